@@ -1,0 +1,10 @@
+# One sanitizer set per build tree; a report aborts the process so ctest sees a failure.
+if(ZOR_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+elseif(ZOR_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT ZOR_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "Unknown ZOR_SANITIZE value '${ZOR_SANITIZE}'")
+endif()
