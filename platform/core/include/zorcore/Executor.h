@@ -1,0 +1,76 @@
+#pragma once
+
+#include <zorcore/Export.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zorcore {
+
+// Runs posted function objects, once each, after a delay. Implemented on Boost.Asio.
+// Every operation may be called from any thread.
+class ZORCORE_API Executor {
+public:
+    virtual ~Executor();
+
+    // Runs work once, no earlier than delayMs from now, on this executor's thread(s).
+    // Returns false (and releases work without running it) when the executor is closed.
+    virtual bool PostDelayed(std::function<void()> work, std::uint32_t delayMs) = 0;
+    bool Post(std::function<void()> work) { return PostDelayed(std::move(work), 0); }
+
+    // First stop operation: closes the executor to new work; later posts are refused.
+    virtual void Close() = 0;
+
+    // Second stop operation: discards every piece of work posted through this executor that
+    // has not started yet (each is released on its executor without running) and reopens the
+    // executor, so that later posts are accepted again. Work already running finishes.
+    virtual void DiscardQueued() = 0;
+};
+
+using ExecutorPtr = std::shared_ptr<Executor>;
+
+// An executor over the calling thread's event loop: work runs on this thread while it runs
+// its loop (EventLoop::Run*, or a modal dialog pumping it). With createLoop true the thread
+// gets an event loop if it has none yet. Each call returns a new adaptor; discarding through
+// one adaptor leaves work posted through others alone.
+ZORCORE_API ExecutorPtr AdaptCurrentEventLoopAsExecutor(bool createLoop);
+
+// The process-wide pool for CPU-bound work (one pool per process, sized to the machine).
+// Each call returns an executor over that same pool.
+ZORCORE_API ExecutorPtr CreateCPUBoundExecutor();
+
+// Work posted to the sub-executor runs on the parent's threads, at most maxConcurrency
+// pieces at once; with 1 it is a strand: never two at once, in posting order for equal due
+// times.
+ZORCORE_API ExecutorPtr CreateSubExecutor(const ExecutorPtr& parent, int maxConcurrency);
+
+// The calling thread's event loop (one per thread, created on first use).
+class ZORCORE_API EventLoop {
+public:
+    static EventLoop& Current();
+
+    // Runs ready and due work until the time is up (or Quit). Returns the pieces run.
+    std::size_t RunFor(std::chrono::milliseconds duration);
+    // Runs until Quit is called (from this thread or another).
+    void RunUntilQuit();
+    // Runs whatever is ready now without waiting. Modal loops call this to pump.
+    std::size_t Poll();
+    // Runs at most one piece of work, waiting up to the timeout for one.
+    std::size_t RunOneFor(std::chrono::milliseconds timeout);
+    void Quit();
+
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+    ~EventLoop();
+
+    struct Impl;
+    Impl& GetImpl() noexcept { return *impl_; }
+
+private:
+    EventLoop();
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zorcore

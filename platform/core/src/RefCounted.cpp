@@ -1,0 +1,19 @@
+#include <zorcore/RefCounted.h>
+
+namespace zorcore {
+
+void RefCountedObject::AddReference() const noexcept
+{
+    count_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RefCountedObject::DropReference() const noexcept
+{
+    if (count_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        std::uint8_t expected = 0;
+        if (beingDestroyed_.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+            delete this;
+    }
+}
+
+} // namespace zorcore
