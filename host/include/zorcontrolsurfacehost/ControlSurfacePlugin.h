@@ -1,0 +1,91 @@
+#pragma once
+
+#include <zorcontrolsurfacehost/Export.h>
+
+#include <mirvasdk/MIRVASDK.h>
+#include <zorcore/Module.h>
+#include <zorcore/RefCounted.h>
+#include <zorcore/UString.h>
+
+namespace zorcontrolsurfacehost {
+
+// One plug-in module file (*.mcsrf). The object exists whether or not the module is loaded:
+// unloaded, it answers identifier and display name from a cache the registry fills; loaded,
+// it forwards everything to the plug-in's own suites. Main thread only, except the
+// reference count.
+class ZORCSH_API ControlSurfacePlugin : public zorcore::RefCountedObject {
+public:
+    explicit ControlSurfacePlugin(const zorcore::UString& path);
+    ~ControlSurfacePlugin() override;
+
+    ControlSurfacePlugin(const ControlSurfacePlugin&) = delete;
+    ControlSurfacePlugin& operator=(const ControlSurfacePlugin&) = delete;
+
+    // Maps the module, runs its entry function, makes the instance and acquires the six
+    // suites. Returns whether all of that succeeded; never throws.
+    bool Load(unsigned long hostID);
+    // Releases the suites, deletes the instance and shuts the module down. The module stays
+    // mapped; only the handle is forgotten. Does not disconnect.
+    void Unload();
+
+    bool IsLoaded() const { return loaded_; }
+    zorcore::UString GetPath() const { return path_; }
+    zorcore::ModuleHandle GetOSModule() const { return module_; }
+
+    // Loaded: the plug-in's answer (empty when it fails). Not loaded: the cached value.
+    zorcore::UString GetPluginID() const;
+    zorcore::UString GetPluginDisplayString() const;
+    void SetCachedPluginID(const zorcore::UString& id);
+    void SetCachedPluginDisplayString(const zorcore::UString& displayName);
+
+    // The plug-in's private settings text; empty when not loaded or when it fails.
+    zorcore::UString GetSettings() const;
+    void SetSettings(const zorcore::UString& settings);
+
+    bool HasSettingsDialog() const;
+    // True when the plug-in reports that its settings changed.
+    bool RunSettingsDialog(void* parentWindow);
+
+    void Suspend();
+    void Resume();
+
+    MIRVASDK_ControlSurface* Connect(MIRVASDK_ControlSurfaceHost* host);
+    void Disconnect();
+    MIRVASDK_ControlSurface* GetControlSurfaceRef() const { return surface_; }
+
+    // As acquired at load; null when not loaded.
+    const MIRVASDK_ControlSurfaceSuite1* GetControlSurfaceSuite() const { return surfaceSuite_; }
+    const MIRVASDK_ControlSurfaceMixerSuite1* GetControlSurfaceMixerSuite() const { return mixerSuite_; }
+    const MIRVASDK_ControlSurfaceTransportSuite1* GetControlSurfaceTransportSuite() const { return transportSuite_; }
+    const MIRVASDK_ControlSurfaceMarkerSuite1* GetControlSurfaceMarkerSuite() const { return markerSuite_; }
+    const MIRVASDK_ControlSurfaceCommandSuite1* GetControlSurfaceCommandSuite() const { return commandSuite_; }
+
+private:
+    const MIRVASDK_ControlSurfacePluginFuncs* GetModuleInterface() const;
+    void AcquireSuites();
+    void ReleaseSuites();
+    void ReleaseAllSuites();
+    bool RunLoadSequence(unsigned long hostID);
+    bool HasMandatoryEntries() const;
+    void DeleteInstanceIfAny();
+
+    zorcore::ModuleHandle module_ = nullptr;
+    zorcore::UString path_;
+    zorcore::UString cachedID_;
+    zorcore::UString cachedDisplayName_;
+    MIRVASDK_ControlSurfacePluginFuncs funcs_{};
+    bool loaded_ = false;
+    const MIRVASDK_ControlSurfacePluginSuite1* pluginSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceMixerSuite1* mixerSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceTransportSuite1* transportSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceMarkerSuite1* markerSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite_ = nullptr;
+    MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
+    MIRVASDK_ControlSurface* surface_ = nullptr;
+    PKSuiteList* suiteList_ = nullptr;
+};
+
+using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;
+
+} // namespace zorcontrolsurfacehost
