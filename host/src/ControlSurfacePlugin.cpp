@@ -1,0 +1,318 @@
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+
+#include <zorcontrolsurfacehost/StringSuite.h>
+#include <zorcontrolsurfacehost/SuiteBroker.h>
+
+#include <zorcore/ImmutableString.h>
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+using zorcore::UString;
+
+template <typename Table>
+void Acquire(PKSuiteList* list, const char* name, const Table*& field)
+{
+    const void* table = nullptr;
+    (void)AcquirePluginSuite(list, name, &table);
+    field = static_cast<const Table*>(table);
+}
+
+// Takes the text of a handle a plug-in returned and disposes the handle.
+UString TakeString(const MIRVASDK_String& handle)
+{
+    zorcore::ImmutableString text;
+    if (StringSuite::FindAndDeallocate(handle, text))
+        return text.ToString();
+    return UString();
+}
+
+// A string the host hands into a plug-in call: registered for the call only.
+class InHandle {
+public:
+    explicit InHandle(const UString& text) { StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(text), handle_); }
+    ~InHandle() { StringSuite::Deallocate(handle_); }
+    InHandle(const InHandle&) = delete;
+    InHandle& operator=(const InHandle&) = delete;
+    const MIRVASDK_String* get() const { return &handle_; }
+
+private:
+    MIRVASDK_String handle_{};
+};
+
+} // namespace
+
+ControlSurfacePlugin::ControlSurfacePlugin(const UString& path) : path_(path) {}
+
+ControlSurfacePlugin::~ControlSurfacePlugin()
+{
+    if (module_)
+        Unload();
+}
+
+bool ControlSurfacePlugin::Load(unsigned long hostID)
+{
+    try {
+        if (RunLoadSequence(hostID)) {
+            AcquireSuites();
+            if (HasMandatoryEntries()) {
+                loaded_ = true;
+            } else {
+                // A plug-in suite with holes would make every later call a jump through null:
+                // undo what this load did and leave the module unloaded.
+                ReleaseAllSuites();
+                DeleteInstanceIfAny();
+                funcs_ = {};
+                suiteList_ = nullptr;
+            }
+        }
+    } catch (...) {
+        // A plug-in's failure must not take the application down; it simply is not loaded.
+    }
+    return loaded_;
+}
+
+bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
+{
+    module_ = zorcore::OpenModule(zorcore::UTF16to8(path_));
+    if (!module_)
+        return false;
+
+    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(
+        zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName));
+    if (!entryPoint)
+        return false;
+
+    funcs_ = {};
+    const MIRVASDK_Result entryResult =
+        entryPoint(GetBasicSuite(), MIRVASDK_ModuleInterfaceMajor, MIRVASDK_ModuleInterfaceMinor,
+                   static_cast<MIRVASDK_U32>(hostID), &funcs_);
+    if (entryResult != MIRVASDK_Success || !funcs_.CreateInstance || !funcs_.DeleteInstance) {
+        funcs_ = {};
+        return false;
+    }
+
+    if (funcs_.Startup)
+        funcs_.Startup();
+
+    MIRVASDK_ControlSurfacePluginInstance* instance = nullptr;
+    const MIRVASDK_Result createResult = funcs_.CreateInstance(&instance);
+    instance_ = instance;
+    if (createResult != MIRVASDK_Success || !instance_) {
+        instance_ = nullptr;
+        funcs_ = {};
+        return false;
+    }
+
+    if (!funcs_.GetSuiteList) {
+        DeleteInstanceIfAny();
+        funcs_ = {};
+        return false;
+    }
+
+    PKSuiteList* suiteList = nullptr;
+    if (funcs_.GetSuiteList(&suiteList) != MIRVASDK_Success || !suiteList) {
+        DeleteInstanceIfAny();
+        funcs_ = {};
+        return false;
+    }
+    suiteList_ = suiteList;
+    return true;
+}
+
+bool ControlSurfacePlugin::HasMandatoryEntries() const
+{
+    return pluginSuite_ && pluginSuite_->Connect && pluginSuite_->Disconnect && pluginSuite_->SetSettings &&
+           pluginSuite_->HasSettingsDialog && pluginSuite_->RunSettingsDialog;
+}
+
+void ControlSurfacePlugin::DeleteInstanceIfAny()
+{
+    if (instance_) {
+        MIRVASDK_ControlSurfacePluginInstance* instance = instance_;
+        instance_ = nullptr;
+        funcs_.DeleteInstance(instance);
+    }
+}
+
+void ControlSurfacePlugin::AcquireSuites()
+{
+    pluginSuite_ = nullptr;
+    surfaceSuite_ = nullptr;
+    mixerSuite_ = nullptr;
+    transportSuite_ = nullptr;
+    markerSuite_ = nullptr;
+    commandSuite_ = nullptr;
+    Acquire(suiteList_, kMIRVASDK_ControlSurfacePluginSuite, pluginSuite_);
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceSuite, surfaceSuite_);
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceMixerSuite, mixerSuite_);
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceTransportSuite, transportSuite_);
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceMarkerSuite, markerSuite_);
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceCommandSuite, commandSuite_);
+}
+
+void ControlSurfacePlugin::ReleaseSuites()
+{
+    if (surfaceSuite_) {
+        (void)ReleasePluginSuite(suiteList_, kMIRVASDK_ControlSurfaceSuite);
+        surfaceSuite_ = nullptr;
+    }
+    if (pluginSuite_) {
+        (void)ReleasePluginSuite(suiteList_, kMIRVASDK_ControlSurfacePluginSuite);
+        pluginSuite_ = nullptr;
+    }
+    mixerSuite_ = nullptr;
+    transportSuite_ = nullptr;
+    markerSuite_ = nullptr;
+    commandSuite_ = nullptr;
+}
+
+void ControlSurfacePlugin::ReleaseAllSuites()
+{
+    // Balances every acquisition, unlike Unload, which by contract releases only two.
+    const auto release = [this](const void*& field, const char* name) {
+        if (field)
+            (void)ReleasePluginSuite(suiteList_, name);
+        field = nullptr;
+    };
+    const void* tables[] = {pluginSuite_, surfaceSuite_, mixerSuite_, transportSuite_, markerSuite_, commandSuite_};
+    const char* names[] = {kMIRVASDK_ControlSurfacePluginSuite, kMIRVASDK_ControlSurfaceSuite,
+                           kMIRVASDK_ControlSurfaceMixerSuite,  kMIRVASDK_ControlSurfaceTransportSuite,
+                           kMIRVASDK_ControlSurfaceMarkerSuite, kMIRVASDK_ControlSurfaceCommandSuite};
+    for (int i = 0; i < 6; ++i)
+        release(tables[i], names[i]);
+    pluginSuite_ = nullptr;
+    surfaceSuite_ = nullptr;
+    mixerSuite_ = nullptr;
+    transportSuite_ = nullptr;
+    markerSuite_ = nullptr;
+    commandSuite_ = nullptr;
+}
+
+void ControlSurfacePlugin::Unload()
+{
+    if (!module_)
+        return;
+    if (loaded_) {
+        ReleaseSuites();
+        DeleteInstanceIfAny();
+        if (funcs_.Shutdown)
+            funcs_.Shutdown();
+        funcs_ = {};
+        suiteList_ = nullptr;
+        loaded_ = false;
+    }
+    // Never dlclose: the plug-in's code may still be referenced from tables or threads.
+    module_ = nullptr;
+}
+
+const MIRVASDK_ControlSurfacePluginFuncs* ControlSurfacePlugin::GetModuleInterface() const
+{
+    return loaded_ ? &funcs_ : nullptr;
+}
+
+UString ControlSurfacePlugin::GetPluginID() const
+{
+    if (!loaded_)
+        return cachedID_;
+    UString result;
+    if (pluginSuite_ && pluginSuite_->GetPluginID) {
+        MIRVASDK_String handle{};
+        if (pluginSuite_->GetPluginID(instance_, &handle) == MIRVASDK_Success)
+            result = TakeString(handle);
+    }
+    return result;
+}
+
+UString ControlSurfacePlugin::GetPluginDisplayString() const
+{
+    if (!loaded_)
+        return cachedDisplayName_;
+    UString result;
+    if (pluginSuite_ && pluginSuite_->GetPluginDisplayString) {
+        MIRVASDK_String handle{};
+        if (pluginSuite_->GetPluginDisplayString(instance_, &handle) == MIRVASDK_Success)
+            result = TakeString(handle);
+    }
+    return result;
+}
+
+void ControlSurfacePlugin::SetCachedPluginID(const UString& id)
+{
+    cachedID_ = id;
+}
+
+void ControlSurfacePlugin::SetCachedPluginDisplayString(const UString& displayName)
+{
+    cachedDisplayName_ = displayName;
+}
+
+UString ControlSurfacePlugin::GetSettings() const
+{
+    UString result;
+    if (pluginSuite_ && pluginSuite_->GetSettings) {
+        MIRVASDK_String handle{};
+        if (pluginSuite_->GetSettings(instance_, &handle) == MIRVASDK_Success)
+            result = TakeString(handle);
+    }
+    return result;
+}
+
+void ControlSurfacePlugin::SetSettings(const UString& settings)
+{
+    if (!pluginSuite_)
+        return;
+    InHandle handle(settings);
+    (void)pluginSuite_->SetSettings(instance_, handle.get());
+}
+
+bool ControlSurfacePlugin::HasSettingsDialog() const
+{
+    if (!pluginSuite_)
+        return false;
+    MIRVASDK_Boolean hasDialog = 0;
+    return pluginSuite_->HasSettingsDialog(instance_, &hasDialog) == MIRVASDK_Success && hasDialog == 1;
+}
+
+bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
+{
+    if (!pluginSuite_)
+        return false;
+    MIRVASDK_Boolean changed = 0;
+    return pluginSuite_->RunSettingsDialog(instance_, static_cast<MIRVASDK_PlatformWindow*>(parentWindow), &changed) ==
+               MIRVASDK_Success &&
+           changed == 1;
+}
+
+void ControlSurfacePlugin::Suspend()
+{
+    if (loaded_ && pluginSuite_ && pluginSuite_->Suspend)
+        (void)pluginSuite_->Suspend(instance_);
+}
+
+void ControlSurfacePlugin::Resume()
+{
+    if (loaded_ && pluginSuite_ && pluginSuite_->Resume)
+        (void)pluginSuite_->Resume(instance_);
+}
+
+MIRVASDK_ControlSurface* ControlSurfacePlugin::Connect(MIRVASDK_ControlSurfaceHost* host)
+{
+    if (!pluginSuite_)
+        return nullptr;
+    MIRVASDK_ControlSurface* surface = nullptr;
+    (void)pluginSuite_->Connect(instance_, host, &surface);
+    surface_ = surface;
+    return surface_;
+}
+
+void ControlSurfacePlugin::Disconnect()
+{
+    if (!pluginSuite_)
+        return;
+    (void)pluginSuite_->Disconnect(instance_);
+    surface_ = nullptr;
+}
+
+} // namespace zorcontrolsurfacehost
