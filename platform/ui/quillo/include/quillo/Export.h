@@ -1,0 +1,4 @@
+#pragma once
+
+// Symbols of the drawing library; everything else stays hidden.
+#define QUILLO_API __attribute__((visibility("default")))
