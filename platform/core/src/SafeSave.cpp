@@ -1,0 +1,114 @@
+#include <zorcore/Dir.h>
+#include <zorcore/SafeSave.h>
+
+#include "FileSystemSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zorcore {
+
+namespace {
+
+constexpr const char* kCreateTempFailed =
+    "$$$/zorcore/files/Error/SafeSaveCreateFailed=A temporary file for \"^1\" could not be created.";
+constexpr const char* kCommitFailed =
+    "$$$/zorcore/files/Error/SafeSaveCommitFailed=The file \"^1\" could not be replaced.";
+
+// The process's file creation mask, read without changing it (umask() itself would).
+mode_t CurrentUmask()
+{
+    mode_t mask = 022;
+    if (FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
+
+// A replaced file keeps its permissions; a new one gets what a plain create would give it
+// (mkstemp makes the temporary file private to the owner).
+mode_t ModeForTarget(const std::string& target)
+{
+    struct stat info {};
+    if (::stat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
+    return 0666 & ~CurrentUmask();
+}
+
+void SyncFolder(const std::string& folder)
+{
+    // Best effort: the rename has happened, and a folder that cannot be synced must not
+    // turn a completed save into a reported failure.
+    const int fd = detail::OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    detail::CloseChecked(fd);
+}
+
+} // namespace
+
+SafeSave::SafeSave(const File& target) : target_(target)
+{
+    const UString name = target_.Name();
+    if (name.empty() || name == u"." || name == u"..")
+        detail::ThrowFileError(kCreateTempFailed, EINVAL, target_.FullPath());
+    const UString folder = target_.Parent().FullPath();
+    UString pattern = folder;
+    if (pattern.back() != u'/')
+        pattern += u'/';
+    // Hidden, so folder walks never pick up a save in progress.
+    pattern += u'.' + name + u".tmp-XXXXXX";
+    std::string native = detail::NativePath(pattern);
+    std::vector<char> buffer(native.begin(), native.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        detail::ThrowFileError(kCreateTempFailed, errno, target_.FullPath());
+    detail::CloseChecked(fd);
+    temp_ = File(UTF8to16(buffer.data()));
+}
+
+SafeSave::~SafeSave()
+{
+    if (!committed_ && !temp_.FullPath().empty())
+        ::unlink(detail::NativePath(temp_.FullPath()).c_str());
+}
+
+void SafeSave::Commit()
+{
+    if (committed_)
+        return;
+    detail::RunWriteFaultInjector(target_.FullPath());
+
+    const std::string tempPath = detail::NativePath(temp_.FullPath());
+    const std::string targetPath = detail::NativePath(target_.FullPath());
+    const int fd = detail::OpenRetrying(tempPath, O_RDWR);
+    if (fd < 0)
+        detail::ThrowFileError(kCommitFailed, errno, target_.FullPath());
+    // The data must be on disk before the rename makes it the target, or a crash could
+    // leave an empty file in its place.
+    const bool synced = ::fchmod(fd, ModeForTarget(targetPath)) == 0 && ::fsync(fd) == 0;
+    const int syncError = errno;
+    if (!detail::CloseChecked(fd) || !synced)
+        detail::ThrowFileError(kCommitFailed, synced ? errno : syncError, target_.FullPath());
+    if (::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+        detail::ThrowFileError(kCommitFailed, errno, target_.FullPath());
+    committed_ = true;
+    SyncFolder(detail::NativePath(target_.Parent().FullPath()));
+}
+
+} // namespace zorcore
