@@ -1,0 +1,40 @@
+#pragma once
+
+#include <zorcontrolsurfacehost/Export.h>
+
+#include <mirvasdk/MIRVASDK_ControlSurfaceSuites.h>
+#include <zorcore/UString.h>
+
+namespace zorcontrolsurfacehost {
+
+// Reads and sets the commands of a device's user buttons through its "MIRVASDK
+// ControlSurface Command Suite". A copyable value that owns nothing. Every handle it
+// registers is disposed when the call returns; every handle the plug-in returns with
+// result 0 is taken and disposed. An empty wrapper calls nothing and answers empty.
+class ZORCSH_API PluginCommandWrapper {
+public:
+    PluginCommandWrapper() = default;
+    PluginCommandWrapper(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
+    PluginCommandWrapper(const PluginCommandWrapper&) = default;
+    PluginCommandWrapper& operator=(const PluginCommandWrapper&) = default;
+    virtual ~PluginCommandWrapper();
+
+    void SetContext(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
+
+    // 0 on failure.
+    MIRVASDK_U32 GetUserButtonCount() const;
+    // Empty on failure.
+    zorcore::UString GetUserButtonIDAtIndex(MIRVASDK_U32 index) const;
+    zorcore::UString GetUserButtonDisplayName(const zorcore::UString& buttonID) const;
+    // On failure both outputs keep their values; a handle the plug-in left unwritten reads empty.
+    void GetUserButtonCommand(const zorcore::UString& buttonID, zorcore::UString& commandData,
+                              zorcore::UString& commandID) const;
+    void SetUserButtonCommand(const zorcore::UString& buttonID, const zorcore::UString& commandData,
+                              const zorcore::UString& commandID);
+
+private:
+    MIRVASDK_ControlSurfaceCommand* objectRef = nullptr;
+    const MIRVASDK_ControlSurfaceCommandSuite1* suite = nullptr;
+};
+
+} // namespace zorcontrolsurfacehost

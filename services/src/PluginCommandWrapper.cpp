@@ -1,0 +1,82 @@
+#include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+
+#include "PluginStrings.h"
+
+namespace zorcontrolsurfacehost {
+
+PluginCommandWrapper::PluginCommandWrapper(MIRVASDK_ControlSurfaceCommand* objectRef_,
+                                           const MIRVASDK_ControlSurfaceCommandSuite1* suite_)
+    : objectRef(objectRef_), suite(suite_)
+{
+}
+
+PluginCommandWrapper::~PluginCommandWrapper() = default;
+
+void PluginCommandWrapper::SetContext(MIRVASDK_ControlSurfaceCommand* objectRef_,
+                                      const MIRVASDK_ControlSurfaceCommandSuite1* suite_)
+{
+    objectRef = objectRef_;
+    suite = suite_;
+}
+
+MIRVASDK_U32 PluginCommandWrapper::GetUserButtonCount() const
+{
+    if (!objectRef)
+        return 0;
+    MIRVASDK_U32 count = 0;
+    if (suite->GetUserButtonCount(objectRef, &count) != MIRVASDK_Success)
+        return 0;
+    return count;
+}
+
+zorcore::UString PluginCommandWrapper::GetUserButtonIDAtIndex(MIRVASDK_U32 index) const
+{
+    if (!objectRef)
+        return {};
+    MIRVASDK_String buttonID{};
+    if (suite->GetUserButtonIDAtIndex(objectRef, index, &buttonID) != MIRVASDK_Success)
+        return {};
+    return detail::TakePluginString(buttonID);
+}
+
+zorcore::UString PluginCommandWrapper::GetUserButtonDisplayName(const zorcore::UString& buttonID) const
+{
+    if (!objectRef)
+        return {};
+    const detail::CallScopedString idHandle(buttonID);
+    MIRVASDK_String displayName{};
+    if (suite->GetUserButtonDisplayName(objectRef, idHandle.get(), &displayName) != MIRVASDK_Success)
+        return {};
+    return detail::TakePluginString(displayName);
+}
+
+void PluginCommandWrapper::GetUserButtonCommand(const zorcore::UString& buttonID, zorcore::UString& commandData,
+                                                zorcore::UString& commandID) const
+{
+    if (!objectRef)
+        return;
+    const detail::CallScopedString idHandle(buttonID);
+    MIRVASDK_String dataHandle{};
+    MIRVASDK_String commandHandle{};
+    if (suite->GetUserButtonCommand(objectRef, idHandle.get(), &dataHandle, &commandHandle) != MIRVASDK_Success)
+        return;
+    // Take both before assigning, so that neither handle outlives the call.
+    zorcore::UString data = detail::TakePluginString(dataHandle);
+    zorcore::UString command = detail::TakePluginString(commandHandle);
+    commandData = std::move(data);
+    commandID = std::move(command);
+}
+
+void PluginCommandWrapper::SetUserButtonCommand(const zorcore::UString& buttonID, const zorcore::UString& commandData,
+                                                const zorcore::UString& commandID)
+{
+    if (!objectRef)
+        return;
+    // Disposed in reverse order when the scope ends: commandID, commandData, then the identifier.
+    const detail::CallScopedString idHandle(buttonID);
+    const detail::CallScopedString dataHandle(commandData);
+    const detail::CallScopedString commandHandle(commandID);
+    (void)suite->SetUserButtonCommand(objectRef, idHandle.get(), dataHandle.get(), commandHandle.get());
+}
+
+} // namespace zorcontrolsurfacehost

@@ -1,0 +1,48 @@
+#include <zorcontrolsurfacehost/PluginTransportWrapper.h>
+
+#include "PluginStrings.h"
+
+namespace zorcontrolsurfacehost {
+
+PluginTransportWrapper::PluginTransportWrapper(MIRVASDK_ControlSurfaceTransport* objectRef_,
+                                               const MIRVASDK_ControlSurfaceTransportSuite1* suite_)
+    : objectRef(objectRef_), suite(suite_)
+{
+}
+
+PluginTransportWrapper::~PluginTransportWrapper() = default;
+
+void PluginTransportWrapper::SetContext(MIRVASDK_ControlSurfaceTransport* objectRef_,
+                                        const MIRVASDK_ControlSurfaceTransportSuite1* suite_)
+{
+    objectRef = objectRef_;
+    suite = suite_;
+}
+
+#define ZORCSH_TRANSPORT_SETTER(Name)                                            \
+    MIRVASDK_Result PluginTransportWrapper::Name(bool state)                     \
+    {                                                                            \
+        if (!objectRef)                                                          \
+            return MIRVASDK_BadParameter;                                        \
+        return suite->Name(objectRef, detail::ToBoolean(state));                 \
+    }
+
+ZORCSH_TRANSPORT_SETTER(SetStopState)
+ZORCSH_TRANSPORT_SETTER(SetPlayState)
+ZORCSH_TRANSPORT_SETTER(SetRecordState)
+ZORCSH_TRANSPORT_SETTER(SetRewindState)
+ZORCSH_TRANSPORT_SETTER(SetForwardState)
+ZORCSH_TRANSPORT_SETTER(SetCycleState)
+ZORCSH_TRANSPORT_SETTER(SetPauseState)
+
+#undef ZORCSH_TRANSPORT_SETTER
+
+MIRVASDK_Result PluginTransportWrapper::SetTimeDisplay(MIRVASDK_U32 kind, const zorcore::UString& text)
+{
+    if (!objectRef)
+        return MIRVASDK_BadParameter;
+    const detail::CallScopedString handle(text);
+    return suite->SetTimeDisplay(objectRef, kind, handle.get());
+}
+
+} // namespace zorcontrolsurfacehost
