@@ -1,14 +1,12 @@
 #include <zorcore/Error.h>
+#include <zorcore/Localizer.h>
 
 namespace zorcore {
 
 std::string FormatErrorMessage(const std::string& messageKey, const std::array<UString, 4>& replacements)
 {
-    std::string text = messageKey;
-    if (text.rfind("$$$/", 0) == 0) {
-        const auto eq = text.find('=');
-        text = eq == std::string::npos ? text : text.substr(eq + 1);
-    }
+    // The localizer gives the translation when one is loaded, else the default text.
+    std::string text = UTF16to8(Localizer::Get(messageKey));
     for (std::size_t i = 0; i < replacements.size(); ++i) {
         const std::string marker = "^" + std::to_string(i + 1);
         const std::string value = UTF16to8(replacements[i]);

@@ -33,7 +33,10 @@ public:
     // Folders are not yielded. Arguments: include hidden files (names starting with '.'),
     // an optional cancel callback polled before each entry (true stops the walk), follow
     // symbolic links to folders when yielding (always false here), and an optional name
-    // filter (a suffix such as ".xml"; empty: every file).
+    // filter (a suffix such as ".xml", compared case-sensitively; empty: every file).
+    // Links count as what they point to, so links to files are yielded and dangling links
+    // are not. Entries that vanish during the walk or cannot be inspected, and names that
+    // are not UTF-8, are passed over. A missing or unreadable folder yields nothing.
     class ZORCORE_API FileIterator {
     public:
         FileIterator() = default;

@@ -19,10 +19,11 @@ public:
     const UString& FullPath() const noexcept { return path_; }
     UString Name() const;
     // The extension of the name; with includeDot true it keeps its dot (".mcsrf").
-    // Empty when the name has none.
+    // Empty when the name has none; a leading dot (".bashrc") or a trailing one starts none.
     UString GetExtension(bool includeDot) const;
     Dir Parent() const;
-    // Throws zorcore::Error when the file exists and cannot be removed.
+    // Throws zorcore::Error when the file exists and cannot be removed (a folder is never
+    // removed). A missing file is no error; a link is removed, not what it names.
     void Delete() const;
 
     friend bool operator==(const File& a, const File& b) noexcept { return a.path_ == b.path_; }

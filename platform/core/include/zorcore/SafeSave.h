@@ -11,7 +11,8 @@ namespace zorcore {
 // Atomic replacement of a file: write the new contents to GetTempFile() (a fresh file in the
 // target's folder), then Commit() flushes it to disk and renames it over the target. A safe
 // save destroyed without Commit removes its temporary file and leaves the target untouched.
-// Failures throw zorcore::Error; the target is then as it was.
+// Failures throw zorcore::Error; the target is then as it was. A missing target folder fails
+// in the constructor. A replaced file keeps its permissions.
 class ZORCORE_API SafeSave {
 public:
     explicit SafeSave(const File& target);
@@ -36,7 +37,8 @@ namespace FileUtils {
 ZORCORE_API void SimpleWriteStringToFile(const UString& fullPath, const std::string& utf8);
 
 // Test seam: when set, called with the path before every write and every commit of the file
-// layer; throwing from it makes that operation fail as a disk error would.
+// layer (a commit passes its target's path); throwing from it makes that operation fail as a
+// disk error would, with a zorcore::Error (an Error thrown by the injector passes unchanged).
 ZORCORE_API void SetWriteFaultInjector(std::function<void(const UString& path)> injector);
 
 } // namespace FileUtils

@@ -1,0 +1,127 @@
+#include "TempFolder.h"
+
+#include <zorcore/Dir.h>
+#include <zorcore/File.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+using namespace zorcore;
+using testsupport::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+std::vector<std::string> Names(const Dir& folder, bool includeHidden, const UString& filter = {},
+                               const std::function<bool()>& cancel = {})
+{
+    std::vector<std::string> names;
+    for (auto it = folder.BeginFiles(includeHidden, cancel, false, filter); it != folder.EndFiles(); ++it) {
+        EXPECT_EQ(it->Parent(), folder);
+        names.push_back(UTF16to8(it->Name()));
+    }
+    return names;
+}
+
+// A plug-in folder with the things a user leaves lying around in one.
+class DirWalk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"b.mcsrf", "a.mcsrf", "c.txt", "D.MCSRF", ".hidden.mcsrf"})
+            temp.Write(name, "x");
+        std::filesystem::create_directory(temp.Native("x.mcsrf")); // a folder is never a file
+        temp.Write("x.mcsrf/inner.mcsrf", "x");                  // nor is it walked into
+        std::filesystem::create_symlink(temp.Native("a.mcsrf"), temp.Native("link.mcsrf"));
+        std::filesystem::create_symlink(temp.Native("nowhere"), temp.Native("dead.mcsrf"));
+        std::filesystem::create_directory_symlink(temp.Native("x.mcsrf"), temp.Native("folderlink.mcsrf"));
+        std::filesystem::create_symlink(temp.Native("loop.mcsrf"), temp.Native("loop.mcsrf"));
+    }
+    TempFolder temp;
+};
+
+TEST_F(DirWalk, YieldsFilesOfTheFolderItselfInNameOrder)
+{
+    EXPECT_THAT(Names(temp.Folder(), false), ElementsAre("D.MCSRF", "a.mcsrf", "b.mcsrf", "c.txt", "link.mcsrf"));
+    EXPECT_THAT(Names(temp.Folder(), true),
+                ElementsAre(".hidden.mcsrf", "D.MCSRF", "a.mcsrf", "b.mcsrf", "c.txt", "link.mcsrf"));
+}
+
+TEST_F(DirWalk, FilterIsACaseSensitiveSuffix)
+{
+    EXPECT_THAT(Names(temp.Folder(), false, u".mcsrf"), ElementsAre("a.mcsrf", "b.mcsrf", "link.mcsrf"));
+    EXPECT_THAT(Names(temp.Folder(), true, u".mcsrf"),
+                ElementsAre(".hidden.mcsrf", "a.mcsrf", "b.mcsrf", "link.mcsrf"));
+    EXPECT_THAT(Names(temp.Folder(), false, u".MCSRF"), ElementsAre("D.MCSRF"));
+    EXPECT_THAT(Names(temp.Folder(), false, u".none"), IsEmpty());
+}
+
+TEST_F(DirWalk, YieldsFullPaths)
+{
+    auto it = temp.Folder().BeginFiles(false, {}, false, u".txt");
+    ASSERT_NE(it, temp.Folder().EndFiles());
+    EXPECT_EQ(it->FullPath(), temp.Path("c.txt"));
+    EXPECT_TRUE(it->Exists());
+    ++it;
+    EXPECT_EQ(it, temp.Folder().EndFiles());
+}
+
+TEST_F(DirWalk, CancelStopsBeforeTheNextEntry)
+{
+    std::vector<UString> names;
+    const Dir folder = temp.Folder();
+    for (auto it = folder.BeginFiles(false, [&] { return names.size() >= 2; }, false, {}); it != folder.EndFiles();
+         ++it)
+        names.push_back(it->Name());
+    EXPECT_THAT(names, ElementsAre(u"D.MCSRF", u"a.mcsrf"));
+    EXPECT_THAT(Names(temp.Folder(), false, {}, [] { return true; }), IsEmpty());
+}
+
+TEST_F(DirWalk, EntriesThatVanishMidWalkAreSkipped)
+{
+    const Dir folder = temp.Folder();
+    auto it = folder.BeginFiles(false, {}, false, {});
+    ASSERT_EQ(it->Name(), u"D.MCSRF");
+    std::filesystem::remove(temp.Native("a.mcsrf")); // the link to it dangles now too
+    std::filesystem::remove(temp.Native("c.txt"));
+    std::vector<UString> rest;
+    for (++it; it != folder.EndFiles(); ++it)
+        rest.push_back(it->Name());
+    EXPECT_THAT(rest, ElementsAre(u"b.mcsrf"));
+}
+
+TEST(DirWalkFolder, MissingOrEmptyFolderYieldsNothing)
+{
+    TempFolder temp;
+    EXPECT_THAT(Names(temp.Folder(), true), IsEmpty());
+    EXPECT_THAT(Names(Dir(temp.Path("deleted-by-the-user")), true), IsEmpty());
+    EXPECT_THAT(Names(Dir(), true), IsEmpty());
+    temp.Write("file", "x");
+    EXPECT_THAT(Names(Dir(temp.Path("file")), true), IsEmpty());
+}
+
+TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root";
+    TempFolder temp;
+    std::filesystem::create_directory(temp.Native("locked"));
+    temp.Write("locked/a.mcsrf", "x");
+    std::filesystem::permissions(temp.Native("locked"), std::filesystem::perms::none);
+    EXPECT_THAT(Names(Dir(temp.Path("locked")), true), IsEmpty());
+}
+
+TEST(DirWalkFolder, NamesThatAreNotUTF8AreSkipped)
+{
+    TempFolder temp;
+    temp.Write("bad\xFFname.mcsrf", "x");
+    temp.Write("good.mcsrf", "x");
+    EXPECT_THAT(Names(temp.Folder(), true), ElementsAre("good.mcsrf"));
+}
+
+} // namespace

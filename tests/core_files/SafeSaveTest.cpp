@@ -1,0 +1,171 @@
+#include "TempFolder.h"
+
+#include <zorcore/Error.h>
+#include <zorcore/SafeSave.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <vector>
+
+using namespace zorcore;
+using testsupport::TempFolder;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> Listing(const TempFolder& temp)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Native()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Old contents with every kind of byte, so a partial or re-encoded write would show.
+const std::string kOldContents = std::string("old\0\xFF\r\n", 7) + std::string(5000, 'o');
+
+class SafeSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override { temp.Write("settings.xml", kOldContents); }
+    void TearDown() override { FileUtils::SetWriteFaultInjector({}); }
+    File Target() const { return File(temp.Path("settings.xml")); }
+    TempFolder temp;
+};
+
+TEST_F(SafeSaveTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
+{
+    {
+        SafeSave save(Target());
+        const File tempFile = save.GetTempFile();
+        EXPECT_EQ(tempFile.Parent(), Target().Parent());
+        EXPECT_NE(tempFile, Target());
+        EXPECT_EQ(tempFile.Name()[0], u'.'); // hidden from folder walks
+        EXPECT_TRUE(tempFile.Exists());
+        FileUtils::SimpleWriteStringToFile(tempFile.FullPath(), "new");
+        EXPECT_EQ(temp.Read("settings.xml"), kOldContents); // nothing changes before the commit
+        save.Commit();
+        EXPECT_FALSE(tempFile.Exists());
+        EXPECT_NO_THROW(save.Commit()); // a second commit has nothing left to do
+    }
+    EXPECT_EQ(temp.Read("settings.xml"), "new");
+    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+}
+
+TEST_F(SafeSaveTest, AbandonedSaveKeepsTheTargetAndRemovesItsTemporaryFile)
+{
+    {
+        SafeSave save(Target());
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "never committed");
+    }
+    EXPECT_EQ(temp.Read("settings.xml"), kOldContents);
+    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+}
+
+TEST_F(SafeSaveTest, TwoSavesOfOneTargetUseDistinctTemporaryFiles)
+{
+    SafeSave first(Target());
+    SafeSave second(Target());
+    EXPECT_NE(first.GetTempFile(), second.GetTempFile());
+}
+
+// A fault on the write or on the commit fails the save and leaves the old file byte for byte.
+class SafeSaveFault : public SafeSaveTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SafeSaveFault, FailedSaveLeavesTheTargetIntact)
+{
+    const bool failCommit = GetParam();
+    int calls = 0;
+    FileUtils::SetWriteFaultInjector([&](const UString& path) {
+        ++calls;
+        const bool isCommit = path == Target().FullPath();
+        if (isCommit == failCommit)
+            throw std::runtime_error("disk full");
+    });
+    try {
+        SafeSave save(Target());
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "half-written new contents");
+        save.Commit();
+        FAIL() << "the save succeeded";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.MessageKey().rfind("$$$/zorcore/", 0), 0u);
+    }
+    EXPECT_EQ(calls, failCommit ? 2 : 1);
+    EXPECT_EQ(temp.Read("settings.xml"), kOldContents);
+    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteOrCommit, SafeSaveFault, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Commit" : "Write"; });
+
+TEST_F(SafeSaveTest, InjectedErrorsPassThroughUnchanged)
+{
+    FileUtils::SetWriteFaultInjector(
+        [](const UString& path) { ThrowError(2, "$$$/test/Injected=Injected fault for ^1.", 42, 0, false, path); });
+    try {
+        FileUtils::SimpleWriteStringToFile(temp.Path("other"), "x");
+        FAIL() << "no exception";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Code1(), 42);
+        EXPECT_EQ(e.Replacements()[0], temp.Path("other"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(temp.Native("other")));
+}
+
+TEST_F(SafeSaveTest, MissingFolderFailsAtOnce)
+{
+    EXPECT_THROW(SafeSave(File(temp.Path("no/such/settings.xml"))), Error);
+    EXPECT_THROW(SafeSave(File(temp.Path("settings.xml/"))), Error);
+}
+
+TEST_F(SafeSaveTest, CommitOverAFolderFailsAndKeepsIt)
+{
+    std::filesystem::create_directory(temp.Native("folder"));
+    {
+        SafeSave save(File(temp.Path("folder")));
+        EXPECT_THROW(save.Commit(), Error);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Native("folder")));
+    EXPECT_THAT(Listing(temp), ElementsAre("folder", "settings.xml"));
+}
+
+TEST_F(SafeSaveTest, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes)
+{
+    ::chmod(temp.Native("settings.xml").c_str(), 0640);
+    {
+        SafeSave save(Target());
+        save.Commit();
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(temp.Native("settings.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    const mode_t oldMask = ::umask(027);
+    {
+        SafeSave save(File(temp.Path("fresh.xml")));
+        save.Commit();
+    }
+    ::umask(oldMask);
+    ASSERT_EQ(::stat(temp.Native("fresh.xml").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(SimpleWriteStringToFile, WritesEveryByteAndTruncates)
+{
+    TempFolder temp;
+    temp.Write("file", std::string(100000, 'z'));
+    std::string big(3 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 31 % 251);
+    FileUtils::SimpleWriteStringToFile(temp.Path("file"), big);
+    EXPECT_EQ(temp.Read("file"), big);
+    FileUtils::SimpleWriteStringToFile(temp.Path("file"), "");
+    EXPECT_EQ(temp.Read("file"), "");
+    EXPECT_THROW(FileUtils::SimpleWriteStringToFile(temp.Path("missing/file"), "x"), Error);
+}
+
+} // namespace
