@@ -1,0 +1,40 @@
+#include "ButtonConfigXMLParseHandler.h"
+
+#include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+const zorcore::UString kRootElement = u"controlsurfacebuttonconfig";
+const zorcore::UString kButtonElement = u"button";
+const zorcore::UString kButtonIDAttribute = u"buttonid";
+const zorcore::UString kCommandAttribute = u"command";
+
+} // namespace
+
+ButtonConfigXMLParseHandler::ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons) : buttons_(buttons) {}
+
+ButtonConfigXMLParseHandler::~ButtonConfigXMLParseHandler() = default;
+
+void ButtonConfigXMLParseHandler::StartElement(const zorcore::UString& name,
+                                               const zorcore::xml::AttributeMap& attributes)
+{
+    // The root needs nothing; buttons count wherever they stand.
+    if (name == kRootElement || name != kButtonElement)
+        return;
+    const auto id = attributes.find(kButtonIDAttribute);
+    if (id == attributes.end() || id->second.empty())
+        return;
+    ControlSurfaceUserButtonAssignment* button = buttons_->GetButtonAssignmentForID(id->second);
+    if (!button)
+        return;
+    const auto command = attributes.find(kCommandAttribute);
+    button->commandID = command == attributes.end() ? zorcore::UString() : command->second;
+}
+
+void ButtonConfigXMLParseHandler::EndElement(const zorcore::UString&) {}
+
+void ButtonConfigXMLParseHandler::Characters(const zorcore::UString&) {}
+
+} // namespace zorcontrolsurfacehost

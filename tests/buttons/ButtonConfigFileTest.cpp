@@ -1,0 +1,283 @@
+#include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
+
+#include <zorcore/Error.h>
+#include <zorcore/File.h>
+#include <zorcore/SafeSave.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+using namespace zorcontrolsurfacehost;
+using zorcore::UString;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ButtonConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "zor-buttons-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        zorcore::FileUtils::SetWriteFaultInjector(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    zorcore::File FileNamed(const std::string& name) const { return zorcore::File(zorcore::UTF8to16((dir_ / name).string())); }
+
+    zorcore::File Write(const std::string& bytes, const std::string& name = "buttons.xml") const
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return FileNamed(name);
+    }
+
+    std::string Read(const std::string& name = "buttons.xml") const
+    {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::size_t EntriesInFolder() const
+    {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
+
+    fs::path dir_;
+};
+
+// Three device buttons, one bound; IDs as a plug-in reports them.
+ControlSurfaceUserButtons DeviceButtons()
+{
+    return ControlSurfaceUserButtons({{u"F1", u"User 1", u"data1", u""},
+                                      {u"F2", u"User 2", u"data2", u"cmd.keep"},
+                                      {u"F3", u"User 3", u"data3", u""}});
+}
+
+std::vector<UString> Commands(const ControlSurfaceUserButtons& buttons)
+{
+    std::vector<UString> out;
+    for (std::uint64_t i = 0; i < buttons.Size(); ++i)
+        out.push_back(buttons[i].commandID);
+    return out;
+}
+
+constexpr const char* kEmptyFile = "<?xml version='1.0'?>\n\n<controlsurfacebuttonconfig>\n</controlsurfacebuttonconfig>";
+
+TEST_F(ButtonConfigFileTest, SavesOnlyTheFrameWhenNothingIsBound)
+{
+    ControlSurfaceUserButtons().Save(FileNamed("empty.xml"));
+    EXPECT_EQ(Read("empty.xml"), kEmptyFile);
+    ControlSurfaceUserButtons({{u"F1", u"User 1", u"d", u""}, {u"F2", u"", u"", u""}}).Save(FileNamed("unbound.xml"));
+    EXPECT_EQ(Read("unbound.xml"), kEmptyFile);
+}
+
+TEST_F(ButtonConfigFileTest, SavesBoundButtonsInOrderWithEncodedUtf8Values)
+{
+    const ControlSurfaceUserButtons buttons({
+        {u"F1", u"User 1", u"ignored", u"cmd.play"},
+        {u"F2", u"Skipped", u"", u""},
+        {u"it's", u"A&B <x>", u"", u"cmd'&<>\""},
+        {u"\u00C4\U0001F3B9", u"Gr\u00FC\u00DF", u"", u"\u6DF7\u97F3"},
+    });
+    buttons.Save(FileNamed("buttons.xml"));
+    EXPECT_EQ(Read(),
+              "<?xml version='1.0'?>\n"
+              "\n"
+              "<controlsurfacebuttonconfig>\n"
+              "<button buttonid='F1' name='User 1' command='cmd.play'/>\n"
+              "<button buttonid='it&apos;s' name='A&amp;B &lt;x&gt;' command='cmd&apos;&amp;&lt;&gt;&quot;'/>\n"
+              "<button buttonid='\xC3\x84\xF0\x9F\x8E\xB9' name='Gr\xC3\xBC\xC3\x9F' command='\xE6\xB7\xB7\xE9\x9F\xB3'/>\n"
+              "</controlsurfacebuttonconfig>");
+}
+
+TEST_F(ButtonConfigFileTest, SaveThenLoadRestoresCommandsOnly)
+{
+    const ControlSurfaceUserButtons saved({
+        {u"F1", u"User 1", u"d1", u"cmd.play"},
+        {u"it's", u"A&B", u"d2", u"a'b&c<d"},
+        {u"\u00C4\U0001F3B9", u"Gr\u00FC\u00DF", u"d3", u"\u6DF7\u97F3"},
+        {u"F4", u"User 4", u"d4", u""},
+        {u"tab\tline\nend", u"x", u"", u"c\r"},
+    });
+    const auto file = FileNamed("buttons.xml");
+    saved.Save(file);
+
+    ControlSurfaceUserButtons fresh({
+        {u"F1", u"Other 1", u"x1", u""},
+        {u"it's", u"Other 2", u"x2", u""},
+        {u"\u00C4\U0001F3B9", u"Other 3", u"x3", u""},
+        {u"F4", u"Other 4", u"x4", u"cmd.stays"},
+        {u"tab\tline\nend", u"", u"", u""},
+    });
+    ASSERT_TRUE(fresh.Load(file));
+    EXPECT_EQ(Commands(fresh), (std::vector<UString>{u"cmd.play", u"a'b&c<d", u"\u6DF7\u97F3", u"cmd.stays", u"c\r"}));
+    EXPECT_EQ(fresh[1].buttonName, u"Other 2");
+    EXPECT_EQ(fresh[1].commandData, u"x2");
+}
+
+struct ReadCase {
+    const char* name;
+    std::string document;
+    std::vector<UString> commands; // of DeviceButtons() after Load
+};
+
+class ButtonFileReading : public ButtonConfigFileTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ButtonFileReading, AppliesOnlyButtonElementsWithKnownIDs)
+{
+    auto buttons = DeviceButtons();
+    ASSERT_TRUE(buttons.Load(Write(GetParam().document)));
+    EXPECT_EQ(Commands(buttons), GetParam().commands);
+    EXPECT_EQ(buttons[0].buttonName, u"User 1");
+    EXPECT_EQ(buttons.Size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ButtonFileReading,
+    ::testing::Values(
+        ReadCase{"applies", "<controlsurfacebuttonconfig><button buttonid='F1' command='a'/></controlsurfacebuttonconfig>",
+                 {u"a", u"cmd.keep", u""}},
+        ReadCase{"unknown_id", "<controlsurfacebuttonconfig><button buttonid='F9' command='a'/></controlsurfacebuttonconfig>",
+                 {u"", u"cmd.keep", u""}},
+        ReadCase{"missing_command_clears", "<c><button buttonid='F2'/></c>", {u"", u"", u""}},
+        ReadCase{"empty_command_clears", "<c><button buttonid='F2' command=''/></c>", {u"", u"", u""}},
+        ReadCase{"empty_id_ignored", "<c><button buttonid='' command='a'/></c>", {u"", u"cmd.keep", u""}},
+        ReadCase{"missing_id_ignored", "<c><button command='a'/></c>", {u"", u"cmd.keep", u""}},
+        ReadCase{"other_case_ignored",
+                 "<c><Button buttonid='F1' command='a'/><button ButtonID='F1' command='b'/>"
+                 "<button buttonid='f1' command='c'/><button buttonid='F1' Command='d'/></c>",
+                 {u"", u"cmd.keep", u""}},
+        ReadCase{"outside_root_and_nested",
+                 "<other><x><button buttonid='F1' command='a'>text<button buttonid='F3' command='c'/></button></x></other>",
+                 {u"a", u"cmd.keep", u"c"}},
+        ReadCase{"last_wins", "<c><button buttonid='F1' command='a'/><button buttonid='F1' command='b'/></c>",
+                 {u"b", u"cmd.keep", u""}},
+        ReadCase{"name_ignored", "<c><button buttonid='F1' name='Changed' command='a'/></c>", {u"a", u"cmd.keep", u""}},
+        ReadCase{"entity_references",
+                 "<c><button buttonid='F1' command='&apos;&amp;&lt;&gt;&quot;&#x263A;'/>"
+                 "<button buttonid=\"F3\" command=\"it's\"/></c>",
+                 {u"'&<>\"\u263A", u"cmd.keep", u"it's"}},
+        ReadCase{"comments_cdata_pi",
+                 "<?xml version='1.0' encoding='UTF-8'?>\n<!-- <button buttonid='F1' command='no'/> -->"
+                 "<c><![CDATA[<button buttonid='F1' command='no'/>]]><?pi x?><button buttonid='F3' command='c'/></c>",
+                 {u"", u"cmd.keep", u"c"}},
+        ReadCase{"no_buttons", kEmptyFile, {u"", u"cmd.keep", u""}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ButtonConfigFileTest, RepeatedIDsReachOnlyTheFirstRecord)
+{
+    ControlSurfaceUserButtons buttons({{u"A", u"", u"", u"one"}, {u"A", u"", u"", u"two"}});
+    ASSERT_TRUE(buttons.Load(Write("<c><button buttonid='A' command='x'/><button buttonid='A' command='y'/></c>")));
+    EXPECT_EQ(Commands(buttons), (std::vector<UString>{u"y", u"two"}));
+}
+
+std::string Nested(int depth)
+{
+    std::string doc;
+    for (int i = 0; i < depth; ++i)
+        doc += "<e>";
+    doc += "<button buttonid='F1' command='deep'/>";
+    for (int i = 0; i < depth; ++i)
+        doc += "</e>";
+    return doc;
+}
+
+std::string EntityBomb()
+{
+    std::string doc = "<!DOCTYPE c [<!ENTITY l0 'lol'>";
+    for (int i = 1; i < 10; ++i) {
+        doc += "<!ENTITY l" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j)
+            doc += "&l" + std::to_string(i - 1) + ";";
+        doc += "'>";
+    }
+    return doc + "]><c><button buttonid='F1' command='&l9;'/></c>";
+}
+
+struct BadCase {
+    const char* name;
+    std::string document;
+};
+
+class BadButtonFile : public ButtonConfigFileTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadButtonFile, LoadFailsAndChangesNothing)
+{
+    auto buttons = DeviceButtons();
+    const std::string secret = (dir_ / "secret.txt").string();
+    std::ofstream(secret) << "TOPSECRET";
+    std::string document = GetParam().document;
+    if (const auto at = document.find("SECRET_PATH"); at != std::string::npos)
+        document.replace(at, 11, secret);
+    EXPECT_FALSE(buttons.Load(Write(document)));
+    EXPECT_EQ(Commands(buttons), (std::vector<UString>{u"", u"cmd.keep", u""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadButtonFile,
+    ::testing::Values(
+        BadCase{"empty", ""},
+        BadCase{"not_xml", "F1=cmd.play\n"},
+        BadCase{"truncated_after_match",
+                "<?xml version='1.0'?>\n\n<controlsurfacebuttonconfig>\n<button buttonid='F1' command='a'/>\n"
+                "<button buttonid='F2' command='b'/>\n<button buttonid='F3' comm"},
+        BadCase{"unclosed_root", "<controlsurfacebuttonconfig><button buttonid='F1' command='a'/>"},
+        BadCase{"trailing_garbage", std::string(kEmptyFile) + "<button buttonid='F1' command='a'/>"},
+        BadCase{"invalid_utf8", "<c><button buttonid='F1' command='\xC3\x28'/></c>"},
+        BadCase{"deep_nesting", Nested(100000)},
+        BadCase{"entity_bomb", EntityBomb()},
+        BadCase{"external_entity",
+                "<!DOCTYPE c [<!ENTITY s SYSTEM 'file://SECRET_PATH'>]><c><button buttonid='F1' command='x'/>"
+                "<button buttonid='F3' command='&s;'/></c>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ButtonConfigFileTest, LoadOfMissingOrUnreadableFileFails)
+{
+    auto buttons = DeviceButtons();
+    EXPECT_FALSE(buttons.Load(FileNamed("missing.xml")));
+    fs::create_directory(dir_ / "folder.xml");
+    EXPECT_FALSE(buttons.Load(FileNamed("folder.xml")));
+    EXPECT_EQ(Commands(buttons), (std::vector<UString>{u"", u"cmd.keep", u""}));
+}
+
+TEST_F(ButtonConfigFileTest, LoadReadsWhatSaveWroteEvenWithByteOrderMark)
+{
+    auto buttons = DeviceButtons();
+    ASSERT_TRUE(buttons.Load(Write("\xEF\xBB\xBF<?xml version='1.0'?>\n\n<c><button buttonid='F3' command='z'/></c>")));
+    EXPECT_EQ(buttons[2].commandID, u"z");
+}
+
+TEST_F(ButtonConfigFileTest, FailedSaveThrowsAndLeavesTheOldFile)
+{
+    const auto file = Write("previous contents, byte for byte\n");
+    const std::size_t entries = EntriesInFolder();
+    for (const bool failCommit : {false, true}) {
+        SCOPED_TRACE(failCommit ? "commit fails" : "write fails");
+        int calls = 0;
+        zorcore::FileUtils::SetWriteFaultInjector([&](const UString&) {
+            if (++calls == (failCommit ? 2 : 1))
+                throw std::runtime_error("disk full");
+        });
+        EXPECT_THROW(DeviceButtons().Save(file), zorcore::Error);
+        zorcore::FileUtils::SetWriteFaultInjector(nullptr);
+        EXPECT_EQ(Read(), "previous contents, byte for byte\n");
+        EXPECT_EQ(EntriesInFolder(), entries); // no temporary file left behind
+    }
+    EXPECT_THROW(DeviceButtons().Save(zorcore::File(zorcore::UTF8to16((dir_ / "no" / "such.xml").string()))),
+                 zorcore::Error);
+    // A later save still works.
+    DeviceButtons().Save(file);
+    EXPECT_NE(Read().find("command='cmd.keep'"), std::string::npos);
+}
+
+} // namespace
