@@ -4,12 +4,13 @@
 #include <quillo/Export.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace Quillo {
 
 // An offscreen 32-bit ARGB picture, filled with transparent black when made.
-// A size that is not positive (or too large, over 16384 on a side) makes an invalid surface:
+// A size that is not positive (or too large, over 8192 on a side) makes an invalid surface:
 // drawing on it does nothing and writing it fails.
 class QUILLO_API ImageSurface {
 public:
@@ -17,6 +18,9 @@ public:
     ~ImageSurface();
     ImageSurface(const ImageSurface&) = delete;
     ImageSurface& operator=(const ImageSurface&) = delete;
+
+    // Reads a PNG file (path in UTF-8); null when it cannot be read or is too large.
+    static std::unique_ptr<ImageSurface> FromPNG(const std::string& path);
 
     bool IsValid() const { return surface_ != nullptr; }
     int GetWidth() const { return width_; }
