@@ -116,6 +116,22 @@ TEST_F(SafeSaveTest, InjectedErrorsPassThroughUnchanged)
     EXPECT_FALSE(std::filesystem::exists(temp.Native("other")));
 }
 
+TEST_F(SafeSaveTest, LongestNamesStillGetATemporaryFile)
+{
+    // 84 three-byte characters: 252 bytes, near the 255-byte limit of a name.
+    std::string name;
+    for (int i = 0; i < 84; ++i)
+        name += "\xE2\x82\xAC";
+    const File target(temp.Folder(), UTF8to16(name));
+    {
+        SafeSave save(target);
+        EXPECT_EQ(save.GetTempFile().Parent(), target.Parent());
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "euro");
+        save.Commit();
+    }
+    EXPECT_EQ(temp.Read(name), "euro");
+}
+
 TEST_F(SafeSaveTest, MissingFolderFailsAtOnce)
 {
     EXPECT_THROW(SafeSave(File(temp.Path("no/such/settings.xml"))), Error);

@@ -20,6 +20,9 @@ constexpr const char* kCreateTempFailed =
 constexpr const char* kCommitFailed =
     "$$$/zorcore/files/Error/SafeSaveCommitFailed=The file \"^1\" could not be replaced.";
 
+// Room for the dot and the ".tmp-XXXXXX" tail within a 255-byte name.
+constexpr std::size_t kMaxStemBytes = 200;
+
 // The process's file creation mask, read without changing it (umask() itself would).
 mode_t CurrentUmask()
 {
@@ -66,13 +69,19 @@ SafeSave::SafeSave(const File& target) : target_(target)
     const UString name = target_.Name();
     if (name.empty() || name == u"." || name == u"..")
         detail::ThrowFileError(kCreateTempFailed, EINVAL, target_.FullPath());
-    const UString folder = target_.Parent().FullPath();
-    UString pattern = folder;
-    if (pattern.back() != u'/')
-        pattern += u'/';
-    // Hidden, so folder walks never pick up a save in progress.
-    pattern += u'.' + name + u".tmp-XXXXXX";
-    std::string native = detail::NativePath(pattern);
+    std::string native = detail::NativePath(target_.Parent().FullPath());
+    if (native.back() != '/')
+        native += '/';
+    // Hidden, so folder walks never pick up a save in progress. A long name is shortened
+    // (at a character boundary) so the temporary name still fits the file system's limit.
+    std::string stem = detail::NativePath(name);
+    if (stem.size() > kMaxStemBytes) {
+        std::size_t cut = kMaxStemBytes;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    native += '.' + stem + ".tmp-XXXXXX";
     std::vector<char> buffer(native.begin(), native.end());
     buffer.push_back('\0');
     const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
