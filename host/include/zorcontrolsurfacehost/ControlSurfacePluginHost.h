@@ -1,0 +1,104 @@
+#pragma once
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/Export.h>
+
+#include <pkbroker/PKSuites.h>
+#include <zorcore/Dir.h>
+#include <zorcore/PropList.h>
+#include <zorcore/UString.h>
+
+#include <boost/function.hpp>
+
+#include <memory>
+#include <vector>
+
+namespace zorui {
+class OS_ResourceManager;
+}
+
+namespace zorcontrolsurfacehost {
+
+// The process-wide registry of control-surface plug-ins: walks the plug-in folder, keeps
+// every plug-in found and the active ones, loads and unloads them, forwards suspend and
+// resume, and keeps the settings file "ControlSurface/ControlSurfaceSettings.xml" of the
+// preferences folder. Main thread only; takes no locks. Never connects a plug-in: that is
+// the application's, in its change callback.
+class ZORCSH_API ControlSurfacePluginHost {
+public:
+    using PluginList = std::vector<ControlSurfacePluginPtr>;
+    using ChangeCallback = boost::function<void(const PluginList& activePlugins)>;
+
+    static ControlSurfacePluginHost& GetInstance();
+
+    ControlSurfacePluginHost(const ControlSurfacePluginHost&) = delete;
+    ControlSurfacePluginHost& operator=(const ControlSurfacePluginHost&) = delete;
+
+    // Binds the suite broker, remembers the folder, makes the resource manager for the
+    // library's layouts, publishes the string suite and stores the callback. Neither reads
+    // settings nor walks the folder.
+    void Initialize(unsigned long hostID, const PKBasicSuite* basicSuite, const zorcore::Dir& pluginFolder,
+                    ChangeCallback changeCallback);
+
+    // Rebuilds the list of all plug-ins from the folder (not its subfolders). Modules known
+    // from the settings cache are not loaded; others are loaded (and stay loaded) only with
+    // loadNew, else left out.
+    void EnumeratePlugins(bool loadNew);
+    PluginList::const_iterator PluginBegin() const { return plugins_.begin(); }
+    PluginList::const_iterator PluginEnd() const { return plugins_.end(); }
+
+    PluginList GetActivePlugins() const { return active_; }
+    // Replaces the active list: loads the new ones with their stored settings, records their
+    // identifiers, calls the change callback, then unloads the plug-ins that left. The same
+    // objects in the same order are no change at all.
+    void SetActivePlugins(const PluginList& plugins);
+    void LoadActivePlugins();
+
+    void ApplicationSuspended();
+    void ApplicationResumed();
+
+    unsigned long GetHostID() const { return hostID_; }
+
+    // Empties the active list (telling the application), unloads every plug-in and drops
+    // the resource manager. Saves nothing.
+    void Terminate();
+
+    // Reads the settings file (an unreadable or unversioned one counts as empty), walks the
+    // folder without loading and restores the stored active plug-ins.
+    void LoadSettings();
+    // Writes the settings list to the file atomically; throws zorcore::Error on failure.
+    void SaveSettings();
+    // Copies each active plug-in's current, non-empty settings text into the settings list.
+    void SaveActivePluginSettings();
+
+    // The resource manager over this library's module made by Initialize; null before it
+    // and after Terminate. The panels load their layouts through it.
+    const zorui::OS_ResourceManager* GetResourceManager() const;
+
+private:
+    friend struct ControlSurfacePluginHostTestAccess;
+
+    ControlSurfacePluginHost();
+    ~ControlSurfacePluginHost();
+
+    ControlSurfacePluginPtr GetPluginForID(const zorcore::UString& id) const;
+
+    std::vector<zorcore::UString> GetActivePluginIDsFromSettings() const;
+    void SetActivePluginIDsToSettings(const std::vector<zorcore::UString>& ids);
+    zorcore::UString GetSettingsForPluginID(const zorcore::UString& id);
+    void SetSettingsForPluginID(const zorcore::UString& id, const zorcore::UString& settings);
+    zorcore::PropList* GetSettingsListForPlugInID(const zorcore::UString& id);
+    zorcore::PropList* GetListOfPluginSettings();
+    zorcore::PropList* GetSettingsPluginList();
+
+    unsigned long hostID_ = 1;
+    zorcore::Dir pluginFolder_;
+    PluginList plugins_;
+    PluginList active_;
+    ChangeCallback changeCallback_;
+    zorcore::PropList settings_;
+    bool suspended_ = false;
+    std::unique_ptr<zorui::OS_ResourceManager> resourceManager_;
+};
+
+} // namespace zorcontrolsurfacehost
