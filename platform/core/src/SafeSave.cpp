@@ -108,9 +108,11 @@ void SafeSave::Commit()
     const int fd = detail::OpenRetrying(tempPath, O_RDWR);
     if (fd < 0)
         detail::ThrowFileError(kCommitFailed, errno, target_.FullPath());
+    // Best effort: some file systems keep no permissions and refuse to change them.
+    (void)::fchmod(fd, ModeForTarget(targetPath));
     // The data must be on disk before the rename makes it the target, or a crash could
     // leave an empty file in its place.
-    const bool synced = ::fchmod(fd, ModeForTarget(targetPath)) == 0 && ::fsync(fd) == 0;
+    const bool synced = ::fsync(fd) == 0;
     const int syncError = errno;
     if (!detail::CloseChecked(fd) || !synced)
         detail::ThrowFileError(kCommitFailed, synced ? errno : syncError, target_.FullPath());
