@@ -1,0 +1,171 @@
+#include "LoopQueue.h"
+
+#include <boost/asio/post.hpp>
+
+namespace zorcore {
+
+namespace {
+
+void RunGuarded(TimedQueue::Work& work)
+{
+    // A throwing piece must not tear down the loop that runs every other piece.
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+LoopQueue::LoopQueue()
+    : thread_(std::this_thread::get_id())
+    , context_(std::make_unique<boost::asio::io_context>())
+{
+    keepAlive_.emplace(context_->get_executor());
+}
+
+LoopQueue::~LoopQueue()
+{
+    Shutdown();
+}
+
+bool LoopQueue::Add(std::uint64_t owner, Work& work, std::uint32_t delayMs)
+{
+    std::lock_guard lock(mutex_);
+    if (ended_)
+        return false;
+    const auto due = queue_.Add(owner, std::move(work), delayMs);
+    // The handlers hold a plain pointer: they run only inside this object's io_context.
+    if (delayMs == 0) {
+        boost::asio::post(*context_, [this] { Wake(0); });
+    } else {
+        queue_.StartTimer(*context_, due, [this](std::uint64_t id) {
+            return [this, id](const boost::system::error_code&) { Wake(id); };
+        });
+    }
+    return true;
+}
+
+std::vector<TimedQueue::Entry> LoopQueue::TakeOwned(std::uint64_t owner)
+{
+    std::lock_guard lock(mutex_);
+    return queue_.TakeOwned(owner);
+}
+
+void LoopQueue::Release(std::vector<TimedQueue::Entry>&& entries)
+{
+    if (entries.empty())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (!ended_ && !OnLoopThread()) {
+            boost::asio::post(*context_, [doomed = std::move(entries)]() mutable { doomed.clear(); });
+            return;
+        }
+    }
+    entries.clear();
+}
+
+void LoopQueue::Quit()
+{
+    std::lock_guard lock(mutex_);
+    if (ended_)
+        return;
+    quitRequested_.store(true);
+    boost::asio::post(*context_, [] {}); // wakes a loop blocked waiting
+}
+
+void LoopQueue::Wake(std::uint64_t timerId)
+{
+    Work work;
+    {
+        std::lock_guard lock(mutex_);
+        if (timerId != 0)
+            queue_.DropTimer(timerId);
+        work = queue_.TakeDue(TimedQueue::Clock::now());
+    }
+    if (!work)
+        return;
+    ++ran_;
+    RunGuarded(work);
+    work = nullptr; // what the piece held is released here, on the loop's thread
+}
+
+std::size_t LoopQueue::RunFor(std::chrono::milliseconds duration)
+{
+    if (!Runnable())
+        return 0;
+    const std::size_t before = ran_;
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    while (!quitRequested_.exchange(false)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            break;
+        context_->run_one_until(deadline);
+    }
+    return ran_ - before;
+}
+
+void LoopQueue::RunUntilQuit()
+{
+    if (!Runnable())
+        return;
+    while (!quitRequested_.exchange(false))
+        context_->run_one();
+}
+
+std::size_t LoopQueue::Poll()
+{
+    if (!Runnable())
+        return 0;
+    // Only what is ready now: work posted meanwhile waits for the next call, so a piece that
+    // keeps re-posting itself cannot trap a modal loop inside Poll.
+    std::size_t budget;
+    {
+        std::lock_guard lock(mutex_);
+        budget = queue_.CountDue(TimedQueue::Clock::now());
+    }
+    const std::size_t before = ran_;
+    while (ran_ - before < budget || budget == 0) {
+        const std::size_t step = ran_;
+        if (context_->poll_one() == 0)
+            break;
+        if (budget == 0 && ran_ != step)
+            break;
+    }
+    return ran_ - before;
+}
+
+std::size_t LoopQueue::RunOneFor(std::chrono::milliseconds timeout)
+{
+    if (!Runnable())
+        return 0;
+    const std::size_t before = ran_;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (ran_ == before) {
+        if (context_->run_one_until(deadline) == 0 && std::chrono::steady_clock::now() >= deadline)
+            break;
+    }
+    return ran_ - before;
+}
+
+void LoopQueue::Shutdown()
+{
+    std::vector<TimedQueue::Entry> doomed;
+    std::unique_ptr<boost::asio::io_context> context;
+    {
+        std::lock_guard lock(mutex_);
+        if (ended_)
+            return;
+        ended_ = true;
+        doomed = queue_.TakeAll();
+        // Timers go before their io_context.
+        queue_.DropAllTimers();
+        keepAlive_.reset();
+        context = std::move(context_);
+    }
+    // Outside the lock: releasing may run destructors that post here (refused now).
+    doomed.clear();
+    context.reset();
+}
+
+} // namespace zorcore

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TimedQueue.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace zorcore {
+
+// The state of one thread's event loop: its io_context and the work posted to it through
+// every adaptor. Shared by the thread's EventLoop and the adaptors, so an adaptor may
+// outlive the thread; once the thread has ended (Shutdown) posts are refused and the
+// io_context is gone, never touched again.
+class LoopQueue {
+public:
+    using Work = TimedQueue::Work;
+
+    LoopQueue();
+    ~LoopQueue();
+    LoopQueue(const LoopQueue&) = delete;
+    LoopQueue& operator=(const LoopQueue&) = delete;
+
+    // Any thread. False when the loop's thread has ended; work is then left to the caller.
+    bool Add(std::uint64_t owner, Work& work, std::uint32_t delayMs);
+    // Any thread: removes owner's pieces that have not started.
+    std::vector<TimedQueue::Entry> TakeOwned(std::uint64_t owner);
+    // Any thread: releases taken pieces on the loop's thread (here if already on it or if
+    // the loop has ended).
+    void Release(std::vector<TimedQueue::Entry>&& entries);
+    void Quit();
+
+    // The loop's own thread only; elsewhere they run nothing and return 0.
+    std::size_t RunFor(std::chrono::milliseconds duration);
+    void RunUntilQuit();
+    std::size_t Poll();
+    std::size_t RunOneFor(std::chrono::milliseconds timeout);
+
+    // At the end of the loop's thread: releases every queued piece and the io_context.
+    void Shutdown();
+
+    bool OnLoopThread() const noexcept { return std::this_thread::get_id() == thread_; }
+
+private:
+    void Wake(std::uint64_t timerId);
+    bool Runnable() const noexcept { return OnLoopThread() && context_ != nullptr; }
+
+    const std::thread::id thread_;
+    std::mutex mutex_;
+    bool ended_ = false;
+    std::unique_ptr<boost::asio::io_context> context_;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepAlive_;
+    TimedQueue queue_;
+    std::atomic<bool> quitRequested_{false};
+    std::size_t ran_ = 0; // loop thread only
+};
+
+} // namespace zorcore

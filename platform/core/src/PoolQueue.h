@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CpuPool.h"
+#include "TimedQueue.h"
+
+#include <memory>
+#include <mutex>
+
+namespace zorcore {
+
+// The work of one executor over the process-wide pool, with its own stop state. With a
+// concurrency limit of 1 it is a strand: at most one piece at a time, in due order. Pending
+// wake-ups hold the queue, so work posted through an executor that is then dropped still
+// runs.
+class PoolQueue : public std::enable_shared_from_this<PoolQueue> {
+public:
+    using Work = TimedQueue::Work;
+
+    // maxConcurrency 0: no limit beyond the pool's threads.
+    explicit PoolQueue(int maxConcurrency);
+
+    bool Post(Work&& work, std::uint32_t delayMs);
+    void Close();
+    void DiscardQueued();
+
+private:
+    void Wake(std::uint64_t timerId);
+
+    CpuPool& pool_;
+    const int maxConcurrency_;
+    std::mutex mutex_;
+    bool closed_ = false;
+    int running_ = 0;
+    TimedQueue queue_;
+};
+
+} // namespace zorcore

@@ -1,0 +1,27 @@
+#include "StrandExecutor.h"
+
+namespace zorcore {
+
+StrandExecutor::StrandExecutor(int maxConcurrency)
+    : queue_(std::make_shared<PoolQueue>(maxConcurrency))
+{
+}
+
+bool StrandExecutor::PostDelayed(std::function<void()> work, std::uint32_t delayMs)
+{
+    return queue_->Post(std::move(work), delayMs);
+}
+
+void StrandExecutor::Close()
+{
+    queue_->Close();
+}
+
+void StrandExecutor::DiscardQueued()
+{
+    // The queue outlives this call even if releasing its work drops the last owner of this.
+    std::shared_ptr<PoolQueue> queue = queue_;
+    queue->DiscardQueued();
+}
+
+} // namespace zorcore

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "PoolQueue.h"
+
+#include <zorcore/Executor.h>
+
+#include <memory>
+
+namespace zorcore {
+
+// An executor over the process-wide CPU pool: cheap to create, it owns no thread, only its
+// own queue and stop state.
+class ThreadPoolExecutor final : public Executor {
+public:
+    ThreadPoolExecutor();
+
+    bool PostDelayed(std::function<void()> work, std::uint32_t delayMs) override;
+    void Close() override;
+    void DiscardQueued() override;
+
+private:
+    const std::shared_ptr<PoolQueue> queue_;
+};
+
+} // namespace zorcore

@@ -1,0 +1,65 @@
+#include "TimedQueue.h"
+
+#include <algorithm>
+
+namespace zorcore {
+
+TimedQueue::Clock::time_point TimedQueue::Add(std::uint64_t owner, Work&& work, std::uint32_t delayMs)
+{
+    lastStamp_ = std::max(Clock::now(), lastStamp_ + std::chrono::nanoseconds(1));
+    const Clock::time_point due = lastStamp_ + std::chrono::milliseconds(delayMs);
+    lastAdded_ = entries_.emplace(Key{due, ++lastSeq_}, Entry{owner, std::move(work), 0}).first;
+    return due;
+}
+
+TimedQueue::Work TimedQueue::TakeDue(Clock::time_point now)
+{
+    if (entries_.empty() || entries_.begin()->first.first > now)
+        return {};
+    auto node = entries_.extract(entries_.begin());
+    return std::move(node.mapped().work);
+}
+
+std::size_t TimedQueue::CountDue(Clock::time_point now) const
+{
+    std::size_t count = 0;
+    for (auto it = entries_.begin(); it != entries_.end() && it->first.first <= now; ++it)
+        ++count;
+    return count;
+}
+
+std::vector<TimedQueue::Entry> TimedQueue::TakeOwned(std::uint64_t owner)
+{
+    std::vector<Entry> taken;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.owner == owner) {
+            CancelTimer(it->second.timerId);
+            taken.push_back(std::move(it->second));
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
+}
+
+std::vector<TimedQueue::Entry> TimedQueue::TakeAll()
+{
+    std::vector<Entry> taken;
+    taken.reserve(entries_.size());
+    for (auto& [key, entry] : entries_) {
+        CancelTimer(entry.timerId);
+        taken.push_back(std::move(entry));
+    }
+    entries_.clear();
+    return taken;
+}
+
+void TimedQueue::CancelTimer(std::uint64_t timerId)
+{
+    // Destroying the timer cancels its wait; the cancelled handler finds nothing of its own.
+    if (timerId != 0)
+        timers_.erase(timerId);
+}
+
+} // namespace zorcore
