@@ -131,6 +131,12 @@ struct ReadCase {
     std::vector<UString> commands; // of DeviceButtons() after Load
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class ButtonFileReading : public ButtonConfigFileTest, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(ButtonFileReading, AppliesOnlyButtonElementsWithKnownIDs)
@@ -208,6 +214,12 @@ struct BadCase {
     const char* name;
     std::string document;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class BadButtonFile : public ButtonConfigFileTest, public ::testing::WithParamInterface<BadCase> {};
 

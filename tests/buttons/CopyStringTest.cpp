@@ -14,6 +14,12 @@ struct CopyCase {
     std::u16string expected;
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class CopyStringCases : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(CopyStringCases, ReplacesTheDestination)

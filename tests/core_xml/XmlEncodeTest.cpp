@@ -17,6 +17,12 @@ struct EncodeCase {
     std::string readBack; // what an attribute with the encoded value parses to
 };
 
+void PrintTo(const EncodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class EncodeReserved : public ::testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeReserved, EncodesAndParsesBackInBothQuoteStyles)

@@ -128,6 +128,12 @@ struct HostileCase {
     int result;
 };
 
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 std::string Nested(std::size_t depth)
 {
     std::string doc;
