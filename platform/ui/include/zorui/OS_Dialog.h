@@ -1,0 +1,32 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/OS_Window.h>
+
+namespace zorui {
+
+// A window that can run modally: RunModalLoop keeps the thread's event loop turning (so timers
+// and posted work run) and feeds window-system events to the front modal window until
+// EndModal is called. Modal runs nest; only the front one receives events.
+class ZORUI_API OS_Dialog : public OS_Window {
+public:
+    explicit OS_Dialog(const zorcore::UString& title = {}, HWND parent = nullptr);
+    ~OS_Dialog() override;
+
+    int RunModalLoop();
+    // Ends the running modal loop with the response; ignored when not running.
+    void EndModal(int response);
+    bool IsModalRunning() const { return fRunning; }
+    int GetResponse() const { return fResponse; }
+
+    // The front modal dialog of this thread, or null.
+    static OS_Dialog* GetFrontModal();
+    static std::size_t GetModalDepth();
+
+private:
+    bool fRunning = false;
+    bool fEnded = false;
+    int fResponse = 0;
+};
+
+} // namespace zorui

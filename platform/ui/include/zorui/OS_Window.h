@@ -1,0 +1,83 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/PlatformWindow.h>
+#include <zorui/UI_Node.h>
+
+#include <zorcore/UString.h>
+
+#include <cstdint>
+
+namespace zorui {
+
+class UI_Popup;
+
+// A top-level window: the root of a node tree. Its rectangle places it on the screen; its
+// children use window coordinates. The window routes the events the window system delivers to
+// it: mouse events by hit-testing its nodes, keyboard events through its focus.
+class ZORUI_API OS_Window : public UI_Node {
+public:
+    explicit OS_Window(const zorcore::UString& title = {}, HWND parent = nullptr);
+    ~OS_Window() override;
+
+    // The native handle; valid for the window's lifetime.
+    PlatformWindow* GetPlatformWindow() const { return fPlatformWindow; }
+    // The live window behind a handle, or null.
+    static OS_Window* FromPlatformWindow(const PlatformWindow* handle);
+
+    const zorcore::UString& GetTitle() const { return fTitle; }
+    void SetTitle(const zorcore::UString& title) { fTitle = title; }
+    HWND GetParentWindow() const { return fParent; }
+
+    // A closed window gets no events.
+    void OS_Open();
+    void OS_Close();
+    bool OS_IsOpen() const { return fOpen; }
+
+    void SetFocusNode(UI_Node* node);
+    // The node with the keyboard focus, null when none.
+    UI_Node* GetFocusNode() const { return fFocus.get(); }
+    // Moves the focus to the next (or previous) node that accepts it, in tree order.
+    void AdvanceFocus(bool backwards);
+
+    // Entry points of the window system. Points are in window coordinates. True when a node
+    // used the event.
+    bool DispatchMouseEvent(const MouseEvent& event);
+    bool DispatchKeyboardEvent(const KeyboardEvent& event);
+
+    // A popup's open menu takes the window's mouse and keyboard until it closes.
+    void OpenMenu(UI_Popup* popup);
+    void CloseMenu();
+    UI_Popup* GetOpenMenu() const { return fMenu.get(); }
+
+    // Drops reach the window's nodes only while a drop target is bound to it.
+    void AttachDropTarget() { ++fDropTargets; }
+    void DetachDropTarget()
+    {
+        if (fDropTargets)
+            --fDropTargets;
+    }
+    bool IsDropTargetBound() const { return fDropTargets > 0; }
+
+    bool UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event) override;
+    void Draw(Quillo::Context& context) override;
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+    // Called by nodes that are hidden, disabled or removed: the focus and the mouse leave them.
+    void NodeBecameUnavailable(UI_Node* node);
+
+private:
+    bool IsUsable(const UI_Node* node) const;
+
+    zorcore::UString fTitle;
+    HWND fParent;
+    PlatformWindow* fPlatformWindow;
+    bool fOpen = false;
+    zorcore::RefPtr<UI_Node> fFocus;
+    zorcore::RefPtr<UI_Node> fCapture;
+    zorcore::RefPtr<UI_Popup> fMenu;
+    bool fMenuPressed = false;
+    std::uint32_t fDropTargets = 0;
+};
+
+} // namespace zorui

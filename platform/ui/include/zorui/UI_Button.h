@@ -1,0 +1,47 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/UI_ButtonChangedMessage.h>
+#include <zorui/UI_Control.h>
+
+namespace zorui {
+
+// A push button with a text. It fires when the mouse is released inside it after going down
+// inside it, or when Space is pressed while it has the focus.
+class ZORUI_API UI_Button : public UI_Control {
+public:
+    using ButtonFunction = UI_Callback<void(const UI_ButtonChangedMessage*)>;
+
+    explicit UI_Button(const zorcore::UString& text = {});
+    ~UI_Button() override;
+
+    using UI_Control::NotifyWhenChanged;
+    void NotifyWhenChanged(const ButtonFunction& function);
+
+    const zorcore::UString& GetText() const { return fText; }
+    void SetText(const zorcore::UString& text);
+    bool IsDefaultButton() const { return fDefault; }
+    void SetDefaultButton(bool isDefault) { fDefault = isDefault; }
+    bool IsPressed() const { return fPressed; }
+
+    // As if the user clicked it (nothing when disabled or hidden).
+    void Press();
+
+    bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
+    void UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local) override;
+    void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local) override;
+    bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+protected:
+    void SendChanged() override;
+
+private:
+    std::vector<ButtonFunction> fButtonFunctions;
+    zorcore::UString fText;
+    bool fDefault = false;
+    bool fPressed = false;
+    bool fTracking = false;
+};
+
+} // namespace zorui

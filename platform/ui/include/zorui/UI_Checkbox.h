@@ -1,0 +1,29 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/UI_Control.h>
+
+namespace zorui {
+
+// A check box with an optional text to its right; a click anywhere on it toggles it.
+class ZORUI_API UI_Checkbox : public UI_Control {
+public:
+    explicit UI_Checkbox(const zorcore::UString& text = {});
+    ~UI_Checkbox() override;
+
+    bool GetValue() const { return fChecked; }
+    void SetValue(bool checked);
+    const zorcore::UString& GetText() const { return fText; }
+    void SetText(const zorcore::UString& text) { fText = text; }
+
+    bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
+    void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local) override;
+    bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+private:
+    zorcore::UString fText;
+    bool fChecked = false;
+};
+
+} // namespace zorui

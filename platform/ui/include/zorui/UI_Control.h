@@ -1,0 +1,40 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/UI_Callback.h>
+#include <zorui/UI_ControlChangedMessage.h>
+#include <zorui/UI_InteractiveControlChangedMessage.h>
+#include <zorui/UI_Node.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zorui {
+
+// A node whose value the user changes. Subscribers hear about changes made by the user, never
+// about values set by code; each subscription adds one listener, called in subscription order.
+class ZORUI_API UI_Control : public UI_Node {
+public:
+    using ChangedFunction = UI_Callback<void(const UI_ControlChangedMessage*)>;
+    using InteractiveFunction = UI_Callback<void(const UI_InteractiveControlChangedMessage*)>;
+
+    UI_Control();
+    ~UI_Control() override;
+
+    // Called once a change is complete (a click, a chosen item, a committed text).
+    void NotifyWhenChanged(const ChangedFunction& function);
+    // Called while the user is editing, with the kind of each change.
+    void NotifyWhenChangedInteractively(const InteractiveFunction& function);
+
+protected:
+    // Sends the final change to every subscriber.
+    virtual void SendChanged();
+    void SendInteractive(std::uint32_t kind);
+    void CallChanged(const UI_ControlChangedMessage& message);
+
+private:
+    std::vector<ChangedFunction> fChanged;
+    std::vector<InteractiveFunction> fInteractive;
+};
+
+} // namespace zorui

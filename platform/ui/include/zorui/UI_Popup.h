@@ -1,0 +1,45 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/UI_Control.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace zorui {
+
+// A popup menu button. A click opens its menu below it; a click on an entry chooses it (and
+// notifies when the value changed), a click elsewhere closes the menu. Value -1: no entry.
+class ZORUI_API UI_Popup : public UI_Control {
+public:
+    static constexpr float kMenuItemHeight = 18.0f;
+
+    UI_Popup();
+    ~UI_Popup() override;
+
+    void AddItem(const zorcore::UString& text);
+    void RemoveAllItems();
+    std::int32_t GetItemCount() const { return static_cast<std::int32_t>(fItems.size()); }
+    zorcore::UString GetItemText(std::int32_t index) const;
+
+    // -1 or an index outside the entries selects nothing.
+    void SetValue(std::int32_t value);
+    std::int32_t GetValue() const { return fValue; }
+
+    // The open menu, in window coordinates, and the entry under a window point (-1 for none).
+    Quillo::FloatRect GetMenuWindowRect() const;
+    std::int32_t GetMenuItemAt(Quillo::FloatPoint windowPoint) const;
+    // The user's choice from the open menu: sets the value and notifies when it changed.
+    void ChooseItem(std::int32_t index);
+    void DrawMenu(Quillo::Context& context) const;
+
+    bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
+    bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+private:
+    std::vector<zorcore::UString> fItems;
+    std::int32_t fValue = -1;
+};
+
+} // namespace zorui

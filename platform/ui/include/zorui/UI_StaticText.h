@@ -1,0 +1,31 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/UI_Node.h>
+
+#include <quillo/TextTruncation.h>
+
+namespace zorui {
+
+// One line of text (a caption or label).
+class ZORUI_API UI_StaticText : public UI_Node {
+public:
+    explicit UI_StaticText(const zorcore::UString& text = {});
+    ~UI_StaticText() override;
+
+    const zorcore::UString& GetText() const { return fText; }
+    void SetText(const zorcore::UString& text);
+    float GetFontSize() const { return fFontSize; }
+    void SetFontSize(float size) { fFontSize = size; }
+    Quillo::TextTruncation GetTruncation() const { return fTruncation; }
+    void SetTruncation(Quillo::TextTruncation mode) { fTruncation = mode; }
+
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+private:
+    zorcore::UString fText;
+    float fFontSize = 11.0f;
+    Quillo::TextTruncation fTruncation = Quillo::kTextTruncation_End;
+};
+
+} // namespace zorui

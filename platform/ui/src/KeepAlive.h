@@ -1,0 +1,30 @@
+#pragma once
+
+#include <zorcore/RefCounted.h>
+
+namespace zorui {
+
+// Holds a reference for the length of a call that may drop the last other one. An object that
+// nobody holds through a reference yet (count 0, e.g. on the stack) is left alone, since
+// taking and dropping a reference would delete it.
+class KeepAlive {
+public:
+    explicit KeepAlive(const zorcore::RefCountedObject* object)
+        : fObject(object && object->ReferenceCount() > 0 ? object : nullptr)
+    {
+        if (fObject)
+            fObject->AddReference();
+    }
+    ~KeepAlive()
+    {
+        if (fObject)
+            fObject->DropReference();
+    }
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+private:
+    const zorcore::RefCountedObject* fObject;
+};
+
+} // namespace zorui

@@ -1,0 +1,95 @@
+#include <zorui/OS_Dialog.h>
+
+#include "KeepAlive.h"
+#include "WindowSystem.h"
+
+#include <zorcore/Executor.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zorui {
+
+OS_Dialog::OS_Dialog(const zorcore::UString& title, HWND parent) : OS_Window(title, parent) {}
+
+OS_Dialog::~OS_Dialog()
+{
+    auto& stack = WindowSystem::Current().ModalStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+}
+
+OS_Dialog* OS_Dialog::GetFrontModal()
+{
+    auto& stack = WindowSystem::Current().ModalStack();
+    return stack.empty() ? nullptr : stack.back();
+}
+
+std::size_t OS_Dialog::GetModalDepth()
+{
+    return WindowSystem::Current().ModalStack().size();
+}
+
+void OS_Dialog::EndModal(int response)
+{
+    if (!fRunning || fEnded)
+        return;
+    fResponse = response;
+    fEnded = true;
+}
+
+int OS_Dialog::RunModalLoop()
+{
+    if (fRunning)
+        return fResponse; // a dialog runs once at a time
+    KeepAlive keep(this);
+    WindowSystem& system = WindowSystem::Current();
+    zorcore::EventLoop& loop = zorcore::EventLoop::Current();
+    fRunning = true;
+    fEnded = false;
+    fResponse = 0;
+    OS_Open();
+    system.ModalStack().push_back(this);
+
+    std::function<void(OS_Dialog&)> script;
+    bool hasScript = system.TakeModalScript(script);
+    auto idleSince = std::chrono::steady_clock::now();
+    try {
+        while (!fEnded) {
+            bool worked = false;
+            if (hasScript) {
+                hasScript = false;
+                auto run = std::move(script);
+                run(*this);
+                worked = true;
+            } else if (system.DispatchNext()) {
+                worked = true;
+            } else if (loop.Poll() > 0) {
+                worked = true;
+            } else if (loop.RunOneFor(std::chrono::milliseconds(5)) > 0) {
+                worked = true;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            if (worked) {
+                idleSince = now;
+            } else if (system.IdleTimeout() &&
+                       now - idleSince > std::chrono::milliseconds(system.IdleTimeout())) {
+                system.CountIdleTimeout();
+                fResponse = 2; // cancel
+                break;
+            }
+        }
+    } catch (...) {
+        auto& stack = system.ModalStack();
+        stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+        OS_Close();
+        fRunning = false;
+        throw;
+    }
+    auto& stack = system.ModalStack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    OS_Close();
+    fRunning = false;
+    return fResponse;
+}
+
+} // namespace zorui

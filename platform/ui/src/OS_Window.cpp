@@ -1,0 +1,256 @@
+#include <zorui/OS_Window.h>
+
+#include <zorui/UI_Popup.h>
+
+#include "KeepAlive.h"
+#include "WindowSystem.h"
+
+#include <quillo/Theme.h>
+
+#include <mutex>
+#include <set>
+
+namespace zorui {
+
+namespace {
+std::mutex gHandlesMutex;
+std::set<const PlatformWindow*>& LiveHandles()
+{
+    static auto* handles = new std::set<const PlatformWindow*>;
+    return *handles;
+}
+
+bool IsInside(const UI_Node* node, const UI_Node* ancestor)
+{
+    for (const UI_Node* n = node; n; n = n->UI_GetParent())
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+void CollectFocusable(UI_Node* node, std::vector<UI_Node*>& out)
+{
+    if (!node->UI_IsVisible() || node->UI_IsDisabledSelf())
+        return;
+    if (node->UI_AcceptsFocus())
+        out.push_back(node);
+    for (auto& child : node->UI_GetChildren())
+        CollectFocusable(child.get(), out);
+}
+} // namespace
+
+OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
+    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this})
+{
+    std::lock_guard<std::mutex> lock(gHandlesMutex);
+    LiveHandles().insert(fPlatformWindow);
+}
+
+OS_Window::~OS_Window()
+{
+    {
+        std::lock_guard<std::mutex> lock(gHandlesMutex);
+        LiveHandles().erase(fPlatformWindow);
+    }
+    delete fPlatformWindow;
+}
+
+OS_Window* OS_Window::FromPlatformWindow(const PlatformWindow* handle)
+{
+    std::lock_guard<std::mutex> lock(gHandlesMutex);
+    if (!handle || !LiveHandles().count(handle))
+        return nullptr;
+    return handle->owner;
+}
+
+void OS_Window::OS_Open()
+{
+    fOpen = true;
+}
+
+void OS_Window::OS_Close()
+{
+    CloseMenu();
+    fCapture = nullptr;
+    fOpen = false;
+}
+
+bool OS_Window::IsUsable(const UI_Node* node) const
+{
+    return node && node->UI_GetRootNode() == this && node->UI_IsShown() && !node->UI_IsDisabled();
+}
+
+void OS_Window::SetFocusNode(UI_Node* node)
+{
+    if (node && !IsUsable(node))
+        return;
+    if (fFocus.get() == node)
+        return;
+    zorcore::RefPtr<UI_Node> previous = fFocus;
+    fFocus = node;
+    if (previous)
+        previous->UI_FocusChanged(false);
+    if (node && fFocus.get() == node)
+        node->UI_FocusChanged(true);
+}
+
+void OS_Window::AdvanceFocus(bool backwards)
+{
+    std::vector<UI_Node*> nodes;
+    for (auto& child : UI_GetChildren())
+        CollectFocusable(child.get(), nodes);
+    if (nodes.empty())
+        return;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i] == fFocus.get())
+            next = backwards ? (i + nodes.size() - 1) % nodes.size() : (i + 1) % nodes.size();
+    if (!fFocus && backwards)
+        next = nodes.size() - 1;
+    SetFocusNode(nodes[next]);
+}
+
+void OS_Window::NodeBecameUnavailable(UI_Node* node)
+{
+    if (fFocus && IsInside(fFocus.get(), node)) {
+        zorcore::RefPtr<UI_Node> previous = fFocus;
+        fFocus = nullptr;
+        previous->UI_FocusChanged(false);
+    }
+    if (fCapture && IsInside(fCapture.get(), node))
+        fCapture = nullptr;
+    if (fMenu && IsInside(fMenu.get(), node))
+        CloseMenu();
+}
+
+void OS_Window::OpenMenu(UI_Popup* popup)
+{
+    if (!IsUsable(popup))
+        return;
+    fMenu = popup;
+    fMenuPressed = false;
+    UI_Invalidate();
+}
+
+void OS_Window::CloseMenu()
+{
+    if (!fMenu)
+        return;
+    fMenu = nullptr;
+    fMenuPressed = false;
+    UI_Invalidate();
+}
+
+bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
+{
+    const Quillo::FloatPoint p = event.GetWindowPoint();
+    if (fMenu) {
+        // The open menu takes every mouse event. A press inside it arms the release; a
+        // release over an entry (after such a press, or at the end of the opening click)
+        // chooses it; a press outside closes it.
+        zorcore::RefPtr<UI_Popup> menu = fMenu;
+        if (event.GetKind() == kMouseEvent_Down) {
+            if (menu->GetMenuWindowRect().Contains(p))
+                fMenuPressed = true;
+            else
+                CloseMenu();
+            return true;
+        }
+        if (event.GetKind() == kMouseEvent_Up) {
+            fCapture = nullptr;
+            const std::int32_t item = menu->GetMenuItemAt(p);
+            if (item >= 0) {
+                CloseMenu();
+                menu->ChooseItem(item);
+            } else if (fMenuPressed) {
+                CloseMenu();
+            }
+        }
+        return true;
+    }
+
+    switch (event.GetKind()) {
+    case kMouseEvent_Down: {
+        UI_Node* hit = UI_HitTest(p);
+        if (!hit || hit->UI_IsDisabled())
+            return false;
+        KeepAlive keep(hit);
+        for (UI_Node* n = hit; n; n = n->UI_GetParent())
+            if (n->UI_AcceptsFocus()) {
+                SetFocusNode(n);
+                break;
+            }
+        for (UI_Node* n = hit; n; n = n->UI_GetParent()) {
+            KeepAlive node(n);
+            if (IsUsable(n) && n->UI_DoMouseDown(event, n->UI_WindowToLocal(p))) {
+                if (!fMenu && IsUsable(n))
+                    fCapture = n;
+                return true;
+            }
+        }
+        return false;
+    }
+    case kMouseEvent_Move:
+        if (fCapture) {
+            zorcore::RefPtr<UI_Node> node = fCapture;
+            node->UI_DoMouseMoved(event, node->UI_WindowToLocal(p));
+            return true;
+        }
+        return false;
+    case kMouseEvent_Up:
+        if (fCapture) {
+            zorcore::RefPtr<UI_Node> node = fCapture;
+            fCapture = nullptr;
+            node->UI_DoMouseUp(event, node->UI_WindowToLocal(p));
+            return true;
+        }
+        return false;
+    case kMouseEvent_Wheel: {
+        UI_Node* hit = UI_HitTest(p);
+        if (!hit || hit->UI_IsDisabled())
+            return false;
+        for (UI_Node* n = hit; n; n = n->UI_GetParent())
+            if (n->UI_DoMouseWheel(event, n->UI_WindowToLocal(p)))
+                return true;
+        return false;
+    }
+    }
+    return false;
+}
+
+bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
+{
+    if (fMenu) {
+        if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Escape)
+            CloseMenu();
+        return true;
+    }
+    UI_Node* target = IsUsable(fFocus.get()) ? fFocus.get() : this;
+    KeepAlive keep(target);
+    return UI_DoKeyboardEvent(target, event);
+}
+
+bool OS_Window::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
+{
+    if (node && node != this && UI_Node::UI_DoKeyboardEvent(node, event))
+        return true;
+    if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Tab) {
+        AdvanceFocus((event.GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    return false;
+}
+
+void OS_Window::Draw(Quillo::Context& context)
+{
+    UI_Node::Draw(context);
+    if (fMenu)
+        fMenu->DrawMenu(context);
+}
+
+void OS_Window::UI_DrawSelf(Quillo::Context& context)
+{
+    Quillo::Theme::DrawWindowBackground(context, UI_GetBounds());
+}
+
+} // namespace zorui

@@ -1,0 +1,46 @@
+#include <zorui/UI_Checkbox.h>
+
+#include <quillo/Theme.h>
+
+namespace zorui {
+
+UI_Checkbox::UI_Checkbox(const zorcore::UString& text) : fText(text) {}
+UI_Checkbox::~UI_Checkbox() = default;
+
+void UI_Checkbox::SetValue(bool checked)
+{
+    fChecked = checked;
+    UI_Invalidate();
+}
+
+bool UI_Checkbox::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
+{
+    return true;
+}
+
+void UI_Checkbox::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
+{
+    if (!UI_GetBounds().Contains(local) || UI_IsDisabled())
+        return;
+    SetValue(!fChecked);
+    SendChanged();
+}
+
+bool UI_Checkbox::UI_DoKeyPress(const KeyboardEvent& event)
+{
+    if (!event.IsKeyDown() || event.GetCode() != kKeyboardCode_Space)
+        return false;
+    SetValue(!fChecked);
+    SendChanged();
+    return true;
+}
+
+void UI_Checkbox::UI_DrawSelf(Quillo::Context& context)
+{
+    Quillo::ControlState state;
+    state.disabled = UI_IsDisabled();
+    state.focused = UI_HasFocus();
+    Quillo::Theme::DrawCheckbox(context, UI_GetBounds(), fText, fChecked, state);
+}
+
+} // namespace zorui

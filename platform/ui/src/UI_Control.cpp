@@ -1,0 +1,44 @@
+#include <zorui/UI_Control.h>
+
+#include "KeepAlive.h"
+
+namespace zorui {
+
+UI_Control::UI_Control() = default;
+UI_Control::~UI_Control() = default;
+
+void UI_Control::NotifyWhenChanged(const ChangedFunction& function)
+{
+    if (UI_CallbackIsSet(function))
+        fChanged.push_back(function);
+}
+
+void UI_Control::NotifyWhenChangedInteractively(const InteractiveFunction& function)
+{
+    if (UI_CallbackIsSet(function))
+        fInteractive.push_back(function);
+}
+
+void UI_Control::SendChanged()
+{
+    CallChanged(UI_ControlChangedMessage(this));
+}
+
+void UI_Control::CallChanged(const UI_ControlChangedMessage& message)
+{
+    KeepAlive keep(this);
+    const auto subscribers = fChanged;
+    for (const auto& f : subscribers)
+        (*f)(&message);
+}
+
+void UI_Control::SendInteractive(std::uint32_t kind)
+{
+    KeepAlive keep(this);
+    const UI_InteractiveControlChangedMessage message(this, kind);
+    const auto subscribers = fInteractive;
+    for (const auto& f : subscribers)
+        (*f)(&message);
+}
+
+} // namespace zorui

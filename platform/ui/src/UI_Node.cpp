@@ -1,0 +1,239 @@
+#include <zorui/UI_Node.h>
+
+#include <zorui/OS_Window.h>
+
+#include <quillo/Context.h>
+
+#include <zorcore/Error.h>
+
+#include <algorithm>
+
+namespace zorui {
+
+void ThrowInvalidTypeConversion()
+{
+    zorcore::ThrowError(1, zorcore::kInvalidTypeConversionError);
+}
+
+UI_Node::UI_Node() = default;
+
+UI_Node::~UI_Node()
+{
+    for (auto& child : fChildren)
+        child->fParent = nullptr;
+}
+
+void UI_Node::UI_SetLocalRect(const Quillo::FloatRect& rect)
+{
+    fRect = rect;
+    UI_Invalidate();
+}
+
+void UI_Node::UI_Show(bool show)
+{
+    if (fVisible == show)
+        return;
+    fVisible = show;
+    if (!show)
+        if (OS_Window* window = UI_GetWindow())
+            window->NodeBecameUnavailable(this);
+    if (fParent)
+        fParent->UI_Invalidate();
+}
+
+bool UI_Node::UI_IsShown() const
+{
+    for (const UI_Node* n = this; n; n = n->fParent)
+        if (!n->fVisible)
+            return false;
+    return true;
+}
+
+void UI_Node::UI_SetDisabled(bool disabled)
+{
+    if (fDisabled == disabled)
+        return;
+    fDisabled = disabled;
+    if (disabled)
+        if (OS_Window* window = UI_GetWindow())
+            window->NodeBecameUnavailable(this);
+    UI_Invalidate();
+}
+
+bool UI_Node::UI_IsDisabled() const
+{
+    for (const UI_Node* n = this; n; n = n->fParent)
+        if (n->fDisabled)
+            return true;
+    return false;
+}
+
+void UI_Node::UI_Invalidate(const Quillo::FloatRect*, std::uint32_t)
+{
+    ++fInvalidations;
+}
+
+void UI_Node::UI_AppendChild(const zorcore::RefPtr<UI_Node>& child)
+{
+    if (!child || child.get() == this)
+        return;
+    if (child->fParent)
+        child->fParent->UI_RemoveChild(child.get());
+    fChildren.push_back(child);
+    child->fParent = this;
+    child->UI_ParentChanged();
+    UI_Invalidate();
+}
+
+void UI_Node::UI_RemoveChild(UI_Node* child)
+{
+    auto it = std::find_if(fChildren.begin(), fChildren.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == fChildren.end())
+        return;
+    zorcore::RefPtr<UI_Node> keep = *it;
+    if (OS_Window* window = UI_GetWindow())
+        window->NodeBecameUnavailable(child);
+    fChildren.erase(it);
+    child->fParent = nullptr;
+    child->UI_ParentChanged();
+    UI_Invalidate();
+}
+
+UI_Node* UI_Node::UI_GetRootNode() const
+{
+    const UI_Node* n = this;
+    while (n->fParent)
+        n = n->fParent;
+    return const_cast<UI_Node*>(n);
+}
+
+OS_Window* UI_Node::UI_GetWindow() const
+{
+    return dynamic_cast<OS_Window*>(UI_GetRootNode());
+}
+
+UI_Node* UI_Node::UI_FindNodeByID(const std::string& id)
+{
+    if (fIdentifier == id)
+        return this;
+    for (auto& child : fChildren)
+        if (UI_Node* found = child->UI_FindNodeByID(id))
+            return found;
+    return nullptr;
+}
+
+const Quillo::SupplierInterface* UI_Node::UI_GetDrawSupplier() const
+{
+    for (const UI_Node* n = this; n; n = n->fParent)
+        if (n->fSupplier)
+            return n->fSupplier;
+    return nullptr;
+}
+
+Quillo::FloatPoint UI_Node::UI_LocalToWindow(Quillo::FloatPoint local) const
+{
+    // The root's own rectangle places the window on the screen; it is not part of window
+    // coordinates.
+    for (const UI_Node* n = this; n->fParent; n = n->fParent) {
+        local.x += n->fRect.left;
+        local.y += n->fRect.top;
+    }
+    return local;
+}
+
+Quillo::FloatPoint UI_Node::UI_WindowToLocal(Quillo::FloatPoint window) const
+{
+    const Quillo::FloatPoint origin = UI_LocalToWindow({0.0f, 0.0f});
+    return {window.x - origin.x, window.y - origin.y};
+}
+
+Quillo::FloatRect UI_Node::UI_GetWindowRect() const
+{
+    const Quillo::FloatPoint origin = UI_LocalToWindow({0.0f, 0.0f});
+    return {origin.x, origin.y, fRect.width, fRect.height};
+}
+
+UI_Node* UI_Node::UI_HitTest(Quillo::FloatPoint point)
+{
+    if (!fVisible || !UI_GetBounds().Contains(point))
+        return nullptr;
+    for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+        UI_Node* child = it->get();
+        const Quillo::FloatRect r = child->fRect;
+        if (UI_Node* hit = child->UI_HitTest({point.x - r.left, point.y - r.top}))
+            return hit;
+    }
+    return this;
+}
+
+bool UI_Node::UI_SetFocus()
+{
+    OS_Window* window = UI_GetWindow();
+    if (!window || !UI_AcceptsFocus() || !UI_IsShown() || UI_IsDisabled())
+        return false;
+    window->SetFocusNode(this);
+    return true;
+}
+
+bool UI_Node::UI_HasFocus() const
+{
+    OS_Window* window = UI_GetWindow();
+    return window && window->GetFocusNode() == this;
+}
+
+bool UI_Node::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
+{
+    return false;
+}
+
+void UI_Node::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint) {}
+
+void UI_Node::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint) {}
+
+bool UI_Node::UI_DoMouseWheel(const MouseEvent&, Quillo::FloatPoint)
+{
+    return false;
+}
+
+bool UI_Node::UI_DoKeyPress(const KeyboardEvent&)
+{
+    return false;
+}
+
+bool UI_Node::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
+{
+    if (!node || node->UI_IsDisabled())
+        return false;
+    return node->UI_DoKeyPress(event);
+}
+
+void UI_Node::UI_FocusChanged(bool)
+{
+    UI_Invalidate();
+}
+
+bool UI_Node::UI_DoDragAction(DropAction, const OS_ReceivedData*, Quillo::FloatPoint, std::uint32_t*)
+{
+    return false;
+}
+
+void UI_Node::Draw(Quillo::Context& context)
+{
+    if (!fVisible)
+        return;
+    UI_DrawSelf(context);
+    for (auto& child : fChildren) {
+        if (!child->fVisible)
+            continue;
+        const Quillo::FloatRect r = child->fRect;
+        context.SaveState();
+        context.Translate(r.left, r.top);
+        context.ClipToRect({0.0f, 0.0f, r.width, r.height});
+        child->Draw(context);
+        context.RestoreState();
+    }
+}
+
+void UI_Node::UI_DrawSelf(Quillo::Context&) {}
+
+} // namespace zorui

@@ -1,0 +1,112 @@
+#include <zorui/UI_Popup.h>
+
+#include <zorui/OS_Window.h>
+
+#include <quillo/Context.h>
+#include <quillo/SupplierInterface.h>
+#include <quillo/Supplier.h>
+#include <quillo/ColorID.h>
+#include <quillo/Theme.h>
+
+#include <algorithm>
+
+namespace zorui {
+
+UI_Popup::UI_Popup() = default;
+UI_Popup::~UI_Popup() = default;
+
+void UI_Popup::AddItem(const zorcore::UString& text)
+{
+    fItems.push_back(text);
+}
+
+void UI_Popup::RemoveAllItems()
+{
+    fItems.clear();
+    fValue = -1;
+    UI_Invalidate();
+}
+
+zorcore::UString UI_Popup::GetItemText(std::int32_t index) const
+{
+    if (index < 0 || index >= GetItemCount())
+        return {};
+    return fItems[static_cast<std::size_t>(index)];
+}
+
+void UI_Popup::SetValue(std::int32_t value)
+{
+    fValue = (value >= 0 && value < GetItemCount()) ? value : -1;
+    UI_Invalidate();
+}
+
+Quillo::FloatRect UI_Popup::GetMenuWindowRect() const
+{
+    const Quillo::FloatRect r = UI_GetWindowRect();
+    return {r.left, r.Bottom(), std::max(r.width, 100.0f), kMenuItemHeight * static_cast<float>(fItems.size())};
+}
+
+std::int32_t UI_Popup::GetMenuItemAt(Quillo::FloatPoint windowPoint) const
+{
+    const Quillo::FloatRect menu = GetMenuWindowRect();
+    if (!menu.Contains(windowPoint))
+        return -1;
+    const auto index = static_cast<std::int32_t>((windowPoint.y - menu.top) / kMenuItemHeight);
+    return index < GetItemCount() ? index : -1;
+}
+
+void UI_Popup::ChooseItem(std::int32_t index)
+{
+    if (index < 0 || index >= GetItemCount() || UI_IsDisabled())
+        return;
+    const bool changed = index != fValue;
+    SetValue(index);
+    if (changed)
+        SendChanged();
+}
+
+bool UI_Popup::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
+{
+    if (OS_Window* window = UI_GetWindow())
+        window->OpenMenu(this);
+    return true;
+}
+
+bool UI_Popup::UI_DoKeyPress(const KeyboardEvent& event)
+{
+    if (!event.IsKeyDown())
+        return false;
+    if (event.GetCode() == kKeyboardCode_UpArrow && fValue > 0) {
+        ChooseItem(fValue - 1);
+        return true;
+    }
+    if (event.GetCode() == kKeyboardCode_DownArrow && fValue + 1 < GetItemCount()) {
+        ChooseItem(fValue + 1);
+        return true;
+    }
+    return false;
+}
+
+void UI_Popup::UI_DrawSelf(Quillo::Context& context)
+{
+    Quillo::ControlState state;
+    state.disabled = UI_IsDisabled();
+    state.focused = UI_HasFocus();
+    Quillo::Theme::DrawPopup(context, UI_GetBounds(), GetItemText(fValue), state);
+}
+
+void UI_Popup::DrawMenu(Quillo::Context& context) const
+{
+    const Quillo::SupplierInterface& supplier = context.GetSupplier();
+    const Quillo::FloatRect menu = GetMenuWindowRect();
+    context.FillRect(menu, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_ControlBackground)));
+    for (std::int32_t i = 0; i < GetItemCount(); ++i) {
+        const Quillo::FloatRect item{menu.left, menu.top + kMenuItemHeight * static_cast<float>(i), menu.width,
+                                     kMenuItemHeight};
+        Quillo::Theme::DrawRowBackground(context, item, static_cast<int>(i), i == fValue, true);
+        Quillo::Theme::DrawCellText(context, item, fItems[static_cast<std::size_t>(i)], i == fValue, false);
+    }
+    context.StrokeRect(menu, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));
+}
+
+} // namespace zorui

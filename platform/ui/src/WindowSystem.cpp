@@ -1,0 +1,66 @@
+#include "KeepAlive.h"
+#include "WindowSystem.h"
+
+#include <zorui/OS_Dialog.h>
+
+namespace zorui {
+
+WindowSystem& WindowSystem::Current()
+{
+    static thread_local WindowSystem system;
+    return system;
+}
+
+void WindowSystem::Post(PlatformWindow* window, const Event& event)
+{
+    fQueue.push_back({window, event});
+}
+
+void WindowSystem::PostFront(PlatformWindow* window, const Event& event)
+{
+    fQueue.push_front({window, event});
+}
+
+bool WindowSystem::Take(QueuedEvent& out)
+{
+    if (fQueue.empty())
+        return false;
+    out = std::move(fQueue.front());
+    fQueue.pop_front();
+    return true;
+}
+
+bool WindowSystem::DispatchNext()
+{
+    QueuedEvent queued{nullptr, KeyboardEvent(kKeyboardEvent_KeyUp, kKeyboardCode_None)};
+    if (!Take(queued))
+        return false;
+    Route(queued);
+    return true;
+}
+
+void WindowSystem::Route(const QueuedEvent& queued)
+{
+    OS_Window* window = OS_Window::FromPlatformWindow(queued.window);
+    OS_Dialog* front = OS_Dialog::GetFrontModal();
+    if (!window || !window->OS_IsOpen() || (front && window != front)) {
+        ++fDropped;
+        return;
+    }
+    KeepAlive keep(window);
+    if (const auto* mouse = std::get_if<MouseEvent>(&queued.event))
+        window->DispatchMouseEvent(*mouse);
+    else
+        window->DispatchKeyboardEvent(std::get<KeyboardEvent>(queued.event));
+}
+
+bool WindowSystem::TakeModalScript(std::function<void(OS_Dialog&)>& out)
+{
+    if (fScripts.empty())
+        return false;
+    out = std::move(fScripts.front());
+    fScripts.pop_front();
+    return true;
+}
+
+} // namespace zorui

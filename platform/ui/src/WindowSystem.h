@@ -1,0 +1,73 @@
+#pragma once
+
+#include <zorui/Export.h>
+#include <zorui/KeyboardEvent.h>
+#include <zorui/MouseEvent.h>
+#include <zorui/PlatformWindow.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <variant>
+#include <vector>
+
+namespace zorui {
+
+class OS_Dialog;
+class OS_Window;
+
+// The behind-the-scenes half of a native handle.
+struct PlatformWindow {
+    OS_Window* owner = nullptr;
+};
+
+// The headless window system of one thread: a queue of input events addressed to windows, fed
+// by the test driver (or anything else that plays the user), and the stack of modal runs.
+// Events to a window other than the front modal dialog are dropped, as a modal run blocks
+// the other windows.
+class ZORUI_API WindowSystem {
+public:
+    using Event = std::variant<MouseEvent, KeyboardEvent>;
+    struct QueuedEvent {
+        PlatformWindow* window;
+        Event event;
+    };
+
+    static WindowSystem& Current();
+
+    void Post(PlatformWindow* window, const Event& event);
+    void PostFront(PlatformWindow* window, const Event& event);
+    bool HasPending() const { return !fQueue.empty(); }
+    // Removes the next event; false when there is none.
+    bool Take(QueuedEvent& out);
+    // Takes and routes the next event; false when there was none.
+    bool DispatchNext();
+    void Route(const QueuedEvent& queued);
+    std::uint32_t NextSequence() { return ++fSequence; }
+    std::uint32_t DroppedEvents() const { return fDropped; }
+
+    // Modal runs.
+    std::vector<OS_Dialog*>& ModalStack() { return fModal; }
+    // Work a modal run does once, right after it starts (the driver's scripts), first in first out.
+    void AddModalScript(std::function<void(OS_Dialog&)> script) { fScripts.push_back(std::move(script)); }
+    bool TakeModalScript(std::function<void(OS_Dialog&)>& out);
+    std::size_t PendingModalScripts() const { return fScripts.size(); }
+    void ClearModalScripts() { fScripts.clear(); }
+    // When non-zero, a modal run that has had nothing to do for this long ends with Cancel
+    // (a script that forgot to close its dialog must not hang the tests).
+    void SetIdleTimeout(std::uint32_t ms) { fIdleTimeoutMs = ms; }
+    std::uint32_t IdleTimeout() const { return fIdleTimeoutMs; }
+    void CountIdleTimeout() { ++fIdleTimeouts; }
+    std::uint32_t IdleTimeouts() const { return fIdleTimeouts; }
+
+private:
+    std::deque<QueuedEvent> fQueue;
+    std::vector<OS_Dialog*> fModal;
+    std::deque<std::function<void(OS_Dialog&)>> fScripts;
+    std::uint32_t fSequence = 0;
+    std::uint32_t fDropped = 0;
+    std::uint32_t fIdleTimeoutMs = 0;
+    std::uint32_t fIdleTimeouts = 0;
+};
+
+} // namespace zorui
