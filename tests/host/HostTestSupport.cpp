@@ -178,3 +178,30 @@ extern "C" __attribute__((visibility("default"))) void ZorFixtureLogSink(const c
 {
     hosttest::Append(line);
 }
+
+#include "RegistryTestSupport.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace hosttest {
+
+std::filesystem::path SettingsPath(const std::filesystem::path& prefs)
+{
+    return prefs / "ControlSurface" / "ControlSurfaceSettings.xml";
+}
+
+void WriteSettings(const std::filesystem::path& prefs, const zorcore::PropList& list)
+{
+    std::filesystem::create_directories(SettingsPath(prefs).parent_path());
+    zorcore::SavePropList(list, zorcore::File(U(SettingsPath(prefs))));
+}
+
+zorcore::PropList ReadSettings(const std::filesystem::path& prefs)
+{
+    std::ifstream in(SettingsPath(prefs), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return zorcore::ReadPropList(text.data(), text.size());
+}
+
+} // namespace hosttest

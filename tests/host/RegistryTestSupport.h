@@ -1,0 +1,46 @@
+#pragma once
+
+#include "HostTestSupport.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <zorcore/PropList.h>
+
+#include <memory>
+
+namespace zorcontrolsurfacehost {
+
+// Fresh registries for tests (the real one is a process-wide singleton) and its private parts.
+struct ControlSurfacePluginHostTestAccess {
+    struct Deleter {
+        void operator()(ControlSurfacePluginHost* host) const { delete host; }
+    };
+    using Owned = std::unique_ptr<ControlSurfacePluginHost, Deleter>;
+
+    static Owned Make() { return Owned(new ControlSurfacePluginHost()); }
+    static ControlSurfacePluginPtr GetPluginForID(const ControlSurfacePluginHost& host, const zorcore::UString& id)
+    {
+        return host.GetPluginForID(id);
+    }
+    static zorcore::UString GetSettingsForPluginID(ControlSurfacePluginHost& host, const zorcore::UString& id)
+    {
+        return host.GetSettingsForPluginID(id);
+    }
+    static void SetSettingsForPluginID(ControlSurfacePluginHost& host, const zorcore::UString& id,
+                                       const zorcore::UString& text)
+    {
+        host.SetSettingsForPluginID(id, text);
+    }
+    static const zorcore::PropList& Settings(const ControlSurfacePluginHost& host) { return host.settings_; }
+};
+
+} // namespace zorcontrolsurfacehost
+
+namespace hosttest {
+
+// Where the registry keeps its file under a preferences folder.
+std::filesystem::path SettingsPath(const std::filesystem::path& prefs);
+void WriteSettings(const std::filesystem::path& prefs, const zorcore::PropList& list);
+zorcore::PropList ReadSettings(const std::filesystem::path& prefs);
+
+} // namespace hosttest
