@@ -10,7 +10,7 @@ packages=(
   libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
   liblo-dev liblo-tools
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libxml2-utils
 )
 
 missing=()

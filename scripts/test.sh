@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs every test: the default build, then the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer.
-# ZOR_TEST_CONFIGS="default" runs a subset (space-separated: default asan tsan).
+# UndefinedBehaviorSanitizer, then the threaded tests under ThreadSanitizer, then each fuzz
+# target for ZOR_FUZZ_SECONDS (scripts/fuzz.sh).
+# ZOR_TEST_CONFIGS="default" runs a subset (space-separated: default asan tsan fuzz).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-configs=${ZOR_TEST_CONFIGS:-default asan tsan}
+configs=${ZOR_TEST_CONFIGS:-default asan tsan fuzz}
 jobs=$(nproc)
 
 # A sanitizer report must fail the run, not scroll past.
@@ -14,6 +15,11 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 
 status=0
 for config in $configs; do
+  if [ "$config" = fuzz ]; then
+    echo "=== fuzz: build and run"
+    "$root/scripts/fuzz.sh" || status=1
+    continue
+  fi
   echo "=== $config: build"
   "$root/scripts/build.sh" "$config"
   echo "=== $config: test"
