@@ -13,7 +13,12 @@ const zorcore::UString kCommandAttribute = u"command";
 
 } // namespace
 
-ButtonConfigXMLParseHandler::ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons) : buttons_(buttons) {}
+ButtonConfigXMLParseHandler::ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons) : buttons_(buttons)
+{
+    firstIndexOfID_.reserve(buttons_->Size());
+    for (std::uint64_t i = 0; i < buttons_->Size(); ++i)
+        firstIndexOfID_.emplace((*buttons_)[i].buttonID, i); // keeps the first of repeated IDs
+}
 
 ButtonConfigXMLParseHandler::~ButtonConfigXMLParseHandler() = default;
 
@@ -26,11 +31,11 @@ void ButtonConfigXMLParseHandler::StartElement(const zorcore::UString& name,
     const auto id = attributes.find(kButtonIDAttribute);
     if (id == attributes.end() || id->second.empty())
         return;
-    ControlSurfaceUserButtonAssignment* button = buttons_->GetButtonAssignmentForID(id->second);
-    if (!button)
+    const auto index = firstIndexOfID_.find(id->second);
+    if (index == firstIndexOfID_.end())
         return;
     const auto command = attributes.find(kCommandAttribute);
-    button->commandID = command == attributes.end() ? zorcore::UString() : command->second;
+    (*buttons_)[index->second].commandID = command == attributes.end() ? zorcore::UString() : command->second;
 }
 
 void ButtonConfigXMLParseHandler::EndElement(const zorcore::UString&) {}

@@ -2,6 +2,9 @@
 
 #include <zorcore/xml/AbstractParseHandler.h>
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace zorcontrolsurfacehost {
 
 class ControlSurfaceUserButtons;
@@ -18,6 +21,9 @@ public:
 
 private:
     ControlSurfaceUserButtons* buttons_;
+    // buttonID -> index of its first record. A file names every button once, so a linear
+    // search per element would make large files quadratic; Load never changes IDs.
+    std::unordered_map<zorcore::UString, std::uint64_t> firstIndexOfID_;
 };
 
 } // namespace zorcontrolsurfacehost
