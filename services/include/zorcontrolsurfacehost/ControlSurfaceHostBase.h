@@ -1,0 +1,84 @@
+#pragma once
+
+#include <zorcontrolsurfacehost/Export.h>
+
+#include <mirvasdk/MIRVASDK_ControlSurfaceHostSuites.h>
+#include <zorcore/Executor.h>
+#include <zorcore/RefCounted.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace zorcontrolsurfacehost {
+
+// The object a plug-in is connected to. The application derives its host class from it,
+// answers the four reference requests, and gets two periodic ticks while the timers run:
+// OnUpdateTimer on the event loop of the thread that built the object, and
+// OnControlSurfaceUpdateTimer on a worker thread. Both aim at 10 ms and keep at least 5 ms
+// between the end of one tick and the start of the next. Create on the heap and share
+// through RefPtr; queued ticks hold the object alive.
+class ZORCSH_API ControlSurfaceHostBase : public zorcore::RefCountedObject {
+public:
+    explicit ControlSurfaceHostBase(bool useUpdateTimer = true);
+    // Copies every field, the running flag too; the copy shares both executors.
+    ControlSurfaceHostBase(const ControlSurfaceHostBase& other);
+    ControlSurfaceHostBase& operator=(const ControlSurfaceHostBase&) = delete;
+    // Does not stop the timers: while ticks are queued the object is not destroyed.
+    ~ControlSurfaceHostBase() override;
+
+    MIRVASDK_ControlSurfaceHost* GetControlSurfaceHostRef();
+
+    // Write the channel object's reference and return 0 for each channel the application
+    // offers; the base versions write nothing and answer MIRVASDK_Unimplemented.
+    virtual MIRVASDK_Result GetCommandRef(MIRVASDK_ControlSurfaceHostCommand** outCommand);
+    virtual MIRVASDK_Result GetMarkerRef(MIRVASDK_ControlSurfaceHostMarker** outMarker);
+    virtual MIRVASDK_Result GetMixerRef(MIRVASDK_ControlSurfaceHostMixer** outMixer);
+    virtual MIRVASDK_Result GetTransportRef(MIRVASDK_ControlSurfaceHostTransport** outTransport);
+
+    // Publishes "MIRVASDK ControlSurfaceHost Suite" (versions 1 and 1).
+    static void RegisterSuite();
+
+    // The wait before a timer's next tick, given how long its hook took: the rest of the
+    // interval, but never less than 5 ms.
+    static std::uint32_t NextTimerDelay(std::uint32_t elapsedMs, std::uint32_t updateInterval) noexcept;
+
+protected:
+    // Called on the owning thread.
+    void StartUpdateTimers();
+    void StopUpdateTimers();
+    bool UpdateTimersRunning() const;
+    // The owning thread's executor, for the subclass's own work.
+    zorcore::ExecutorPtr GetExecutor() const;
+
+    // The worker-thread tick; never runs concurrently with itself. Base: nothing.
+    virtual void OnControlSurfaceUpdateTimer();
+    // The owning thread's tick. Base: nothing.
+    virtual void OnUpdateTimer();
+
+private:
+    using HostPtr = zorcore::RefPtr<ControlSurfaceHostBase>;
+
+    // chain names the start a tick belongs to: a tick of an earlier start never re-arms,
+    // even one that was already running when the timers were stopped and started again.
+    void StartTimer(std::uint32_t delayMs, std::uint32_t chain);
+    void StartControlSurfaceUpdateTimer(std::uint32_t delayMs, std::uint32_t chain);
+    void UpdateTimer(std::uint32_t chain);
+    void ControlSurfaceUpdateTimer(std::uint32_t chain);
+    static void StaticUpdateTimer(HostPtr host, std::uint32_t chain);
+    static void StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain);
+
+    zorcore::ExecutorPtr executor;
+    // Replaced by the worker tick while StopUpdateTimers reads it: guarded by timerMutex.
+    zorcore::ExecutorPtr controlSurfaceExecutor;
+    std::uint32_t updateInterval = 10;
+    std::atomic<bool> timersRunning{false};
+    bool useUpdateTimer = true;
+
+    // Changed together with timersRunning under timerMutex; read by the ticks.
+    std::atomic<std::uint32_t> timerChain{0};
+    mutable std::mutex timerMutex;
+};
+
+} // namespace zorcontrolsurfacehost

@@ -1,0 +1,232 @@
+#include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
+
+#include <zorcontrolsurfacehost/SuiteBroker.h>
+
+#include <zorcore/HighPrecisionTime.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+constexpr std::uint32_t kMinimumTimerDelayMs = 5;
+
+double NowMs()
+{
+    const std::int64_t nanos = zorcore::HighPrecisionTime::ConvertToNanos(zorcore::HighPrecisionTime::GetTickCount());
+    return static_cast<double>(nanos) / 1000000.0;
+}
+
+std::uint32_t ElapsedMs(double startMs, double endMs)
+{
+    if (!(endMs > startMs))
+        return 0;
+    const double elapsed = endMs - startMs;
+    if (elapsed >= static_cast<double>(std::numeric_limits<std::uint32_t>::max()))
+        return std::numeric_limits<std::uint32_t>::max();
+    return static_cast<std::uint32_t>(elapsed);
+}
+
+} // namespace
+
+ControlSurfaceHostBase::ControlSurfaceHostBase(bool useUpdateTimer_)
+    : executor(zorcore::AdaptCurrentEventLoopAsExecutor(true)), useUpdateTimer(useUpdateTimer_)
+{
+}
+
+ControlSurfaceHostBase::ControlSurfaceHostBase(const ControlSurfaceHostBase& other)
+    : RefCountedInterface(), RefCountedObject(other), executor(other.executor), updateInterval(other.updateInterval),
+      useUpdateTimer(other.useUpdateTimer)
+{
+    const std::lock_guard<std::mutex> lock(other.timerMutex);
+    controlSurfaceExecutor = other.controlSurfaceExecutor;
+    timersRunning = other.timersRunning.load();
+    timerChain = other.timerChain.load();
+}
+
+ControlSurfaceHostBase::~ControlSurfaceHostBase() = default;
+
+MIRVASDK_ControlSurfaceHost* ControlSurfaceHostBase::GetControlSurfaceHostRef()
+{
+    return reinterpret_cast<MIRVASDK_ControlSurfaceHost*>(this);
+}
+
+MIRVASDK_Result ControlSurfaceHostBase::GetCommandRef(MIRVASDK_ControlSurfaceHostCommand**)
+{
+    return MIRVASDK_Unimplemented;
+}
+
+MIRVASDK_Result ControlSurfaceHostBase::GetMarkerRef(MIRVASDK_ControlSurfaceHostMarker**)
+{
+    return MIRVASDK_Unimplemented;
+}
+
+MIRVASDK_Result ControlSurfaceHostBase::GetMixerRef(MIRVASDK_ControlSurfaceHostMixer**)
+{
+    return MIRVASDK_Unimplemented;
+}
+
+MIRVASDK_Result ControlSurfaceHostBase::GetTransportRef(MIRVASDK_ControlSurfaceHostTransport**)
+{
+    return MIRVASDK_Unimplemented;
+}
+
+void ControlSurfaceHostBase::OnControlSurfaceUpdateTimer() {}
+
+void ControlSurfaceHostBase::OnUpdateTimer() {}
+
+std::uint32_t ControlSurfaceHostBase::NextTimerDelay(std::uint32_t elapsedMs, std::uint32_t interval) noexcept
+{
+    if (elapsedMs < interval)
+        return std::max(interval - elapsedMs, kMinimumTimerDelayMs);
+    return kMinimumTimerDelayMs;
+}
+
+void ControlSurfaceHostBase::StartUpdateTimers()
+{
+    std::uint32_t chain = 0;
+    {
+        const std::lock_guard<std::mutex> lock(timerMutex);
+        if (timersRunning)
+            return;
+        chain = ++timerChain;
+        timersRunning = true;
+    }
+    if (useUpdateTimer)
+        StartTimer(updateInterval, chain);
+    StartControlSurfaceUpdateTimer(updateInterval, chain);
+}
+
+void ControlSurfaceHostBase::StopUpdateTimers()
+{
+    // Discarding queued ticks may drop the last counted pointer to this object.
+    const HostPtr self(this);
+    zorcore::ExecutorPtr worker;
+    {
+        const std::lock_guard<std::mutex> lock(timerMutex);
+        if (!timersRunning)
+            return;
+        timersRunning = false;
+        worker = controlSurfaceExecutor;
+    }
+    if (worker) {
+        worker->Close();
+        worker->DiscardQueued();
+    }
+    executor->DiscardQueued();
+}
+
+bool ControlSurfaceHostBase::UpdateTimersRunning() const
+{
+    return timersRunning;
+}
+
+zorcore::ExecutorPtr ControlSurfaceHostBase::GetExecutor() const
+{
+    return executor;
+}
+
+void ControlSurfaceHostBase::StartTimer(std::uint32_t delayMs, std::uint32_t chain)
+{
+    executor->PostDelayed([host = HostPtr(this), chain]() mutable { StaticUpdateTimer(std::move(host), chain); },
+                          delayMs);
+}
+
+void ControlSurfaceHostBase::StaticUpdateTimer(HostPtr host, std::uint32_t chain)
+{
+    // host is dropped on the way out, also when the hook throws.
+    host->UpdateTimer(chain);
+}
+
+void ControlSurfaceHostBase::UpdateTimer(std::uint32_t chain)
+{
+    if (!timersRunning || timerChain != chain)
+        return;
+    const double start = NowMs();
+    OnUpdateTimer();
+    const double end = NowMs();
+    // The hook may have stopped, or stopped and restarted, the timers.
+    if (!timersRunning || timerChain != chain)
+        return;
+    StartTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval), chain);
+}
+
+void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(std::uint32_t delayMs, std::uint32_t chain)
+{
+    const HostPtr self(this);
+    zorcore::ExecutorPtr previous;
+    // Checking the flag and posting under the lock keeps a stop from slipping in between,
+    // which would leave a tick queued on an executor the stop never saw.
+    std::unique_lock<std::mutex> lock(timerMutex);
+    if (!timersRunning || timerChain != chain)
+        return;
+    zorcore::ExecutorPtr strand = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
+    previous = std::exchange(controlSurfaceExecutor, strand);
+    strand->PostDelayed(
+        [host = HostPtr(this), chain]() mutable { StaticControlSurfaceUpdateTimer(std::move(host), chain); },
+        delayMs);
+    lock.unlock();
+}
+
+void ControlSurfaceHostBase::StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain)
+{
+    host->ControlSurfaceUpdateTimer(chain);
+}
+
+void ControlSurfaceHostBase::ControlSurfaceUpdateTimer(std::uint32_t chain)
+{
+    // The hook runs even when the timers were stopped meanwhile; only re-arming is withheld.
+    const double start = NowMs();
+    OnControlSurfaceUpdateTimer();
+    const double end = NowMs();
+    if (!timersRunning)
+        return;
+    StartControlSurfaceUpdateTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval), chain);
+}
+
+namespace {
+
+ControlSurfaceHostBase* Object(MIRVASDK_ControlSurfaceHost* ref)
+{
+    return reinterpret_cast<ControlSurfaceHostBase*>(ref);
+}
+
+MIRVASDK_Result GetCommandRefEntry(MIRVASDK_ControlSurfaceHost* ref, MIRVASDK_ControlSurfaceHostCommand** outCommand)
+{
+    return Object(ref)->GetCommandRef(outCommand);
+}
+
+MIRVASDK_Result GetMarkerRefEntry(MIRVASDK_ControlSurfaceHost* ref, MIRVASDK_ControlSurfaceHostMarker** outMarker)
+{
+    return Object(ref)->GetMarkerRef(outMarker);
+}
+
+MIRVASDK_Result GetMixerRefEntry(MIRVASDK_ControlSurfaceHost* ref, MIRVASDK_ControlSurfaceHostMixer** outMixer)
+{
+    return Object(ref)->GetMixerRef(outMixer);
+}
+
+MIRVASDK_Result GetTransportRefEntry(MIRVASDK_ControlSurfaceHost* ref,
+                                     MIRVASDK_ControlSurfaceHostTransport** outTransport)
+{
+    return Object(ref)->GetTransportRef(outTransport);
+}
+
+const MIRVASDK_ControlSurfaceHostSuite1 kSuite = {
+    .GetCommandRef = GetCommandRefEntry,
+    .GetMarkerRef = GetMarkerRefEntry,
+    .GetMixerRef = GetMixerRefEntry,
+    .GetTransportRef = GetTransportRefEntry,
+};
+
+} // namespace
+
+void ControlSurfaceHostBase::RegisterSuite()
+{
+    RegisterHostSuite(kMIRVASDK_ControlSurfaceHostSuite, &kSuite);
+}
+
+} // namespace zorcontrolsurfacehost
