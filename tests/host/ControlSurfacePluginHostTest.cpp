@@ -401,7 +401,8 @@ TEST_F(RegistryTest, ActivePositionsAreReadUpToTheFirstGapAndRewrittenWithoutGap
 
     host->SetActivePlugins({ByID("fixture.gamma"), ByID("fixture.alpha"), ByID("fixture.beta")});
     host->SaveSettings();
-    const auto* stored = ReadSettings(prefs.path()).GetList("ActivePluginIDs");
+    const zorcore::PropList saved = ReadSettings(prefs.path());
+    const auto* stored = saved.GetList("ActivePluginIDs");
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->Keys(), (std::vector<std::string>{"PluginID0", "PluginID1", "PluginID2"}));
     zorcore::UString id;
@@ -427,7 +428,8 @@ TEST_F(RegistryTest, StaleActiveIDsGoOnlyWhenAnotherWasFound)
     Init();
     host->LoadSettings();
     host->SaveSettings();
-    const auto* stored = ReadSettings(prefs.path()).GetList("ActivePluginIDs");
+    const zorcore::PropList saved = ReadSettings(prefs.path());
+    const auto* stored = saved.GetList("ActivePluginIDs");
     EXPECT_EQ(stored->Keys(), std::vector<std::string>{"PluginID0"});
     zorcore::UString id;
     stored->GetUString("PluginID0", id);
