@@ -160,3 +160,22 @@ TEST(TruncationTest, SupplierForwardsToTheSameCut)
     EXPECT_EQ(supplier.TruncateString(font, u"Marker Next And Previous", kTextTruncation_End, 60.0f),
               TruncateString(font, u"Marker Next And Previous", kTextTruncation_End, 60.0f));
 }
+
+// Cuts are remembered per text, mode and width: asking again, or with another width or mode,
+// must give what a fresh computation gives.
+TEST(TruncationTest, RememberedCutsDependOnWidthAndMode)
+{
+    const Font font = UIFont();
+    const std::u16string text = u"Remembered cut of a long text";
+    const float full = font.GetStringWidth(text);
+    const std::u16string narrow = TruncateString(font, text, kTextTruncation_End, full * 0.4f);
+    const std::u16string wide = TruncateString(font, text, kTextTruncation_End, full * 0.8f);
+    const std::u16string start = TruncateString(font, text, kTextTruncation_Start, full * 0.4f);
+    EXPECT_LT(narrow.size(), wide.size());
+    EXPECT_NE(narrow, start);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(TruncateString(font, text, kTextTruncation_End, full * 0.4f), narrow);
+        EXPECT_EQ(TruncateString(font, text, kTextTruncation_End, full * 0.8f), wide);
+        EXPECT_EQ(TruncateString(font, text, kTextTruncation_Start, full * 0.4f), start);
+    }
+}

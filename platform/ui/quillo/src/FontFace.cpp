@@ -1,11 +1,26 @@
 #include "FontFace.h"
 
+#include <cstring>
+
 namespace Quillo {
 
 namespace {
 
-// A bound on the memory one face's cache takes; past it the cache starts over.
-constexpr std::size_t kMaxCachedWidths = 200000;
+constexpr std::size_t kMaxCachedCuts = 20000;
+
+// The cut cache's key: the text, then a separator no text can hold in that place, the mode
+// and the width's bits.
+zorcore::UString CutKey(const zorcore::UString& text, std::int32_t mode, float width)
+{
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &width, sizeof bits);
+    zorcore::UString key = text;
+    key += static_cast<char16_t>(0xFFFF);
+    key += static_cast<char16_t>(mode & 0xFFFF);
+    key += static_cast<char16_t>(bits >> 16);
+    key += static_cast<char16_t>(bits & 0xFFFF);
+    return key;
+}
 
 float LayoutWidth(PangoLayout* layout)
 {
@@ -46,15 +61,11 @@ FontFace::~FontFace()
 
 float FontFace::WidthLocked(const zorcore::UString& text)
 {
-    auto found = widths_.find(text);
-    if (found != widths_.end()) {
-        return found->second;
+    if (const std::optional<float> cached = widths_.Find(text)) {
+        return *cached;
     }
     const float width = MeasureLocked(text);
-    if (widths_.size() >= kMaxCachedWidths) {
-        widths_.clear();
-    }
-    widths_.emplace(text, width);
+    widths_.Insert(text, width);
     return width;
 }
 
@@ -65,6 +76,21 @@ float FontFace::MeasureLocked(const zorcore::UString& text)
     }
     float baseline = 0.0f;
     return LayoutWidth(PrepareLayoutLocked(ToLayoutText(text), &baseline));
+}
+
+const zorcore::UString* FontFace::FindCutLocked(const zorcore::UString& text, std::int32_t mode, float width)
+{
+    auto found = cuts_.find(CutKey(text, mode, width));
+    return found == cuts_.end() ? nullptr : &found->second;
+}
+
+void FontFace::StoreCutLocked(const zorcore::UString& text, std::int32_t mode, float width,
+                              const zorcore::UString& cut)
+{
+    if (cuts_.size() >= kMaxCachedCuts) {
+        cuts_.clear();
+    }
+    cuts_.insert_or_assign(CutKey(text, mode, width), cut);
 }
 
 std::string FontFace::ToLayoutText(const zorcore::UString& text)

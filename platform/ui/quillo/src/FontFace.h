@@ -2,10 +2,13 @@
 
 #include <quillo/FontMetrics.h>
 
+#include "WidthCache.h"
+
 #include <zorcore/UString.h>
 
 #include <pango/pangocairo.h>
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -31,6 +34,11 @@ public:
     // Width without touching the cache (for the many trial cuts of a truncation).
     float MeasureLocked(const zorcore::UString& text);
 
+    // Cut results already computed, keyed by text, mode and width: lists cut the same cells on
+    // every redraw. Null when not known.
+    const zorcore::UString* FindCutLocked(const zorcore::UString& text, std::int32_t mode, float width);
+    void StoreCutLocked(const zorcore::UString& text, std::int32_t mode, float width, const zorcore::UString& cut);
+
     // UTF-8 that Pango accepts: embedded NULs (which Pango rejects as invalid) become spaces.
     static std::string ToLayoutText(const zorcore::UString& text);
 
@@ -45,7 +53,8 @@ private:
     float size_;
     FontMetrics metrics_;
     PangoLayout* layout_ = nullptr;
-    std::unordered_map<zorcore::UString, float> widths_;
+    WidthCache widths_;
+    std::unordered_map<zorcore::UString, zorcore::UString> cuts_;
 };
 
 } // namespace Quillo

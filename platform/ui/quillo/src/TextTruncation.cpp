@@ -95,8 +95,12 @@ zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, 
     if (face.WidthLocked(text) <= width) {
         return text;
     }
+    if (const zorcore::UString* known = face.FindCutLocked(text, mode, width)) {
+        return *known;
+    }
     const zorcore::UString ellipsis(1, kEllipsis);
-    if (face.MeasureLocked(ellipsis) > width) {
+    if (face.WidthLocked(ellipsis) > width) {
+        face.StoreCutLocked(text, mode, width, {});
         return {};
     }
 
@@ -122,7 +126,9 @@ zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, 
     const std::size_t kept = LargestFitting(0, clusters - 1, [&](std::size_t n) {
         return face.MeasureLocked(candidate(n)) <= width;
     });
-    return candidate(kept);
+    zorcore::UString cut = candidate(kept);
+    face.StoreCutLocked(text, mode, width, cut);
+    return cut;
 }
 
 } // namespace Quillo
