@@ -1,0 +1,253 @@
+#pragma once
+
+#include <zorui/DropSupportData.h>
+#include <zorui/Export.h>
+#include <zorui/KeyboardCode.h>
+#include <zorui/UI_Callback.h>
+#include <zorui/UI_MultiColumnTreeHeaderRow.h>
+#include <zorui/UI_MultiColumnTreeRow.h>
+#include <zorui/UI_Node.h>
+
+#include <quillo/FloatRect.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Quillo {
+class Context;
+}
+
+namespace zorui {
+
+// A list of rows (optionally a tree of them) shown in columns under an optional header row.
+// Rows carry no content: the draw-cell callback draws each cell and the sort-data callback
+// gives the texts rows are sorted by.
+//
+// Geometry: the header is kHeaderHeight tall at the top (when there is a header row), rows
+// are kRowHeight tall below it, as wide as the tree. Columns stand side by side from the left;
+// the auto-resizable ones share whatever width the others leave.
+//
+// Selection by mouse: a click on a row selects only that row; with multiple selections,
+// Command toggles the row and Shift extends from the last clicked row. A click on empty space
+// clears the selection when both SupportDeselectAllOnEmptyTreeClick and SupportNoneSelected
+// are on. The user can never leave the selection empty while SupportNoneSelected is off.
+// By keys (while focused): the arrows, Home, End, Page Up and Page Down move a single
+// selection; with SupportNonArrowKeysToSelectRow, a typed character selects the next row whose
+// sort text starts with it. Code may select and deselect freely.
+class ZORUI_API UI_MultiColumnTree : public UI_Node {
+public:
+    static constexpr float kHeaderHeight = 20.0f;
+    static constexpr float kRowHeight = 18.0f;
+    static constexpr float kDragThreshold = 4.0f;
+    static constexpr float kDefaultColumnWidth = 100.0f;
+
+    using RowList = std::vector<UI_MultiColumnTreeRowPtr>;
+    using RowsSelectionChangedFunction = UI_Callback<void(const RowList& selectedRows)>;
+    // Row, point in the tree's coordinates, modifiers, click count.
+    using RowClickFunction =
+        UI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t)>;
+    // Context (origin at the tree's top-left), row, column index, cell rectangle.
+    using DrawCellFunction =
+        UI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>;
+    using DropSupportFunction = UI_Callback<bool(DropAction, DropSupportData*)>;
+    // The mouse moved far enough with the button down on a row; true when a drag was taken.
+    using RowsBeingDraggedFunction = UI_Callback<bool(const MouseEvent&)>;
+    // Row, column index: the text the row sorts by in that column.
+    using CellSortDataFunction = UI_Callback<zorcore::UString(UI_MultiColumnTreeRowPtr, std::uint32_t)>;
+
+    UI_MultiColumnTree();
+    ~UI_MultiColumnTree() override;
+
+    // Options.
+    virtual void SetAllowChildren(bool allow) { fAllowChildren = allow; }
+    virtual void SetIndicateFocus(bool indicate) { fIndicateFocus = indicate; }
+    virtual void SetSupportNoneSelected(bool support) { fNoneSelected = support; }
+    virtual void SetSupportDeselectAllOnEmptyTreeClick(bool support) { fDeselectOnEmptyClick = support; }
+    virtual void SetSupportMultipleSelections(bool support) { fMultiple = support; }
+    virtual void SetSupportNonArrowKeysToSelectRow(bool support) { fTypeSelect = support; }
+    virtual void SetSupportDragOverRow(bool support) { fDragOverRow = support; }
+    virtual void SetAllowRowDragging(bool allow) { fRowDragging = allow; }
+    // Selection drawn across the whole row (true) or in the first column only.
+    virtual void SetFullRowSelection(bool full) { fFullRowSelection = full; }
+
+    bool GetAllowChildren() const { return fAllowChildren; }
+    bool GetIndicateFocus() const { return fIndicateFocus; }
+    bool GetSupportNoneSelected() const { return fNoneSelected; }
+    bool GetSupportDeselectAllOnEmptyTreeClick() const { return fDeselectOnEmptyClick; }
+    bool GetSupportMultipleSelections() const { return fMultiple; }
+    bool GetSupportNonArrowKeysToSelectRow() const { return fTypeSelect; }
+    bool GetSupportDragOverRow() const { return fDragOverRow; }
+    bool GetAllowRowDragging() const { return fRowDragging; }
+    bool GetFullRowSelection() const { return fFullRowSelection; }
+
+    // Callbacks.
+    void SetRowsSelectionChangedCallback(const RowsSelectionChangedFunction& f) { fSelectionChanged = f; }
+    void SetRowDoubleClickedCallback(const RowClickFunction& f) { fDoubleClicked = f; }
+    void SetRowSingleClickDownCallback(const RowClickFunction& f) { fClickDown = f; }
+    void SetRowSingleClickUpCallback(const RowClickFunction& f) { fClickUp = f; }
+    void SetDrawCellOfRowCallback(const DrawCellFunction& f) { fDrawCell = f; }
+    void SetDropSupportCallback(const DropSupportFunction& f) { fDropSupport = f; }
+    void SetSelectedRowsBeingDraggedCallback(const RowsBeingDraggedFunction& f) { fRowsDragged = f; }
+    void SetCellSortDataCallback(const CellSortDataFunction& f) { fSortData = f; }
+
+    // Rows. deferLayout true: more rows follow, lay out later (LayoutAfterAppendRow or the end
+    // of a deferred-layout scope). A row with a parent needs SetAllowChildren(true); otherwise
+    // it goes to the top level.
+    void AppendRow(const UI_MultiColumnTreeRowPtr& row, bool deferLayout = false);
+    void AppendRow(const UI_MultiColumnTreeRowPtr& row, const UI_MultiColumnTreeRowPtr& parent, bool deferLayout);
+    UI_MultiColumnTreeRowPtr CreateAndAppendRow(const UI_MultiColumnTreeRowPtr& parent, bool deferLayout = false,
+                                                bool open = true);
+    void LayoutAfterAppendRow(const UI_MultiColumnTreeRowPtr& row = nullptr);
+    void RemoveRow(const UI_MultiColumnTreeRowPtr& row);
+    // Removes every row; the selection goes with them. notifySelection false: the
+    // selection-changed callback is not called for it.
+    void RemoveAllRows(bool notifySelection = true);
+    const RowList& GetRows() const { return fRows; }
+    // The rows as shown, top to bottom (children of open rows after their parent).
+    const RowList& GetDisplayedRows() const;
+    void OpenRow(const UI_MultiColumnTreeRowPtr& row, bool open);
+
+    // Lays out once, at the end of the scope, however many rows are appended, opened or closed
+    // inside it. Scopes nest.
+    class ZORUI_API ScDeferLayoutForOpenAndCloseRow {
+    public:
+        explicit ScDeferLayoutForOpenAndCloseRow(UI_MultiColumnTree* tree);
+        explicit ScDeferLayoutForOpenAndCloseRow(const zorcore::RefPtr<UI_MultiColumnTree>& tree)
+            : ScDeferLayoutForOpenAndCloseRow(tree.get())
+        {
+        }
+        ~ScDeferLayoutForOpenAndCloseRow();
+        ScDeferLayoutForOpenAndCloseRow(const ScDeferLayoutForOpenAndCloseRow&) = delete;
+        ScDeferLayoutForOpenAndCloseRow& operator=(const ScDeferLayoutForOpenAndCloseRow&) = delete;
+
+    private:
+        UI_MultiColumnTree* fTree;
+        bool fHeld;
+    };
+    std::uint32_t GetLayoutCount() const { return fLayouts; }
+
+    // Selection, in display order.
+    RowList GetSelectedRows() const;
+    bool IsAnyRowSelected() const;
+    // select false deselects; extend true adds to the selection (with multiple selections);
+    // notify true calls the selection-changed callback when the selection changed.
+    void SelectRow(const UI_MultiColumnTreeRowPtr& row, bool select = true, bool extend = false, bool notify = true);
+    void DeselectAllRows(bool notify = true);
+
+    // Sorting by the sort-data callback's texts in the sort column (stable; letters A-Z and a-z
+    // compare alike). Nothing without the callback.
+    void SortTree();
+    void SetSortColumn(std::uint32_t columnIndex, bool ascending);
+    std::uint32_t GetSortColumn() const { return fSortColumn; }
+    bool IsSortAscending() const { return fSortAscending; }
+
+    // Scrolling.
+    void ScrollToTop();
+    void ScrollRowIntoView(const UI_MultiColumnTreeRowPtr& row);
+    float GetScrollOffset() const { return fScroll; }
+
+    // The list's drop feedback (a frame around the rows while a drag is over it).
+    void ShowDragFeedback(bool show);
+    bool IsShowingDragFeedback() const { return fShowDragFeedback; }
+    // The row highlighted as the drop target (SupportDragOverRow), or null.
+    UI_MultiColumnTreeRow* GetDropTargetRow() const { return fDropRow.get(); }
+
+    // Columns by position.
+    void SetNumberOfColumns(std::uint32_t count);
+    std::uint32_t GetNumberOfColumns() const { return static_cast<std::uint32_t>(fColumns.size()); }
+    void SetColumnWidth(std::uint32_t position, float width);
+    float GetColumnWidth(std::uint32_t position) const;
+    // The width shown, after the auto-resizable columns took their share.
+    float GetColumnDisplayWidth(std::uint32_t position) const;
+    void SetAutoResizableColumns(const std::vector<std::uint32_t>& positions) { fAutoResizable = positions; }
+    const std::vector<std::uint32_t>& GetAutoResizableColumns() const { return fAutoResizable; }
+
+    UI_MultiColumnTreeHeaderRowPtr GetHeaderRow() const { return fHeader; }
+    UI_MultiColumnTreeHeaderRowPtr CreateHeaderRow();
+
+    // Geometry in the tree's coordinates.
+    float GetHeaderHeight() const { return fHeader ? kHeaderHeight : 0.0f; }
+    Quillo::FloatRect GetRowRect(const UI_MultiColumnTreeRow* row) const;
+    Quillo::FloatRect GetCellRect(const UI_MultiColumnTreeRow* row, std::uint32_t position) const;
+    // The row under a point, or null (the header, empty space below the rows).
+    UI_MultiColumnTreeRowPtr GetRowAt(Quillo::FloatPoint point) const;
+    // The column position under an x, or -1.
+    std::int32_t GetColumnPositionAt(float x) const;
+
+    bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
+    void UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local) override;
+    void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local) override;
+    bool UI_DoMouseWheel(const MouseEvent& event, Quillo::FloatPoint local) override;
+    bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    bool UI_AcceptsDrops() const override;
+    bool UI_DoDragAction(DropAction action, const OS_ReceivedData* data, Quillo::FloatPoint local,
+                         std::uint32_t* effect) override;
+    void UI_DrawSelf(Quillo::Context& context) override;
+
+private:
+    friend class UI_MultiColumnTreeHeaderRow;
+    struct Column {
+        std::uint32_t id;
+        zorcore::UString title;
+        float width;
+    };
+
+    void SetHeader(UI_MultiColumnTreeHeaderRow* header);
+    std::uint32_t NextColumnID() const;
+    void NeedLayout(bool deferLayout);
+    void Layout() const;
+    void DetachRow(UI_MultiColumnTreeRow* row, bool& selectionChanged);
+    void NotifySelection();
+    std::int32_t DisplayIndexOf(const UI_MultiColumnTreeRow* row) const;
+    float VisibleRowsHeight() const;
+    void ClampScroll();
+    void MoveSelectionTo(std::int32_t index);
+    zorcore::UString SortText(const UI_MultiColumnTreeRowPtr& row, std::uint32_t column) const;
+    void HeaderMouseDown(const MouseEvent& event, Quillo::FloatPoint local);
+
+    // Options.
+    bool fAllowChildren = true;
+    bool fIndicateFocus = false;
+    bool fNoneSelected = true;
+    bool fDeselectOnEmptyClick = false;
+    bool fMultiple = false;
+    bool fTypeSelect = false;
+    bool fDragOverRow = false;
+    bool fRowDragging = false;
+    bool fFullRowSelection = false;
+
+    RowsSelectionChangedFunction fSelectionChanged;
+    RowClickFunction fDoubleClicked;
+    RowClickFunction fClickDown;
+    RowClickFunction fClickUp;
+    DrawCellFunction fDrawCell;
+    DropSupportFunction fDropSupport;
+    RowsBeingDraggedFunction fRowsDragged;
+    CellSortDataFunction fSortData;
+
+    RowList fRows;
+    mutable RowList fDisplayed;
+    mutable bool fLayoutDirty = false;
+    mutable std::uint32_t fLayouts = 0;
+    std::uint32_t fDeferDepth = 0;
+
+    std::vector<Column> fColumns;
+    std::vector<std::uint32_t> fAutoResizable;
+    UI_MultiColumnTreeHeaderRowPtr fHeader;
+    std::uint32_t fSortColumn = 0;
+    bool fSortAscending = true;
+
+    float fScroll = 0.0f;
+    bool fShowDragFeedback = false;
+    UI_MultiColumnTreeRowPtr fDropRow;
+    UI_MultiColumnTreeRowPtr fAnchor;
+
+    UI_MultiColumnTreeRowPtr fPressRow;
+    Quillo::FloatPoint fPressPoint;
+    bool fPressFired = false;
+    bool fDragStarted = false;
+};
+
+using UI_MultiColumnTreePtr = zorcore::RefPtr<UI_MultiColumnTree>;
+
+} // namespace zorui

@@ -1,0 +1,761 @@
+#include <zorui/UI_MultiColumnTree.h>
+
+#include "KeepAlive.h"
+
+#include <quillo/Context.h>
+#include <quillo/Theme.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorui {
+
+namespace {
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+}
+
+bool LessFolded(const zorcore::UString& a, const zorcore::UString& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t x = FoldAscii(a[i]);
+        const char16_t y = FoldAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+void AppendDisplayed(const UI_MultiColumnTree::RowList& rows, UI_MultiColumnTree::RowList& out)
+{
+    for (const auto& row : rows) {
+        out.push_back(row);
+        if (row->IsOpen())
+            AppendDisplayed(row->GetChildRows(), out);
+    }
+}
+} // namespace
+
+UI_MultiColumnTree::UI_MultiColumnTree()
+{
+    UI_SetFocusable(true);
+}
+
+UI_MultiColumnTree::~UI_MultiColumnTree()
+{
+    if (fHeader)
+        fHeader->fTree = nullptr;
+    bool ignored = false;
+    for (auto& row : fRows)
+        DetachRow(row.get(), ignored);
+}
+
+// ---- header and columns ----
+
+void UI_MultiColumnTree::SetHeader(UI_MultiColumnTreeHeaderRow* header)
+{
+    if (fHeader && fHeader.get() != header)
+        fHeader->fTree = nullptr;
+    fHeader = header;
+    fLayoutDirty = true;
+    UI_Invalidate();
+}
+
+UI_MultiColumnTreeHeaderRowPtr UI_MultiColumnTree::CreateHeaderRow()
+{
+    UI_MultiColumnTreeHeaderRowPtr header(new UI_MultiColumnTreeHeaderRow(this));
+    return header;
+}
+
+std::uint32_t UI_MultiColumnTree::NextColumnID() const
+{
+    std::uint32_t highest = 0;
+    for (const auto& c : fColumns)
+        highest = std::max(highest, c.id);
+    return highest + 1;
+}
+
+void UI_MultiColumnTree::SetNumberOfColumns(std::uint32_t count)
+{
+    if (count < fColumns.size())
+        fColumns.resize(count);
+    while (fColumns.size() < count)
+        fColumns.push_back({NextColumnID(), {}, kDefaultColumnWidth});
+    UI_Invalidate();
+}
+
+void UI_MultiColumnTree::SetColumnWidth(std::uint32_t position, float width)
+{
+    if (position >= fColumns.size())
+        return;
+    fColumns[position].width = (std::isfinite(width) && width > 0.0f) ? width : 0.0f;
+    UI_Invalidate();
+}
+
+float UI_MultiColumnTree::GetColumnWidth(std::uint32_t position) const
+{
+    return position < fColumns.size() ? fColumns[position].width : 0.0f;
+}
+
+float UI_MultiColumnTree::GetColumnDisplayWidth(std::uint32_t position) const
+{
+    if (position >= fColumns.size())
+        return 0.0f;
+    float base = fColumns[position].width;
+    std::vector<std::uint32_t> autos;
+    for (std::uint32_t p : fAutoResizable)
+        if (p < fColumns.size() && std::find(autos.begin(), autos.end(), p) == autos.end())
+            autos.push_back(p);
+    if (autos.empty() || std::find(autos.begin(), autos.end(), position) == autos.end())
+        return base;
+    float total = 0.0f;
+    for (const auto& c : fColumns)
+        total += c.width;
+    const float extra = UI_GetBounds().width - total;
+    return extra > 0.0f ? base + extra / static_cast<float>(autos.size()) : base;
+}
+
+// ---- rows and layout ----
+
+void UI_MultiColumnTree::NeedLayout(bool deferLayout)
+{
+    fLayoutDirty = true;
+    if (!deferLayout && fDeferDepth == 0)
+        Layout();
+}
+
+void UI_MultiColumnTree::Layout() const
+{
+    fDisplayed.clear();
+    AppendDisplayed(fRows, fDisplayed);
+    fLayoutDirty = false;
+    ++fLayouts;
+}
+
+const UI_MultiColumnTree::RowList& UI_MultiColumnTree::GetDisplayedRows() const
+{
+    if (fLayoutDirty)
+        Layout();
+    return fDisplayed;
+}
+
+void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, bool deferLayout)
+{
+    AppendRow(row, nullptr, deferLayout);
+}
+
+void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, const UI_MultiColumnTreeRowPtr& parent,
+                                   bool deferLayout)
+{
+    if (!row || row->fTree)
+        return; // a row lives in one place at a time
+    UI_MultiColumnTreeRow* owner = (parent && fAllowChildren && parent->fTree == this) ? parent.get() : nullptr;
+    for (const UI_MultiColumnTreeRow* up = owner; up; up = up->fParent)
+        if (up == row.get())
+            return;
+    row->fTree = this;
+    row->fParent = owner;
+    if (owner)
+        owner->fChildren.push_back(row);
+    else
+        fRows.push_back(row);
+    NeedLayout(deferLayout);
+    UI_Invalidate();
+}
+
+UI_MultiColumnTreeRowPtr UI_MultiColumnTree::CreateAndAppendRow(const UI_MultiColumnTreeRowPtr& parent,
+                                                                bool deferLayout, bool open)
+{
+    UI_MultiColumnTreeRowPtr row(new UI_MultiColumnTreeRow);
+    row->fOpen = open;
+    AppendRow(row, parent, deferLayout);
+    return row;
+}
+
+void UI_MultiColumnTree::LayoutAfterAppendRow(const UI_MultiColumnTreeRowPtr&)
+{
+    NeedLayout(false);
+    ClampScroll();
+}
+
+UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow::ScDeferLayoutForOpenAndCloseRow(UI_MultiColumnTree* tree)
+    : fTree(tree), fHeld(tree && tree->ReferenceCount() > 0)
+{
+    if (!fTree)
+        return;
+    if (fHeld)
+        fTree->AddReference();
+    ++fTree->fDeferDepth;
+}
+
+UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow::~ScDeferLayoutForOpenAndCloseRow()
+{
+    if (!fTree)
+        return;
+    if (--fTree->fDeferDepth == 0 && fTree->fLayoutDirty)
+        fTree->Layout();
+    if (fHeld)
+        fTree->DropReference();
+}
+
+void UI_MultiColumnTree::DetachRow(UI_MultiColumnTreeRow* row, bool& selectionChanged)
+{
+    if (row->fSelected)
+        selectionChanged = true;
+    row->fSelected = false;
+    row->fTree = nullptr;
+    for (auto& child : row->fChildren)
+        DetachRow(child.get(), selectionChanged);
+}
+
+void UI_MultiColumnTree::RemoveRow(const UI_MultiColumnTreeRowPtr& row)
+{
+    if (!row || row->fTree != this)
+        return;
+    UI_MultiColumnTreeRowPtr keep = row;
+    RowList& siblings = row->fParent ? row->fParent->fChildren : fRows;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), row), siblings.end());
+    row->fParent = nullptr;
+    bool selectionChanged = false;
+    DetachRow(row.get(), selectionChanged);
+    if (fAnchor && !fAnchor->fTree)
+        fAnchor = nullptr;
+    if (fDropRow && !fDropRow->fTree)
+        fDropRow = nullptr;
+    if (fPressRow && !fPressRow->fTree)
+        fPressRow = nullptr;
+    NeedLayout(false);
+    ClampScroll();
+    UI_Invalidate();
+    if (selectionChanged)
+        NotifySelection();
+}
+
+void UI_MultiColumnTree::RemoveAllRows(bool notifySelection)
+{
+    bool selectionChanged = false;
+    RowList rows;
+    rows.swap(fRows);
+    for (auto& row : rows) {
+        row->fParent = nullptr;
+        DetachRow(row.get(), selectionChanged);
+    }
+    fAnchor = nullptr;
+    fDropRow = nullptr;
+    fPressRow = nullptr;
+    fScroll = 0.0f;
+    NeedLayout(false);
+    UI_Invalidate();
+    if (selectionChanged && notifySelection)
+        NotifySelection();
+}
+
+void UI_MultiColumnTree::OpenRow(const UI_MultiColumnTreeRowPtr& row, bool open)
+{
+    if (!row || row->fTree != this || row->fOpen == open)
+        return;
+    row->fOpen = open;
+    bool selectionChanged = false;
+    if (!open) {
+        // Hidden descendants do not stay selected.
+        std::vector<UI_MultiColumnTreeRow*> stack;
+        for (auto& c : row->fChildren)
+            stack.push_back(c.get());
+        while (!stack.empty()) {
+            UI_MultiColumnTreeRow* r = stack.back();
+            stack.pop_back();
+            if (r->fSelected) {
+                r->fSelected = false;
+                selectionChanged = true;
+            }
+            for (auto& c : r->fChildren)
+                stack.push_back(c.get());
+        }
+    }
+    NeedLayout(false);
+    ClampScroll();
+    UI_Invalidate();
+    if (selectionChanged)
+        NotifySelection();
+}
+
+// ---- selection ----
+
+UI_MultiColumnTree::RowList UI_MultiColumnTree::GetSelectedRows() const
+{
+    RowList selected;
+    for (const auto& row : GetDisplayedRows())
+        if (row->fSelected)
+            selected.push_back(row);
+    return selected;
+}
+
+bool UI_MultiColumnTree::IsAnyRowSelected() const
+{
+    for (const auto& row : GetDisplayedRows())
+        if (row->fSelected)
+            return true;
+    return false;
+}
+
+void UI_MultiColumnTree::NotifySelection()
+{
+    if (!UI_CallbackIsSet(fSelectionChanged))
+        return;
+    KeepAlive keep(this);
+    const RowList selected = GetSelectedRows();
+    (*fSelectionChanged)(selected);
+}
+
+void UI_MultiColumnTree::SelectRow(const UI_MultiColumnTreeRowPtr& row, bool select, bool extend, bool notify)
+{
+    if (!row || row->fTree != this)
+        return;
+    bool changed = false;
+    if (select) {
+        if (!extend || !fMultiple) {
+            for (const auto& r : GetDisplayedRows())
+                if (r != row && r->fSelected) {
+                    r->fSelected = false;
+                    changed = true;
+                }
+        }
+        if (!row->fSelected) {
+            row->fSelected = true;
+            changed = true;
+        }
+        fAnchor = row;
+    } else if (row->fSelected) {
+        row->fSelected = false;
+        changed = true;
+    }
+    if (changed) {
+        UI_Invalidate();
+        if (notify)
+            NotifySelection();
+    }
+}
+
+void UI_MultiColumnTree::DeselectAllRows(bool notify)
+{
+    bool changed = false;
+    for (const auto& r : GetDisplayedRows())
+        if (r->fSelected) {
+            r->fSelected = false;
+            changed = true;
+        }
+    if (changed) {
+        UI_Invalidate();
+        if (notify)
+            NotifySelection();
+    }
+}
+
+std::int32_t UI_MultiColumnTree::DisplayIndexOf(const UI_MultiColumnTreeRow* row) const
+{
+    const auto& rows = GetDisplayedRows();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].get() == row)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+void UI_MultiColumnTree::MoveSelectionTo(std::int32_t index)
+{
+    const auto& rows = GetDisplayedRows();
+    if (rows.empty())
+        return;
+    index = std::clamp<std::int32_t>(index, 0, static_cast<std::int32_t>(rows.size()) - 1);
+    const UI_MultiColumnTreeRowPtr row = rows[static_cast<std::size_t>(index)];
+    SelectRow(row, true, false, true);
+    ScrollRowIntoView(row);
+}
+
+// ---- sorting ----
+
+void UI_MultiColumnTree::SetSortColumn(std::uint32_t columnIndex, bool ascending)
+{
+    fSortColumn = columnIndex;
+    fSortAscending = ascending;
+    UI_Invalidate();
+}
+
+zorcore::UString UI_MultiColumnTree::SortText(const UI_MultiColumnTreeRowPtr& row, std::uint32_t column) const
+{
+    return UI_CallbackIsSet(fSortData) ? (*fSortData)(row, column) : zorcore::UString();
+}
+
+void UI_MultiColumnTree::SortTree()
+{
+    if (!UI_CallbackIsSet(fSortData))
+        return;
+    KeepAlive keep(this);
+    std::vector<RowList*> lists{&fRows};
+    while (!lists.empty()) {
+        RowList* list = lists.back();
+        lists.pop_back();
+        std::vector<std::pair<zorcore::UString, UI_MultiColumnTreeRowPtr>> keyed;
+        keyed.reserve(list->size());
+        for (auto& row : *list)
+            keyed.emplace_back(SortText(row, fSortColumn), row);
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+            return fSortAscending ? LessFolded(a.first, b.first) : LessFolded(b.first, a.first);
+        });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            (*list)[i] = keyed[i].second;
+        for (auto& row : *list)
+            if (!row->fChildren.empty())
+                lists.push_back(&row->fChildren);
+    }
+    NeedLayout(false);
+    UI_Invalidate();
+}
+
+// ---- scrolling and geometry ----
+
+float UI_MultiColumnTree::VisibleRowsHeight() const
+{
+    return std::max(0.0f, UI_GetBounds().height - GetHeaderHeight());
+}
+
+void UI_MultiColumnTree::ClampScroll()
+{
+    const float content = kRowHeight * static_cast<float>(GetDisplayedRows().size());
+    const float maxScroll = std::max(0.0f, content - VisibleRowsHeight());
+    fScroll = std::clamp(fScroll, 0.0f, maxScroll);
+}
+
+void UI_MultiColumnTree::ScrollToTop()
+{
+    fScroll = 0.0f;
+    UI_Invalidate();
+}
+
+void UI_MultiColumnTree::ScrollRowIntoView(const UI_MultiColumnTreeRowPtr& row)
+{
+    const std::int32_t index = DisplayIndexOf(row.get());
+    if (index < 0)
+        return;
+    const float top = kRowHeight * static_cast<float>(index);
+    if (top < fScroll)
+        fScroll = top;
+    else if (top + kRowHeight > fScroll + VisibleRowsHeight())
+        fScroll = top + kRowHeight - VisibleRowsHeight();
+    ClampScroll();
+    UI_Invalidate();
+}
+
+Quillo::FloatRect UI_MultiColumnTree::GetRowRect(const UI_MultiColumnTreeRow* row) const
+{
+    const std::int32_t index = DisplayIndexOf(row);
+    if (index < 0)
+        return {};
+    return {0.0f, GetHeaderHeight() + kRowHeight * static_cast<float>(index) - fScroll, UI_GetBounds().width,
+            kRowHeight};
+}
+
+Quillo::FloatRect UI_MultiColumnTree::GetCellRect(const UI_MultiColumnTreeRow* row, std::uint32_t position) const
+{
+    Quillo::FloatRect r = GetRowRect(row);
+    if (r.IsEmpty() || position >= fColumns.size())
+        return {};
+    float x = 0.0f;
+    for (std::uint32_t p = 0; p < position; ++p)
+        x += GetColumnDisplayWidth(p);
+    return {x, r.top, GetColumnDisplayWidth(position), r.height};
+}
+
+UI_MultiColumnTreeRowPtr UI_MultiColumnTree::GetRowAt(Quillo::FloatPoint point) const
+{
+    if (!UI_GetBounds().Contains(point) || point.y < GetHeaderHeight())
+        return nullptr;
+    const float y = point.y - GetHeaderHeight() + fScroll;
+    const auto index = static_cast<std::size_t>(std::floor(y / kRowHeight));
+    const auto& rows = GetDisplayedRows();
+    return index < rows.size() ? rows[index] : nullptr;
+}
+
+std::int32_t UI_MultiColumnTree::GetColumnPositionAt(float x) const
+{
+    float left = 0.0f;
+    for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+        const float w = GetColumnDisplayWidth(p);
+        if (x >= left && x < left + w)
+            return static_cast<std::int32_t>(p);
+        left += w;
+    }
+    return -1;
+}
+
+// ---- events ----
+
+void UI_MultiColumnTree::HeaderMouseDown(const MouseEvent& event, Quillo::FloatPoint local)
+{
+    // Near a column's right edge: a double click fits the column.
+    float right = 0.0f;
+    for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+        right += GetColumnDisplayWidth(p);
+        if (std::fabs(local.x - right) <= 3.0f) {
+            if (event.GetClickCount() == 2 && fHeader)
+                fHeader->FitColumn(fColumns[p].id);
+            return;
+        }
+    }
+    const std::int32_t position = GetColumnPositionAt(local.x);
+    if (position < 0 || event.GetClickCount() != 1 || !UI_CallbackIsSet(fSortData))
+        return;
+    const auto column = static_cast<std::uint32_t>(position);
+    SetSortColumn(column, column == fSortColumn ? !fSortAscending : true);
+    SortTree();
+}
+
+bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local)
+{
+    KeepAlive keep(this);
+    fPressRow = nullptr;
+    fPressFired = false;
+    fDragStarted = false;
+    if (local.y < GetHeaderHeight()) {
+        HeaderMouseDown(event, local);
+        return true;
+    }
+    const UI_MultiColumnTreeRowPtr row = GetRowAt(local);
+    const ModifierFlags mods = event.GetModifiers();
+    if (!row) {
+        if (fDeselectOnEmptyClick && fNoneSelected)
+            DeselectAllRows(true);
+        return true;
+    }
+    if (fMultiple && (mods & kModifier_Command)) {
+        const bool onlyOne = row->fSelected && GetSelectedRows().size() == 1;
+        if (!row->fSelected)
+            SelectRow(row, true, true, true);
+        else if (!onlyOne || fNoneSelected)
+            SelectRow(row, false, false, true);
+    } else if (fMultiple && (mods & kModifier_Shift) && fAnchor && fAnchor->fTree == this) {
+        const std::int32_t a = DisplayIndexOf(fAnchor.get());
+        const std::int32_t b = DisplayIndexOf(row.get());
+        const auto& rows = GetDisplayedRows();
+        bool changed = false;
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(rows.size()); ++i) {
+            const bool want = i >= std::min(a, b) && i <= std::max(a, b);
+            if (rows[static_cast<std::size_t>(i)]->fSelected != want) {
+                rows[static_cast<std::size_t>(i)]->fSelected = want;
+                changed = true;
+            }
+        }
+        if (changed) {
+            UI_Invalidate();
+            NotifySelection();
+        }
+    } else {
+        SelectRow(row, true, false, true);
+    }
+    if (row->fTree != this)
+        return true; // a callback removed it
+    fPressRow = row;
+    fPressPoint = local;
+    if (event.GetClickCount() <= 1) {
+        fPressFired = true;
+        if (UI_CallbackIsSet(fClickDown))
+            (*fClickDown)(row, local, mods, event.GetClickCount());
+    } else if (event.GetClickCount() == 2 && UI_CallbackIsSet(fDoubleClicked)) {
+        (*fDoubleClicked)(row, local, mods, event.GetClickCount());
+    }
+    return true;
+}
+
+void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local)
+{
+    if (!fPressRow || fDragStarted || !fRowDragging)
+        return;
+    const float dx = local.x - fPressPoint.x;
+    const float dy = local.y - fPressPoint.y;
+    if (std::sqrt(dx * dx + dy * dy) < kDragThreshold)
+        return;
+    fDragStarted = true;
+    if (UI_CallbackIsSet(fRowsDragged)) {
+        KeepAlive keep(this);
+        (*fRowsDragged)(event);
+    }
+}
+
+void UI_MultiColumnTree::UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local)
+{
+    const UI_MultiColumnTreeRowPtr row = fPressRow;
+    const bool fired = fPressFired;
+    fPressRow = nullptr;
+    fPressFired = false;
+    fDragStarted = false;
+    if (row && fired && UI_CallbackIsSet(fClickUp)) {
+        KeepAlive keep(this);
+        (*fClickUp)(row, local, event.GetModifiers(), 1);
+    }
+}
+
+bool UI_MultiColumnTree::UI_DoMouseWheel(const MouseEvent& event, Quillo::FloatPoint)
+{
+    fScroll += event.GetWheelDelta() * kRowHeight;
+    ClampScroll();
+    UI_Invalidate();
+    return true;
+}
+
+bool UI_MultiColumnTree::UI_DoKeyPress(const KeyboardEvent& event)
+{
+    if (!event.IsKeyDown())
+        return false;
+    const auto& rows = GetDisplayedRows();
+    const RowList selected = GetSelectedRows();
+    const std::int32_t current = selected.empty() ? -1 : DisplayIndexOf(selected.front().get());
+    const auto page = static_cast<std::int32_t>(std::max(1.0f, std::floor(VisibleRowsHeight() / kRowHeight)));
+    const auto last = static_cast<std::int32_t>(rows.size()) - 1;
+    switch (event.GetCode()) {
+    case kKeyboardCode_UpArrow:
+        MoveSelectionTo(current < 0 ? last : current - 1);
+        return true;
+    case kKeyboardCode_DownArrow:
+        MoveSelectionTo(current < 0 ? 0 : current + 1);
+        return true;
+    case kKeyboardCode_Home:
+        MoveSelectionTo(0);
+        return true;
+    case kKeyboardCode_End:
+        MoveSelectionTo(last);
+        return true;
+    case kKeyboardCode_PageUp:
+        MoveSelectionTo(current < 0 ? 0 : current - page);
+        return true;
+    case kKeyboardCode_PageDown:
+        MoveSelectionTo(current < 0 ? 0 : current + page);
+        return true;
+    case kKeyboardCode_LeftArrow:
+    case kKeyboardCode_RightArrow:
+        if (fAllowChildren && current >= 0 && !rows[static_cast<std::size_t>(current)]->fChildren.empty()) {
+            OpenRow(rows[static_cast<std::size_t>(current)], event.GetCode() == kKeyboardCode_RightArrow);
+            return true;
+        }
+        return false;
+    case kKeyboardCode_Character: {
+        if (!fTypeSelect || rows.empty() || (event.GetModifiers() & kModifier_Command))
+            return false;
+        const char16_t wanted = FoldAscii(event.GetCharacter());
+        const auto count = static_cast<std::int32_t>(rows.size());
+        for (std::int32_t step = 1; step <= count; ++step) {
+            const std::int32_t i = (current + step + count) % count;
+            const zorcore::UString text = SortText(rows[static_cast<std::size_t>(i)], fSortColumn);
+            if (!text.empty() && FoldAscii(text.front()) == wanted) {
+                MoveSelectionTo(i);
+                return true;
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool UI_MultiColumnTree::UI_AcceptsDrops() const
+{
+    return UI_CallbackIsSet(fDropSupport);
+}
+
+bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedData* data, Quillo::FloatPoint local,
+                                         std::uint32_t* effect)
+{
+    if (!UI_CallbackIsSet(fDropSupport))
+        return false;
+    KeepAlive keep(this);
+    const UI_MultiColumnTreeRowPtr row = action == kDropAction_Leave ? nullptr : GetRowAt(local);
+    DropSupportData support;
+    support.receivedData = data;
+    support.dropEffect = effect;
+    support.row = row.get();
+    support.point = local;
+    (*fDropSupport)(action, &support);
+    if (action == kDropAction_Enter || action == kDropAction_Move) {
+        fDropRow = (fDragOverRow && support.accept) ? row : nullptr;
+    } else {
+        fDropRow = nullptr;
+        if (action == kDropAction_Leave)
+            fShowDragFeedback = false;
+    }
+    UI_Invalidate();
+    return support.accept;
+}
+
+void UI_MultiColumnTree::ShowDragFeedback(bool show)
+{
+    if (fShowDragFeedback == show)
+        return;
+    fShowDragFeedback = show;
+    UI_Invalidate();
+}
+
+// ---- drawing ----
+
+void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
+{
+    const Quillo::FloatRect bounds = UI_GetBounds();
+    const bool focused = UI_HasFocus();
+    Quillo::ControlState state;
+    state.disabled = UI_IsDisabled();
+    state.focused = fIndicateFocus && focused;
+    Quillo::Theme::DrawListFrame(context, bounds, state);
+
+    const float headerHeight = GetHeaderHeight();
+    if (fHeader) {
+        const Quillo::FloatRect headerRect{0.0f, 0.0f, bounds.width, headerHeight};
+        Quillo::Theme::DrawHeaderBackground(context, headerRect);
+        float x = 0.0f;
+        for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+            const float w = GetColumnDisplayWidth(p);
+            Quillo::SortIndicator sort = Quillo::kSortIndicator_None;
+            if (fHeader->IsSortIndicatorShown() && p == fSortColumn && UI_CallbackIsSet(fSortData))
+                sort = fSortAscending ? Quillo::kSortIndicator_Ascending : Quillo::kSortIndicator_Descending;
+            Quillo::Theme::DrawHeaderCell(context, {x, 0.0f, w, headerHeight}, fColumns[p].title, sort);
+            x += w;
+        }
+    }
+
+    const Quillo::FloatRect content{0.0f, headerHeight, bounds.width, std::max(0.0f, bounds.height - headerHeight)};
+    context.SaveState();
+    context.ClipToRect(content);
+    const auto& rows = GetDisplayedRows();
+    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(fScroll / kRowHeight)));
+    for (std::size_t i = first; i < rows.size(); ++i) {
+        const Quillo::FloatRect rowRect{0.0f, headerHeight + kRowHeight * static_cast<float>(i) - fScroll,
+                                        bounds.width, kRowHeight};
+        if (rowRect.top >= bounds.height)
+            break;
+        const UI_MultiColumnTreeRowPtr& row = rows[i];
+        Quillo::FloatRect selectionRect = rowRect;
+        if (!fFullRowSelection && !fColumns.empty())
+            selectionRect.width = GetColumnDisplayWidth(0);
+        Quillo::Theme::DrawRowBackground(context, rowRect, static_cast<int>(i), false, focused);
+        if (row->fSelected)
+            Quillo::Theme::DrawRowBackground(context, selectionRect, static_cast<int>(i), true, focused);
+        if (UI_CallbackIsSet(fDrawCell)) {
+            float x = 0.0f;
+            for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+                const float w = GetColumnDisplayWidth(p);
+                context.SaveState();
+                (*fDrawCell)(&context, row, p, Quillo::FloatRect{x, rowRect.top, w, kRowHeight});
+                context.RestoreState();
+                x += w;
+            }
+        }
+        if (row == fDropRow)
+            Quillo::Theme::DrawDragFeedback(context, rowRect, Quillo::kDragFeedback_OnRow);
+    }
+    context.RestoreState();
+    if (fShowDragFeedback)
+        Quillo::Theme::DrawDragFeedback(context, bounds, Quillo::kDragFeedback_Whole);
+    if (state.focused)
+        Quillo::Theme::DrawFocusRing(context, bounds);
+}
+
+} // namespace zorui
