@@ -1,0 +1,330 @@
+#include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
+
+#include <zorcore/Executor.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace csh = zorcontrolsurfacehost;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(NextTimerDelay, KeepsTheTenMillisecondRhythmAndAtLeastFiveBetweenTicks)
+{
+    const struct {
+        std::uint32_t elapsed, expected;
+    } cases[] = {{0, 10}, {1, 9}, {3, 7}, {4, 6}, {5, 5}, {6, 5}, {9, 5}, {10, 5}, {11, 5}, {250, 5}, {0xFFFFFFFFu, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(csh::ControlSurfaceHostBase::NextTimerDelay(c.elapsed, 10), c.expected) << c.elapsed;
+}
+
+// A host whose worker-thread hook can be held: each entry draws a ticket and waits until
+// the test has released that ticket. Released tickets pass at once.
+class ProbeHost : public csh::ControlSurfaceHostBase {
+public:
+    explicit ProbeHost(bool useUpdateTimer = true, std::atomic<bool>* destroyed = nullptr)
+        : csh::ControlSurfaceHostBase(useUpdateTimer), destroyed_(destroyed)
+    {
+    }
+    ~ProbeHost() override
+    {
+        inHookAtDestruction = workerInHook.load();
+        if (destroyed_)
+            destroyed_->store(true);
+    }
+
+    using csh::ControlSurfaceHostBase::StartUpdateTimers;
+    using csh::ControlSurfaceHostBase::StopUpdateTimers;
+    using csh::ControlSurfaceHostBase::UpdateTimersRunning;
+
+    void ReleaseWorkerTickets(int upTo)
+    {
+        {
+            std::lock_guard lock(mutex);
+            released = upTo;
+        }
+        cv.notify_all();
+    }
+
+    void OnControlSurfaceUpdateTimer() override
+    {
+        ++workerInHook;
+        workerThread = std::this_thread::get_id();
+        std::unique_lock lock(mutex);
+        const int ticket = ++workerEntered;
+        cv.wait(lock, [&] { return released >= ticket; });
+        lock.unlock();
+        --workerInHook;
+        if (workerThrows)
+            throw std::runtime_error("worker hook failed");
+    }
+
+    void OnUpdateTimer() override
+    {
+        ++updateTicks;
+        updateOnOwningThread = updateOnOwningThread && std::this_thread::get_id() == owner;
+        if (updateHook)
+            updateHook(*this);
+        if (updateThrows)
+            throw std::runtime_error("update hook failed");
+    }
+
+    int WorkerEntered()
+    {
+        std::lock_guard lock(mutex);
+        return workerEntered;
+    }
+
+    std::mutex mutex;
+    std::condition_variable cv;
+    int workerEntered = 0;
+    int released = 1 << 30;
+    std::atomic<int> workerInHook{0};
+    std::atomic<bool> workerThrows{false};
+    std::atomic<std::thread::id> workerThread{};
+
+    std::thread::id owner = std::this_thread::get_id();
+    int updateTicks = 0;
+    bool updateOnOwningThread = true;
+    bool updateThrows = false;
+    std::function<void(ProbeHost&)> updateHook;
+
+    static inline std::atomic<int> inHookAtDestruction{0};
+
+private:
+    std::atomic<bool>* destroyed_;
+};
+
+using ProbePtr = zorcore::RefPtr<ProbeHost>;
+
+// Runs this thread's event loop until the condition holds; false after 2 s.
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        zorcore::EventLoop::Current().RunFor(2ms);
+    }
+    return true;
+}
+
+// Waits without running the event loop, so that update ticks stay queued.
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Every queued or running tick holds one counted pointer; the test holds one more.
+// Counted while the worker hook is held and the event loop is not run, the number is exact.
+int Ticks(const ProbePtr& host)
+{
+    return host->ReferenceCount() - 1;
+}
+
+// Stops, lets held hooks go and waits until no tick refers to the host any more.
+void StopAndSettle(const ProbePtr& host)
+{
+    host->StopUpdateTimers();
+    host->ReleaseWorkerTickets(1 << 30);
+    EXPECT_TRUE(PumpUntil([&] { return Ticks(host) == 0; }));
+}
+
+TEST(HostTimers, StartQueuesOneTickPerTimerAndStartingTwiceChangesNothing)
+{
+    const ProbePtr host(new ProbeHost);
+    EXPECT_FALSE(host->UpdateTimersRunning());
+    host->ReleaseWorkerTickets(0);
+    host->StartUpdateTimers();
+    host->StartUpdateTimers();
+    EXPECT_TRUE(host->UpdateTimersRunning());
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 1; }));
+    std::this_thread::sleep_for(50ms); // a second chain would enter the hook meanwhile
+    EXPECT_EQ(host->WorkerEntered(), 1);
+    EXPECT_EQ(Ticks(host), 2); // the held worker tick and the queued update tick
+    StopAndSettle(host);
+    EXPECT_FALSE(host->UpdateTimersRunning());
+}
+
+TEST(HostTimers, StopWhileStoppedDoesNothing)
+{
+    const ProbePtr host(new ProbeHost);
+    host->StopUpdateTimers();
+    EXPECT_FALSE(host->UpdateTimersRunning());
+    EXPECT_EQ(Ticks(host), 0);
+    host->StartUpdateTimers();
+    host->StopUpdateTimers();
+    host->StopUpdateTimers();
+    EXPECT_FALSE(host->UpdateTimersRunning());
+    // Stopping discarded both queued ticks.
+    EXPECT_TRUE(WaitUntil([&] { return Ticks(host) == 0; }));
+    zorcore::EventLoop::Current().RunFor(30ms);
+    EXPECT_EQ(host->updateTicks, 0);
+    EXPECT_EQ(host->WorkerEntered(), 0);
+}
+
+TEST(HostTimers, BothTimersTickOnTheirOwnThreads)
+{
+    const ProbePtr host(new ProbeHost);
+    host->StartUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return host->updateTicks >= 5 && host->WorkerEntered() >= 5; }));
+    EXPECT_TRUE(host->updateOnOwningThread);
+    EXPECT_NE(host->workerThread.load(), std::this_thread::get_id());
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, StopThenStartAtOnceLeavesExactlyOneChainPerTimer)
+{
+    const ProbePtr host(new ProbeHost);
+    host->ReleaseWorkerTickets(0);
+    host->StartUpdateTimers();
+    // Stop and restart while the first worker tick is inside its hook and an update tick
+    // is queued: neither may survive into a second chain.
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 1; }));
+    host->StopUpdateTimers();
+    host->StartUpdateTimers();
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 2; }));
+    EXPECT_EQ(Ticks(host), 3); // old worker tick (held), new worker tick (held), one update tick
+
+    // Let both held ticks end; only the new chain may queue a successor.
+    host->ReleaseWorkerTickets(2);
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 3; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host->WorkerEntered(), 3);
+    EXPECT_TRUE(WaitUntil([&] { return Ticks(host) == 2; }));
+
+    // The update timer too keeps one chain: about one tick per period, never two at once.
+    host->ReleaseWorkerTickets(1 << 30);
+    host->updateTicks = 0;
+    zorcore::EventLoop::Current().RunFor(100ms);
+    EXPECT_GT(host->updateTicks, 0);
+    EXPECT_LE(host->updateTicks, 100 / 5 + 1);
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, QuickStopAndStartRepeatedKeepsOneChain)
+{
+    const ProbePtr host(new ProbeHost);
+    for (int i = 0; i < 50; ++i) {
+        host->StartUpdateTimers();
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(i % 12));
+        host->StopUpdateTimers();
+    }
+    host->ReleaseWorkerTickets(host->WorkerEntered());
+    host->StartUpdateTimers();
+    // Hold the next worker tick; with one chain per timer exactly two ticks remain.
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() > host->released; }));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host->WorkerEntered(), host->released + 1);
+    EXPECT_EQ(Ticks(host), 2);
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, WithoutUpdateTimerOnlyTheWorkerTicks)
+{
+    const ProbePtr host(new ProbeHost(false));
+    host->StartUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return host->WorkerEntered() >= 5; }));
+    zorcore::EventLoop::Current().RunFor(30ms);
+    EXPECT_EQ(host->updateTicks, 0);
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, ThrowingUpdateHookSilencesOnlyTheUpdateTimerUntilRestart)
+{
+    const ProbePtr host(new ProbeHost);
+    host->updateThrows = true;
+    host->StartUpdateTimers();
+    ASSERT_TRUE(PumpUntil([&] { return host->updateTicks == 1; }));
+    const int workerBefore = host->WorkerEntered();
+    EXPECT_TRUE(PumpUntil([&] { return host->WorkerEntered() >= workerBefore + 5; }));
+    EXPECT_EQ(host->updateTicks, 1);
+    EXPECT_TRUE(host->UpdateTimersRunning());
+
+    host->updateThrows = false;
+    host->StopUpdateTimers();
+    host->StartUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return host->updateTicks >= 3; }));
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, ThrowingWorkerHookSilencesOnlyTheWorkerTimerUntilRestart)
+{
+    const ProbePtr host(new ProbeHost);
+    host->workerThrows = true;
+    host->StartUpdateTimers();
+    ASSERT_TRUE(PumpUntil([&] { return host->WorkerEntered() == 1; }));
+    const int updateBefore = host->updateTicks;
+    EXPECT_TRUE(PumpUntil([&] { return host->updateTicks >= updateBefore + 5; }));
+    EXPECT_EQ(host->WorkerEntered(), 1);
+    // The failed tick dropped its counted pointer: only the queued update tick is left.
+    EXPECT_EQ(Ticks(host), 1);
+
+    host->workerThrows = false;
+    host->StopUpdateTimers();
+    host->StartUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return host->WorkerEntered() >= 3; }));
+    StopAndSettle(host);
+}
+
+TEST(HostTimers, ReleasedHostLivesUntilItsTicksAreGone)
+{
+    std::atomic<bool> destroyed{false};
+    ProbeHost* raw = new ProbeHost(true, &destroyed);
+    {
+        const ProbePtr host(raw);
+        host->ReleaseWorkerTickets(0);
+        host->StartUpdateTimers();
+        ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 1; }));
+        // The application lets go; the timers still run and hold the object.
+    }
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(destroyed);
+
+    // The next update tick stops the timers from inside; the held worker tick still runs.
+    raw->updateHook = [](ProbeHost& self) { self.StopUpdateTimers(); };
+    ASSERT_TRUE(PumpUntil([&] { return raw->updateTicks == 1; }));
+    EXPECT_FALSE(destroyed);
+
+    ProbeHost::inHookAtDestruction = -1;
+    raw->ReleaseWorkerTickets(1 << 30);
+    EXPECT_TRUE(PumpUntil([&] { return destroyed.load(); }));
+    EXPECT_EQ(ProbeHost::inHookAtDestruction, 0);
+}
+
+TEST(HostTimers, CopyTakesTheRunningFlagAndSharesTheOwningExecutor)
+{
+    class Plain : public csh::ControlSurfaceHostBase {
+    public:
+        using csh::ControlSurfaceHostBase::GetExecutor;
+        using csh::ControlSurfaceHostBase::StartUpdateTimers;
+        using csh::ControlSurfaceHostBase::StopUpdateTimers;
+        using csh::ControlSurfaceHostBase::UpdateTimersRunning;
+    };
+    const zorcore::RefPtr<Plain> host(new Plain);
+    host->StartUpdateTimers();
+    const zorcore::RefPtr<Plain> copy(new Plain(*host));
+    EXPECT_TRUE(copy->UpdateTimersRunning());
+    EXPECT_EQ(copy->GetExecutor(), host->GetExecutor());
+    EXPECT_EQ(copy->ReferenceCount(), 1); // no ticks of its own
+    host->StopUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return host->ReferenceCount() == 1; }));
+    copy->StopUpdateTimers();
+    EXPECT_FALSE(copy->UpdateTimersRunning());
+}
+
+} // namespace
