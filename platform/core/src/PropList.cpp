@@ -1,8 +1,7 @@
 #include <zorcore/PropList.h>
 
 #include <bit>
-#include <list>
-#include <unordered_map>
+#include <functional>
 #include <utility>
 #include <variant>
 
@@ -46,33 +45,74 @@ bool ValuesEqual(const Value& a, const Value& b)
 
 } // namespace
 
-// Entries in insertion order in a list (stable nodes, O(1) removal) with a hash index whose
-// keys view the entries' own key strings.
+// Entries in insertion order in one array. Lists of more than a few keys also get an
+// open-addressing hash index of entry positions, so that lookups stay O(1) for the thousands
+// of entries a settings file can hold; small lists (most nested ones) are scanned. Removal
+// shifts the array and rebuilds the index: O(n), and rare.
 struct PropList::Impl {
-    std::list<Entry> entries;
-    std::unordered_map<std::string_view, std::list<Entry>::iterator> index;
+    static constexpr std::size_t kScanLimit = 8;
+
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> slots; // position + 1, 0 = free; empty while scanning
 
     Impl() = default;
-    Impl(const Impl& other)
+    Impl(const Impl& other) : slots(other.slots)
     {
-        index.reserve(other.entries.size());
-        for (const Entry& e : other.entries) {
+        entries.reserve(other.entries.size());
+        for (const Entry& e : other.entries)
             entries.push_back(Entry{e.key, CopyValue(e.value)});
-            auto it = std::prev(entries.end());
-            index.emplace(it->key, it);
-        }
     }
     Impl& operator=(const Impl&) = delete;
 
-    Entry* Find(std::string_view key)
+    static std::size_t Hash(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+
+    std::ptrdiff_t IndexOf(std::string_view key) const noexcept
     {
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &*it->second;
+        if (slots.empty()) {
+            for (std::size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].key == key)
+                    return static_cast<std::ptrdiff_t>(i);
+            return -1;
+        }
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t at = Hash(key) & mask; slots[at] != 0; at = (at + 1) & mask)
+            if (entries[slots[at] - 1].key == key)
+                return static_cast<std::ptrdiff_t>(slots[at] - 1);
+        return -1;
     }
-    const Entry* Find(std::string_view key) const
+
+    static void Place(std::vector<std::uint32_t>& table, std::string_view key, std::size_t position) noexcept
     {
-        auto it = index.find(key);
-        return it == index.end() ? nullptr : &*it->second;
+        const std::size_t mask = table.size() - 1;
+        std::size_t at = Hash(key) & mask;
+        while (table[at] != 0)
+            at = (at + 1) & mask;
+        table[at] = static_cast<std::uint32_t>(position + 1);
+    }
+
+    // Builds the index anew (or drops it for a small list); the old one stays on failure.
+    void Reindex()
+    {
+        if (entries.size() <= kScanLimit) {
+            slots.clear();
+            slots.shrink_to_fit();
+            return;
+        }
+        std::vector<std::uint32_t> table(std::bit_ceil(entries.size() * 2), 0);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            Place(table, entries[i].key, i);
+        slots.swap(table);
+    }
+
+    Entry* Find(std::string_view key) noexcept
+    {
+        const auto i = IndexOf(key);
+        return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)];
+    }
+    const Entry* Find(std::string_view key) const noexcept
+    {
+        const auto i = IndexOf(key);
+        return i < 0 ? nullptr : &entries[static_cast<std::size_t>(i)];
     }
 
     // Replaces the value in place, or appends a new entry. Returns the stored value.
@@ -83,14 +123,31 @@ struct PropList::Impl {
             return e->value;
         }
         entries.push_back(Entry{std::string(key), std::move(value)});
-        auto it = std::prev(entries.end());
         try {
-            index.emplace(it->key, it);
+            if (entries.size() * 2 > slots.size())
+                Reindex(); // grows the table, or creates it past the scan limit
+            else
+                Place(slots, entries.back().key, entries.size() - 1);
         } catch (...) {
             entries.pop_back();
             throw;
         }
-        return it->value;
+        return entries.back().value;
+    }
+
+    bool Remove(std::string_view key)
+    {
+        const auto i = IndexOf(key);
+        if (i < 0)
+            return false;
+        entries.erase(entries.begin() + i);
+        try {
+            Reindex();
+        } catch (...) {
+            // Out of memory: fall back to scanning rather than keep a stale index.
+            slots.clear();
+        }
+        return true;
     }
 };
 
@@ -222,18 +279,7 @@ std::vector<std::string> PropList::Keys() const
     return keys;
 }
 
-bool PropList::RemoveValue(std::string_view key)
-{
-    if (!impl_)
-        return false;
-    auto it = impl_->index.find(key);
-    if (it == impl_->index.end())
-        return false;
-    auto entry = it->second;
-    impl_->index.erase(it);
-    impl_->entries.erase(entry);
-    return true;
-}
+bool PropList::RemoveValue(std::string_view key) { return impl_ && impl_->Remove(key); }
 
 std::size_t PropList::Size() const noexcept { return impl_ ? impl_->entries.size() : 0; }
 
@@ -246,12 +292,11 @@ bool operator==(const PropList& a, const PropList& b)
     if (a.Size() == 0)
         return true;
     // Order is part of a list's value: Keys() and the text form both show it.
-    auto ib = b.impl_->entries.begin();
-    for (const auto& ea : a.impl_->entries) {
-        if (ea.key != ib->key || !ValuesEqual(ea.value, ib->value))
+    const auto& ea = a.impl_->entries;
+    const auto& eb = b.impl_->entries;
+    for (std::size_t i = 0; i < ea.size(); ++i)
+        if (ea[i].key != eb[i].key || !ValuesEqual(ea[i].value, eb[i].value))
             return false;
-        ++ib;
-    }
     return true;
 }
 

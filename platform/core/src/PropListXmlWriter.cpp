@@ -55,16 +55,22 @@ bool IsPlainXmlText(std::u16string_view utf16)
 
 void AppendEscaped(std::string& out, std::string_view text)
 {
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
+    std::size_t plain = 0; // start of the run not yet copied
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
         // A raw CR would come back as LF: XML normalises line ends.
-        case '\r': out += "&#13;"; break;
-        default: out += c;
+        case '\r': entity = "&#13;"; break;
+        default: continue;
         }
+        out.append(text, plain, i - plain);
+        out += entity;
+        plain = i + 1;
     }
+    out.append(text, plain);
 }
 
 void AppendHex(std::string& out, std::string_view bytes)
