@@ -26,7 +26,6 @@ struct FakePlugin {
     MIRVASDK_U32 count = 0;
     int outHandlesWritten = 2;               // how many out handles a successful call fills
     const char* outTexts[2] = {"out1", "out2"};
-    bool writeOutEvenOnFailure = false;
     MIRVASDK_U32 inHandleSize16 = 0;          // UTF-16 size of the last in handle read
 };
 FakePlugin plugin;
@@ -72,10 +71,10 @@ std::string N(unsigned v) { return std::to_string(v); }
 
 void WriteOut(MIRVASDK_String* out, int index)
 {
-    if (out && (plugin.result == MIRVASDK_Success || plugin.writeOutEvenOnFailure) &&
-        index < plugin.outHandlesWritten)
+    if (out && plugin.result == MIRVASDK_Success && index < plugin.outHandlesWritten) {
         ASSERT_EQ(Strings().AllocateFromUTF8(reinterpret_cast<const MIRVASDK_U8*>(plugin.outTexts[index]), out),
                   MIRVASDK_Success);
+    }
 }
 
 auto* const kTransportObject = reinterpret_cast<MIRVASDK_ControlSurfaceTransport*>(0x7001);
