@@ -1,0 +1,109 @@
+#include "HostTestSupport.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/StringSuite.h>
+
+#include <zorcore/ImmutableString.h>
+
+#include <gtest/gtest.h>
+
+namespace csh = zorcontrolsurfacehost;
+using namespace hosttest;
+
+namespace {
+
+// Host-side helpers for the command suite's handles.
+struct In {
+    explicit In(const char* text) { csh::StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(text), h); }
+    ~In() { csh::StringSuite::Deallocate(h); }
+    MIRVASDK_String h{};
+};
+
+std::string Take(const MIRVASDK_String& handle)
+{
+    zorcore::ImmutableString text;
+    EXPECT_TRUE(csh::StringSuite::FindAndDeallocate(handle, text));
+    return std::string(text.view());
+}
+
+class KitPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BindRecordingBroker();
+        plugin = new csh::ControlSurfacePlugin(U(FixturePath("kit_sample")));
+        ASSERT_TRUE(plugin->Load(5));
+        surface = plugin->Connect(reinterpret_cast<MIRVASDK_ControlSurfaceHost*>(&hostObject));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(plugin->GetControlSurfaceSuite()->GetCommandRef(surface, &command), MIRVASDK_Success);
+        handlesBefore = csh::StringSuite::RegisteredCount();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(csh::StringSuite::RegisteredCount(), handlesBefore) << "no handle leaks either way";
+        plugin->Disconnect();
+        plugin.reset();
+    }
+
+    int hostObject = 0;
+    csh::ControlSurfacePluginPtr plugin;
+    MIRVASDK_ControlSurface* surface = nullptr;
+    MIRVASDK_ControlSurfaceCommand* command = nullptr;
+    std::size_t handlesBefore = 0;
+};
+
+TEST_F(KitPluginTest, PluginSuiteCallsReachTheDerivedClass)
+{
+    EXPECT_EQ(plugin->GetPluginID(), U("sample.kit"));
+    EXPECT_EQ(plugin->GetPluginDisplayString(), U("Kit Sample \xE2\x9C\x93"));
+    EXPECT_TRUE(plugin->HasSettingsDialog());
+    plugin->SetSettings(U("volume=3 \xC3\xA9"));
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    EXPECT_EQ(plugin->GetSettings(), U("volume=3 \xC3\xA9+dialog"));
+    // Every suite is published.
+    EXPECT_NE(plugin->GetControlSurfaceTransportSuite(), nullptr);
+    EXPECT_NE(plugin->GetControlSurfaceMixerSuite(), nullptr);
+    EXPECT_NE(plugin->GetControlSurfaceMarkerSuite(), nullptr);
+}
+
+TEST_F(KitPluginTest, UserButtonsAndChannelsGoThroughHandles)
+{
+    const auto* commands = plugin->GetControlSurfaceCommandSuite();
+    MIRVASDK_U32 count = 0;
+    ASSERT_EQ(commands->GetUserButtonCount(command, &count), MIRVASDK_Success);
+    EXPECT_EQ(count, 2u);
+    MIRVASDK_String id{};
+    ASSERT_EQ(commands->GetUserButtonIDAtIndex(command, 1, &id), MIRVASDK_Success);
+    EXPECT_EQ(commands->GetUserButtonIDAtIndex(command, 2, &id), MIRVASDK_BadParameter);
+
+    MIRVASDK_ControlSurfaceTransport* transport = nullptr;
+    ASSERT_EQ(plugin->GetControlSurfaceSuite()->GetTransportRef(surface, &transport), MIRVASDK_Success);
+    EXPECT_EQ(plugin->GetControlSurfaceTransportSuite()->SetPlayState(transport, 1), MIRVASDK_Success);
+    EXPECT_EQ(plugin->GetControlSurfaceTransportSuite()->SetStopState(transport, 1), MIRVASDK_Unimplemented);
+
+    // The identifier handle the plug-in returned is passed back before the host disposes it.
+    MIRVASDK_String name{};
+    ASSERT_EQ(commands->GetUserButtonDisplayName(command, &id, &name), MIRVASDK_Success);
+    EXPECT_EQ(Take(name), "Playing");
+    EXPECT_EQ(Take(id), "kit.2");
+
+    In button("kit.1"), data("data \xE2\x9C\x93"), cmd("cmd.play");
+    EXPECT_EQ(commands->SetUserButtonCommand(command, &button.h, &data.h, &cmd.h), MIRVASDK_Success);
+    MIRVASDK_String outData{}, outID{};
+    ASSERT_EQ(commands->GetUserButtonCommand(command, &button.h, &outData, &outID), MIRVASDK_Success);
+    EXPECT_EQ(Take(outData), "data \xE2\x9C\x93");
+    EXPECT_EQ(Take(outID), "cmd.play");
+}
+
+TEST_F(KitPluginTest, ExceptionsStopAtTheBoundaryAsResultCodes)
+{
+    const auto* commands = plugin->GetControlSurfaceCommandSuite();
+    In explode("explode"), oom("oom"), empty("");
+    EXPECT_EQ(commands->SetUserButtonCommand(command, &explode.h, &empty.h, &empty.h), MIRVASDK_BadParameter);
+    EXPECT_EQ(commands->SetUserButtonCommand(command, &oom.h, &empty.h, &empty.h), MIRVASDK_OutOfMemory);
+
+    plugin->SetSettings(U("throw"));
+    EXPECT_EQ(plugin->GetSettings(), zorcore::UString()) << "a failing entry yields empty text";
+}
+
+} // namespace
