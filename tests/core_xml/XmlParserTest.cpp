@@ -85,12 +85,18 @@ TEST_F(XmlParserTest, ReportsEventsInDocumentOrder)
     EXPECT_EQ(log_, expected);
 }
 
-TEST_F(XmlParserTest, TextSplitAcrossReadsArrivesAsOneCall)
+TEST_F(XmlParserTest, AdjacentTextArrivesAsOneCall)
 {
-    const std::string text(200 * 1024, 'x');
-    ASSERT_EQ(ParseBoth("<r>" + text + "</r>"), kParseOK);
-    ASSERT_EQ(log_.size(), 5u);
-    EXPECT_EQ(log_[2], "text:" + text);
+    // expat reports text piecewise around references and line ends.
+    std::string text, expected;
+    for (int i = 0; i < 5000; ++i) {
+        text += "ab&amp;&#x263A;\r\n";
+        expected += "ab&\xE2\x98\xBA\n";
+    }
+    ASSERT_EQ(ParseBoth("<r>" + text + "<e/>tail</r>"), kParseOK);
+    ASSERT_EQ(log_.size(), 8u);
+    EXPECT_EQ(log_[2], "text:" + expected);
+    EXPECT_EQ(log_[5], "text:tail");
 }
 
 TEST_F(XmlParserTest, AcceptsUtf16DocumentWithByteOrderMark)

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -16,7 +17,9 @@ namespace {
 
 // Splits "uri<sep>local" in namespace mode; cannot occur in names or (since expat 2.4.5) URIs.
 constexpr XML_Char kNamespaceSeparator = '\x1F';
-constexpr std::size_t kReadChunk = 64 * 1024;
+// expat 2.5 rescans a token that spans pieces from its start with every new piece, so small
+// pieces make one huge token quadratic: feed big pieces, and small files in one go.
+constexpr std::size_t kPiece = 16 * 1024 * 1024;
 
 // The state of one document: the expat parser and what the callbacks have seen.
 class Session {
@@ -298,7 +301,8 @@ int ExpatDocParser::Parse(const UString& fullPath)
 
     Session session(*handler_, namespaceAware_);
     session.Begin();
-    std::string buffer(kReadChunk, '\0');
+    const auto wanted = static_cast<std::size_t>(info.st_size) + 1;
+    std::string buffer(std::clamp<std::size_t>(wanted, 4096, kPiece), '\0');
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0) {
@@ -333,7 +337,6 @@ int ExpatDocParser::ParseBytes(std::string_view document)
     };
     session.Begin();
     // expat takes int lengths: feed big documents in pieces.
-    constexpr std::size_t kPiece = 16 * 1024 * 1024;
     while (document.size() > kPiece) {
         if (!session.Feed(document.substr(0, kPiece), false))
             return failed();
