@@ -2,6 +2,8 @@
 
 #include "FontFace.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cmath>
 
 namespace Quillo {
@@ -16,13 +18,24 @@ constexpr std::size_t kMaxFaces = 256;
 
 FontSystem& FontSystem::Instance()
 {
-    // Never destroyed: fonts may be measured from static destructors of other libraries.
-    static FontSystem* instance = new FontSystem();
-    return *instance;
+    // Destroyed at exit after every static that made a font (those were built after it), so
+    // that Pango gives back its fonts and their fontconfig patterns.
+    static FontSystem instance;
+    return instance;
+}
+
+FontSystem::~FontSystem()
+{
+    faces_.clear();
+    g_object_unref(context_);
+    g_object_unref(fontMap_);
 }
 
 FontSystem::FontSystem()
 {
+    // Load fontconfig's configuration here, on the caller's thread, before Pango would do it on
+    // a thread of its own.
+    FcInit();
     fontMap_ = pango_cairo_font_map_new();
     context_ = pango_font_map_create_context(fontMap_);
 

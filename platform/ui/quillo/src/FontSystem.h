@@ -18,6 +18,9 @@ class FontFace;
 class FontSystem {
 public:
     static FontSystem& Instance();
+    ~FontSystem();
+    FontSystem(const FontSystem&) = delete;
+    FontSystem& operator=(const FontSystem&) = delete;
 
     std::mutex& Mutex() { return mutex_; }
     PangoContext* MeasureContext() const { return context_; }
