@@ -1,0 +1,41 @@
+#include <zorui/UI_ArchivedDialog.h>
+
+#include <zorui/OS_ResourceManager.h>
+
+#include <vector>
+
+namespace zorui {
+
+UI_ArchivedDialog::UI_ArchivedDialog(const Quillo::SupplierInterface* supplier, const OS_ResourceManager* resources,
+                                     const std::string& layoutName, const zorcore::UString& title, HWND parent,
+                                     bool centerOnParent, bool closeBoxCancels, Quillo::FloatPoint position,
+                                     const CustomNodeFactory& factory, bool resizable, std::uint32_t options)
+    : UI_Dialog(title, parent), fCloseBoxCancels(closeBoxCancels), fResizable(resizable), fOptions(options)
+{
+    UI_SetDrawSupplier(supplier);
+    std::vector<unsigned char> bytes;
+    if (resources && resources->GetBinary(layoutName, "xml", bytes)) {
+        fRoot = UI_NodeBuilder(bytes.data(), bytes.size()).Build(supplier, fNodes, factory);
+        Quillo::FloatRect r = fRoot->UI_GetLocalRect();
+        fRoot->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+        UI_AppendChild(fRoot);
+    }
+    const Quillo::FloatRect content = fRoot ? fRoot->UI_GetLocalRect() : Quillo::FloatRect{};
+    Quillo::FloatPoint place = position;
+    if (centerOnParent)
+        if (OS_Window* owner = OS_Window::FromPlatformWindow(parent)) {
+            const Quillo::FloatRect p = owner->UI_GetLocalRect();
+            place = {p.left + (p.width - content.width) / 2.0f, p.top + (p.height - content.height) / 2.0f};
+        }
+    UI_SetLocalRect({place.x, place.y, content.width, content.height});
+}
+
+UI_ArchivedDialog::~UI_ArchivedDialog() = default;
+
+zorcore::RefPtr<UI_Node> UI_ArchivedDialog::GetNodeForID(const std::string& id) const
+{
+    auto it = fNodes.find(id);
+    return it == fNodes.end() ? nullptr : it->second;
+}
+
+} // namespace zorui
