@@ -2,6 +2,7 @@
 
 #include "ButtonConfigXMLParseHandler.h"
 
+#include <zorcore/File.h>
 #include <zorcore/SafeSave.h>
 #include <zorcore/xml/AbstractDocParser.h>
 #include <zorcore/xml/XMLUtils.h>

@@ -3,10 +3,12 @@
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtonAssignment.h>
 #include <zorcontrolsurfacehost/Export.h>
 
-#include <zorcore/File.h>
-
 #include <cstdint>
 #include <vector>
+
+namespace zorcore {
+class File;
+}
 
 namespace zorcontrolsurfacehost {
 
