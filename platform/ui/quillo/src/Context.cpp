@@ -9,6 +9,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quillo {
@@ -192,7 +193,8 @@ void Context::DrawText(const zorcore::UString& text, const Brush& brush, const F
     }
 
     // Most rows of a long list lie outside the clip: skip laying them out.
-    const float slack = 2.0f; // glyphs may overhang their advance a little
+    // Glyphs may overhang their advance, and a fallback font may stand taller than this one.
+    const float slack = std::max(2.0f, face.Size() / 2.0f);
     const FloatRect ink{left - slack, baseline - metrics.ascent - slack, width + 2.0f * slack,
                         metrics.ascent + metrics.descent + 2.0f * slack};
     if (!ink.Intersects(clip)) {
