@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zorosc {
+
+// Transport actions an OSC client can ask for.
+enum class OscTransportAction {
+    Play,
+    Stop,
+    Record,
+    BeginForward,
+    EndForward,
+    BeginRewind,
+    EndRewind,
+    GotoStart,
+    ToggleCycle,
+    GotoNext,
+    GotoPrevious,
+};
+
+// Channel states the surface reads and switches. The values are the state selectors the
+// reference application understands on its mixer channel.
+enum class OscChannelState : std::uint32_t {
+    Mute = 0,
+    Solo = 1,
+    RecordArm = 2,
+};
+
+// What the OSC protocol core needs from the application. The plug-in implements it over
+// the host suites; tests implement it directly. Called on the device thread, never with the
+// core's lock held. Getters return false when the host had no answer.
+class OscHostInterface {
+public:
+    virtual ~OscHostInterface() = default;
+
+    virtual void Transport(OscTransportAction action) = 0;
+    virtual void Jog(float delta) = 0;
+    virtual bool GetMarkerCount(std::uint32_t& count) = 0;
+    virtual bool GetMarkerName(std::uint32_t index, std::string& name) = 0;
+    virtual void GotoMarker(std::uint32_t index) = 0;
+
+    // Channels other than the master, addressed by index 0..count-1.
+    virtual bool GetChannelCount(std::uint32_t& count) = 0;
+    virtual bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& channelID) = 0;
+    virtual bool GetMasterChannelID(std::uint32_t& channelID) = 0;
+    virtual void SetFader(std::uint32_t channelID, float value) = 0;
+    virtual bool GetFader(std::uint32_t channelID, float& value) = 0;
+    virtual void SetChannelState(std::uint32_t channelID, OscChannelState state, bool value) = 0;
+    virtual bool GetChannelState(std::uint32_t channelID, OscChannelState state, bool& value) = 0;
+    virtual void SelectChannel(std::uint32_t channelID) = 0;
+    virtual bool GetSelectedChannel(std::uint32_t& channelID) = 0;
+    virtual bool GetChannelName(std::uint32_t channelID, std::string& name) = 0;
+    virtual bool GetMeter(std::uint32_t channelID, float& value) = 0;
+
+    virtual void ExecuteCommand(const std::string& commandData, const std::string& commandID) = 0;
+};
+
+} // namespace zorosc

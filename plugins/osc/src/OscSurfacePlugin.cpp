@@ -1,0 +1,221 @@
+#include "OscSurfacePlugin.h"
+
+#include <mirvasdk/kit/PluginModule.h>
+
+namespace zorosc {
+
+namespace {
+
+// "button1" .. "button8" -> 0..7; -1 for anything else.
+int ButtonIndex(const std::string& id)
+{
+    if (id.size() != 7 || id.compare(0, 6, "button") != 0 || id[6] < '1' ||
+        id[6] > '0' + static_cast<int>(OscSettings::kButtonCount))
+        return -1;
+    return id[6] - '1';
+}
+
+} // namespace
+
+OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_) {}
+
+OscSurfacePlugin::~OscSurfacePlugin()
+{
+    device_.Stop();
+}
+
+std::string OscSurfacePlugin::GetPluginID() const
+{
+    return kPluginID;
+}
+
+std::string OscSurfacePlugin::GetPluginDisplayString() const
+{
+    return "OSC Control Surface";
+}
+
+std::string OscSurfacePlugin::GetSettings() const
+{
+    return const_cast<OscDevice&>(device_).Core().GetSettingsText();
+}
+
+void OscSurfacePlugin::SetSettings(const std::string& settings)
+{
+    const std::uint16_t port = device_.Core().ApplySettings(settings);
+    if (device_.IsRunning() && port != device_.GetListeningPort())
+        Listen();
+}
+
+void OscSurfacePlugin::Suspend()
+{
+    suspended_ = true;
+    device_.Stop();
+}
+
+void OscSurfacePlugin::Resume()
+{
+    suspended_ = false;
+    Listen();
+}
+
+void OscSurfacePlugin::OnConnect()
+{
+    mirvasdk::kit::HostServices& services = Host();
+    device_.Stop();
+    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
+    Listen();
+}
+
+void OscSurfacePlugin::OnDisconnect()
+{
+    // The host reference is invalid once this returns: the device thread must be gone.
+    device_.Stop();
+    bridge_.SetRefs({});
+}
+
+void OscSurfacePlugin::Listen()
+{
+    device_.Stop();
+    if (IsConnected() && !suspended_)
+        device_.Start(device_.Core().GetPort());
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Stop, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetPlayState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Play, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetRecordState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Record, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetRewindState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Rewind, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetForwardState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Forward, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetCycleState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Cycle, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetPauseState(bool state)
+{
+    device_.Core().SetTransportLamp(OscTransportLamp::Pause, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text)
+{
+    device_.Core().SetTimeDisplay(kind, text);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)
+{
+    outCount = OscSurfaceCore::kMaxStrips;
+    return MIRVASDK_Success;
+}
+
+// Strip feedback is polled on the device thread; a layout change resends every strip.
+MIRVASDK_Result OscSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32)
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SelectionChanged()
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetChannelOffset(MIRVASDK_U32)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::SetChannelCount(MIRVASDK_U32)
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::MarkerChanged(MIRVASDK_U32)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result OscSurfacePlugin::RebuildMarkers()
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_U32 OscSurfacePlugin::GetUserButtonCount() const
+{
+    return OscSettings::kButtonCount;
+}
+
+bool OscSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
+{
+    if (index >= OscSettings::kButtonCount)
+        return false;
+    outID = "button" + std::to_string(index + 1);
+    return true;
+}
+
+bool OscSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    outName = "User Button " + std::to_string(index + 1);
+    return true;
+}
+
+bool OscSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                                            const std::string& commandID)
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    device_.Core().SetButton(static_cast<std::size_t>(index), {commandData, commandID});
+    return true;
+}
+
+bool OscSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                                            std::string& outCommandID) const
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    const OscSettings::Button button = const_cast<OscDevice&>(device_).Core().GetButton(static_cast<std::size_t>(index));
+    outCommandData = button.commandData;
+    outCommandID = button.commandID;
+    return true;
+}
+
+} // namespace zorosc
+
+MIRVASDK_KIT_EXPORT_PLUGIN(zorosc::OscSurfacePlugin)
