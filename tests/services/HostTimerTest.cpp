@@ -47,10 +47,10 @@ public:
 
     void ReleaseWorkerTickets(int upTo)
     {
-        {
-            std::lock_guard lock(mutex);
-            released = upTo;
-        }
+        // Notified under the lock: the last released tick may destroy this object as soon as
+        // the lock is free.
+        std::lock_guard lock(mutex);
+        released = upTo;
         cv.notify_all();
     }
 
