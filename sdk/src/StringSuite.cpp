@@ -206,7 +206,9 @@ MIRVASDK_Result CopyOut(std::basic_string_view<Unit> text, Unit* buffer, MIRVASD
     }
     if (!buffer)
         return MIRVASDK_BadParameter;
-    std::memcpy(buffer, text.data(), text.size() * sizeof(Unit));
+    // An empty view may have a null data pointer, which memcpy must not see.
+    if (!text.empty())
+        std::memcpy(buffer, text.data(), text.size() * sizeof(Unit));
     buffer[text.size()] = 0;
     *ioLength = static_cast<MIRVASDK_U32>(needed);
     return MIRVASDK_Success;
