@@ -118,6 +118,16 @@ void TestDriver::DoubleClickAt(Quillo::FloatPoint point, ModifierFlags modifiers
     Pump();
 }
 
+void TestDriver::ClickInWindow(OS_Window& window, Quillo::FloatPoint point)
+{
+    WindowSystem& system = WindowSystem::Current();
+    for (MouseEventKind kind : {kMouseEvent_Down, kMouseEvent_Up}) {
+        PlatformEvent os{window.GetPlatformWindow(), point, system.NextSequence()};
+        system.Post(window.GetPlatformWindow(), MouseEvent(kind, os));
+    }
+    Pump();
+}
+
 void TestDriver::WheelAt(Quillo::FloatPoint point, float rows)
 {
     PostMouse(kMouseEvent_Wheel, point, kModifier_None, 0, rows);

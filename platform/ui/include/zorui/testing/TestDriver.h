@@ -60,6 +60,8 @@ public:
     void ClickAt(Quillo::FloatPoint point, ModifierFlags modifiers = kModifier_None);
     void DoubleClickAt(Quillo::FloatPoint point, ModifierFlags modifiers = kModifier_None);
     void WheelAt(Quillo::FloatPoint point, float rows);
+    // A click in a given window, even one that a modal run blocks (the click is then lost).
+    void ClickInWindow(OS_Window& window, Quillo::FloatPoint point);
 
     // A click in the middle of the node (whatever is there then receives it).
     void Click(const std::string& id, ModifierFlags modifiers = kModifier_None);
