@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace zorcore;
@@ -187,6 +189,15 @@ TEST(PropList, NestedListPointersSurviveOtherChanges)
     for (int i = 0; i < 2000; i += 2)
         root.RemoveValue("k" + std::to_string(i));
     PropList* later = root.CreateList("later");
+    // Every key is still found (or absent) after the index has been grown and thinned out.
+    for (int i = 0; i < 2000; ++i) {
+        std::uint32_t v = 0;
+        const bool present = root.GetUInt32("k" + std::to_string(i), v);
+        ASSERT_EQ(present, i % 2 == 1) << i;
+        if (present) {
+            EXPECT_EQ(v, i == 5 ? 5000u : static_cast<std::uint32_t>(i));
+        }
+    }
     EXPECT_EQ(root.GetList("first"), first);
     std::uint32_t marker = 0;
     EXPECT_TRUE(first->GetUInt32("marker", marker));
@@ -197,6 +208,48 @@ TEST(PropList, NestedListPointersSurviveOtherChanges)
     EXPECT_EQ(holder.GetList("first"), first);
     EXPECT_EQ(holder.GetList("later"), later);
     EXPECT_EQ(holder.Size(), 1002u);
+}
+
+// Random sets, replacements and removals against a plain ordered reference: the order, the
+// values and every lookup must agree while lists grow past and shrink below the indexed size.
+TEST(PropList, MatchesAReferenceUnderRandomSetsAndRemovals)
+{
+    std::mt19937 random(12345);
+    std::vector<std::pair<std::string, std::uint32_t>> reference;
+    PropList p;
+    for (int op = 0; op < 20000; ++op) {
+        // Few keys early on, many later, and a phase that removes more than it adds.
+        const int keySpace = op < 5000 ? 12 : 400;
+        const std::string key = "key" + std::to_string(random() % keySpace);
+        const bool remove = random() % (op > 15000 ? 2 : 4) == 0;
+        auto it = std::find_if(reference.begin(), reference.end(), [&](const auto& e) { return e.first == key; });
+        if (remove) {
+            ASSERT_EQ(p.RemoveValue(key), it != reference.end());
+            if (it != reference.end())
+                reference.erase(it);
+        } else {
+            const auto value = static_cast<std::uint32_t>(op);
+            p.SetUInt32(key, value);
+            if (it != reference.end())
+                it->second = value;
+            else
+                reference.emplace_back(key, value);
+        }
+        if (op % 500 == 0 || op == 19999) {
+            std::vector<std::string> keys;
+            for (const auto& [k, v] : reference) {
+                keys.push_back(k);
+                std::uint32_t got = 0;
+                ASSERT_TRUE(p.GetUInt32(k, got)) << k;
+                ASSERT_EQ(got, v) << k;
+            }
+            ASSERT_EQ(p.Keys(), keys);
+            for (int k = 0; k < keySpace; ++k) {
+                const std::string name = "key" + std::to_string(k);
+                ASSERT_EQ(p.HasKey(name), std::find(keys.begin(), keys.end(), name) != keys.end()) << name;
+            }
+        }
+    }
 }
 
 TEST(PropList, CreateListReplacesAnyValueWithAnEmptyList)

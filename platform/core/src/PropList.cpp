@@ -48,7 +48,7 @@ bool ValuesEqual(const Value& a, const Value& b)
 // Entries in insertion order in one array. Lists of more than a few keys also get an
 // open-addressing hash index of entry positions, so that lookups stay O(1) for the thousands
 // of entries a settings file can hold; small lists (most nested ones) are scanned. Removal
-// shifts the array and rebuilds the index: O(n), and rare.
+// shifts the array: O(n), and rare.
 struct PropList::Impl {
     static constexpr std::size_t kScanLimit = 8;
 
@@ -137,17 +137,44 @@ struct PropList::Impl {
 
     bool Remove(std::string_view key)
     {
-        const auto i = IndexOf(key);
-        if (i < 0)
+        const auto found = IndexOf(key);
+        if (found < 0)
             return false;
-        entries.erase(entries.begin() + i);
-        try {
-            Reindex();
-        } catch (...) {
-            // Out of memory: fall back to scanning rather than keep a stale index.
+        const auto position = static_cast<std::size_t>(found);
+        if (!slots.empty())
+            Unplace(position);
+        entries.erase(entries.begin() + found);
+        if (slots.empty())
+            return true;
+        if (entries.size() <= kScanLimit) {
             slots.clear();
+            return true;
         }
+        // Later entries moved down by one.
+        for (std::uint32_t& slot : slots)
+            if (slot > position + 1)
+                --slot;
         return true;
+    }
+
+    // Frees the slot of the entry at position, moving later members of its probe run back so
+    // that every remaining key is still found from its home slot.
+    void Unplace(std::size_t position) noexcept
+    {
+        const std::size_t mask = slots.size() - 1;
+        std::size_t hole = Hash(entries[position].key) & mask;
+        while (slots[hole] != position + 1)
+            hole = (hole + 1) & mask;
+        for (std::size_t at = (hole + 1) & mask; slots[at] != 0; at = (at + 1) & mask) {
+            const std::size_t home = Hash(entries[slots[at] - 1].key) & mask;
+            // The member may fill the hole unless its home lies cyclically in (hole, at].
+            const bool homeAfterHole = hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+            if (!homeAfterHole) {
+                slots[hole] = slots[at];
+                hole = at;
+            }
+        }
+        slots[hole] = 0;
     }
 };
 
