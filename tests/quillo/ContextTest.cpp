@@ -62,11 +62,13 @@ TEST_F(ContextTest, TextLogRecordsDeviceCoordinatesAndAlignment)
         context.DrawText(u"Row", black, font, {50, 0}, kTextAlign_Right, kTextAlign_Top);
         context.DrawText(u"Row", black, font, {25, 9}, kTextAlign_Center, kTextAlign_Middle);
         context.DrawText(u"Away", black, font, {0, 500}); // clipped away, still recorded
+        context.DrawText(u"Row", black, font, {6, 14}, 0, 0, 0); // plain numbers, as the panels pass them
+        context.DrawText(u"Row", black, font, {6, 14}, 7, -2, 0); // unknown numbers: left, baseline
     }
     context.SetTextLog(nullptr);
     context.DrawText(u"Unrecorded", black, font, {0, 10});
 
-    ASSERT_EQ(log.size(), 4u);
+    ASSERT_EQ(log.size(), 6u);
     EXPECT_EQ(log[0].text, u"Row");
     EXPECT_EQ(log[0].baselineOrigin, (FloatPoint{16, 44}));
     EXPECT_EQ(log[0].clip, (FloatRect{10, 30, 50, 18}));
@@ -79,6 +81,8 @@ TEST_F(ContextTest, TextLogRecordsDeviceCoordinatesAndAlignment)
     EXPECT_FLOAT_EQ(log[2].baselineOrigin.x, 35 - width / 2);
     EXPECT_FLOAT_EQ(log[2].baselineOrigin.y, 39 + (metrics.ascent - metrics.descent) / 2);
     EXPECT_EQ(log[3].text, u"Away");
+    EXPECT_EQ(log[4].baselineOrigin, log[0].baselineOrigin);
+    EXPECT_EQ(log[5].baselineOrigin, log[0].baselineOrigin);
 }
 
 TEST_F(ContextTest, ShapesLandOnTheirPixels)

@@ -124,13 +124,18 @@ TEST(TruncationTest, NoRoomForTheEllipsisGivesEmptyText)
     }
 }
 
-TEST(TruncationTest, UnknownModeCutsAtTheEnd)
+// Callers may pass the mode as a plain number ("mode 2"); an unknown number cuts at the end.
+TEST(TruncationTest, ModesAsPlainNumbersAndUnknownModes)
 {
     const Font font = UIFont();
     const std::u16string text = u"A long command name here";
     const float width = font.GetStringWidth(text) / 2.0f;
-    EXPECT_EQ(TruncateString(font, text, static_cast<TextTruncation>(42), width),
-              TruncateString(font, text, kTextTruncation_End, width));
+    const std::u16string end = TruncateString(font, text, kTextTruncation_End, width);
+    EXPECT_EQ(TruncateString(font, text, 2, width), end);
+    EXPECT_EQ(TruncateString(font, text, 1, width), TruncateString(font, text, kTextTruncation_Start, width));
+    EXPECT_EQ(TruncateString(font, text, 0, width), text);
+    EXPECT_EQ(TruncateString(font, text, 42, width), end);
+    EXPECT_EQ(TruncateString(font, text, -1, width), end);
 }
 
 TEST(TruncationTest, NeverSplitsACharacter)

@@ -218,6 +218,18 @@ void Context::DrawText(const zorcore::UString& text, const Brush& brush, const F
     }
 }
 
+void Context::DrawText(const zorcore::UString& text, const Brush& brush, const Font& font, FloatPoint origin,
+                       std::int32_t horizontal, std::int32_t vertical, std::uint32_t options)
+{
+    const auto h = horizontal >= kTextAlign_Left && horizontal <= kTextAlign_Right
+                       ? static_cast<TextHorizontalAlign>(horizontal)
+                       : kTextAlign_Left;
+    const auto v = vertical >= kTextAlign_Baseline && vertical <= kTextAlign_Bottom
+                       ? static_cast<TextVerticalAlign>(vertical)
+                       : kTextAlign_Baseline;
+    DrawText(text, brush, font, origin, h, v, options);
+}
+
 void Context::SetTextLog(std::vector<DrawnText>* log)
 {
     impl_->textLog = log;

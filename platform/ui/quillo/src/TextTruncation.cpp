@@ -131,4 +131,9 @@ zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, 
     return cut;
 }
 
+zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, std::int32_t mode, float width)
+{
+    return TruncateString(font, text, static_cast<TextTruncation>(mode), width);
+}
+
 } // namespace Quillo

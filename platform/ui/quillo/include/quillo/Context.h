@@ -62,6 +62,11 @@ public:
                   TextHorizontalAlign horizontal = kTextAlign_Left, TextVerticalAlign vertical = kTextAlign_Baseline,
                   std::uint32_t options = kTextDraw_Plain);
 
+    // The same with the alignments and options as plain numbers (see TextAlign.h); numbers
+    // outside the enumerations mean left, baseline and plain.
+    void DrawText(const zorcore::UString& text, const Brush& brush, const Font& font, FloatPoint origin,
+                  std::int32_t horizontal, std::int32_t vertical, std::uint32_t options);
+
     // Records every later DrawText call (even one clipped away) into log; null stops recording.
     void SetTextLog(std::vector<DrawnText>* log);
 

@@ -23,5 +23,8 @@ enum TextTruncation : std::int32_t {
 // empty. An unknown mode cuts at the end. Never splits a character (surrogate pair or cluster).
 QUILLO_API zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, TextTruncation mode,
                                            float width);
+// The mode as a plain number: 0 none, 1 start, 2 end, 3 middle.
+QUILLO_API zorcore::UString TruncateString(const Font& font, const zorcore::UString& text, std::int32_t mode,
+                                           float width);
 
 } // namespace Quillo
