@@ -61,14 +61,13 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
             } else {
                 // A plug-in suite with holes would make every later call a jump through null:
                 // undo what this load did and leave the module unloaded.
-                ReleaseAllSuites();
-                DeleteInstanceIfAny();
-                funcs_ = {};
-                suiteList_ = nullptr;
+                AbandonFailedLoad();
             }
         }
     } catch (...) {
         // A plug-in's failure must not take the application down; it simply is not loaded.
+        if (!loaded_)
+            AbandonFailedLoad();
     }
     return loaded_;
 }
@@ -168,11 +167,25 @@ void ControlSurfacePlugin::ReleaseSuites()
     commandSuite_ = nullptr;
 }
 
+void ControlSurfacePlugin::AbandonFailedLoad() noexcept
+{
+    try {
+        ReleaseAllSuites();
+        DeleteInstanceIfAny();
+    } catch (...) {
+        // Nothing more can be done for a plug-in that throws while being cleaned up.
+    }
+    instance_ = nullptr;
+    funcs_ = {};
+    suiteList_ = nullptr;
+}
+
 void ControlSurfacePlugin::ReleaseAllSuites()
 {
     // Balances every acquisition, unlike Unload, which by contract releases only two.
     const auto release = [this](const void*& field, const char* name) {
-        if (field)
+        // A null list is the broker's global one: never release there for a plug-in.
+        if (field && suiteList_)
             (void)ReleasePluginSuite(suiteList_, name);
         field = nullptr;
     };

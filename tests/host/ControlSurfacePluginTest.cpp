@@ -112,10 +112,12 @@ TEST_P(FailingLoadTest, LeavesThePluginUnloadedAndCleansUp)
     EXPECT_FALSE(plugin->Load(kHostID));
     EXPECT_FALSE(plugin->IsLoaded());
     EXPECT_EQ(plugin->GetOSModule() != nullptr, c.mapped);
-    if (*c.lastCall)
+    if (*c.lastCall) {
+        ASSERT_FALSE(Log().empty());
         EXPECT_NE(Log().back().find(c.lastCall), std::string::npos) << Log().back();
-    else
+    } else {
         EXPECT_EQ(CountLines(std::string(c.fixture) + " "), 0u);
+    }
     EXPECT_EQ(CountLines(std::string(c.fixture) + " DeleteInstance"), static_cast<std::size_t>(c.deleteInstanceCalls));
     EXPECT_EQ(CountLines(std::string(c.fixture) + " Shutdown"), 0u);
     // Whatever was acquired for the failed load was given back.
@@ -147,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingLoad{"null_HasSettingsDialog", true, "DeleteInstance", 1},
                       FailingLoad{"null_RunSettingsDialog", true, "DeleteInstance", 1},
                       FailingLoad{"no_plugin_suite", true, "DeleteInstance", 1},
-                      FailingLoad{"throwing", true, "", 0}),
+                      FailingLoad{"throwing", true, "", 0},
+                      // Thrown after the instance exists: the instance is still deleted.
+                      FailingLoad{"throwing_late", true, "DeleteInstance", 1}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST_F(PluginTest, StringsComeFromTheCacheOnlyWhileNotLoaded)

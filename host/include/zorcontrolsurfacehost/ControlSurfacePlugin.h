@@ -68,6 +68,7 @@ private:
     bool RunLoadSequence(unsigned long hostID);
     bool HasMandatoryEntries() const;
     void DeleteInstanceIfAny();
+    void AbandonFailedLoad() noexcept;
 
     zorcore::ModuleHandle module_ = nullptr;
     zorcore::UString path_;
