@@ -31,7 +31,7 @@ void ButtonConfigXMLParseHandler::StartElement(const zorcore::UString& name,
     const auto id = attributes.find(kButtonIDAttribute);
     if (id == attributes.end() || id->second.empty())
         return;
-    const auto index = firstIndexOfID_.find(id->second);
+    const auto index = firstIndexOfID_.find(std::u16string_view(id->second));
     if (index == firstIndexOfID_.end())
         return;
     const auto command = attributes.find(kCommandAttribute);

@@ -3,6 +3,7 @@
 #include <zorcore/xml/AbstractParseHandler.h>
 
 #include <cstdint>
+#include <string_view>
 #include <unordered_map>
 
 namespace zorcontrolsurfacehost {
@@ -22,8 +23,9 @@ public:
 private:
     ControlSurfaceUserButtons* buttons_;
     // buttonID -> index of its first record. A file names every button once, so a linear
-    // search per element would make large files quadratic; Load never changes IDs.
-    std::unordered_map<zorcore::UString, std::uint64_t> firstIndexOfID_;
+    // search per element would make large files quadratic. Keys view the list's own IDs,
+    // which stay put: Load changes commands only.
+    std::unordered_map<std::u16string_view, std::uint64_t> firstIndexOfID_;
 };
 
 } // namespace zorcontrolsurfacehost
