@@ -4,26 +4,32 @@
 
 namespace zorui {
 
-UI_Dialog::UI_Dialog(const zorcore::UString& title, HWND parent) : OS_Dialog(title, parent) {}
+UI_Dialog::UI_Dialog(const zorcore::UString& title, HWND parent)
+    : OS_Dialog(title, parent), fSelf(std::make_shared<UI_Dialog*>(this))
+{
+}
+
 UI_Dialog::~UI_Dialog() = default;
 
 void UI_Dialog::SetButtons(const zorcore::RefPtr<UI_Button>& ok, const zorcore::RefPtr<UI_Button>& cancel)
 {
-    // The buttons are our children: they must not hold the dialog, so the handlers bind a
-    // plain pointer and check that the button is still ours.
+    // The buttons are usually our children and must not hold the dialog; a button may also
+    // outlive it. The handlers reach the dialog through a weak link and act only while the
+    // button is still the dialog's.
+    std::weak_ptr<UI_Dialog*> self = fSelf;
     if (ok && ok != fOK) {
         ok->SetDefaultButton(true);
         ok->NotifyWhenChanged(MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
-            [this, button = ok.get()](const UI_ButtonChangedMessage*) {
-                if (fOK.get() == button)
-                    DefaultCloseOk();
+            [self, button = ok.get()](const UI_ButtonChangedMessage*) {
+                if (auto dialog = self.lock(); dialog && (*dialog)->fOK.get() == button)
+                    (*dialog)->DefaultCloseOk();
             }));
     }
     if (cancel && cancel != fCancel) {
         cancel->NotifyWhenChanged(MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
-            [this, button = cancel.get()](const UI_ButtonChangedMessage*) {
-                if (fCancel.get() == button)
-                    DefaultCloseCancel();
+            [self, button = cancel.get()](const UI_ButtonChangedMessage*) {
+                if (auto dialog = self.lock(); dialog && (*dialog)->fCancel.get() == button)
+                    (*dialog)->DefaultCloseCancel();
             }));
     }
     fOK = ok;

@@ -3,6 +3,8 @@
 #include <zorui/Export.h>
 #include <zorui/OS_Dialog.h>
 
+#include <memory>
+
 namespace zorui {
 
 class UI_Button;
@@ -37,6 +39,7 @@ public:
     bool UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event) override;
 
 private:
+    std::shared_ptr<UI_Dialog*> fSelf;
     zorcore::RefPtr<UI_Button> fOK;
     zorcore::RefPtr<UI_Button> fCancel;
 };
