@@ -276,19 +276,19 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
         std::lock_guard lock(mutex_);
         bankSize_ = *size == 0 ? kMaxStrips : *size;
         bankOffset_ = 0;
+        const OscPeer before = DestinationLocked();
         if (port)
             sessionFeedbackPort_ = static_cast<std::uint16_t>(*port);
         strips_ = {};
         ++stripGeneration_;
+        if (DestinationLocked() != before)
+            ResendAllLocked();
         return true;
     }
 
     if (path == "/refresh") {
         std::lock_guard lock(mutex_);
-        strips_ = {};
-        ++stripGeneration_;
-        for (std::size_t i = 0; i < lamps_.size(); ++i)
-            SendTransportLocked(static_cast<OscTransportLamp>(i));
+        ResendAllLocked();
         return true;
     }
 
@@ -385,17 +385,21 @@ void OscSurfaceCore::AcceptClient(const OscPeer& from)
     std::lock_guard lock(mutex_);
     if (!from.Valid() || from == client_)
         return;
-    const bool hadDestination = DestinationLocked().Valid();
+    const OscPeer before = DestinationLocked();
     client_ = from;
-    // A new listener knows nothing yet: resend everything.
+    if (DestinationLocked() != before)
+        ResendAllLocked();
+}
+
+// A new listener knows nothing yet: everything goes out again, the strips on the next tick.
+void OscSurfaceCore::ResendAllLocked()
+{
     strips_ = {};
     ++stripGeneration_;
-    if (!hadDestination || settings_.feedbackPort == 0) {
-        for (std::size_t i = 0; i < lamps_.size(); ++i)
-            SendTransportLocked(static_cast<OscTransportLamp>(i));
-        if (!timeDisplay_.empty())
-            SendLocked("/position/smpte", {timeDisplay_});
-    }
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        SendTransportLocked(static_cast<OscTransportLamp>(i));
+    if (!timeDisplay_.empty())
+        SendLocked("/position/smpte", {timeDisplay_});
 }
 
 OscPeer OscSurfaceCore::DestinationLocked() const

@@ -80,6 +80,7 @@ private:
     using Arg = std::variant<std::int32_t, float, std::string>;
     void SendLocked(const char* path, const std::vector<Arg>& args);
     void SendTransportLocked(OscTransportLamp lamp);
+    void ResendAllLocked();
 
     OscHostInterface& host_;
     OscFeedbackSink& sink_;

@@ -1,0 +1,587 @@
+#include "ProjectModel.h"
+
+#include "RefCommand.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace zorrefapp {
+
+namespace {
+
+constexpr double kWindSpeed = 4.0;
+constexpr double kJogFrame = 1.0 / ProjectModel::kFramesPerSecond;
+constexpr int kMaxShuttle = 4;
+
+double SteadySeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+ProjectModel::ProjectModel(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadySeconds))
+{
+    static const char* const kNames[kChannelCount] = {"Dialog 1", "Dialog 2", "Ambience", "Foley",
+                                                      "Music L/R", "Effects", "Voice Over", "Room Tone"};
+    for (std::uint32_t i = 0; i < kChannelCount; ++i) {
+        ChannelSnapshot channel;
+        channel.id = kFirstChannelID + i;
+        channel.name = kNames[i];
+        channel.numChannels = i == 4 || i == 5 ? 2 : 1;
+        channel.panType = channel.numChannels == 2 ? 1 : 0;
+        channels_.push_back(channel);
+    }
+    ChannelSnapshot master;
+    master.id = kMasterID;
+    master.name = "Master";
+    master.numChannels = 2;
+    master.panType = 1;
+    master.fader = 0.8f;
+    channels_.push_back(master);
+    markers_ = {{"Intro", 0.0}, {"Verse", 12.0}, {"Chorus", 28.0}, {"Bridge", 44.0}, {"Outro", 60.0}};
+    anchorTime_ = Now();
+}
+
+void ProjectModel::SetChangeHandler(ChangeHandler handler)
+{
+    handler_ = std::move(handler);
+}
+
+double ProjectModel::Now() const
+{
+    return clock_();
+}
+
+double ProjectModel::SpeedLocked() const
+{
+    if (transport_.rewinding)
+        return -kWindSpeed;
+    if (transport_.forwarding)
+        return kWindSpeed;
+    if (shuttle_ != 0)
+        return shuttle_ * std::abs(shuttle_) * 0.5; // 0.5, 2, 4.5, 8 times speed
+    return transport_.playing && !transport_.paused ? 1.0 : 0.0;
+}
+
+double ProjectModel::PositionLocked(double now) const
+{
+    double position = anchorPosition_ + (now - anchorTime_) * SpeedLocked();
+    if (transport_.cycle && SpeedLocked() > 0 && markers_.size() >= 3) {
+        const double start = markers_[1].position, end = markers_[2].position;
+        if (anchorPosition_ < end && position >= end && end > start)
+            position = start + std::fmod(position - start, end - start);
+    }
+    return std::max(0.0, position);
+}
+
+void ProjectModel::AnchorLocked()
+{
+    const double now = Now();
+    anchorPosition_ = PositionLocked(now);
+    anchorTime_ = now;
+}
+
+void ProjectModel::SetPositionLocked(double seconds)
+{
+    anchorPosition_ = std::max(0.0, seconds);
+    anchorTime_ = Now();
+}
+
+void ProjectModel::Notify(Change change) const
+{
+    if (handler_)
+        handler_(change);
+}
+
+void ProjectModel::Play()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.playing = true;
+        transport_.paused = false;
+        transport_.rewinding = transport_.forwarding = false;
+        shuttle_ = 0;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::Stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.playing = transport_.recording = transport_.paused = false;
+        transport_.rewinding = transport_.forwarding = false;
+        shuttle_ = 0;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::Record()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.recording = !transport_.recording;
+        if (transport_.recording)
+            transport_.playing = true, transport_.paused = false;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::Pause()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        if (transport_.playing)
+            transport_.paused = !transport_.paused;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::ToggleCycle()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.cycle = !transport_.cycle;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::BeginRewind()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.rewinding = true;
+        transport_.forwarding = false;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::EndRewind()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.rewinding = false;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::BeginForward()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.forwarding = true;
+        transport_.rewinding = false;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::EndForward()
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        transport_.forwarding = false;
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::GotoStart()
+{
+    {
+        std::lock_guard lock(mutex_);
+        SetPositionLocked(0);
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::GotoNext()
+{
+    {
+        std::lock_guard lock(mutex_);
+        const double position = PositionLocked(Now());
+        for (const Marker& marker : markers_) {
+            if (marker.position > position + 1e-6) {
+                SetPositionLocked(marker.position);
+                break;
+            }
+        }
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::GotoPrevious()
+{
+    {
+        std::lock_guard lock(mutex_);
+        // Half a second of grace, so that a second press goes further back.
+        const double position = PositionLocked(Now()) - 0.5;
+        double target = 0;
+        for (const Marker& marker : markers_)
+            if (marker.position < position)
+                target = marker.position;
+        SetPositionLocked(target);
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::Shuttle(int direction)
+{
+    {
+        std::lock_guard lock(mutex_);
+        AnchorLocked();
+        shuttle_ = direction == 0 ? 0 : std::clamp(shuttle_ + (direction > 0 ? 1 : -1), -kMaxShuttle, kMaxShuttle);
+    }
+    Notify(Change::Transport);
+}
+
+void ProjectModel::Jog(float steps)
+{
+    if (!std::isfinite(steps))
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        SetPositionLocked(PositionLocked(Now()) + static_cast<double>(steps) * kJogFrame);
+    }
+    Notify(Change::Transport);
+}
+
+TransportSnapshot ProjectModel::GetTransport() const
+{
+    std::lock_guard lock(mutex_);
+    TransportSnapshot snapshot = transport_;
+    snapshot.position = PositionLocked(Now());
+    return snapshot;
+}
+
+std::string ProjectModel::FormatTimecode(double seconds)
+{
+    const long long frames = static_cast<long long>(std::floor(std::max(0.0, seconds) * kFramesPerSecond + 1e-9));
+    const long long totalSeconds = frames / kFramesPerSecond;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", totalSeconds / 3600, (totalSeconds / 60) % 60,
+                  totalSeconds % 60, frames % kFramesPerSecond);
+    return text;
+}
+
+std::string ProjectModel::GetTimecode() const
+{
+    return FormatTimecode(GetTransport().position);
+}
+
+bool ProjectModel::ChannelIDForIndex(std::uint32_t index, std::uint32_t& id) const
+{
+    if (index >= kChannelCount)
+        return false;
+    id = kFirstChannelID + index;
+    return true;
+}
+
+bool ProjectModel::IndexForChannelID(std::uint32_t id, std::uint32_t& index) const
+{
+    if (id < kFirstChannelID || id >= kFirstChannelID + kChannelCount)
+        return false;
+    index = id - kFirstChannelID;
+    return true;
+}
+
+ChannelSnapshot* ProjectModel::FindLocked(std::uint32_t id)
+{
+    for (ChannelSnapshot& channel : channels_)
+        if (channel.id == id)
+            return &channel;
+    return nullptr;
+}
+
+const ChannelSnapshot* ProjectModel::FindLocked(std::uint32_t id) const
+{
+    return const_cast<ProjectModel*>(this)->FindLocked(id);
+}
+
+bool ProjectModel::GetChannel(std::uint32_t id, ChannelSnapshot& out) const
+{
+    std::lock_guard lock(mutex_);
+    const ChannelSnapshot* channel = FindLocked(id);
+    if (!channel)
+        return false;
+    out = *channel;
+    return true;
+}
+
+std::vector<ChannelSnapshot> ProjectModel::GetChannels() const
+{
+    std::lock_guard lock(mutex_);
+    return channels_;
+}
+
+bool ProjectModel::SetFader(std::uint32_t id, float value)
+{
+    if (!std::isfinite(value))
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        ChannelSnapshot* channel = FindLocked(id);
+        if (!channel)
+            return false;
+        channel->fader = std::clamp(value, 0.f, 1.f);
+    }
+    Notify(Change::Mixer);
+    return true;
+}
+
+bool ProjectModel::SetState(std::uint32_t id, ChannelState state, bool value)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ChannelSnapshot* channel = FindLocked(id);
+        if (!channel)
+            return false;
+        switch (state) {
+        case ChannelState::Mute: channel->mute = value; break;
+        case ChannelState::Solo: channel->solo = value; break;
+        case ChannelState::RecordArm: channel->recordArm = value; break;
+        default: return false;
+        }
+    }
+    Notify(Change::Mixer);
+    return true;
+}
+
+bool ProjectModel::GetState(std::uint32_t id, ChannelState state, bool& value) const
+{
+    std::lock_guard lock(mutex_);
+    const ChannelSnapshot* channel = FindLocked(id);
+    if (!channel)
+        return false;
+    switch (state) {
+    case ChannelState::Mute: value = channel->mute; return true;
+    case ChannelState::Solo: value = channel->solo; return true;
+    case ChannelState::RecordArm: value = channel->recordArm; return true;
+    }
+    return false;
+}
+
+bool ProjectModel::AnySolo() const
+{
+    std::lock_guard lock(mutex_);
+    return std::any_of(channels_.begin(), channels_.end(), [](const ChannelSnapshot& c) { return c.solo; });
+}
+
+bool ProjectModel::Select(std::uint32_t id)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!FindLocked(id))
+            return false;
+        selected_ = id;
+    }
+    Notify(Change::Selection);
+    return true;
+}
+
+void ProjectModel::SelectRelative(int steps)
+{
+    {
+        std::lock_guard lock(mutex_);
+        std::uint32_t index = 0;
+        if (!IndexForChannelID(selected_, index))
+            index = 0;
+        const int next = std::clamp(static_cast<int>(index) + steps, 0, static_cast<int>(kChannelCount) - 1);
+        selected_ = kFirstChannelID + static_cast<std::uint32_t>(next);
+    }
+    Notify(Change::Selection);
+}
+
+std::uint32_t ProjectModel::GetSelected() const
+{
+    std::lock_guard lock(mutex_);
+    return selected_;
+}
+
+bool ProjectModel::GetMeters(std::uint32_t id, std::uint32_t count, float* out) const
+{
+    std::lock_guard lock(mutex_);
+    const ChannelSnapshot* channel = FindLocked(id);
+    if (!channel || !out || count > channel->numChannels)
+        return false;
+    const double now = Now();
+    const bool anySolo =
+        std::any_of(channels_.begin(), channels_.end(), [](const ChannelSnapshot& c) { return c.solo; });
+    const bool audible = transport_.playing && !transport_.paused && !channel->mute &&
+                         (!anySolo || channel->solo || channel->id == kMasterID);
+    // A synthetic programme: each channel and side swings at its own slow rate.
+    for (std::uint32_t side = 0; side < count; ++side) {
+        const double rate = 0.7 + 0.13 * (channel->id % 16) + 0.31 * side;
+        const double level = 0.55 + 0.45 * std::sin(now * rate * 6.2831853);
+        out[side] = audible ? static_cast<float>(level * channel->fader) : 0.f;
+    }
+    return true;
+}
+
+bool ProjectModel::SetEqBypass(std::uint32_t id, bool bypass)
+{
+    std::lock_guard lock(mutex_);
+    ChannelSnapshot* channel = FindLocked(id);
+    if (!channel)
+        return false;
+    channel->eqBypass = bypass;
+    return true;
+}
+
+bool ProjectModel::SetEqParameter(std::uint32_t id, std::uint32_t parameter, float value)
+{
+    if (!std::isfinite(value) || parameter >= kParameterCount)
+        return false;
+    std::lock_guard lock(mutex_);
+    ChannelSnapshot* channel = FindLocked(id);
+    if (!channel)
+        return false;
+    channel->eq[parameter] = std::clamp(value, 0.f, 1.f);
+    return true;
+}
+
+bool ProjectModel::SetEqShown(std::uint32_t id, bool shown)
+{
+    std::lock_guard lock(mutex_);
+    ChannelSnapshot* channel = FindLocked(id);
+    if (!channel)
+        return false;
+    channel->eqShown = shown;
+    return true;
+}
+
+bool ProjectModel::SetAutomationMode(std::uint32_t id, std::uint32_t mode)
+{
+    std::lock_guard lock(mutex_);
+    ChannelSnapshot* channel = FindLocked(id);
+    if (!channel || mode > 3)
+        return false;
+    channel->automationMode = mode;
+    return true;
+}
+
+std::string ProjectModel::EqParameterName(std::uint32_t parameter)
+{
+    static const char* const kNames[kParameterCount] = {"Low Gain", "Mid Gain", "High Gain"};
+    return parameter < kParameterCount ? kNames[parameter] : std::string();
+}
+
+std::string ProjectModel::EqParameterDisplay(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f dB", (value - 0.5f) * 24.f);
+    return text;
+}
+
+std::uint32_t ProjectModel::GetMarkerCount() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<std::uint32_t>(markers_.size());
+}
+
+bool ProjectModel::GetMarkerName(std::uint32_t index, std::string& name) const
+{
+    std::lock_guard lock(mutex_);
+    if (index >= markers_.size())
+        return false;
+    name = markers_[index].name;
+    return true;
+}
+
+bool ProjectModel::GotoMarker(std::uint32_t index)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= markers_.size())
+            return false;
+        SetPositionLocked(markers_[index].position);
+    }
+    Notify(Change::Transport);
+    return true;
+}
+
+bool ProjectModel::ExecuteCommand(const std::string& commandID)
+{
+    const std::vector<RefCommand>& commands = RefCommandList();
+    if (std::none_of(commands.begin(), commands.end(),
+                     [&](const RefCommand& c) { return c.commandID == commandID; }))
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        lastCommand_ = commandID;
+    }
+    const std::uint32_t selected = GetSelected();
+    auto toggle = [&](ChannelState state) {
+        bool value = false;
+        if (GetState(selected, state, value))
+            SetState(selected, state, !value);
+    };
+    if (commandID == "transport.play") Play();
+    else if (commandID == "transport.stop") Stop();
+    else if (commandID == "transport.record") Record();
+    else if (commandID == "transport.pause") Pause();
+    else if (commandID == "transport.gotoStart") GotoStart();
+    else if (commandID == "transport.gotoEnd") GotoMarker(GetMarkerCount() - 1);
+    else if (commandID == "transport.toggleCycle") ToggleCycle();
+    else if (commandID == "transport.nextMarker") GotoNext();
+    else if (commandID == "transport.prevMarker") GotoPrevious();
+    else if (commandID == "transport.nudgeForward") Jog(kFramesPerSecond);
+    else if (commandID == "transport.nudgeBack") Jog(-kFramesPerSecond);
+    else if (commandID == "marker.add" || commandID == "marker.removeLast") {
+        {
+            std::lock_guard lock(mutex_);
+            if (commandID == "marker.add") {
+                const double at = PositionLocked(Now());
+                markers_.push_back({"Marker " + std::to_string(markers_.size() + 1), at});
+                std::stable_sort(markers_.begin(), markers_.end(),
+                                 [](const Marker& a, const Marker& b) { return a.position < b.position; });
+            } else if (markers_.size() > 1) {
+                markers_.pop_back();
+            }
+        }
+        Notify(Change::Markers);
+    }
+    else if (commandID == "mixer.muteSelected") toggle(ChannelState::Mute);
+    else if (commandID == "mixer.soloSelected") toggle(ChannelState::Solo);
+    else if (commandID == "mixer.armSelected") toggle(ChannelState::RecordArm);
+    else if (commandID == "mixer.clearSolo" || commandID == "mixer.clearMute" || commandID == "mixer.resetFaders") {
+        {
+            std::lock_guard lock(mutex_);
+            for (ChannelSnapshot& channel : channels_) {
+                if (commandID == "mixer.clearSolo") channel.solo = false;
+                else if (commandID == "mixer.clearMute") channel.mute = false;
+                else channel.fader = 0.75f;
+            }
+        }
+        Notify(Change::Mixer);
+    }
+    else if (commandID == "mixer.selectNext") SelectRelative(1);
+    else if (commandID == "mixer.selectPrevious") SelectRelative(-1);
+    else if (commandID == "mixer.bypassEffect") {
+        ChannelSnapshot channel;
+        if (GetChannel(selected, channel))
+            SetEqBypass(selected, !channel.eqBypass);
+        Notify(Change::Mixer);
+    }
+    // Edit, view and file commands have nothing to act on in the simulation; they are
+    // recorded as the last command run.
+    return true;
+}
+
+std::string ProjectModel::GetLastCommand() const
+{
+    std::lock_guard lock(mutex_);
+    return lastCommand_;
+}
+
+} // namespace zorrefapp

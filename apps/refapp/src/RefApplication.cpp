@@ -1,0 +1,272 @@
+#include "RefApplication.h"
+
+#include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
+#include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
+#include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
+#include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
+#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <pkbroker/PKSuites.h>
+#include <zorcore/Dir.h>
+#include <zorcore/Error.h>
+#include <zorcore/Executor.h>
+#include <zorcore/File.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#ifndef ZOR_REFAPP_PLUGIN_DIR
+#define ZOR_REFAPP_PLUGIN_DIR "plugins"
+#endif
+#ifndef ZOR_REFAPP_PREFS_DIR
+#define ZOR_REFAPP_PREFS_DIR "zorrefapp-prefs"
+#endif
+
+namespace zorrefapp {
+
+using zorcontrolsurfacehost::ControlSurfacePluginHost;
+using zorcontrolsurfacehost::ControlSurfacePluginPtr;
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnSignal(int)
+{
+    gInterrupted = 1;
+}
+
+std::string IDOf(const ControlSurfacePluginPtr& plugin)
+{
+    return zorcore::UTF16to8(plugin->GetPluginID());
+}
+
+ControlSurfacePluginPtr FindPlugin(const std::string& id)
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it)
+        if (IDOf(*it) == id)
+            return *it;
+    return nullptr;
+}
+
+// Looks among the known plug-ins first; only when that fails are new modules loaded.
+ControlSurfacePluginPtr FindOrDiscoverPlugin(const std::string& id)
+{
+    if (ControlSurfacePluginPtr plugin = FindPlugin(id))
+        return plugin;
+    ControlSurfacePluginHost::GetInstance().EnumeratePlugins(true);
+    return FindPlugin(id);
+}
+
+} // namespace
+
+RefApplication::RefApplication(const RefOptions& options, std::FILE* out) : options_(options), out_(out) {}
+
+void RefApplication::ResolveFolders()
+{
+    pluginFolder_ = zorcore::UTF8to16(options_.pluginsDir.empty() ? ZOR_REFAPP_PLUGIN_DIR : options_.pluginsDir);
+    if (!options_.prefsDir.empty()) {
+        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16(options_.prefsDir));
+    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+        zorcore::Dir::SetApplicationName(u"zorrefapp");
+    } else {
+        // Without a configured home for settings, stay inside the build tree.
+        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16(ZOR_REFAPP_PREFS_DIR));
+    }
+}
+
+void RefApplication::OnActivePluginsChanged(const RefHost::PluginList& active)
+{
+    if (!firstRunOscSettings_.empty()) {
+        for (const ControlSurfacePluginPtr& plugin : active) {
+            if (IDOf(plugin) == kOscPluginID) {
+                plugin->SetSettings(zorcore::UTF8to16(firstRunOscSettings_));
+                firstRunOscSettings_.clear();
+            }
+        }
+    }
+    host_->UpdateConnections(active);
+}
+
+bool RefApplication::ApplyActivationOptions()
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    RefHost::PluginList active = registry.GetActivePlugins();
+    bool ok = true;
+    for (const std::string& id : options_.activate) {
+        ControlSurfacePluginPtr plugin = FindOrDiscoverPlugin(id);
+        if (!plugin) {
+            std::fprintf(stderr, "zorrefapp: no device with identifier %s\n", id.c_str());
+            ok = false;
+        } else if (std::find(active.begin(), active.end(), plugin) == active.end()) {
+            active.push_back(plugin);
+        }
+    }
+    for (const std::string& id : options_.deactivate) {
+        const auto before = active.size();
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](const ControlSurfacePluginPtr& p) { return IDOf(p) == id; }),
+                     active.end());
+        if (active.size() == before) {
+            std::fprintf(stderr, "zorrefapp: no active device with identifier %s\n", id.c_str());
+            ok = false;
+        }
+    }
+    if (active != registry.GetActivePlugins())
+        registry.SetActivePlugins(active);
+    return ok;
+}
+
+void RefApplication::ListDevices() const
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    const RefHost::PluginList active = registry.GetActivePlugins();
+    for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it) {
+        const bool isActive = std::find(active.begin(), active.end(), *it) != active.end();
+        std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
+                     isActive ? "active" : "inactive", (*it)->IsLoaded() ? "loaded" : "not loaded");
+    }
+    std::fflush(out_);
+}
+
+std::string RefApplication::StatusLine() const
+{
+    const ProjectModel& model = host_->Model();
+    const TransportSnapshot transport = model.GetTransport();
+    const char* state = transport.recording ? "REC " : transport.paused ? "PAUS" : transport.playing ? "PLAY" : "STOP";
+    if (transport.forwarding)
+        state = "FFWD";
+    else if (transport.rewinding)
+        state = "REW ";
+    ChannelSnapshot selected;
+    model.GetChannel(model.GetSelected(), selected);
+    const std::string last = model.GetLastCommand();
+    char line[256];
+    std::snprintf(line, sizeof line, "%s %s%s | ch %u %s fader %.2f | last command: %s | surfaces %zu", state,
+                  ProjectModel::FormatTimecode(transport.position).c_str(), transport.cycle ? " cyc" : "",
+                  selected.id - ProjectModel::kFirstChannelID + 1, selected.name.c_str(), selected.fader,
+                  last.empty() ? "-" : last.c_str(), host_->ConnectionCount());
+    return line;
+}
+
+void RefApplication::RunLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    const bool tty = ::isatty(::fileno(out_)) != 0;
+    const Clock::time_point start = Clock::now();
+    const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.seconds));
+    Clock::time_point lastPrinted = start - std::chrono::seconds(10);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    zorcore::EventLoop& loop = zorcore::EventLoop::Current();
+    while (!gInterrupted) {
+        const Clock::time_point now = Clock::now();
+        if (options_.seconds > 0 && now - start >= limit)
+            break;
+        auto slice = std::chrono::milliseconds(100);
+        if (options_.seconds > 0)
+            slice = std::min(slice, std::chrono::duration_cast<std::chrono::milliseconds>(limit - (now - start)) +
+                                        std::chrono::milliseconds(1));
+        loop.RunFor(slice);
+        // A live line on a terminal; one line a second into a file or pipe.
+        if (tty) {
+            std::fprintf(out_, "\r\033[K%s", StatusLine().c_str());
+            std::fflush(out_);
+        } else if (Clock::now() - lastPrinted >= std::chrono::seconds(1)) {
+            lastPrinted = Clock::now();
+            std::fprintf(out_, "%s\n", StatusLine().c_str());
+            std::fflush(out_);
+        }
+    }
+    if (tty)
+        std::fprintf(out_, "\n");
+}
+
+void RefApplication::PrintFinalState() const
+{
+    const ProjectModel& model = host_->Model();
+    const TransportSnapshot transport = model.GetTransport();
+    std::fprintf(out_, "transport: %s position %s record %d cycle %d\n", transport.playing ? "playing" : "stopped",
+                 ProjectModel::FormatTimecode(transport.position).c_str(), transport.recording ? 1 : 0,
+                 transport.cycle ? 1 : 0);
+    std::fprintf(out_, "selected: %u\n", model.GetSelected());
+    for (const ChannelSnapshot& channel : model.GetChannels())
+        std::fprintf(out_, "channel %u \"%s\" fader %.3f mute %d solo %d rec %d\n", channel.id, channel.name.c_str(),
+                     channel.fader, channel.mute ? 1 : 0, channel.solo ? 1 : 0, channel.recordArm ? 1 : 0);
+    const std::string last = model.GetLastCommand();
+    std::fprintf(out_, "last command: %s\n", last.empty() ? "-" : last.c_str());
+    std::fflush(out_);
+}
+
+void RefApplication::Shutdown()
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    registry.SaveActivePluginSettings();
+    try {
+        registry.SaveSettings();
+    } catch (const zorcore::Error& error) {
+        std::fprintf(stderr, "zorrefapp: settings not saved: %s\n", error.what());
+    }
+    host_->Stop();
+    registry.Terminate();
+}
+
+int RefApplication::Run()
+{
+    ResolveFolders();
+    const zorcore::File settingsFile(zorcore::Dir::PrefDir().Child(u"ControlSurface"), u"ControlSurfaceSettings.xml");
+    const bool firstRun = !settingsFile.Exists();
+
+    host_ = zorcore::RefPtr<RefHost>(new RefHost());
+
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    registry.Initialize(kHostID, PKBroker_GetBasicSuite(), zorcore::Dir(pluginFolder_),
+                        [this](const RefHost::PluginList& active) { OnActivePluginsChanged(active); });
+    zorcontrolsurfacehost::ControlSurfaceHostBase::RegisterSuite();
+    zorcontrolsurfacehost::ControlSurfaceHostTransportBase::RegisterSuite();
+    zorcontrolsurfacehost::ControlSurfaceHostMixerBase::RegisterSuite();
+    zorcontrolsurfacehost::ControlSurfaceHostCommandBase::RegisterSuite();
+    zorcontrolsurfacehost::ControlSurfaceHostMarkerBase::RegisterSuite();
+    registry.LoadSettings();
+
+    if (firstRun) {
+        // Nothing is known yet: look at every module once and start with the OSC surface on.
+        if (options_.oscPort)
+            firstRunOscSettings_ = "port=" + std::to_string(*options_.oscPort) + "\n";
+        if (ControlSurfacePluginPtr osc = FindOrDiscoverPlugin(kOscPluginID)) {
+            RefHost::PluginList active = registry.GetActivePlugins();
+            if (std::find(active.begin(), active.end(), osc) == active.end()) {
+                active.push_back(osc);
+                registry.SetActivePlugins(active);
+            }
+        } else {
+            std::fprintf(stderr, "zorrefapp: no OSC surface in %s\n", zorcore::UTF16to8(pluginFolder_).c_str());
+        }
+        firstRunOscSettings_.clear();
+    }
+
+    int exitCode = ApplyActivationOptions() ? 0 : 2;
+    for (const auto& [button, command] : options_.assignButtons) {
+        if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
+            std::fprintf(stderr, "zorrefapp: no connected surface has a button %s\n", button.c_str());
+            exitCode = 2;
+        }
+    }
+
+    if (options_.listDevices)
+        ListDevices();
+    else if (exitCode == 0)
+        RunLoop();
+
+    Shutdown();
+    if (!options_.listDevices)
+        PrintFinalState();
+    host_.reset();
+    return exitCode;
+}
+
+} // namespace zorrefapp

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zorrefapp {
+
+// One host command a user button can be bound to: the same five fields, in the same order,
+// as the library's assignable command record.
+struct RefCommand {
+    std::string contextID;
+    std::string contextName;
+    std::string commandID;
+    std::string commandName;
+    std::string description;
+};
+
+// The application's command list, in the order the command channel offers it.
+const std::vector<RefCommand>& RefCommandList();
+
+} // namespace zorrefapp

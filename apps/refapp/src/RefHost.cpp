@@ -1,0 +1,239 @@
+#include "RefHost.h"
+
+#include <algorithm>
+
+namespace zorrefapp {
+
+using zorcontrolsurfacehost::ControlSurfacePluginPtr;
+
+namespace {
+
+unsigned Bit(ProjectModel::Change change)
+{
+    return 1u << static_cast<unsigned>(change);
+}
+
+} // namespace
+
+RefHost::RefHost() : transport_(model_), mixer_(model_), commands_(model_), markers_(model_)
+{
+    mainExecutor_ = GetExecutor();
+    model_.SetChangeHandler([this](ProjectModel::Change change) { OnModelChange(change); });
+}
+
+RefHost::~RefHost() = default;
+
+MIRVASDK_Result RefHost::GetCommandRef(MIRVASDK_ControlSurfaceHostCommand** outCommand)
+{
+    if (!outCommand)
+        return MIRVASDK_BadParameter;
+    *outCommand = commands_.GetControlSurfaceHostCommandRef();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result RefHost::GetMarkerRef(MIRVASDK_ControlSurfaceHostMarker** outMarker)
+{
+    if (!outMarker)
+        return MIRVASDK_BadParameter;
+    *outMarker = markers_.GetControlSurfaceHostMarkerRef();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result RefHost::GetMixerRef(MIRVASDK_ControlSurfaceHostMixer** outMixer)
+{
+    if (!outMixer)
+        return MIRVASDK_BadParameter;
+    *outMixer = mixer_.GetControlSurfaceHostMixerRef();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result RefHost::GetTransportRef(MIRVASDK_ControlSurfaceHostTransport** outTransport)
+{
+    if (!outTransport)
+        return MIRVASDK_BadParameter;
+    *outTransport = transport_.GetControlSurfaceHostTransportRef();
+    return MIRVASDK_Success;
+}
+
+RefHost::Connection RefHost::Connect(const ControlSurfacePluginPtr& plugin)
+{
+    Connection connection;
+    connection.plugin = plugin;
+    connection.surface = plugin->Connect(GetControlSurfaceHostRef());
+    connection.surfaceSuite = plugin->GetControlSurfaceSuite();
+    if (!connection.surface || !connection.surfaceSuite)
+        return connection;
+    MIRVASDK_ControlSurface* surface = connection.surface;
+    const MIRVASDK_ControlSurfaceSuite1* suite = connection.surfaceSuite;
+    // The surface's channel objects come from entries 1 to 3 and 6 of its surface suite; a
+    // channel without both an object and a suite stays an empty wrapper.
+    if (MIRVASDK_ControlSurfaceTransport* ref = nullptr;
+        suite->GetTransportRef && suite->GetTransportRef(surface, &ref) == MIRVASDK_Success && ref &&
+        plugin->GetControlSurfaceTransportSuite())
+        connection.transport.SetContext(ref, plugin->GetControlSurfaceTransportSuite());
+    if (MIRVASDK_ControlSurfaceMixer* ref = nullptr;
+        suite->GetMixerRef && suite->GetMixerRef(surface, &ref) == MIRVASDK_Success && ref &&
+        plugin->GetControlSurfaceMixerSuite())
+        connection.mixer.SetContext(ref, plugin->GetControlSurfaceMixerSuite());
+    if (MIRVASDK_ControlSurfaceMarker* ref = nullptr;
+        suite->GetMarkerRef && suite->GetMarkerRef(surface, &ref) == MIRVASDK_Success && ref &&
+        plugin->GetControlSurfaceMarkerSuite())
+        connection.marker.SetContext(ref, plugin->GetControlSurfaceMarkerSuite());
+    if (MIRVASDK_ControlSurfaceCommand* ref = nullptr;
+        suite->GetCommandRef && suite->GetCommandRef(surface, &ref) == MIRVASDK_Success && ref &&
+        plugin->GetControlSurfaceCommandSuite())
+        connection.command.SetContext(ref, plugin->GetControlSurfaceCommandSuite());
+    return connection;
+}
+
+void RefHost::UpdateConnections(const PluginList& active)
+{
+    auto isActive = [&](const ControlSurfacePluginPtr& plugin) {
+        return std::find(active.begin(), active.end(), plugin) != active.end();
+    };
+
+    std::vector<Connection> leaving;
+    {
+        std::lock_guard lock(connectionsMutex_);
+        for (auto it = connections_.begin(); it != connections_.end();) {
+            if (isActive(it->plugin)) {
+                ++it;
+            } else {
+                leaving.push_back(std::move(*it));
+                it = connections_.erase(it);
+            }
+        }
+    }
+    for (Connection& connection : leaving)
+        connection.plugin->Disconnect();
+    leaving.clear();
+
+    for (const ControlSurfacePluginPtr& plugin : active) {
+        {
+            std::lock_guard lock(connectionsMutex_);
+            if (std::any_of(connections_.begin(), connections_.end(),
+                            [&](const Connection& c) { return c.plugin == plugin; }))
+                continue;
+        }
+        Connection connection = Connect(plugin);
+        // A new surface starts from the project's current state.
+        SendTransport(connection, model_.GetTransport());
+        connection.transport.SetTimeDisplay(RefTransport::kTimecode,
+                                            zorcore::UTF8to16(RefTransport::TimeDisplay(model_, RefTransport::kTimecode)));
+        connection.mixer.SetChannelCount(ProjectModel::kChannelCount);
+        SendMixer(connection);
+        connection.mixer.SelectionChanged();
+        connection.marker.RebuildMarkers();
+        std::lock_guard lock(connectionsMutex_);
+        connections_.push_back(std::move(connection));
+    }
+
+    if (ConnectionCount() > 0)
+        StartUpdateTimers();
+}
+
+std::size_t RefHost::ConnectionCount() const
+{
+    std::lock_guard lock(connectionsMutex_);
+    return connections_.size();
+}
+
+std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID)
+{
+    std::lock_guard lock(connectionsMutex_);
+    std::size_t assigned = 0;
+    for (Connection& connection : connections_) {
+        const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
+        for (MIRVASDK_U32 i = 0; i < count; ++i) {
+            if (connection.command.GetUserButtonIDAtIndex(i) == buttonID) {
+                connection.command.SetUserButtonCommand(buttonID, zorcore::UString(), commandID);
+                ++assigned;
+                break;
+            }
+        }
+    }
+    return assigned;
+}
+
+void RefHost::OnModelChange(ProjectModel::Change change)
+{
+    if (pendingChanges_.fetch_or(Bit(change)) == 0) {
+        zorcore::RefPtr<RefHost> self(this);
+        mainExecutor_->Post([self] { self->FlushChanges(); });
+    }
+}
+
+void RefHost::FlushChanges()
+{
+    const unsigned changes = pendingChanges_.exchange(0);
+    const TransportSnapshot transport = model_.GetTransport();
+    {
+        std::lock_guard lock(connectionsMutex_);
+        for (Connection& connection : connections_) {
+            if (changes & Bit(ProjectModel::Change::Transport))
+                SendTransport(connection, transport);
+            if (changes & Bit(ProjectModel::Change::Mixer))
+                SendMixer(connection);
+            if (changes & Bit(ProjectModel::Change::Selection))
+                connection.mixer.SelectionChanged();
+            if (changes & Bit(ProjectModel::Change::Markers))
+                connection.marker.RebuildMarkers();
+        }
+    }
+    // A jump of the playhead shows at once, not on the next tick.
+    if (changes & Bit(ProjectModel::Change::Transport))
+        SendTimeDisplay(false);
+}
+
+void RefHost::SendTransport(Connection& connection, const TransportSnapshot& transport)
+{
+    connection.transport.SetStopState(!transport.playing);
+    connection.transport.SetPlayState(transport.playing);
+    connection.transport.SetRecordState(transport.recording);
+    connection.transport.SetRewindState(transport.rewinding);
+    connection.transport.SetForwardState(transport.forwarding);
+    connection.transport.SetCycleState(transport.cycle);
+    connection.transport.SetPauseState(transport.paused);
+}
+
+void RefHost::SendMixer(Connection& connection)
+{
+    for (const ChannelSnapshot& channel : model_.GetChannels()) {
+        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::Mute), channel.mute);
+        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::Solo), channel.solo);
+        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::RecordArm),
+                                         channel.recordArm);
+        connection.mixer.SetComponentBypass(channel.id, RefMixer::kEqComponent, channel.eqBypass);
+    }
+}
+
+void RefHost::SendTimeDisplay(bool force)
+{
+    const std::string text = RefTransport::TimeDisplay(model_, RefTransport::kTimecode);
+    if (!force && text == lastTimeDisplay_)
+        return;
+    lastTimeDisplay_ = text;
+    const zorcore::UString utf16 = zorcore::UTF8to16(text);
+    std::lock_guard lock(connectionsMutex_);
+    for (Connection& connection : connections_)
+        connection.transport.SetTimeDisplay(RefTransport::kTimecode, utf16);
+}
+
+void RefHost::OnUpdateTimer()
+{
+    SendTimeDisplay(false);
+    std::lock_guard lock(connectionsMutex_);
+    for (Connection& connection : connections_)
+        if (connection.surface && connection.surfaceSuite && connection.surfaceSuite->OnUpdateTimer)
+            connection.surfaceSuite->OnUpdateTimer(connection.surface);
+}
+
+void RefHost::OnControlSurfaceUpdateTimer()
+{
+    std::lock_guard lock(connectionsMutex_);
+    for (Connection& connection : connections_)
+        if (connection.surface && connection.surfaceSuite && connection.surfaceSuite->OnControlSurfaceUpdateTimer)
+            connection.surfaceSuite->OnControlSurfaceUpdateTimer(connection.surface);
+}
+
+} // namespace zorrefapp

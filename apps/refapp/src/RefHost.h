@@ -1,0 +1,93 @@
+#pragma once
+
+#include "ProjectModel.h"
+#include "RefCommands.h"
+#include "RefMarkers.h"
+#include "RefMixer.h"
+#include "RefTransport.h"
+
+#include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+#include <zorcontrolsurfacehost/PluginMarkerWrapper.h>
+#include <zorcontrolsurfacehost/PluginMixerWrapper.h>
+#include <zorcontrolsurfacehost/PluginTransportWrapper.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zorrefapp {
+
+// The application's host object: owns the project and its four channels, connects the
+// active plug-ins and keeps them told about what changed. Build it and call everything but
+// the suite-facing methods on the main thread. Changes made by plug-ins on their threads are
+// handed to the main thread and reported to every surface there, at once; the time display
+// goes out on the update ticks.
+class RefHost : public zorcontrolsurfacehost::ControlSurfaceHostBase {
+public:
+    using PluginList = std::vector<zorcontrolsurfacehost::ControlSurfacePluginPtr>;
+
+    RefHost();
+    ~RefHost() override;
+
+    MIRVASDK_Result GetCommandRef(MIRVASDK_ControlSurfaceHostCommand** outCommand) override;
+    MIRVASDK_Result GetMarkerRef(MIRVASDK_ControlSurfaceHostMarker** outMarker) override;
+    MIRVASDK_Result GetMixerRef(MIRVASDK_ControlSurfaceHostMixer** outMixer) override;
+    MIRVASDK_Result GetTransportRef(MIRVASDK_ControlSurfaceHostTransport** outTransport) override;
+
+    ProjectModel& Model() { return model_; }
+    const ProjectModel& Model() const { return model_; }
+
+    // The change callback's work: disconnects the plug-ins that left the active list,
+    // connects the new ones, fills their wrappers, tells them the current state and starts
+    // the timers.
+    void UpdateConnections(const PluginList& active);
+    std::size_t ConnectionCount() const;
+    // Binds a user button of every connected surface that has it; returns how many did.
+    std::size_t AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID);
+
+    void Start() { StartUpdateTimers(); }
+    void Stop() { StopUpdateTimers(); }
+
+protected:
+    void OnUpdateTimer() override;
+    void OnControlSurfaceUpdateTimer() override;
+
+private:
+    struct Connection {
+        zorcontrolsurfacehost::ControlSurfacePluginPtr plugin;
+        MIRVASDK_ControlSurface* surface = nullptr;
+        const MIRVASDK_ControlSurfaceSuite1* surfaceSuite = nullptr;
+        zorcontrolsurfacehost::PluginTransportWrapper transport;
+        zorcontrolsurfacehost::PluginMixerWrapper mixer;
+        zorcontrolsurfacehost::PluginCommandWrapper command;
+        zorcontrolsurfacehost::PluginMarkerWrapper marker;
+    };
+
+    Connection Connect(const zorcontrolsurfacehost::ControlSurfacePluginPtr& plugin);
+    // Any thread: note the change and wake the main thread once.
+    void OnModelChange(ProjectModel::Change change);
+    // Main thread.
+    void FlushChanges();
+    void SendTransport(Connection& connection, const TransportSnapshot& transport);
+    void SendMixer(Connection& connection);
+    void SendTimeDisplay(bool force);
+
+    ProjectModel model_;
+    RefTransport transport_;
+    RefMixer mixer_;
+    RefCommands commands_;
+    RefMarkers markers_;
+    zorcore::ExecutorPtr mainExecutor_;
+
+    std::atomic<unsigned> pendingChanges_{0};
+    // Held by the worker tick while it calls the surfaces; the main thread holds it to
+    // change or walk the list. Plug-ins' threads never take it.
+    mutable std::mutex connectionsMutex_;
+    std::vector<Connection> connections_;
+    std::string lastTimeDisplay_; // main thread
+};
+
+} // namespace zorrefapp

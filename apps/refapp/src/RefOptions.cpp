@@ -1,0 +1,89 @@
+#include "RefOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace zorrefapp {
+
+const char* RefOptions::Usage()
+{
+    return "usage: zorrefapp [options]\n"
+           "  --list-devices          list the known control surfaces and exit\n"
+           "  --activate ID           make the device with this identifier active\n"
+           "  --deactivate ID         make it inactive\n"
+           "  --seconds N             run for N seconds, then shut down (default: until Ctrl-C)\n"
+           "  --prefs DIR             preferences folder (default: $XDG_CONFIG_HOME/zorrefapp,\n"
+           "                          else a folder in the build tree)\n"
+           "  --plugins DIR           plug-in folder (default: the built plug-ins)\n"
+           "  --osc-port N            UDP port of the OSC surface on its first start (default 3819)\n"
+           "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
+           "                          to the command CMD (e.g. transport.gotoStart)\n"
+           "  --help                  this text\n";
+}
+
+bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else if (arg == "--list-devices") {
+            out.listDevices = true;
+        } else if (arg == "--activate" || arg == "--deactivate") {
+            if (!value(text))
+                return false;
+            (arg == "--activate" ? out.activate : out.deactivate).push_back(text);
+        } else if (arg == "--seconds") {
+            if (!value(text))
+                return false;
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > 1e7) {
+                error = "--seconds wants a number of seconds";
+                return false;
+            }
+            out.seconds = seconds;
+        } else if (arg == "--prefs") {
+            if (!value(out.prefsDir))
+                return false;
+        } else if (arg == "--plugins") {
+            if (!value(out.pluginsDir))
+                return false;
+        } else if (arg == "--osc-port") {
+            if (!value(text))
+                return false;
+            unsigned port = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+            if (ec != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535) {
+                error = "--osc-port wants a port from 1 to 65535";
+                return false;
+            }
+            out.oscPort = static_cast<std::uint16_t>(port);
+        } else if (arg == "--assign-button") {
+            if (!value(text))
+                return false;
+            const std::size_t eq = text.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == text.size()) {
+                error = "--assign-button wants BUTTON=COMMAND";
+                return false;
+            }
+            out.assignButtons.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+        } else {
+            error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace zorrefapp

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zorrefapp {
+
+// The command line of zorrefapp.
+struct RefOptions {
+    bool help = false;
+    bool listDevices = false;
+    std::vector<std::string> activate;
+    std::vector<std::string> deactivate;
+    // 0: run until interrupted.
+    double seconds = 0;
+    std::string prefsDir;
+    std::string pluginsDir;
+    std::optional<std::uint16_t> oscPort;
+    // button identifier -> command identifier
+    std::vector<std::pair<std::string, std::string>> assignButtons;
+
+    // False with a message for a bad command line.
+    static bool Parse(int argc, const char* const* argv, RefOptions& out, std::string& error);
+    static const char* Usage();
+};
+
+} // namespace zorrefapp
