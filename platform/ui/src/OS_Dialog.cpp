@@ -12,11 +12,9 @@ namespace zorui {
 
 OS_Dialog::OS_Dialog(const zorcore::UString& title, HWND parent) : OS_Window(title, parent) {}
 
-OS_Dialog::~OS_Dialog()
-{
-    auto& stack = WindowSystem::Current().ModalStack();
-    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
-}
+// A running dialog holds a reference to itself until its loop ends, so it is never on the modal
+// stack when destroyed.
+OS_Dialog::~OS_Dialog() = default;
 
 OS_Dialog* OS_Dialog::GetFrontModal()
 {
