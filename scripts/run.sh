@@ -3,4 +3,4 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" default >/dev/null
-exec "$root/build/default/bin/zorsdkdemo" "$@"
+exec "$root/build/default/bin/zorrefapp" "$@"
