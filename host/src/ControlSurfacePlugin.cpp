@@ -225,30 +225,29 @@ const MIRVASDK_ControlSurfacePluginFuncs* ControlSurfacePlugin::GetModuleInterfa
     return loaded_ ? &funcs_ : nullptr;
 }
 
+UString ControlSurfacePlugin::CallStringEntry(StringEntry entry) const
+{
+    UString result;
+    if (pluginSuite_ && pluginSuite_->*entry) {
+        MIRVASDK_String handle{};
+        if ((pluginSuite_->*entry)(instance_, &handle) == MIRVASDK_Success)
+            result = TakeString(handle);
+    }
+    return result;
+}
+
 UString ControlSurfacePlugin::GetPluginID() const
 {
     if (!loaded_)
         return cachedID_;
-    UString result;
-    if (pluginSuite_ && pluginSuite_->GetPluginID) {
-        MIRVASDK_String handle{};
-        if (pluginSuite_->GetPluginID(instance_, &handle) == MIRVASDK_Success)
-            result = TakeString(handle);
-    }
-    return result;
+    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginID);
 }
 
 UString ControlSurfacePlugin::GetPluginDisplayString() const
 {
     if (!loaded_)
         return cachedDisplayName_;
-    UString result;
-    if (pluginSuite_ && pluginSuite_->GetPluginDisplayString) {
-        MIRVASDK_String handle{};
-        if (pluginSuite_->GetPluginDisplayString(instance_, &handle) == MIRVASDK_Success)
-            result = TakeString(handle);
-    }
-    return result;
+    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginDisplayString);
 }
 
 void ControlSurfacePlugin::SetCachedPluginID(const UString& id)
@@ -263,13 +262,7 @@ void ControlSurfacePlugin::SetCachedPluginDisplayString(const UString& displayNa
 
 UString ControlSurfacePlugin::GetSettings() const
 {
-    UString result;
-    if (pluginSuite_ && pluginSuite_->GetSettings) {
-        MIRVASDK_String handle{};
-        if (pluginSuite_->GetSettings(instance_, &handle) == MIRVASDK_Success)
-            result = TakeString(handle);
-    }
-    return result;
+    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetSettings);
 }
 
 void ControlSurfacePlugin::SetSettings(const UString& settings)

@@ -69,6 +69,10 @@ private:
     bool HasMandatoryEntries() const;
     void DeleteInstanceIfAny();
     void AbandonFailedLoad() noexcept;
+    // An entry that returns a string through an out handle; empty when absent or failing.
+    using StringEntry = MIRVASDK_Result (*MIRVASDK_ControlSurfacePluginSuite1::*)(MIRVASDK_ControlSurfacePluginInstance*,
+                                                                                MIRVASDK_String*);
+    zorcore::UString CallStringEntry(StringEntry entry) const;
 
     zorcore::ModuleHandle module_ = nullptr;
     zorcore::UString path_;
