@@ -186,3 +186,19 @@ TEST(Modal, AnErrorInsideTheRunLeavesNoModalBehind)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Modal, AButtonThatOutlivesItsDialogNoLongerClosesAnything)
+{
+    RefPtr<UI_Button> keptOK;
+    {
+        RefPtr<TestDialog> dialog(new TestDialog);
+        keptOK = dialog->ok;
+    }
+    EXPECT_EQ(keptOK->UI_GetParent(), nullptr);
+    keptOK->Press(); // the dialog is gone: nothing to close, nothing to crash
+    SUCCEED();
+}
+
+} // namespace
