@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,7 +53,8 @@ public:
             const std::size_t n = std::min(kChunk, size - done);
             const bool last = done + n == size;
             if (XML_Parse(parser_, data ? data + done : "", static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
-                XML_STATUS_OK)
+                    XML_STATUS_OK ||
+                stopped_)
                 ThrowParseError();
             done += n;
         } while (done < size);
@@ -81,6 +83,8 @@ private:
 
     [[noreturn]] void ThrowParseError()
     {
+        if (pending_)
+            std::rethrow_exception(pending_);
         const auto line = static_cast<std::int64_t>(XML_GetCurrentLineNumber(parser_));
         const auto column = static_cast<std::int64_t>(XML_GetCurrentColumnNumber(parser_));
         std::string what = failure_ ? *failure_ : std::string(XML_ErrorString(XML_GetErrorCode(parser_)));
@@ -89,9 +93,15 @@ private:
 
     void Fail(std::string what)
     {
-        if (failure_)
+        if (stopped_)
             return;
         failure_ = std::move(what);
+        Stop();
+    }
+
+    void Stop() noexcept
+    {
+        stopped_ = true;
         XML_StopParser(parser_, XML_FALSE);
     }
 
@@ -105,30 +115,40 @@ private:
         return nullptr;
     }
 
+    // Nothing may unwind through expat's C frames: an exception from building the list (out
+    // of memory) stops the parser and is rethrown once XML_Parse has returned.
+    template <typename F>
+    static void Guarded(void* userData, F&& f)
+    {
+        auto& self = Self(userData);
+        if (self.stopped_)
+            return;
+        try {
+            f(self);
+        } catch (...) {
+            self.pending_ = std::current_exception();
+            self.Stop();
+        }
+    }
+
     static void XMLCALL OnDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
-        Self(userData).Fail("document type declarations are not accepted");
+        Guarded(userData, [](PropListXmlReader& self) { self.Fail("document type declarations are not accepted"); });
     }
 
     static void XMLCALL OnStart(void* userData, const XML_Char* name, const XML_Char** atts)
     {
-        auto& self = Self(userData);
-        if (!self.failure_)
-            self.Start(name, atts);
+        Guarded(userData, [&](PropListXmlReader& self) { self.Start(name, atts); });
     }
 
     static void XMLCALL OnEnd(void* userData, const XML_Char*)
     {
-        auto& self = Self(userData);
-        if (!self.failure_)
-            self.End();
+        Guarded(userData, [](PropListXmlReader& self) { self.End(); });
     }
 
     static void XMLCALL OnText(void* userData, const XML_Char* s, int len)
     {
-        auto& self = Self(userData);
-        if (!self.failure_)
-            self.Text(std::string_view(s, static_cast<std::size_t>(len)));
+        Guarded(userData, [&](PropListXmlReader& self) { self.Text(std::string_view(s, static_cast<std::size_t>(len))); });
     }
 
     void Start(std::string_view name, const XML_Char** atts)
@@ -353,6 +373,8 @@ private:
     std::size_t listDepth_ = 0;
     bool sawRoot_ = false;
     std::optional<std::string> failure_;
+    std::exception_ptr pending_;
+    bool stopped_ = false;
 };
 
 } // namespace
