@@ -26,6 +26,15 @@ function(zor_embed_resources)
     COMMENT "Embedding ${ARG_TYPE} resources of ${_folder} into ${ARG_TARGET}"
     VERBATIM)
   target_sources(${ARG_TARGET} PRIVATE ${_out})
+  # A custom command's rule lives in the directory that declares it: when the target was made
+  # elsewhere (the host library is declared at the top and its panels add layouts from ui/),
+  # a target here runs the rule and the source is marked generated where the target lives.
+  get_target_property(_target_dir ${ARG_TARGET} SOURCE_DIR)
+  if(NOT _target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    add_custom_target(zor_resources_${ARG_TARGET}_${_hash} DEPENDS ${_out})
+    add_dependencies(${ARG_TARGET} zor_resources_${ARG_TARGET}_${_hash})
+    set_source_files_properties(${_out} TARGET_DIRECTORY ${ARG_TARGET} PROPERTIES GENERATED TRUE)
+  endif()
 endfunction()
 
 # Script mode: writes the generated source.

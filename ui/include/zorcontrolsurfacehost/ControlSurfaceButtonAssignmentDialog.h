@@ -1,0 +1,121 @@
+#pragma once
+
+#include <zorcontrolsurfacehost/AssignableCommand.h>
+#include <zorcontrolsurfacehost/Export.h>
+
+#include <zorui/DropAction.h>
+#include <zorui/OS_DropTarget.h>
+#include <zorui/PlatformWindow.h>
+#include <zorui/UI_ArchivedDialog.h>
+#include <zorui/UI_MultiColumnTree.h>
+
+#include <quillo/FloatPoint.h>
+#include <quillo/FloatRect.h>
+
+#include <zorcore/RefCounted.h>
+#include <zorcore/UString.h>
+
+#include <boost/function.hpp>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace Quillo {
+class Context;
+class SupplierInterface;
+} // namespace Quillo
+
+namespace zorui {
+class KeyboardEvent;
+class MouseEvent;
+class UI_ControlChangedMessage;
+class UI_InteractiveControlChangedMessage;
+class UI_Node;
+class UI_SearchBox;
+struct DropSupportData;
+} // namespace zorui
+
+namespace zorcontrolsurfacehost {
+
+class ControlSurfaceUserButtons;
+
+// The modal dialog that binds a device's user buttons to host commands: the upper list shows
+// each button with its bound command, the lower list the commands that can be bound, narrowed
+// by the find field. Dragging a command onto a button binds it; Delete or Backspace on the
+// upper list clears the selected button's command. Every edit goes straight into the button
+// list given to the constructor, so a caller that may discard the changes passes a copy.
+class ZORCSH_API ControlSurfaceButtonAssignmentDialog : public zorui::UI_ArchivedDialog {
+public:
+    using AssignableCommandsFunction = boost::function<std::vector<AssignableCommand>()>;
+
+    ControlSurfaceButtonAssignmentDialog(const Quillo::SupplierInterface* drawSupplier, zorui::HWND parent,
+                                         const std::vector<AssignableCommand>& assignableCommands,
+                                         ControlSurfaceUserButtons& userButtons);
+    ~ControlSurfaceButtonAssignmentDialog() override;
+
+    // When set, dialogs built afterwards take their commands from the function instead of the
+    // constructor's vector. An empty function restores the vector.
+    static void SetAssignableCommandsFunction(AssignableCommandsFunction function);
+
+protected:
+    bool UI_DoKeyboardEvent(zorui::UI_Node* node, const zorui::KeyboardEvent& event) override;
+
+private:
+    using RowMap = std::map<zorui::UI_MultiColumnTreeRow*, zorcore::UString>;
+
+    // Static: the toolkit asks for nodes while the base is still being built.
+    static zorcore::RefPtr<zorui::UI_Node> CreateCustomNode(const zorcore::UString& className);
+
+    void SetupButtonCommandList();
+    void SetupHostCommandList();
+    void PopulateButtonCommandList();
+    void PopulateHostCommandList();
+
+    void GetButtonCommandListCellTextForRow(zorui::UI_MultiColumnTreeRowPtr row, std::uint32_t columnID,
+                                            zorcore::UString& text) const;
+    void GetHostCommandListCellTextForRow(zorui::UI_MultiColumnTreeRowPtr row, std::uint32_t columnID,
+                                          zorcore::UString& text) const;
+    void OnButtonCommandListDrawCellOfRow(Quillo::Context* context, zorui::UI_MultiColumnTreeRowPtr row,
+                                          std::uint32_t columnIndex, Quillo::FloatRect cellRect);
+    void OnHostCommandListDrawCellOfRow(Quillo::Context* context, zorui::UI_MultiColumnTreeRowPtr row,
+                                        std::uint32_t columnIndex, Quillo::FloatRect cellRect);
+    zorcore::UString OnGetHostCommandListCellText(zorui::UI_MultiColumnTreeRowPtr row, std::uint32_t columnIndex);
+    float OnButtonCommandListColumnBestFitWidth(std::uint32_t columnID);
+    float GetHostCommandListColumnBestFitWidth(std::uint32_t columnID);
+
+    bool MatchesFindTextField(zorcore::UString text) const;
+    void OnHostCommandListFindChanged(const zorui::UI_ControlChangedMessage* message);
+    void OnHostCommandListFindChangedInteractively(const zorui::UI_InteractiveControlChangedMessage* message);
+    void OnHostCommandListRowSingleClickDown(zorui::UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point,
+                                             zorui::ModifierFlags modifiers, std::uint32_t clickCount);
+    void OnHostCommandListRowSingleClickUp(zorui::UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point,
+                                           zorui::ModifierFlags modifiers, std::uint32_t clickCount);
+    bool OnHostCommandListSelectedRowsBeingDragged(const zorui::MouseEvent& event);
+    bool OnButtonCommandListDropSupport(zorui::DropAction action, zorui::DropSupportData* data);
+    void RemoveSelectedButtonAssignment();
+
+    static AssignableCommandsFunction sAssignableCommandsFunction;
+
+    const Quillo::SupplierInterface* const fDrawSupplier;
+    std::vector<AssignableCommand> fAssignableCommands;
+    std::map<zorcore::UString, const AssignableCommand*> fCommandsByID;
+    bool fHasDescriptions = false;
+    bool fHasContexts = false;
+    zorui::OS_DropTarget fDropTarget;
+    zorcore::UString fDragType;
+    zorui::UI_MultiColumnTreeRowPtr fPressedHostRow;
+    zorui::UI_MultiColumnTreePtr fButtonList;
+    std::uint32_t fButtonColumnID = 0;
+    std::uint32_t fAssignedCommandColumnID = 0;
+    RowMap fButtonRows;
+    zorui::UI_MultiColumnTreePtr fHostList;
+    std::uint32_t fContextColumnID = 0;
+    std::uint32_t fCommandColumnID = 0;
+    std::uint32_t fDescriptionColumnID = 0;
+    RowMap fHostRows;
+    zorcore::RefPtr<zorui::UI_SearchBox> fFindField;
+    ControlSurfaceUserButtons* fUserButtons;
+};
+
+} // namespace zorcontrolsurfacehost
