@@ -3,6 +3,8 @@
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <zorcore/Dir.h>
+#include <zorcore/Error.h>
+#include <zorcore/SafeSave.h>
 
 #include <boost/function.hpp>
 
@@ -550,6 +552,27 @@ TEST_F(RegistryTest, PathsKnownOnlyFromTheSettingsFileAreNeverOpened)
     host->EnumeratePlugins(true);
     EXPECT_EQ(CountLines("outside"), 0u);
     EXPECT_TRUE(host->GetActivePlugins().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegistryTest, AFailedSaveRaisesAndLeavesTheFileAsItWas)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    Init();
+    host->EnumeratePlugins(true);
+    host->SaveSettings();
+    const zorcore::PropList before = ReadSettings(prefs.path());
+
+    host->SetActivePlugins({ByID("fixture.alpha")});
+    zorcore::FileUtils::SetWriteFaultInjector([](const zorcore::UString&) {
+        zorcore::ThrowError(1, "$$$/test/Disk=Disk full.");
+    });
+    EXPECT_THROW(host->SaveSettings(), zorcore::Error);
+    zorcore::FileUtils::SetWriteFaultInjector(nullptr);
+    EXPECT_EQ(ReadSettings(prefs.path()), before);
 }
 
 } // namespace
