@@ -331,7 +331,12 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
 
 bool OscSurfaceCore::DispatchStrip(const std::string& what, const char* types, int argc, void** argv)
 {
-    const std::optional<std::uint32_t> ssid = Index(types, argc, argv, 0, 1, kMaxStrips);
+    std::uint32_t bankSize;
+    {
+        std::lock_guard lock(mutex_);
+        bankSize = bankSize_;
+    }
+    const std::optional<std::uint32_t> ssid = Index(types, argc, argv, 0, 1, bankSize);
     if (!ssid)
         return false;
     if (what == "fader") {

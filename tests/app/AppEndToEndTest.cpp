@@ -1,0 +1,277 @@
+// zorrefapp driven by the real OSC tools from liblo-tools (oscsend, oscdump), on loopback
+// ports picked free for each test. Every wait is bounded; every process is ended by its
+// ChildProcess.
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+
+namespace zorapptest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+// Two distinct free UDP ports on 127.0.0.1.
+std::pair<int, int> FreePorts()
+{
+    int fds[2];
+    int ports[2];
+    for (int i = 0; i < 2; ++i) {
+        fds[i] = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(fds[i], reinterpret_cast<sockaddr*>(&a), &len);
+        ports[i] = ntohs(a.sin_port);
+    }
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return {ports[0], ports[1]};
+}
+
+void SendRaw(int port, const void* data, std::size_t size)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<std::uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::sendto(fd, data, size, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::close(fd);
+}
+
+class AppEndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zorrefapp-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        ASSERT_NE(plugins, nullptr);
+        pluginDir_ = plugins;
+        ASSERT_TRUE(fs::exists(pluginDir_ / "osc.mcsrf"));
+        std::tie(oscPort_, dumpPort_) = FreePorts();
+    }
+    void TearDown() override
+    {
+        app_.Kill();
+        dump_.Kill();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    std::vector<std::string> AppArgs(const std::vector<std::string>& extra) const
+    {
+        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
+                                         pluginDir_.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    // Runs the application to its end; returns its output.
+    std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0)
+    {
+        ChildProcess app;
+        const fs::path out = dir_ / "run.txt";
+        EXPECT_TRUE(app.Start(AppArgs(extra), out.string()));
+        int code = -1;
+        EXPECT_TRUE(app.Wait(kWait, code));
+        EXPECT_EQ(code, expectedExit) << ReadFile(out);
+        return ReadFile(out);
+    }
+
+    void OscSend(const std::vector<std::string>& message)
+    {
+        std::vector<std::string> args = {"oscsend", "127.0.0.1", std::to_string(oscPort_)};
+        args.insert(args.end(), message.begin(), message.end());
+        ChildProcess send;
+        ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
+        int code = -1;
+        ASSERT_TRUE(send.Wait(kWait, code));
+        ASSERT_EQ(code, 0) << ReadFile(dir_ / "oscsend.txt");
+    }
+
+    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
+
+    // Starts the application and an oscdump listener, and points the surface's feedback at
+    // the listener; done once the surface reports its transport there.
+    void StartAppWithListener(const std::vector<std::string>& extra)
+    {
+        ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
+        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        const bool connected = WaitFor([&] {
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "0", "0", "0", "0", std::to_string(dumpPort_)});
+            return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
+        });
+        ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
+    }
+
+    std::string StopApp()
+    {
+        int code = -1;
+        EXPECT_TRUE(app_.Terminate(kWait, code));
+        EXPECT_EQ(code, 0);
+        return ReadFile(dir_ / "app.txt");
+    }
+
+    // The /position/smpte texts the listener received after the first occurrence of marker.
+    std::vector<std::string> PositionsAfter(const std::string& marker) const
+    {
+        const std::string dump = Dump();
+        std::vector<std::string> positions;
+        std::size_t at = dump.find(marker);
+        if (at == std::string::npos)
+            return positions;
+        const std::string key = "/position/smpte s \"";
+        while ((at = dump.find(key, at)) != std::string::npos) {
+            at += key.size();
+            positions.push_back(dump.substr(at, 11));
+        }
+        return positions;
+    }
+
+    fs::path dir_;
+    fs::path pluginDir_;
+    int oscPort_ = 0;
+    int dumpPort_ = 0;
+    ChildProcess app_;
+    ChildProcess dump_;
+};
+
+TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
+{
+    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--seconds", "120"});
+
+    // Hostile traffic first: random bytes, an oversized datagram, wrong types, missing
+    // arguments and strips far out of range. None may change anything.
+    std::mt19937 random(7);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<std::uint8_t> junk(4 + random() % 200);
+        for (auto& b : junk)
+            b = static_cast<std::uint8_t>(random());
+        if (i % 2)
+            junk[0] = '/';
+        SendRaw(oscPort_, junk.data(), junk.size());
+    }
+    std::vector<std::uint8_t> huge(60000, 'x');
+    huge[0] = '/';
+    SendRaw(oscPort_, huge.data(), huge.size());
+    OscSend({"/strip/fader", "ss", "one", "half"});
+    OscSend({"/strip/fader", "if", "99999", "0.5"});
+    OscSend({"/strip/fader", "if", "-3", "0.5"});
+    OscSend({"/strip/fader", "i", "1"});
+    OscSend({"/strip/mute", "h", "4294967297"});
+    OscSend({"/transport_play", "s", "now"});
+    OscSend({"/button", "i", "1000000"});
+
+    OscSend({"/transport_play"});
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
+    // The time display keeps moving while playing.
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> p = PositionsAfter(" /transport_play i 1");
+        return p.size() >= 3 && p.front() < p.back();
+    })) << Dump();
+
+    OscSend({"/strip/fader", "if", "2", "0.25"});
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 2 0.250000") != std::string::npos; })) << Dump();
+    OscSend({"/strip/mute", "ii", "3", "1"});
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 3 1") != std::string::npos; })) << Dump();
+
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("transport: playing"), std::string::npos) << out;
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.250 mute 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.750 mute 1"), std::string::npos) << out;
+    // Untouched by the hostile packets.
+    EXPECT_NE(out.find("channel 101 \"Dialog 1\" fader 0.750 mute 0 solo 0 rec 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("last command: -"), std::string::npos) << out;
+}
+
+TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInactiveModules)
+{
+    // A plug-in folder of its own: the OSC surface and an unrelated fixture module.
+    const fs::path plugins = dir_ / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
+    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+    ASSERT_NE(fixtures, nullptr);
+    ASSERT_TRUE(fs::exists(fs::path(fixtures) / "good.mcsrf"));
+    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
+    pluginDir_ = plugins;
+
+    // First start: the OSC surface becomes active on the given port, and a user button is
+    // bound (what the button assignment dialog sends back to the plug-in).
+    RunApp({"--osc-port", std::to_string(oscPort_), "--assign-button", "button3=transport.gotoEnd", "--seconds",
+            "0.3"});
+
+    // Second start: the device is active and loaded, the other module known but not loaded.
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << list;
+    std::istringstream lines(list);
+    int others = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("zor.osc.surface\t", 0) == 0)
+            continue;
+        ++others;
+        EXPECT_NE(line.find("\tinactive\tnot loaded"), std::string::npos) << line;
+    }
+    EXPECT_EQ(others, 1) << list;
+
+    // Third start, without the port option: the stored settings bring back port and button.
+    StartAppWithListener({"--seconds", "120"});
+    OscSend({"/button", "i", "3"});
+    // transport.gotoEnd moves the playhead to the last marker, at one minute.
+    ASSERT_TRUE(WaitFor([&] { return Dump().find("/position/smpte s \"00:01:00:00\"") != std::string::npos; }))
+        << Dump();
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("last command: transport.gotoEnd"), std::string::npos) << out;
+}
+
+TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)
+{
+    RunApp({"--osc-port", "0"}, 2);
+    RunApp({"--seconds", "soon"}, 2);
+    RunApp({"--bogus"}, 2);
+    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "no.such.device",
+                                    "--list-devices"},
+                                   2);
+    EXPECT_NE(out.find("no device with identifier no.such.device"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace zorapptest

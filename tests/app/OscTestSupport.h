@@ -1,0 +1,206 @@
+#pragma once
+
+// Test doubles for the OSC protocol core: a host that records what it is asked to do and a
+// sink that decodes what the core sends.
+
+#include "OscFeedbackSink.h"
+#include "OscHostInterface.h"
+
+#include <lo/lo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zorosc::testing {
+
+// A message as bytes: types "i", "f", "s" take the matching value from the list in order.
+struct Arg {
+    char type;
+    std::int32_t i = 0;
+    float f = 0;
+    std::string s;
+    static Arg I(std::int32_t v) { return {'i', v, 0, {}}; }
+    static Arg F(float v) { return {'f', 0, v, {}}; }
+    static Arg S(std::string v) { return {'s', 0, 0, std::move(v)}; }
+    static Arg T() { return {'T', 0, 0, {}}; }
+    static Arg D(double v) { return {'d', 0, static_cast<float>(v), {}}; }
+};
+
+inline std::vector<std::uint8_t> Packet(const std::string& path, const std::vector<Arg>& args = {})
+{
+    lo_message m = lo_message_new();
+    for (const Arg& a : args) {
+        switch (a.type) {
+        case 'i': lo_message_add_int32(m, a.i); break;
+        case 'f': lo_message_add_float(m, a.f); break;
+        case 's': lo_message_add_string(m, a.s.c_str()); break;
+        case 'T': lo_message_add_true(m); break;
+        case 'd': lo_message_add_double(m, a.f); break;
+        }
+    }
+    std::size_t size = 0;
+    void* bytes = lo_message_serialise(m, path.c_str(), nullptr, &size);
+    std::vector<std::uint8_t> out(static_cast<std::uint8_t*>(bytes), static_cast<std::uint8_t*>(bytes) + size);
+    std::free(bytes);
+    lo_message_free(m);
+    return out;
+}
+
+// "path types arg arg ..." with floats at three decimals; "<undecodable>" otherwise.
+inline std::string Describe(const void* data, std::size_t size)
+{
+    std::vector<std::uint8_t> copy(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    int result = 0;
+    lo_message m = lo_message_deserialise(copy.data(), copy.size(), &result);
+    if (!m)
+        return "<undecodable>";
+    std::string text(reinterpret_cast<const char*>(copy.data()));
+    const char* types = lo_message_get_types(m);
+    lo_arg** argv = lo_message_get_argv(m);
+    text += " ";
+    text += types;
+    for (int i = 0; types[i]; ++i) {
+        char buf[64];
+        if (types[i] == 'i')
+            std::snprintf(buf, sizeof buf, " %d", argv[i]->i);
+        else if (types[i] == 'f')
+            std::snprintf(buf, sizeof buf, " %.3f", argv[i]->f);
+        else if (types[i] == 's')
+            std::snprintf(buf, sizeof buf, " %s", &argv[i]->s);
+        else
+            std::snprintf(buf, sizeof buf, " ?");
+        text += buf;
+    }
+    lo_message_free(m);
+    return text;
+}
+
+class RecordingSink : public OscFeedbackSink {
+public:
+    void Send(const OscPeer& to, const void* data, std::size_t size) override
+    {
+        std::lock_guard lock(mutex);
+        peers.push_back(to);
+        sent.push_back(Describe(data, size));
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        out.swap(sent);
+        peers.clear();
+        return out;
+    }
+    std::mutex mutex;
+    std::vector<std::string> sent;
+    std::vector<OscPeer> peers;
+};
+
+// Twenty channels (IDs 1000 + index) and a master 999; every call is logged.
+class RecordingHost : public OscHostInterface {
+public:
+    static constexpr std::uint32_t kChannels = 20;
+
+    void Transport(OscTransportAction action) override { Log("transport " + std::to_string(int(action))); }
+    void Jog(float delta) override { Log("jog " + Num(delta)); }
+    bool GetMarkerCount(std::uint32_t& count) override
+    {
+        count = 3;
+        return true;
+    }
+    bool GetMarkerName(std::uint32_t index, std::string& name) override
+    {
+        static const char* const names[] = {"Intro", "Verse", "Chorus"};
+        if (index >= 3)
+            return false;
+        name = names[index];
+        return true;
+    }
+    void GotoMarker(std::uint32_t index) override { Log("marker " + std::to_string(index)); }
+    bool GetChannelCount(std::uint32_t& count) override
+    {
+        count = kChannels;
+        return true;
+    }
+    bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& id) override
+    {
+        if (index >= kChannels)
+            return false;
+        id = 1000 + index;
+        return true;
+    }
+    bool GetMasterChannelID(std::uint32_t& id) override
+    {
+        id = 999;
+        return true;
+    }
+    void SetFader(std::uint32_t id, float value) override
+    {
+        Log("fader " + std::to_string(id) + " " + Num(value));
+        std::lock_guard lock(mutex);
+        fader = value;
+    }
+    bool GetFader(std::uint32_t id, float& value) override
+    {
+        std::lock_guard lock(mutex);
+        value = id == 1000 ? fader : 0.5f;
+        return true;
+    }
+    void SetChannelState(std::uint32_t id, OscChannelState state, bool value) override
+    {
+        Log("state " + std::to_string(id) + " " + std::to_string(int(state)) + " " + std::to_string(int(value)));
+    }
+    bool GetChannelState(std::uint32_t, OscChannelState, bool& value) override
+    {
+        value = false;
+        return true;
+    }
+    void SelectChannel(std::uint32_t id) override { Log("select " + std::to_string(id)); }
+    bool GetSelectedChannel(std::uint32_t& id) override
+    {
+        id = 1001;
+        return true;
+    }
+    bool GetChannelName(std::uint32_t id, std::string& name) override
+    {
+        name = "ch" + std::to_string(id);
+        return true;
+    }
+    bool GetMeter(std::uint32_t, float& value) override
+    {
+        value = 0;
+        return true;
+    }
+    void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
+
+    std::vector<std::string> Take()
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> calls;
+    float fader = 0.25f;
+
+private:
+    static std::string Num(float v)
+    {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        return buf;
+    }
+    void Log(std::string call)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back(std::move(call));
+    }
+};
+
+} // namespace zorosc::testing
