@@ -1,0 +1,264 @@
+#include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
+
+#include "ControlSurfaceConfigDialog.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <zorui/OS_ResourceManager.h>
+#include <zorui/OS_Window.h>
+#include <zorui/UI_ButtonChangedMessage.h>
+#include <zorui/UI_Callback.h>
+#include <zorui/UI_Dialog.h>
+#include <zorui/UI_MultiColumnTreeHeaderRow.h>
+#include <zorui/UI_MultiColumnTreeRow.h>
+
+#include <quillo/ColorID.h>
+#include <quillo/Context.h>
+#include <quillo/SupplierInterface.h>
+
+#include <zorcore/Localizer.h>
+
+#include <algorithm>
+#include <string>
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+using zorui::UI_ButtonChangedMessage;
+using zorui::UI_MultiColumnTree;
+using zorui::UI_MultiColumnTreeRowPtr;
+
+const char* const kLayoutName = "ControlSurfaceListEditor";
+const char* const kAddDialogTitle = "$$$/zorcontrolsurfacehost/ConfigDialog/AddDialogTitle=Add Control Surface";
+const char* const kConfigureDialogTitle =
+    "$$$/zorcontrolsurfacehost/ConfigDialog/ConfigureDialogTitle=Configure Control Surface";
+const char* const kDeviceClassColumnTitle = "$$$/zorcontrolsurfacehost/DeviceList/DeviceClass=Device Class";
+
+constexpr float kPositionColumnWidth = 24.0f;
+constexpr float kTypeColumnWidth = 180.0f;
+constexpr float kCellTextInset = 6.0f;
+constexpr float kCellBaselineFromBottom = 4.0f;
+constexpr float kCellFontSize = 11.0f;
+constexpr std::int32_t kCellFontNumber = 0;
+
+} // namespace
+
+ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterface* drawSupplier,
+                                                   const std::vector<AssignableCommand>& assignableCommands)
+    : fDrawSupplier(drawSupplier), fAssignableCommands(assignableCommands)
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    // Loads modules that are new in the folder, so that they can be offered.
+    registry.EnumeratePlugins(true);
+    fAllPlugins.assign(registry.PluginBegin(), registry.PluginEnd());
+    fActiveDevices = registry.GetActivePlugins();
+
+    BuildNodes();
+
+    const auto addButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
+    fRemoveButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("RemoveButton"));
+    fEditButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("EditButton"));
+    fDeviceList = zorui::UI_NodeCast<UI_MultiColumnTree>(GetNodeForID("DeviceList"));
+
+    fDeviceList->SetAllowChildren(false);
+    fDeviceList->SetIndicateFocus(true);
+    fDeviceList->SetSupportNoneSelected(true);
+    fDeviceList->SetSupportDeselectAllOnEmptyTreeClick(true);
+    fDeviceList->SetSupportMultipleSelections(false);
+    fDeviceList->SetFullRowSelection(true);
+    fDeviceList->SetSupportNonArrowKeysToSelectRow(false);
+
+    fDeviceList->SetRowsSelectionChangedCallback(
+        zorui::MakeUI_Callback<void(const UI_MultiColumnTree::RowList&)>(
+            [this](const UI_MultiColumnTree::RowList& rows) { OnDeviceListRowSelectionChanged(rows); }));
+    fDeviceList->SetRowDoubleClickedCallback(
+        zorui::MakeUI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, zorui::ModifierFlags,
+                                    std::uint32_t)>(
+            [this](UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point, zorui::ModifierFlags modifiers,
+                   std::uint32_t clicks) { OnDeviceListRowDoubleClicked(std::move(row), point, modifiers, clicks); }));
+
+    const zorui::UI_MultiColumnTreeHeaderRowPtr header = fDeviceList->CreateHeaderRow();
+    header->AppendColumn(zorcore::UString(), kDeviceListColumnID_Position);
+    header->AppendColumn(zorcore::Localizer::Get(kDeviceClassColumnTitle), kDeviceListColumnID_Type);
+    header->SetColumnWidth(kDeviceListColumnID_Position, kPositionColumnWidth);
+    header->SetColumnWidth(kDeviceListColumnID_Type, kTypeColumnWidth);
+
+    fDeviceList->SetDrawCellOfRowCallback(
+        zorui::MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
+            [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
+                   Quillo::FloatRect rect) { OnDrawDeviceListCell(context, std::move(row), column, rect); }));
+
+    using ButtonFunction = void(const UI_ButtonChangedMessage*);
+    addButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
+        [this](const UI_ButtonChangedMessage* message) { OnAddButtonChanged(message); }));
+    fRemoveButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
+        [this](const UI_ButtonChangedMessage* message) { OnRemoveButtonChanged(message); }));
+    fEditButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
+        [this](const UI_ButtonChangedMessage* message) { OnEditButtonChanged(message); }));
+    const bool selected = fDeviceList->IsAnyRowSelected();
+    fRemoveButton->UI_SetDisabled(!selected);
+    fEditButton->UI_SetDisabled(!selected);
+
+    UpdateDeviceListUI();
+}
+
+ControlSurfaceListEditor::~ControlSurfaceListEditor() = default;
+
+void ControlSurfaceListEditor::BuildNodes()
+{
+    const zorui::OS_ResourceManager* resources = ControlSurfacePluginHost::GetInstance().GetResourceManager();
+    if (!resources)
+        return;
+    std::vector<unsigned char> bytes;
+    if (!resources->GetBinary(kLayoutName, "xml", bytes))
+        return;
+    const std::string archive(bytes.begin(), bytes.end());
+    zorcore::RefPtr<zorui::UI_Node> root = zorui::UI_NodeBuilder(archive).Build(fDrawSupplier, fNodesByID);
+    UI_AppendChild(root);
+    root->UI_Show();
+    UI_SetLocalRect(root->UI_GetLocalRect());
+    fRootNode = root;
+}
+
+zorcore::RefPtr<zorui::UI_Node> ControlSurfaceListEditor::GetNodeForID(const std::string& id) const
+{
+    const auto found = fNodesByID.find(id);
+    return found == fNodesByID.end() ? nullptr : found->second;
+}
+
+void ControlSurfaceListEditor::UpdateDeviceListUI()
+{
+    // The selection goes with the rows; its callback keeps Edit and Remove in step.
+    fDeviceList->RemoveAllRows(true);
+    fRowPositions.clear();
+    for (std::uint64_t i = 0; i < fActiveDevices.size(); ++i) {
+        UI_MultiColumnTreeRowPtr row(new zorui::UI_MultiColumnTreeRow());
+        fRowPositions[row] = i;
+        fDeviceList->AppendRow(row, i + 1 < fActiveDevices.size());
+    }
+}
+
+void ControlSurfaceListEditor::OnDrawDeviceListCell(Quillo::Context* context, UI_MultiColumnTreeRowPtr row,
+                                                    std::uint32_t columnIndex, Quillo::FloatRect cellRect)
+{
+    const zorui::UI_MultiColumnTreeHeaderRowPtr header = fDeviceList->GetHeaderRow();
+    const std::uint32_t columnID = header ? header->GetColumnAt(columnIndex) : 0;
+    const auto found = fRowPositions.find(row);
+    if (found == fRowPositions.end())
+        return;
+    const std::uint64_t position = found->second;
+
+    zorcore::UString text;
+    if (columnID == kDeviceListColumnID_Position)
+        text = zorcore::AsciiToUTF16(std::to_string(position + 1));
+    else if (columnID == kDeviceListColumnID_Type && position < fActiveDevices.size())
+        text = fActiveDevices[position]->GetPluginDisplayString();
+    else
+        return;
+    DrawCellText(context, cellRect, text, fDeviceList->UI_IsDisabled(), Quillo::kTextTruncation_End);
+}
+
+void ControlSurfaceListEditor::DrawCellText(Quillo::Context* context, const Quillo::FloatRect& cellRect,
+                                            const zorcore::UString& text, bool disabled,
+                                            Quillo::TextTruncation truncation)
+{
+    if (text.empty() || !context)
+        return;
+    Quillo::StateSaver saved(*context);
+    Quillo::UI_ClipToRect(*context, cellRect);
+    const Quillo::SupplierInterface& supplier = context->GetSupplier();
+    const Quillo::Font font = supplier.CreateFont(supplier.GetFontName(kCellFontNumber), zorcore::UString(),
+                                                  kCellFontSize);
+    const Quillo::Brush brush =
+        supplier.CreateSolidBrush(supplier.GetColor(disabled ? Quillo::kColor_DisabledText : Quillo::kColor_Text));
+    const zorcore::UString shown =
+        supplier.TruncateString(font, text, truncation, cellRect.width - kCellTextInset);
+    context->DrawText(shown, brush, font,
+                      Quillo::FloatPoint{cellRect.left + kCellTextInset,
+                                         cellRect.top + cellRect.height - kCellBaselineFromBottom});
+}
+
+void ControlSurfaceListEditor::OnDeviceListRowSelectionChanged(const UI_MultiColumnTree::RowList&)
+{
+    const bool selected = fDeviceList->IsAnyRowSelected();
+    fRemoveButton->UI_SetDisabled(!selected);
+    fEditButton->UI_SetDisabled(!selected);
+}
+
+void ControlSurfaceListEditor::OnDeviceListRowDoubleClicked(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&,
+                                                            zorui::ModifierFlags, std::uint32_t)
+{
+    EditSelectedDevice();
+}
+
+void ControlSurfaceListEditor::OnAddButtonChanged(const UI_ButtonChangedMessage*)
+{
+    const PluginList unassigned = GetUnassignedPlugins();
+    if (unassigned.empty())
+        return;
+    RunConfigDialog(kAddDialogTitle, unassigned, nullptr);
+}
+
+void ControlSurfaceListEditor::OnRemoveButtonChanged(const UI_ButtonChangedMessage*)
+{
+    const UI_MultiColumnTree::RowList selected = fDeviceList->GetSelectedRows();
+    if (!selected.empty()) {
+        const auto found = fRowPositions.find(selected.front());
+        if (found != fRowPositions.end() && found->second < fActiveDevices.size()) {
+            fActiveDevices.erase(fActiveDevices.begin() + static_cast<std::ptrdiff_t>(found->second));
+            ControlSurfacePluginHost::GetInstance().SetActivePlugins(fActiveDevices);
+        }
+    }
+    UpdateDeviceListUI();
+}
+
+void ControlSurfaceListEditor::OnEditButtonChanged(const UI_ButtonChangedMessage*)
+{
+    EditSelectedDevice();
+}
+
+void ControlSurfaceListEditor::EditSelectedDevice()
+{
+    const UI_MultiColumnTree::RowList selected = fDeviceList->GetSelectedRows();
+    if (selected.empty())
+        return;
+    const auto found = fRowPositions.find(selected.front());
+    if (found == fRowPositions.end() || found->second >= fActiveDevices.size())
+        return;
+    const ControlSurfacePluginPtr device = fActiveDevices[found->second];
+    PluginList deviceClasses{device};
+    const PluginList unassigned = GetUnassignedPlugins();
+    deviceClasses.insert(deviceClasses.end(), unassigned.begin(), unassigned.end());
+    RunConfigDialog(kConfigureDialogTitle, deviceClasses, device);
+}
+
+void ControlSurfaceListEditor::RunConfigDialog(const char* titleKey, const PluginList& deviceClasses,
+                                               const ControlSurfacePluginPtr& currentDevice)
+{
+    zorcore::RefPtr<ControlSurfaceConfigDialog> dialog(new ControlSurfaceConfigDialog(
+        titleKey, GetPlatformWindow(), fDrawSupplier, deviceClasses, &fAssignableCommands, currentDevice));
+    if (dialog->RunModal() == zorui::kUI_DialogResponse_OK) {
+        fActiveDevices = ControlSurfacePluginHost::GetInstance().GetActivePlugins();
+        UpdateDeviceListUI();
+    }
+    dialog.reset();
+}
+
+ControlSurfaceListEditor::PluginList ControlSurfaceListEditor::GetUnassignedPlugins() const
+{
+    PluginList unassigned;
+    for (const auto& plugin : fAllPlugins) {
+        if (std::find(fActiveDevices.begin(), fActiveDevices.end(), plugin) == fActiveDevices.end())
+            unassigned.push_back(plugin);
+    }
+    return unassigned;
+}
+
+zorui::HWND ControlSurfaceListEditor::GetPlatformWindow() const
+{
+    const auto* window = dynamic_cast<const zorui::OS_Window*>(UI_GetRootNode());
+    return window ? window->GetPlatformWindow() : nullptr;
+}
+
+} // namespace zorcontrolsurfacehost
