@@ -174,52 +174,61 @@ TEST(CpuExecutor, WorkSurvivesDroppingItsExecutor)
 // posts its successor there; stop is Close + DiscardQueued on the latest strand.
 TEST(CpuExecutor, PerTickExecutorsNeitherLeakThreadsNorLeaveStaleTicks)
 {
-    struct Host {
+    // Ticks hold the host, as the real ones hold a counted pointer to it. A tick already
+    // running at a stop may finish after a restart: the generation keeps it from re-arming.
+    struct Host : std::enable_shared_from_this<Host> {
         std::mutex mutex;
         ExecutorPtr current;
-        std::atomic<bool> running{false};
+        bool running = false;
+        int generation = 0;
         std::atomic<int> ticks{0};
         std::atomic<int> concurrent{0}, overlaps{0};
 
-        void Arm()
+        void ArmLocked()
         {
-            ExecutorPtr strand = NewStrand();
-            std::lock_guard lock(mutex);
-            current = strand;
-            strand->PostDelayed([this] { Tick(); }, 1);
+            current = NewStrand();
+            current->PostDelayed([self = shared_from_this(), gen = generation] { self->Tick(gen); }, 1);
         }
-        void Tick()
+        void Tick(int gen)
         {
             if (concurrent.fetch_add(1) != 0)
                 ++overlaps;
             ++ticks;
             concurrent.fetch_sub(1);
-            if (running)
-                Arm();
+            std::lock_guard lock(mutex);
+            if (running && gen == generation)
+                ArmLocked();
+        }
+        void Start()
+        {
+            std::lock_guard lock(mutex);
+            running = true;
+            ++generation;
+            ArmLocked();
         }
         void Stop()
         {
-            running = false;
             std::lock_guard lock(mutex);
+            running = false;
             current->Close();
             current->DiscardQueued();
         }
-    } host;
+    };
+    auto host = std::make_shared<Host>();
+    std::weak_ptr<Host> watch = host;
 
     NewStrand()->Post([] {}); // the pool exists before counting threads
     const int threadsBefore = ThreadCount();
     for (int round = 0; round < 3; ++round) {
-        const int start = host.ticks;
-        host.running = true;
-        host.Arm();
-        ASSERT_TRUE(WaitFor([&] { return host.ticks >= start + 100; }));
-        host.Stop();
+        const int start = host->ticks;
+        host->Start();
+        ASSERT_TRUE(WaitFor([&] { return host->ticks >= start + 100; }));
+        host->Stop();
     }
-    std::this_thread::sleep_for(20ms);
-    const int settled = host.ticks;
-    std::this_thread::sleep_for(30ms);
-    EXPECT_EQ(host.ticks, settled) << "a tick kept running after the stop";
-    EXPECT_EQ(host.overlaps, 0);
+    EXPECT_EQ(host->overlaps, 0);
+    host.reset();
+    // A chain still ticking would keep the host alive for ever.
+    EXPECT_TRUE(WaitFor([&] { return watch.expired(); })) << "ticks kept coming after the stop";
     EXPECT_EQ(ThreadCount(), threadsBefore);
 }
 
