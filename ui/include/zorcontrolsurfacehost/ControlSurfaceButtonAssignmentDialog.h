@@ -62,6 +62,7 @@ protected:
     bool UI_DoKeyboardEvent(zorui::UI_Node* node, const zorui::KeyboardEvent& event) override;
 
 private:
+    friend struct ControlSurfaceButtonAssignmentDialogTestAccess;
     using RowMap = std::map<zorui::UI_MultiColumnTreeRow*, zorcore::UString>;
 
     // Static: the toolkit asks for nodes while the base is still being built.
