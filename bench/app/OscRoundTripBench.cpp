@@ -75,8 +75,11 @@ public:
             lo_message m = lo_message_deserialise(buffer.data(), static_cast<std::size_t>(n), &result);
             if (!m)
                 continue;
-            const bool match = lo_message_get_argc(m) >= 1 && lo_message_get_types(m)[0] == 'i' &&
-                               lo_message_get_argv(m)[0]->i == value;
+            std::int32_t first = 0;
+            const bool isInt = lo_message_get_argc(m) >= 1 && lo_message_get_types(m)[0] == 'i';
+            if (isInt)
+                std::memcpy(&first, lo_message_get_argv(m)[0], sizeof first); // only 4-byte aligned
+            const bool match = isInt && first == value;
             lo_message_free(m);
             if (match)
                 return true;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,16 +62,27 @@ inline std::string Describe(const void* data, std::size_t size)
     std::string text(reinterpret_cast<const char*>(copy.data()));
     const char* types = lo_message_get_types(m);
     lo_arg** argv = lo_message_get_argv(m);
+    // Arguments are only 4-byte aligned inside the packet: copy them out.
+    auto i32 = [&](int i) {
+        std::int32_t v;
+        std::memcpy(&v, argv[i], sizeof v);
+        return v;
+    };
+    auto f32 = [&](int i) {
+        float v;
+        std::memcpy(&v, argv[i], sizeof v);
+        return v;
+    };
     text += " ";
     text += types;
     for (int i = 0; types[i]; ++i) {
         char buf[64];
         if (types[i] == 'i')
-            std::snprintf(buf, sizeof buf, " %d", argv[i]->i);
+            std::snprintf(buf, sizeof buf, " %d", i32(i));
         else if (types[i] == 'f')
-            std::snprintf(buf, sizeof buf, " %.3f", argv[i]->f);
+            std::snprintf(buf, sizeof buf, " %.3f", f32(i));
         else if (types[i] == 's')
-            std::snprintf(buf, sizeof buf, " %s", &argv[i]->s);
+            std::snprintf(buf, sizeof buf, " %s", reinterpret_cast<const char*>(argv[i]));
         else
             std::snprintf(buf, sizeof buf, " ?");
         text += buf;

@@ -19,18 +19,28 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
+// liblo hands out argument pointers into the packet, aligned to 4 bytes only: values are
+// copied out rather than read through its 8-byte-aligned union.
+template <typename T>
+T ReadArg(const void* arg)
+{
+    T value;
+    std::memcpy(&value, arg, sizeof value);
+    return value;
+}
+
 // A numeric argument of any of the usual OSC number types; booleans count as 0 and 1.
 std::optional<double> Number(const char* types, int argc, void** argv, int i)
 {
     if (i >= argc || !types || static_cast<int>(std::strlen(types)) <= i)
         return std::nullopt;
-    const lo_arg* arg = static_cast<const lo_arg*>(argv[i]);
+    const void* arg = argv[i];
     double value = 0;
     switch (types[i]) {
-    case LO_INT32: value = arg->i; break;
-    case LO_FLOAT: value = arg->f; break;
-    case LO_DOUBLE: value = arg->d; break;
-    case LO_INT64: value = static_cast<double>(arg->h); break;
+    case LO_INT32: value = ReadArg<std::int32_t>(arg); break;
+    case LO_FLOAT: value = ReadArg<float>(arg); break;
+    case LO_DOUBLE: value = ReadArg<double>(arg); break;
+    case LO_INT64: value = static_cast<double>(ReadArg<std::int64_t>(arg)); break;
     case LO_TRUE: return 1.0;
     case LO_FALSE: return 0.0;
     default: return std::nullopt;
@@ -218,7 +228,7 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
         if (argc < 1)
             return false;
         if (types[0] == LO_STRING) {
-            const std::string wanted(&static_cast<const lo_arg*>(argv[0])->s);
+            const std::string wanted(static_cast<const char*>(argv[0]));
             if (!host_.GetMarkerCount(count))
                 return true;
             for (std::uint32_t i = 0; i < count && i < 100000; ++i) {
