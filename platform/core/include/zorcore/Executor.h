@@ -59,6 +59,9 @@ public:
     std::size_t Poll();
     // Runs at most one piece of work, waiting up to the timeout for one.
     std::size_t RunOneFor(std::chrono::milliseconds timeout);
+    // Any thread: ends the running RunUntilQuit or RunFor, or the next one if none runs.
+    // Poll and RunOneFor neither stop for it nor consume it, so a modal loop pumping inside
+    // a run leaves the Quit to that run.
     void Quit();
 
     EventLoop(const EventLoop&) = delete;
