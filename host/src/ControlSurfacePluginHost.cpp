@@ -186,8 +186,9 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
 
     changeCallback_(newActive);
 
+    // Against the active list as it is now: a plug-in the callback made active again stays loaded.
     for (const auto& plugin : oldActive) {
-        if (std::find(newActive.begin(), newActive.end(), plugin) == newActive.end() && plugin->IsLoaded())
+        if (std::find(active_.begin(), active_.end(), plugin) == active_.end() && plugin->IsLoaded())
             plugin->Unload();
     }
 }

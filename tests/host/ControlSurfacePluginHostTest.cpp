@@ -248,6 +248,32 @@ TEST_F(RegistryTest, ActiveListChangesCallBackBeforeUnloading)
     EXPECT_EQ(CountLines("alpha EntryPoint"), 1u);
 }
 
+TEST_F(RegistryTest, APluginTheCallbackActivatesAgainStaysLoaded)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("good", "beta.mcsrf");
+    csh::ControlSurfacePluginPtr alpha, beta;
+    bool switchedBack = false;
+    // The application changes its mind inside the callback: back to the list it had.
+    host->Initialize(kHostID, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())), [&](const PluginList& active) {
+        if (!switchedBack && active == PluginList{beta}) {
+            switchedBack = true;
+            host->SetActivePlugins({alpha});
+        }
+    });
+    initialized = true;
+    host->EnumeratePlugins(true);
+    alpha = ByID("fixture.alpha");
+    beta = ByID("fixture.beta");
+    host->SetActivePlugins({alpha});
+
+    host->SetActivePlugins({beta});
+    ASSERT_TRUE(switchedBack);
+    EXPECT_EQ(host->GetActivePlugins(), PluginList{alpha});
+    EXPECT_TRUE(alpha->IsLoaded()) << "active again, so not unloaded by the outer change";
+    EXPECT_FALSE(beta->IsLoaded());
+}
+
 TEST_F(RegistryTest, EmptyListOnEmptyActiveListDoesNothingEvenWithStaleStoredIDs)
 {
     zorcore::PropList settings;
