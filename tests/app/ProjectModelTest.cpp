@@ -1,4 +1,5 @@
 #include "ProjectModel.h"
+#include "RefCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,24 @@ TEST(ProjectModelTest, CommandsActAndAreRemembered)
     EXPECT_TRUE(model.ExecuteCommand("transport.gotoEnd"));
     EXPECT_DOUBLE_EQ(model.GetTransport().position, 60.0);
     EXPECT_EQ(model.GetLastCommand(), "transport.gotoEnd");
+}
+
+TEST(RefCommandTest, EveryCommandRunsAndIsOfferedForButtons)
+{
+    const std::vector<zorcontrolsurfacehost::AssignableCommand> offered = RefAssignableCommands();
+    ASSERT_EQ(offered.size(), RefCommandList().size());
+    ASSERT_GE(offered.size(), 30u);
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        const RefCommand& command = RefCommandList()[i];
+        SCOPED_TRACE(command.commandID);
+        EXPECT_EQ(offered[i].commandID, zorcore::UTF8to16(command.commandID));
+        EXPECT_EQ(offered[i].contextName, zorcore::UTF8to16(command.contextName));
+        EXPECT_FALSE(offered[i].commandName.empty());
+        EXPECT_FALSE(offered[i].description.empty());
+        ProjectModel model([] { return 0.0; });
+        EXPECT_TRUE(model.ExecuteCommand(command.commandID));
+        EXPECT_EQ(model.GetLastCommand(), command.commandID);
+    }
 }
 
 } // namespace

@@ -42,4 +42,13 @@ const std::vector<RefCommand>& RefCommandList()
     return commands;
 }
 
+std::vector<zorcontrolsurfacehost::AssignableCommand> RefAssignableCommands()
+{
+    std::vector<zorcontrolsurfacehost::AssignableCommand> out;
+    for (const RefCommand& c : RefCommandList())
+        out.push_back({zorcore::UTF8to16(c.contextID), zorcore::UTF8to16(c.contextName), zorcore::UTF8to16(c.commandID),
+                       zorcore::UTF8to16(c.commandName), zorcore::UTF8to16(c.description)});
+    return out;
+}
+
 } // namespace zorrefapp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zorcontrolsurfacehost/AssignableCommand.h>
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,8 @@ struct RefCommand {
 
 // The application's command list, in the order the command channel offers it.
 const std::vector<RefCommand>& RefCommandList();
+
+// The same list as the library's records, for its device list editor and button dialog.
+std::vector<zorcontrolsurfacehost::AssignableCommand> RefAssignableCommands();
 
 } // namespace zorrefapp

@@ -27,6 +27,7 @@ public:
     std::uint16_t GetListeningPort() const { return port_; }
 
     OscSurfaceCore& Core() { return core_; }
+    const OscSurfaceCore& Core() const { return core_; }
 
 private:
     void Run();

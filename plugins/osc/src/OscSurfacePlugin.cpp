@@ -2,6 +2,8 @@
 
 #include <mirvasdk/kit/PluginModule.h>
 
+#include <cstdio>
+
 namespace zorosc {
 
 namespace {
@@ -36,7 +38,7 @@ std::string OscSurfacePlugin::GetPluginDisplayString() const
 
 std::string OscSurfacePlugin::GetSettings() const
 {
-    return const_cast<OscDevice&>(device_).Core().GetSettingsText();
+    return device_.Core().GetSettingsText();
 }
 
 void OscSurfacePlugin::SetSettings(const std::string& settings)
@@ -76,8 +78,12 @@ void OscSurfacePlugin::OnDisconnect()
 void OscSurfacePlugin::Listen()
 {
     device_.Stop();
-    if (IsConnected() && !suspended_)
-        device_.Start(device_.Core().GetPort());
+    if (!IsConnected() || suspended_)
+        return;
+    const std::uint16_t port = device_.Core().GetPort();
+    // The one thing a user must hear about: the surface is deaf until the port is free.
+    if (!device_.Start(port))
+        std::fprintf(stderr, "OSC surface: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
@@ -210,7 +216,7 @@ bool OscSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::st
     const int index = ButtonIndex(buttonID);
     if (index < 0)
         return false;
-    const OscSettings::Button button = const_cast<OscDevice&>(device_).Core().GetButton(static_cast<std::size_t>(index));
+    const OscSettings::Button button = device_.Core().GetButton(static_cast<std::size_t>(index));
     outCommandData = button.commandData;
     outCommandID = button.commandID;
     return true;
