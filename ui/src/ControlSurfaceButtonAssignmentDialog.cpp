@@ -412,7 +412,7 @@ float ControlSurfaceButtonAssignmentDialog::GetHostCommandListColumnBestFitWidth
     return widest;
 }
 
-bool ControlSurfaceButtonAssignmentDialog::MatchesFindTextField(UString text) const
+bool ControlSurfaceButtonAssignmentDialog::MatchesFindTextField(const UString& text) const
 {
     const UString& find = fFindField->GetValue();
     if (find.size() > text.size())

@@ -85,7 +85,7 @@ private:
     float OnButtonCommandListColumnBestFitWidth(std::uint32_t columnID);
     float GetHostCommandListColumnBestFitWidth(std::uint32_t columnID);
 
-    bool MatchesFindTextField(zorcore::UString text) const;
+    bool MatchesFindTextField(const zorcore::UString& text) const;
     void OnHostCommandListFindChanged(const zorui::UI_ControlChangedMessage* message);
     void OnHostCommandListFindChangedInteractively(const zorui::UI_InteractiveControlChangedMessage* message);
     void OnHostCommandListRowSingleClickDown(zorui::UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point,
