@@ -71,6 +71,7 @@ protected:
     {
         zorcore::Dir::SetPrefDirOverride(U(prefs.path()));
         ClearLog();
+        idleTimeoutsBefore = driver.IdleTimeouts();
         // An empty settings file of the current version, so nothing from an earlier test
         // (the registry is process-wide) carries over.
         zorcore::PropList empty;
@@ -95,6 +96,8 @@ protected:
 
     void TearDown() override
     {
+        // A script that left its dialog open would have been ended by the idle timeout.
+        EXPECT_EQ(driver.IdleTimeouts(), idleTimeoutsBefore);
         window.reset();
         editor.reset();
         registry.Terminate();
@@ -185,6 +188,7 @@ protected:
     RefPtr<zorui::OS_Window> window;
     PluginList lastActive;
     std::map<std::string, bool> loadedAtCallback;
+    std::uint32_t idleTimeoutsBefore = 0;
 };
 
 const std::vector<std::pair<std::string, std::string>> kThreeGood{{"good", "a"}, {"good", "b"}, {"good", "c"}};
@@ -282,13 +286,15 @@ TEST_F(ConfigPanelsTest, AddChoosingTwoClassesKeepsOnlyTheLastAtTheEnd)
 
 TEST_F(ConfigPanelsTest, AddEndedWithoutAChoiceOrByCancelLeavesTheListAsItWas)
 {
+    enum class End { OK, Cancel, Escape };
     struct Case {
         const char* name;
         bool choose;
-        bool ok;
+        End end;
     };
-    for (const Case& c : {Case{"cancel after a choice", true, false}, Case{"OK without a choice", false, true},
-                          Case{"cancel without a choice", false, false}}) {
+    for (const Case& c : {Case{"Cancel after a choice", true, End::Cancel},
+                          Case{"Escape after a choice", true, End::Escape}, Case{"OK without a choice", false, End::OK},
+                          Case{"Cancel without a choice", false, End::Cancel}}) {
         SCOPED_TRACE(c.name);
         if (!editor) {
             Prepare(kThreeGood, {"c"});
@@ -298,7 +304,12 @@ TEST_F(ConfigPanelsTest, AddEndedWithoutAChoiceOrByCancelLeavesTheListAsItWas)
         WithDialog("AddButton", [&](TestDriver& d) {
             if (c.choose)
                 d.ChoosePopupItem("DeviceClassPopup", 1);
-            c.ok ? d.PressOK() : d.PressCancel();
+            if (c.end == End::OK)
+                d.PressOK();
+            else if (c.end == End::Cancel)
+                d.PressCancel();
+            else
+                d.PressKey(zorui::kKeyboardCode_Escape);
         });
         EXPECT_EQ(ActiveIds(), "fixture.c");
         EXPECT_FALSE(ByName("b")->IsLoaded());

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 
 namespace zorcontrolsurfacehost {
 
@@ -247,9 +248,16 @@ void ControlSurfaceListEditor::RunConfigDialog(const char* titleKey, const Plugi
 
 ControlSurfaceListEditor::PluginList ControlSurfaceListEditor::GetUnassignedPlugins() const
 {
+    // By object, not by identifier: two modules may report the same one.
+    const std::unordered_set<const ControlSurfacePlugin*> active = [this] {
+        std::unordered_set<const ControlSurfacePlugin*> set;
+        for (const auto& plugin : fActiveDevices)
+            set.insert(plugin.get());
+        return set;
+    }();
     PluginList unassigned;
     for (const auto& plugin : fAllPlugins) {
-        if (std::find(fActiveDevices.begin(), fActiveDevices.end(), plugin) == fActiveDevices.end())
+        if (!active.count(plugin.get()))
             unassigned.push_back(plugin);
     }
     return unassigned;
