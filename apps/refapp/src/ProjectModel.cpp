@@ -96,104 +96,80 @@ void ProjectModel::Notify(Change change) const
         handler_(change);
 }
 
-void ProjectModel::Play()
+void ProjectModel::UpdateTransport(const std::function<void()>& change)
 {
     {
         std::lock_guard lock(mutex_);
         AnchorLocked();
-        transport_.playing = true;
-        transport_.paused = false;
-        transport_.rewinding = transport_.forwarding = false;
-        shuttle_ = 0;
+        change();
     }
     Notify(Change::Transport);
+}
+
+void ProjectModel::Play()
+{
+    UpdateTransport([&] {
+        transport_.playing = true;
+        transport_.paused = transport_.rewinding = transport_.forwarding = false;
+        shuttle_ = 0;
+    });
 }
 
 void ProjectModel::Stop()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         transport_.playing = transport_.recording = transport_.paused = false;
         transport_.rewinding = transport_.forwarding = false;
         shuttle_ = 0;
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::Record()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         transport_.recording = !transport_.recording;
         if (transport_.recording)
             transport_.playing = true, transport_.paused = false;
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::Pause()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         if (transport_.playing)
             transport_.paused = !transport_.paused;
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::ToggleCycle()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
-        transport_.cycle = !transport_.cycle;
-    }
-    Notify(Change::Transport);
+    UpdateTransport([&] { transport_.cycle = !transport_.cycle; });
 }
 
 void ProjectModel::BeginRewind()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         transport_.rewinding = true;
         transport_.forwarding = false;
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::EndRewind()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
-        transport_.rewinding = false;
-    }
-    Notify(Change::Transport);
+    UpdateTransport([&] { transport_.rewinding = false; });
 }
 
 void ProjectModel::BeginForward()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         transport_.forwarding = true;
         transport_.rewinding = false;
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::EndForward()
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
-        transport_.forwarding = false;
-    }
-    Notify(Change::Transport);
+    UpdateTransport([&] { transport_.forwarding = false; });
 }
 
 void ProjectModel::GotoStart()
@@ -237,12 +213,9 @@ void ProjectModel::GotoPrevious()
 
 void ProjectModel::Shuttle(int direction)
 {
-    {
-        std::lock_guard lock(mutex_);
-        AnchorLocked();
+    UpdateTransport([&] {
         shuttle_ = direction == 0 ? 0 : std::clamp(shuttle_ + (direction > 0 ? 1 : -1), -kMaxShuttle, kMaxShuttle);
-    }
-    Notify(Change::Transport);
+    });
 }
 
 void ProjectModel::Jog(float steps)

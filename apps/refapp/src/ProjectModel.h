@@ -118,6 +118,8 @@ private:
     // Re-anchors the playhead before a speed change.
     void AnchorLocked();
     void SetPositionLocked(double seconds);
+    // Re-anchors, applies the change under the lock, then tells the handler.
+    void UpdateTransport(const std::function<void()>& change);
     ChannelSnapshot* FindLocked(std::uint32_t id);
     const ChannelSnapshot* FindLocked(std::uint32_t id) const;
     void Notify(Change change) const;
