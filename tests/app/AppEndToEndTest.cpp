@@ -260,6 +260,11 @@ TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInac
         << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("last command: transport.gotoEnd"), std::string::npos) << out;
+
+    // Deactivated, it stays inactive on the next start and is no longer loaded.
+    RunApp({"--deactivate", "zor.osc.surface", "--seconds", "0.1"});
+    const std::string after = RunApp({"--list-devices"});
+    EXPECT_NE(after.find("zor.osc.surface\tOSC Control Surface\tinactive\tnot loaded\n"), std::string::npos) << after;
 }
 
 TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)

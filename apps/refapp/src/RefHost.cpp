@@ -17,7 +17,8 @@ unsigned Bit(ProjectModel::Change change)
 
 RefHost::RefHost() : transport_(model_), mixer_(model_), commands_(model_), markers_(model_)
 {
-    mainExecutor_ = GetExecutor();
+    // An adaptor of its own: stopping the timers discards the timers' work, not these notices.
+    mainExecutor_ = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     model_.SetChangeHandler([this](ProjectModel::Change change) { OnModelChange(change); });
 }
 
