@@ -53,6 +53,10 @@ ControlSurfacePlugin::~ControlSurfacePlugin()
 
 bool ControlSurfacePlugin::Load(unsigned long hostID)
 {
+    // Without the broker's registration suite no plug-in suite can be acquired: do not even
+    // map the module, let alone run its code.
+    if (!GetSuitesSuite())
+        return loaded_;
     try {
         if (RunLoadSequence(hostID)) {
             AcquireSuites();

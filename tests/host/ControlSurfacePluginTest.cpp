@@ -2,6 +2,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/StringSuite.h>
+#include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,21 @@ TEST_F(PluginTest, DroppingTheLastReferenceUnloadsExactlyOnce)
     second.reset();
     EXPECT_EQ(CountLines("good DeleteInstance"), 1u);
     EXPECT_EQ(CountLines("good Shutdown"), 1u);
+}
+
+TEST_F(PluginTest, NothingOfTheModuleRunsWithoutTheBrokersRegistrationSuite)
+{
+    // A broker that refuses "PK Suites Suite": the plug-in's suites could never be acquired.
+    static const PKBasicSuite refusing = {
+        [](const char*, int32_t, const void**) -> PKResult { return PK_SuiteNotFound; },
+        [](const char*, int32_t) -> PKResult { return PK_SuiteNotFound; }};
+    csh::BindSuiteBroker(&refusing);
+    auto plugin = Make("good");
+    EXPECT_FALSE(plugin->Load(kHostID));
+    BindRecordingBroker();
+    EXPECT_TRUE(Log().empty()) << "no entry of the module was called";
+    EXPECT_EQ(plugin->GetOSModule(), nullptr);
+    EXPECT_FALSE(plugin->IsLoaded());
 }
 
 struct FailingLoad {
