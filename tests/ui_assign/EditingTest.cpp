@@ -158,6 +158,26 @@ TEST(AssignmentDialogFind, BackspaceAndClearingWidenTheListAgain)
     EXPECT_EQ(CommandOf(buttons, u"btn.f1"), u"cmd.transport.play");
 }
 
+TEST(AssignmentDialogSort, AHeaderClickSortsByThatColumnsTexts)
+{
+    ControlSurfaceUserButtons buttons = DeviceButtons();
+    const DialogPtr dialog = MakeDialog(RealisticCommands(), buttons);
+    UI_MultiColumnTree& host = Access::HostList(*dialog);
+    std::vector<UString> contexts;
+    RunDialog(*dialog, [&](TestDriver& d) {
+        // The middle of the Context header cell (position 1).
+        const float left = host.GetColumnDisplayWidth(0);
+        d.ClickAt(host.UI_LocalToWindow({left + host.GetColumnDisplayWidth(1) / 2.0f, 10.0f}));
+        for (std::size_t i = 0; i < host.GetDisplayedRows().size(); ++i)
+            contexts.push_back(Access::HostRow(*dialog, i)[1]);
+        d.PressCancel();
+    });
+    EXPECT_EQ(host.GetSortColumn(), 1u);
+    ASSERT_FALSE(contexts.empty());
+    EXPECT_TRUE(std::is_sorted(contexts.begin(), contexts.end()));
+    EXPECT_EQ(contexts.front(), u"Editing");
+}
+
 // ---- drag and drop ----
 
 TEST(AssignmentDialogDrag, DroppingACommandOnButtonsBindsThem)
@@ -167,6 +187,7 @@ TEST(AssignmentDialogDrag, DroppingACommandOnButtonsBindsThem)
     UI_MultiColumnTree& list = Access::ButtonList(*dialog);
     std::vector<UString> f1Row;
     float commandWidth = 0.0f;
+    const float buttonWidth = list.GetColumnWidth(0);
     const int response = RunDialog(*dialog, [&](TestDriver& d) {
         // Replaces F1's Play; no question asked.
         d.DragRow("HostCommandList", HostIndexOf(*dialog, u"cmd.project.render"), "ButtonCommandList", 0);
@@ -185,6 +206,7 @@ TEST(AssignmentDialogDrag, DroppingACommandOnButtonsBindsThem)
     // The Command column grew to "Razor at Playhead".
     EXPECT_EQ(commandWidth, Access::ButtonBestFit(*dialog, 1));
     EXPECT_GT(commandWidth, 100.0f);
+    EXPECT_EQ(list.GetColumnWidth(0), buttonWidth);
     // Cancel takes nothing back: every drop went into the list the dialog was given.
     EXPECT_EQ(CommandOf(buttons, u"btn.f1"), u"cmd.project.render");
     EXPECT_EQ(CommandOf(buttons, u"btn.f3"), u"cmd.edit.ripple");
