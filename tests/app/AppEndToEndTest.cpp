@@ -267,6 +267,30 @@ TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInac
     EXPECT_NE(after.find("zor.osc.surface\tOSC Control Surface\tinactive\tnot loaded\n"), std::string::npos) << after;
 }
 
+TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
+{
+    const fs::path file = dir_ / "buttons.xml";
+    {
+        std::ofstream out(file);
+        out << "<?xml version='1.0'?>\n<controlsurfacebuttonconfig>\n"
+               "<button buttonid='button5' command='mixer.muteSelected'/>\n"
+               "<button buttonid='button42' command='file.save'/>\n"
+               "</controlsurfacebuttonconfig>";
+    }
+    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--button-file", file.string(), "--seconds", "120"});
+    OscSend({"/button", "i", "5"});
+    // The selected channel is the first: its strip lights mute.
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("last command: mixer.muteSelected"), std::string::npos) << out;
+    // Written back at exit with the button's name; buttons the surface does not have are gone.
+    const std::string saved = ReadFile(file);
+    EXPECT_NE(saved.find("<button buttonid='button5' name='User Button 5' command='mixer.muteSelected'/>"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("button42"), std::string::npos) << saved;
+}
+
 TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)
 {
     RunApp({"--osc-port", "0"}, 2);

@@ -250,6 +250,11 @@ int RefApplication::Run()
     }
 
     int exitCode = ApplyActivationOptions() ? 0 : 2;
+    const zorcore::File buttonFile(zorcore::UTF8to16(options_.buttonFile));
+    if (!options_.buttonFile.empty() && buttonFile.Exists() && !host_->LoadButtonFile(buttonFile)) {
+        std::fprintf(stderr, "zorrefapp: button file %s not used (unreadable, or no surface with buttons)\n",
+                     options_.buttonFile.c_str());
+    }
     for (const auto& [button, command] : options_.assignButtons) {
         if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
             std::fprintf(stderr, "zorrefapp: no connected surface has a button %s\n", button.c_str());
@@ -261,6 +266,14 @@ int RefApplication::Run()
         ListDevices();
     else if (exitCode == 0)
         RunLoop();
+
+    if (!options_.buttonFile.empty()) {
+        try {
+            host_->SaveButtonFile(buttonFile);
+        } catch (const zorcore::Error& error) {
+            std::fprintf(stderr, "zorrefapp: button file not saved: %s\n", error.what());
+        }
+    }
 
     Shutdown();
     if (!options_.listDevices)

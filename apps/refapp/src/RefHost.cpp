@@ -156,6 +156,50 @@ std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcor
     return assigned;
 }
 
+zorcontrolsurfacehost::ControlSurfaceUserButtons RefHost::ButtonsOf(const Connection& connection)
+{
+    std::vector<zorcontrolsurfacehost::ControlSurfaceUserButtonAssignment> buttons;
+    const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
+    for (MIRVASDK_U32 i = 0; i < count; ++i) {
+        zorcontrolsurfacehost::ControlSurfaceUserButtonAssignment button;
+        button.buttonID = connection.command.GetUserButtonIDAtIndex(i);
+        if (button.buttonID.empty())
+            continue;
+        button.buttonName = connection.command.GetUserButtonDisplayName(button.buttonID);
+        connection.command.GetUserButtonCommand(button.buttonID, button.commandData, button.commandID);
+        buttons.push_back(button);
+    }
+    return zorcontrolsurfacehost::ControlSurfaceUserButtons(buttons);
+}
+
+bool RefHost::LoadButtonFile(const zorcore::File& file)
+{
+    std::lock_guard lock(connectionsMutex_);
+    bool loaded = false;
+    for (Connection& connection : connections_) {
+        zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
+        if (buttons.Empty() || !buttons.Load(file))
+            continue;
+        loaded = true;
+        for (std::uint64_t i = 0; i < buttons.Size(); ++i)
+            connection.command.SetUserButtonCommand(buttons[i].buttonID, buttons[i].commandData, buttons[i].commandID);
+    }
+    return loaded;
+}
+
+bool RefHost::SaveButtonFile(const zorcore::File& file)
+{
+    std::lock_guard lock(connectionsMutex_);
+    for (const Connection& connection : connections_) {
+        const zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
+        if (!buttons.Empty()) {
+            buttons.Save(file);
+            return true;
+        }
+    }
+    return false;
+}
+
 void RefHost::OnModelChange(ProjectModel::Change change)
 {
     if (pendingChanges_.fetch_or(Bit(change)) == 0) {

@@ -8,6 +8,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 #include <zorcontrolsurfacehost/PluginMarkerWrapper.h>
 #include <zorcontrolsurfacehost/PluginMixerWrapper.h>
@@ -48,6 +49,12 @@ public:
     // Binds a user button of every connected surface that has it; returns how many did.
     std::size_t AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID);
 
+    // The user-button file: Load puts the commands it names onto the buttons of every
+    // connected surface (false when the file is missing or unreadable); Save writes the
+    // bindings of the first surface that has buttons (false when none has).
+    bool LoadButtonFile(const zorcore::File& file);
+    bool SaveButtonFile(const zorcore::File& file);
+
     void Start() { StartUpdateTimers(); }
     void Stop() { StopUpdateTimers(); }
 
@@ -67,6 +74,7 @@ private:
     };
 
     Connection Connect(const zorcontrolsurfacehost::ControlSurfacePluginPtr& plugin);
+    static zorcontrolsurfacehost::ControlSurfaceUserButtons ButtonsOf(const Connection& connection);
     // Any thread: note the change and wake the main thread once.
     void OnModelChange(ProjectModel::Change change);
     // Main thread.

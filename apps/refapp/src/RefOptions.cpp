@@ -19,6 +19,7 @@ const char* RefOptions::Usage()
            "  --osc-port N            UDP port of the OSC surface on its first start (default 3819)\n"
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
            "                          to the command CMD (e.g. transport.gotoStart)\n"
+           "  --button-file FILE      user-button bindings to load at start and save at exit\n"
            "  --help                  this text\n";
 }
 
@@ -69,6 +70,9 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
                 return false;
             }
             out.oscPort = static_cast<std::uint16_t>(port);
+        } else if (arg == "--button-file") {
+            if (!value(out.buttonFile))
+                return false;
         } else if (arg == "--assign-button") {
             if (!value(text))
                 return false;

@@ -19,6 +19,8 @@ struct RefOptions {
     std::string prefsDir;
     std::string pluginsDir;
     std::optional<std::uint16_t> oscPort;
+    // Loaded after the surfaces connect, written back at shutdown.
+    std::string buttonFile;
     // button identifier -> command identifier
     std::vector<std::pair<std::string, std::string>> assignButtons;
 
