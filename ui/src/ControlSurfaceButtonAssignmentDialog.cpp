@@ -281,7 +281,8 @@ void ControlSurfaceButtonAssignmentDialog::PopulateHostCommandList()
         if (MatchesFindTextField(command.commandName) || MatchesFindTextField(command.description) ||
             MatchesFindTextField(command.contextName)) {
             const UI_MultiColumnTreeRowPtr row = fHostList->CreateAndAppendRow(nullptr, true, true);
-            fHostRows[row.get()] = command.commandID;
+            const auto first = fCommandsByID.find(command.commandID);
+            fHostRows[row.get()] = {command.commandID, first != fCommandsByID.end() ? first->second : nullptr};
         }
     }
 
@@ -326,17 +327,15 @@ void ControlSurfaceButtonAssignmentDialog::GetHostCommandListCellTextForRow(UI_M
 {
     text.clear();
     const auto found = fHostRows.find(row.get());
-    if (found != fHostRows.end()) {
-        const auto command = fCommandsByID.find(found->second);
-        if (command != fCommandsByID.end()) {
-            // The flags keep a column never created (identifier 0) from matching.
-            if (fHasContexts && columnID == fContextColumnID)
-                text = command->second->contextName;
-            else if (columnID == fCommandColumnID)
-                text = command->second->commandName;
-            else if (fHasDescriptions && columnID == fDescriptionColumnID)
-                text = command->second->description;
-        }
+    if (found != fHostRows.end() && found->second.command) {
+        const AssignableCommand& command = *found->second.command;
+        // The flags keep a column never created (identifier 0) from matching.
+        if (fHasContexts && columnID == fContextColumnID)
+            text = command.contextName;
+        else if (columnID == fCommandColumnID)
+            text = command.commandName;
+        else if (fHasDescriptions && columnID == fDescriptionColumnID)
+            text = command.description;
     }
     SpaceIfEmpty(text);
 }
@@ -463,7 +462,7 @@ bool ControlSurfaceButtonAssignmentDialog::OnHostCommandListSelectedRowsBeingDra
         OS_SendData sender(event.GetOSEvent());
         const auto found = fHostRows.find(selected.front().get());
         if (found != fHostRows.end()) {
-            sender.PutAsString(fDragType, found->second);
+            sender.PutAsString(fDragType, found->second.commandID);
             std::uint32_t effect = 0;
             (void)sender.DoDragAndDrop(kDragAllowedEffects, &effect);
         }

@@ -64,6 +64,14 @@ protected:
 private:
     friend struct ControlSurfaceButtonAssignmentDialogTestAccess;
     using RowMap = std::map<zorui::UI_MultiColumnTreeRow*, zorcore::UString>;
+    // A lower-list row's commandID with the command it names (the first of that ID), found
+    // once per population: a refit reads every row's text, and looking the ID up again for
+    // each cell would cost most of a keystroke in the find field.
+    struct HostRow {
+        zorcore::UString commandID;
+        const AssignableCommand* command = nullptr;
+    };
+    using HostRowMap = std::map<zorui::UI_MultiColumnTreeRow*, HostRow>;
 
     // Static: the toolkit asks for nodes while the base is still being built.
     static zorcore::RefPtr<zorui::UI_Node> CreateCustomNode(const zorcore::UString& className);
@@ -114,7 +122,7 @@ private:
     std::uint32_t fContextColumnID = 0;
     std::uint32_t fCommandColumnID = 0;
     std::uint32_t fDescriptionColumnID = 0;
-    RowMap fHostRows;
+    HostRowMap fHostRows;
     zorcore::RefPtr<zorui::UI_SearchBox> fFindField;
     ControlSurfaceUserButtons* fUserButtons;
 };
