@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -47,20 +48,22 @@ public:
 
     void ReleaseWorkerTickets(int upTo)
     {
-        // Notified under the lock: the last released tick may destroy this object as soon as
-        // the lock is free.
-        std::lock_guard lock(mutex);
-        released = upTo;
-        cv.notify_all();
+        // The last released tick may destroy this object while the lock is being released,
+        // so the gate is kept alive by this call, not by the object.
+        const std::shared_ptr<Gate> keep = gate;
+        std::lock_guard lock(keep->mutex);
+        keep->released = upTo;
+        keep->cv.notify_all();
     }
 
     void OnControlSurfaceUpdateTimer() override
     {
         ++workerInHook;
         workerThread = std::this_thread::get_id();
-        std::unique_lock lock(mutex);
-        const int ticket = ++workerEntered;
-        cv.wait(lock, [&] { return released >= ticket; });
+        const std::shared_ptr<Gate> keep = gate;
+        std::unique_lock lock(keep->mutex);
+        const int ticket = ++keep->entered;
+        keep->cv.wait(lock, [&] { return keep->released >= ticket; });
         lock.unlock();
         --workerInHook;
         if (workerThrows)
@@ -79,14 +82,17 @@ public:
 
     int WorkerEntered()
     {
-        std::lock_guard lock(mutex);
-        return workerEntered;
+        std::lock_guard lock(gate->mutex);
+        return gate->entered;
     }
 
-    std::mutex mutex;
-    std::condition_variable cv;
-    int workerEntered = 0;
-    int released = 1 << 30;
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        int entered = 0;
+        int released = 1 << 30;
+    };
+    const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::atomic<int> workerInHook{0};
     std::atomic<bool> workerThrows{false};
     std::atomic<std::thread::id> workerThread{};
@@ -227,9 +233,9 @@ TEST(HostTimers, QuickStopAndStartRepeatedKeepsOneChain)
     host->ReleaseWorkerTickets(host->WorkerEntered());
     host->StartUpdateTimers();
     // Hold the next worker tick; with one chain per timer exactly two ticks remain.
-    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() > host->released; }));
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() > host->gate->released; }));
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(host->WorkerEntered(), host->released + 1);
+    EXPECT_EQ(host->WorkerEntered(), host->gate->released + 1);
     EXPECT_EQ(Ticks(host), 2);
     StopAndSettle(host);
 }
