@@ -248,6 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"invalid_utf8", "<c><button buttonid='F1' command='\xC3\x28'/></c>"},
         BadCase{"deep_nesting", Nested(100000)},
         BadCase{"entity_bomb", EntityBomb()},
+        // Would otherwise bind F1 to "cmd.play" with the unresolved reference dropped.
+        BadCase{"external_dtd_entity_in_command",
+                "<!DOCTYPE c SYSTEM 'buttons.dtd'><c><button buttonid='F1' command='cmd.&x;play'/></c>"},
         BadCase{"external_entity",
                 "<!DOCTYPE c [<!ENTITY s SYSTEM 'file://SECRET_PATH'>]><c><button buttonid='F1' command='x'/>"
                 "<button buttonid='F3' command='&s;'/></c>"}),

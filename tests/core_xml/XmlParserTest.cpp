@@ -190,7 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"internal_entity", "<!DOCTYPE r [<!ENTITY x 'y'>]><r>&x;</r>",
                                   kParseForbiddenEntity},
                       HostileCase{"unused_entity_declaration", "<!DOCTYPE r [<!ENTITY x 'y'>]><r/>",
-                                  kParseForbiddenEntity}),
+                                  kParseForbiddenEntity},
+                      // expat would drop the unresolved reference and hand over a="12" as a success.
+                      HostileCase{"external_subset_entity_in_attribute", "<!DOCTYPE r SYSTEM 'r.dtd'><r a='1&e;2'/>",
+                                  kParseForbiddenEntity},
+                      HostileCase{"external_subset", "<!DOCTYPE r PUBLIC '-//x//y' 'r.dtd'><r/>",
+                                  kParseForbiddenEntity},
+                      HostileCase{"parameter_entity_reference_entity_in_attribute",
+                                  "<!DOCTYPE r [ %p; ]><r a='1&e;2'/>", kParseForbiddenEntity}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XmlParserTest, NeverReadsLocalFilesThroughEntities)

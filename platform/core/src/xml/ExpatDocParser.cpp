@@ -43,6 +43,11 @@ public:
         // handler and parameter entities off, expat itself never opens anything.
         XML_SetEntityDeclHandler(parser_, &Session::OnEntityDecl);
         XML_SetSkippedEntityHandler(parser_, &Session::OnSkippedEntity);
+        // With an external subset (never read) or a parameter entity reference, expat drops an
+        // unresolved entity reference inside an attribute value without a word, so the value
+        // would arrive silently incomplete: such documents are refused as a whole.
+        XML_SetStartDoctypeDeclHandler(parser_, &Session::OnStartDoctype);
+        XML_SetNotStandaloneHandler(parser_, &Session::OnNotStandalone);
         XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
     }
     ~Session() { XML_ParserFree(parser_); }
@@ -245,6 +250,18 @@ private:
     {
         // An entity we would have to fetch to know: the text would be incomplete.
         Of(data).Stop(kParseForbiddenEntity, "reference to an unresolved entity");
+    }
+
+    static void XMLCALL OnStartDoctype(void* data, const XML_Char*, const XML_Char* systemID, const XML_Char*, int)
+    {
+        if (systemID)
+            Of(data).Stop(kParseForbiddenEntity, "documents that depend on external declarations are not accepted");
+    }
+
+    static int XMLCALL OnNotStandalone(void* data)
+    {
+        Of(data).Stop(kParseForbiddenEntity, "documents that depend on external declarations are not accepted");
+        return XML_STATUS_ERROR;
     }
 
     AbstractParseHandler& handler_;
