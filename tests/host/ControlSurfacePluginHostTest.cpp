@@ -272,6 +272,8 @@ TEST_F(RegistryTest, APluginTheCallbackActivatesAgainStaysLoaded)
     EXPECT_EQ(host->GetActivePlugins(), PluginList{alpha});
     EXPECT_TRUE(alpha->IsLoaded()) << "active again, so not unloaded by the outer change";
     EXPECT_FALSE(beta->IsLoaded());
+    host->Terminate(); // while the callback's captures still live
+    initialized = false;
 }
 
 TEST_F(RegistryTest, EmptyListOnEmptyActiveListDoesNothingEvenWithStaleStoredIDs)
