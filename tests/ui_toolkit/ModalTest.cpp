@@ -170,6 +170,21 @@ TEST(Modal, ForgottenDialogEndsAfterTheIdleTimeout)
     RefPtr<TestDialog> dialog(new TestDialog);
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_Cancel);
     EXPECT_EQ(driver.IdleTimeouts(), 1u);
+
+    // A timer ticking every few milliseconds is no person: the dialog still gives up, long
+    // before the timer would stop on its own.
+    auto timer = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    int ticks = 0;
+    std::function<void()> tick = [&] {
+        if (++ticks < 5000)
+            timer->PostDelayed(tick, 1);
+    };
+    timer->PostDelayed(tick, 1);
+    EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_Cancel);
+    EXPECT_EQ(driver.IdleTimeouts(), 2u);
+    EXPECT_GT(ticks, 0);
+    EXPECT_LT(ticks, 5000);
+    timer->Close();
 }
 
 TEST(Modal, AnErrorInsideTheRunLeavesNoModalBehind)

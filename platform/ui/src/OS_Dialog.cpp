@@ -53,21 +53,21 @@ int OS_Dialog::RunModalLoop()
     auto idleSince = std::chrono::steady_clock::now();
     try {
         while (!fEnded) {
-            bool worked = false;
+            // Only what a person does (a script, an input event) counts against the idle
+            // timeout: a timer that keeps ticking must not keep a forgotten dialog open.
+            bool acted = false;
             if (hasScript) {
                 hasScript = false;
                 auto run = std::move(script);
                 run(*this);
-                worked = true;
+                acted = true;
             } else if (system.DispatchNext()) {
-                worked = true;
-            } else if (loop.Poll() > 0) {
-                worked = true;
-            } else if (loop.RunOneFor(std::chrono::milliseconds(5)) > 0) {
-                worked = true;
+                acted = true;
+            } else if (loop.Poll() == 0) {
+                loop.RunOneFor(std::chrono::milliseconds(5));
             }
             const auto now = std::chrono::steady_clock::now();
-            if (worked) {
+            if (acted) {
                 idleSince = now;
             } else if (system.IdleTimeout() &&
                        now - idleSince > std::chrono::milliseconds(system.IdleTimeout())) {

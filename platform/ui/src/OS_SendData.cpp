@@ -125,10 +125,11 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
     while (running) {
         WindowSystem::QueuedEvent queued{nullptr, KeyboardEvent(kKeyboardEvent_KeyUp, kKeyboardCode_None)};
         if (!system.Take(queued)) {
-            if (loop.Poll() > 0 || loop.RunOneFor(std::chrono::milliseconds(5)) > 0) {
-                idleSince = std::chrono::steady_clock::now();
-            } else if (system.IdleTimeout() && std::chrono::steady_clock::now() - idleSince >
-                                                   std::chrono::milliseconds(system.IdleTimeout())) {
+            // Timers tick on, but only input keeps a drag from giving up.
+            if (loop.Poll() == 0)
+                loop.RunOneFor(std::chrono::milliseconds(5));
+            if (system.IdleTimeout() && std::chrono::steady_clock::now() - idleSince >
+                                            std::chrono::milliseconds(system.IdleTimeout())) {
                 system.CountIdleTimeout();
                 break; // nobody is moving the mouse: give up as if Escape was pressed
             }

@@ -53,8 +53,9 @@ public:
     bool TakeModalScript(std::function<void(OS_Dialog&)>& out);
     std::size_t PendingModalScripts() const { return fScripts.size(); }
     void ClearModalScripts() { fScripts.clear(); }
-    // When non-zero, a modal run that has had nothing to do for this long ends with Cancel
-    // (a script that forgot to close its dialog must not hang the tests).
+    // When non-zero, a modal run that has had no input (script or event) for this long ends
+    // with Cancel (a script that forgot to close its dialog must not hang the tests, even
+    // while timers tick).
     void SetIdleTimeout(std::uint32_t ms) { fIdleTimeoutMs = ms; }
     std::uint32_t IdleTimeout() const { return fIdleTimeoutMs; }
     void CountIdleTimeout() { ++fIdleTimeouts; }

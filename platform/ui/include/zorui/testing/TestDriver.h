@@ -27,8 +27,9 @@ class UI_Node;
 // modal run that starts takes the next script and runs it inside its loop. A script that opens
 // a nested dialog queues that dialog's script first (or all scripts are queued up front).
 //
-// While a driver exists, a modal run (or a drag) that has nothing to do for the idle timeout
-// ends with Cancel, so that a script that forgets to close its dialog cannot hang a test.
+// While a driver exists, a modal run (or a drag) that gets no input (no script, no event) for
+// the idle timeout ends with Cancel, so that a script that forgets to close its dialog cannot
+// hang a test; timers that keep ticking meanwhile do not count as input.
 class ZORUI_API TestDriver {
 public:
     using Script = std::function<void(TestDriver&)>;
