@@ -353,6 +353,7 @@ TEST_F(ConfigPanelsTest, EditByButtonOrDoubleClickShowsTheClassFixedAndCancelKee
         driver.OnNextModal([&](TestDriver& d) {
             ran = true;
             EXPECT_EQ(d.Window()->GetTitle(), u"Configure Control Surface");
+            EXPECT_EQ(d.Window()->GetParentWindow(), window->GetPlatformWindow());
             auto& popup = Popup(d);
             ASSERT_EQ(popup.GetItemCount(), 2);
             EXPECT_EQ(popup.GetItemText(0), u"Fixture b");
