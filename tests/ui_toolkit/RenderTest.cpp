@@ -4,12 +4,14 @@
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/testing/TestDriver.h>
 
+#include <quillo/ColorID.h>
 #include <quillo/Context.h>
 #include <quillo/ImageSurface.h>
 #include <quillo/Supplier.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <unistd.h>
 #include <string>
@@ -131,6 +133,111 @@ TEST(Render, TheDriverWritesTheWindowAsAPicture)
     // The button's face differs from the window background around it.
     EXPECT_NE(image->GetPixel(5, 5), image->GetPixel(60, 39));
     std::filesystem::remove(path);
+}
+
+bool Near(const Quillo::Color& a, const Quillo::Color& b)
+{
+    constexpr float kTolerance = 2.5f / 255.0f;
+    return std::fabs(a.red - b.red) <= kTolerance && std::fabs(a.green - b.green) <= kTolerance &&
+           std::fabs(a.blue - b.blue) <= kTolerance;
+}
+
+// How many pixels of a region are close to a colour.
+int CountNear(const Quillo::ImageSurface& image, Quillo::FloatRect r, const Quillo::Color& color)
+{
+    int count = 0;
+    for (int y = static_cast<int>(r.top); y < static_cast<int>(r.Bottom()); ++y)
+        for (int x = static_cast<int>(r.left); x < static_cast<int>(r.Right()); ++x)
+            count += Near(image.GetPixel(x, y), color) ? 1 : 0;
+    return count;
+}
+
+// Dark pixels: text ink in colour 282 over a light background.
+int CountInk(const Quillo::ImageSurface& image, Quillo::FloatRect r)
+{
+    int count = 0;
+    for (int y = static_cast<int>(r.top); y < static_cast<int>(r.Bottom()); ++y)
+        for (int x = static_cast<int>(r.left); x < static_cast<int>(r.Right()); ++x) {
+            const Quillo::Color c = image.GetPixel(x, y);
+            count += (c.red + c.green + c.blue) / 3.0f < 0.5f ? 1 : 0;
+        }
+    return count;
+}
+
+TEST(Render, ATreePictureShowsFrameHeaderRowsSelectionTextAndDragFeedback)
+{
+    // A tree at (10, 10), 280 x 110: header 20 high, rows of 18 from y 30; columns 0..100 and
+    // 100..280 (auto-resized). Row 1 is selected and the tree has the focus.
+    RefPtr<OS_Window> window(new OS_Window(u"Picture"));
+    window->UI_SetLocalRect({0, 0, 300, 140});
+    window->UI_SetDrawSupplier(&Quillo::Supplier::Default());
+    window->OS_Open();
+    RefPtr<UI_MultiColumnTree> tree(new UI_MultiColumnTree);
+    tree->UI_SetLocalRect({10, 10, 280, 110});
+    tree->SetFullRowSelection(true);
+    window->UI_AppendChild(tree);
+    auto header = tree->CreateHeaderRow();
+    header->AppendColumn(u"Button", 0);
+    header->AppendColumn(u"Command", 0);
+    tree->SetAutoResizableColumns({1});
+    std::vector<UI_MultiColumnTreeRowPtr> rows;
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(tree->CreateAndAppendRow(nullptr));
+    tree->SelectRow(rows[1]);
+    ASSERT_TRUE(tree->UI_SetFocus());
+    tree->SetDrawCellOfRowCallback(
+        MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
+            [](Quillo::Context* context, UI_MultiColumnTreeRowPtr, std::uint32_t column, Quillo::FloatRect r) {
+                if (column != 0)
+                    return; // the second column stays empty
+                const auto& supplier = context->GetSupplier();
+                context->DrawText(u"Cell", supplier.CreateSolidBrush(supplier.GetColor(282)),
+                                  supplier.CreateFont(supplier.GetFontName(0), u"", 11.0f),
+                                  {r.left + 6, r.top + r.height - 4});
+            }));
+
+    const auto& supplier = Quillo::Supplier::Default();
+    const auto path =
+        std::filesystem::temp_directory_path() / ("zorui-tree-picture-" + std::to_string(::getpid()) + ".png");
+    TestDriver driver;
+    driver.SetWindow(window.get());
+    auto render = [&] {
+        EXPECT_TRUE(driver.RenderToPNG(path.string()));
+        auto image = Quillo::ImageSurface::FromPNG(path.string());
+        std::filesystem::remove(path);
+        return image;
+    };
+
+    auto image = render();
+    ASSERT_TRUE(image);
+    // The header band, below the frame's top edge.
+    EXPECT_GT(CountNear(*image, {160, 12, 60, 6}, supplier.GetColor(Quillo::kColor_HeaderBackground)), 300);
+    // Rows 0 and 2 on the list background; row 1 in the selection colour across both columns.
+    const Quillo::FloatRect row0{11, 30, 278, 18}, row1{11, 48, 278, 18}, row2{11, 66, 278, 18};
+    EXPECT_TRUE(Near(image->GetPixel(200, 39), supplier.GetColor(Quillo::kColor_ControlBackground)));
+    EXPECT_TRUE(Near(image->GetPixel(60, 57), supplier.GetColor(Quillo::kColor_SelectionBackground)));
+    EXPECT_TRUE(Near(image->GetPixel(250, 57), supplier.GetColor(Quillo::kColor_SelectionBackground)));
+    EXPECT_EQ(CountNear(*image, row0, supplier.GetColor(Quillo::kColor_SelectionBackground)), 0);
+    // Text in the first column of every row, nothing in the second.
+    for (const auto& row : {row0, row1, row2}) {
+        EXPECT_GT(CountInk(*image, {row.left + 4, row.top, 60, row.height}), 10);
+        EXPECT_EQ(CountInk(*image, {row.left + 100, row.top, 170, row.height}), 0);
+    }
+    // The frame stays whole where the header and rows lie against it.
+    const Quillo::Color border = supplier.GetColor(Quillo::kColor_Border);
+    for (const Quillo::FloatPoint p : {Quillo::FloatPoint{10, 39}, {10, 57}, {289, 75}, {150, 10}, {10, 100}})
+        EXPECT_TRUE(Near(image->GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)), border))
+            << p.x << "," << p.y;
+
+    // While a drag is over the list its frame turns to the drag feedback colour.
+    tree->ShowDragFeedback(true);
+    image = render();
+    ASSERT_TRUE(image);
+    const Quillo::Color feedback = supplier.GetColor(Quillo::kColor_DragFeedback);
+    for (const Quillo::FloatPoint p : {Quillo::FloatPoint{10, 57}, {289, 75}, {150, 10}, {150, 119}})
+        EXPECT_TRUE(Near(image->GetPixel(static_cast<int>(p.x), static_cast<int>(p.y)), feedback))
+            << p.x << "," << p.y;
+    EXPECT_FALSE(Near(image->GetPixel(150, 100), feedback));
 }
 
 } // namespace

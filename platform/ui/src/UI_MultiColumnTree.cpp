@@ -2,7 +2,9 @@
 
 #include "KeepAlive.h"
 
+#include <quillo/ColorID.h>
 #include <quillo/Context.h>
+#include <quillo/SupplierInterface.h>
 #include <quillo/Theme.h>
 
 #include <algorithm>
@@ -752,6 +754,9 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
             Quillo::Theme::DrawDragFeedback(context, rowRect, Quillo::kDragFeedback_OnRow);
     }
     context.RestoreState();
+    // The header and the rows span the whole width: draw the frame's edge again over them.
+    const Quillo::SupplierInterface& supplier = context.GetSupplier();
+    context.StrokeRect(bounds, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));
     if (fShowDragFeedback)
         Quillo::Theme::DrawDragFeedback(context, bounds, Quillo::kDragFeedback_Whole);
     if (state.focused)
