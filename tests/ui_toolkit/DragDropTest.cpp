@@ -206,4 +206,31 @@ TEST_F(DragDrop, SmallMovesDoNotStartADrag)
     EXPECT_EQ(drags, 0);
 }
 
+TEST_F(DragDrop, DisabledAndHiddenListsTakeNoPartAndScrolledRowsAreFoundWhereTheyShow)
+{
+    target->UI_SetDisabled(true);
+    driver.DragRow("Source", 1, "Target", 1);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(dropped);
+    target->UI_SetDisabled(false);
+
+    const Quillo::FloatPoint overRow = driver.RowCenter("Target", 1);
+    target->UI_Hide();
+    driver.DragRowTo("Source", 1, overRow);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_FALSE(dropped);
+    target->UI_Show();
+
+    // Thirty rows in a list that shows about fifteen: the driver scrolls the row into view
+    // first, and the drop names the row under the pointer, not the one at that height unscrolled.
+    for (int i = 0; i < 27; ++i)
+        target->CreateAndAppendRow(nullptr);
+    driver.DragRow("Source", 0, "Target", 25);
+    EXPECT_GT(target->GetScrollOffset(), 0.0f);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.back().action, kDropAction_Drop);
+    EXPECT_EQ(steps.back().row, 25);
+    EXPECT_EQ(steps.back().text, u"cmd0");
+}
+
 } // namespace
