@@ -54,6 +54,14 @@ TEST(WidthCacheTest, KeysThatShareAPrefixOrAreEmptyStayApart)
     EXPECT_FALSE(cache.Find(u"ab"));
     cache.Insert(u"ab", 5.0f);
     EXPECT_EQ(cache.Find(u"ab"), 5.0f);
+
+    // The empty text as the very first key, when no key text is stored yet (the sanitizer
+    // build catches a comparison against the unallocated buffer).
+    WidthCache fresh;
+    fresh.Insert(u"", 1.0f);
+    fresh.Insert(u"", 2.0f);
+    EXPECT_EQ(fresh.Find(u""), 1.0f);
+    EXPECT_EQ(fresh.Size(), 1u);
 }
 
 TEST(WidthCacheTest, StartsOverInsteadOfGrowingWithoutBound)

@@ -11,10 +11,11 @@ constexpr std::size_t kInitialSlots = 1024;        // power of two
 constexpr std::size_t kMaxEntries = 200000;
 constexpr std::size_t kMaxKeyUnits = 8u * 1024 * 1024; // 16 MiB of key text
 
-// memcmp rather than char_traits<char16_t>::compare, which goes unit by unit.
+// memcmp rather than char_traits<char16_t>::compare, which goes unit by unit. An empty text
+// is compared without memcmp: the key buffer has no storage yet when it is the first key.
 bool SameText(const char16_t* stored, std::u16string_view text)
 {
-    return std::memcmp(stored, text.data(), text.size() * sizeof(char16_t)) == 0;
+    return text.empty() || std::memcmp(stored, text.data(), text.size() * sizeof(char16_t)) == 0;
 }
 
 } // namespace
