@@ -65,6 +65,19 @@ TEST(AssignmentDialogLayout, NodesStandWhereTheLayoutPutsThem)
         EXPECT_EQ(r.height, e.rect.height);
         EXPECT_EQ(node->UI_GetLayoutBinding(), e.binding);
     }
+    // The root and the upper caption have no identifier: found by their place in the tree.
+    const zorui::UI_Node* root = dialog->GetArchiveRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->UI_GetClassName(), u"DialogRoot");
+    ASSERT_FALSE(root->UI_GetChildren().empty());
+    const auto* caption = dynamic_cast<const zorui::UI_StaticText*>(root->UI_GetChildren().front().get());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->GetText(), u"Button Assignments:");
+    const Quillo::FloatRect captionRect = caption->UI_GetLocalRect();
+    EXPECT_EQ((std::vector<float>{captionRect.left, captionRect.top, captionRect.width, captionRect.height}),
+              (std::vector<float>{11, 7, 627, 19}));
+    for (const char* id : {"ButtonCommandList", "FindTextEdit", "HostCommandList"})
+        EXPECT_TRUE(dialog->GetNodeForID(id)->UI_AcceptsFocus()) << id;
     EXPECT_EQ(dialog->GetNodeForIDAs<zorui::UI_StaticText>("UI_StaticText")->GetText(), u"Available Host Commands:");
     EXPECT_EQ(dialog->GetNodeForIDAs<zorui::UI_SearchBox>("FindTextEdit")->GetValue(), u"");
     // The find field is the dialog's own search box, not the toolkit's default one.
