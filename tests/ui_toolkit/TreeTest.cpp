@@ -1,4 +1,5 @@
 #include <zorui/OS_Window.h>
+#include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/testing/TestDriver.h>
 
@@ -215,6 +216,38 @@ TEST_F(Tree, ClickDoubleClickAndPressCallbacks)
     driver.DoubleClickRow("List", 3);
     EXPECT_EQ(calls, (std::vector<std::string>{"down3x1", "up3x1", "double3x2"}));
     EXPECT_EQ(Selected(), (std::vector<int>{3}));
+}
+
+TEST_F(Tree, ADoubleClickThatRunsADialogLeavesNoPressBehind)
+{
+    // The dialog takes the release of the second click; once it is closed the list must not
+    // behave as if the button were still down.
+    RefPtr<UI_Dialog> dialog(new UI_Dialog(u"Edit"));
+    dialog->UI_SetLocalRect({0, 0, 200, 100});
+    int ups = 0, drags = 0, dialogs = 0;
+    tree->SetAllowRowDragging(true);
+    tree->SetSelectedRowsBeingDraggedCallback(
+        MakeUI_Callback<bool(const MouseEvent&)>([&](const MouseEvent&) { return ++drags, true; }));
+    tree->SetRowSingleClickUpCallback(
+        MakeUI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t)>(
+            [&](UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t) { ++ups; }));
+    tree->SetRowDoubleClickedCallback(
+        MakeUI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t)>(
+            [&](UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t) {
+                ++dialogs;
+                dialog->RunModal();
+            }));
+    driver.OnNextModal([](TestDriver& d) { d.PressKey(kKeyboardCode_Escape); });
+    driver.DoubleClickRow("List", 1);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialog->GetResponse(), kUI_DialogResponse_Cancel);
+    EXPECT_EQ(ups, 1); // the first click's
+
+    const Quillo::FloatPoint p = driver.RowCenter("List", 1);
+    window->DispatchMouseEvent(MouseEvent(kMouseEvent_Move, PlatformEvent{window->GetPlatformWindow(), {p.x + 40, p.y}}));
+    window->DispatchMouseEvent(MouseEvent(kMouseEvent_Up, PlatformEvent{window->GetPlatformWindow(), p}));
+    EXPECT_EQ(drags, 0);
+    EXPECT_EQ(ups, 1);
 }
 
 TEST_F(Tree, SortsBySortTextStablyAndWithoutCase)

@@ -47,6 +47,7 @@ int OS_Dialog::RunModalLoop()
     fResponse = 0;
     OS_Open();
     system.ModalStack().push_back(this);
+    system.CountModalRun();
 
     std::function<void(OS_Dialog&)> script;
     bool hasScript = system.TakeModalScript(script);

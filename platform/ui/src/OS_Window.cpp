@@ -180,10 +180,13 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
                 SetFocusNode(n);
                 break;
             }
+        // A press whose handler ran a modal dialog (a double click that opens one) has lost
+        // its release to that dialog: it does not hold on to the mouse afterwards.
+        const std::uint32_t modalRuns = WindowSystem::Current().ModalRunsStarted();
         for (UI_Node* n = hit; n; n = n->UI_GetParent()) {
             KeepAlive node(n);
             if (IsUsable(n) && n->UI_DoMouseDown(event, n->UI_WindowToLocal(p))) {
-                if (!fMenu && IsUsable(n))
+                if (!fMenu && IsUsable(n) && WindowSystem::Current().ModalRunsStarted() == modalRuns)
                     fCapture = n;
                 return true;
             }

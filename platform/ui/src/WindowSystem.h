@@ -48,6 +48,9 @@ public:
 
     // Modal runs.
     std::vector<OS_Dialog*>& ModalStack() { return fModal; }
+    // How many modal runs have started on this thread.
+    std::uint32_t ModalRunsStarted() const { return fModalRuns; }
+    void CountModalRun() { ++fModalRuns; }
     // Work a modal run does once, right after it starts (the driver's scripts), first in first out.
     void AddModalScript(std::function<void(OS_Dialog&)> script) { fScripts.push_back(std::move(script)); }
     bool TakeModalScript(std::function<void(OS_Dialog&)>& out);
@@ -67,6 +70,7 @@ private:
     std::deque<std::function<void(OS_Dialog&)>> fScripts;
     std::uint32_t fSequence = 0;
     std::uint32_t fDropped = 0;
+    std::uint32_t fModalRuns = 0;
     std::uint32_t fIdleTimeoutMs = 0;
     std::uint32_t fIdleTimeouts = 0;
 };
