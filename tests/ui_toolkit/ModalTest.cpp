@@ -170,6 +170,7 @@ TEST(Modal, ForgottenDialogEndsAfterTheIdleTimeout)
     RefPtr<TestDialog> dialog(new TestDialog);
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_Cancel);
     EXPECT_EQ(driver.IdleTimeouts(), 1u);
+    EXPECT_EQ(dialog->cancels, 1); // through the dialog's own cancel, as a person would
 
     // A timer ticking every few milliseconds is no person: the dialog still gives up, long
     // before the timer would stop on its own.

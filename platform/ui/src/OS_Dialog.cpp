@@ -35,6 +35,11 @@ void OS_Dialog::EndModal(int response)
     fEnded = true;
 }
 
+void OS_Dialog::OS_CancelAfterIdleTimeout()
+{
+    EndModal(2);
+}
+
 int OS_Dialog::RunModalLoop()
 {
     if (fRunning)
@@ -73,8 +78,11 @@ int OS_Dialog::RunModalLoop()
             } else if (system.IdleTimeout() &&
                        now - idleSince > std::chrono::milliseconds(system.IdleTimeout())) {
                 system.CountIdleTimeout();
-                fResponse = 2; // cancel
-                break;
+                OS_CancelAfterIdleTimeout();
+                if (!fEnded) {
+                    fResponse = 2; // cancel, even when the dialog's own cancel kept it open
+                    break;
+                }
             }
         }
     } catch (...) {

@@ -53,6 +53,11 @@ void UI_Dialog::DefaultCloseCancel()
     EndModal(kUI_DialogResponse_Cancel);
 }
 
+void UI_Dialog::OS_CancelAfterIdleTimeout()
+{
+    DefaultCloseCancel();
+}
+
 bool UI_Dialog::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
 {
     if (OS_Window::UI_DoKeyboardEvent(node, event))

@@ -23,6 +23,11 @@ public:
     static OS_Dialog* GetFrontModal();
     static std::size_t GetModalDepth();
 
+protected:
+    // A modal run that got no input for the test driver's idle timeout gives up the way a
+    // person would: by cancelling. The default ends the run with response 2.
+    virtual void OS_CancelAfterIdleTimeout();
+
 private:
     bool fRunning = false;
     bool fEnded = false;

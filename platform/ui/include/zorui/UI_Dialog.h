@@ -38,6 +38,10 @@ public:
 
     bool UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event) override;
 
+protected:
+    // Through DefaultCloseCancel, as the Cancel button would.
+    void OS_CancelAfterIdleTimeout() override;
+
 private:
     std::shared_ptr<UI_Dialog*> fSelf;
     zorcore::RefPtr<UI_Button> fOK;
