@@ -166,6 +166,7 @@ TEST_F(RenderTest, ThemeDrawsEachPartInItsColours)
         Theme::DrawCheckbox(context, {230, 70, 100, 18}, u"Enabled", true, {});
         Theme::DrawPopup(context, {230, 95, 100, 22}, u"Device", {});
         Theme::DrawSearchBox(context, {10, 140, 200, 22}, u"", u"Find", ControlState{.focused = true});
+        Theme::DrawSearchBox(context, {230, 146, 100, 22}, u"Play", u"Find", {});
         Theme::DrawStaticText(context, {230, 125, 100, 19}, u"Disabled text", true);
     });
     const std::string path = PathFor("theme.png");
@@ -183,6 +184,16 @@ TEST_F(RenderTest, ThemeDrawsEachPartInItsColours)
     EXPECT_TRUE(Near(image->GetPixel(11, 75), supplier_.GetColor(kColor_DragFeedback)));
     EXPECT_TRUE(Near(image->GetPixel(235, 55), supplier_.GetColor(kColor_ButtonFacePressed)));
     EXPECT_TRUE(Near(image->GetPixel(240, 15), supplier_.GetColor(kColor_ButtonFace)));
+    // A search box with text shows its clear button at the right end; an empty one does not.
+    auto marked = [&](int left, int top) {
+        int count = 0;
+        for (int y = top + 4; y < top + 18; ++y)
+            for (int x = left + 2; x < left + 14; ++x)
+                count += Near(image->GetPixel(x, y), supplier_.GetColor(kColor_ControlBackground)) ? 0 : 1;
+        return count;
+    };
+    EXPECT_GT(marked(330 - 16, 146), 6);
+    EXPECT_EQ(marked(210 - 16, 140), 0);
     // Row texts are there, dark on their rows.
     EXPECT_GT(CountDark(*image, 17, 31, 60, 48).inside, 15);
     EXPECT_GT(CountDark(*image, 17, 49, 60, 66).inside, 15);

@@ -11,7 +11,7 @@ namespace zorui {
 // edited text report the final change (NotifyWhenChanged).
 class ZORUI_API UI_SearchBox : public UI_Control {
 public:
-    static constexpr float kClearButtonWidth = 16.0f;
+    static constexpr float kClearButtonWidth = 16.0f; // as wide as the cross the theme draws
 
     // showsSearchMenu: a menu of recent searches (drawn only here); changedOnEveryEdit: also
     // report a final change after every edit.

@@ -146,7 +146,15 @@ void Theme::DrawSearchBox(Context& context, const FloatRect& rect, const zorcore
     context.DrawLine({cx + 2.5f, cy + 2.5f}, {cx + 6.0f, cy + 6.0f}, icon, 1.5f);
 
     const float textLeft = rect.left + 18.0f + 4.0f;
-    const float textRight = rect.Right() - kTextInset;
+    float textRight = rect.Right() - kTextInset;
+    if (!text.empty() && !state.disabled) {
+        const float x = rect.Right() - kSearchClearWidth / 2.0f;
+        const float y = rect.top + rect.height / 2.0f;
+        const float half = 3.0f;
+        context.DrawLine({x - half, y - half}, {x + half, y + half}, icon, 1.5f);
+        context.DrawLine({x - half, y + half}, {x + half, y - half}, icon, 1.5f);
+        textRight = rect.Right() - kSearchClearWidth;
+    }
     if (text.empty()) {
         DrawLine(context, rect, textLeft, textRight, placeholder, kColor_PlaceholderText);
     } else {

@@ -37,6 +37,7 @@ public:
     static constexpr float kRowHeight = 18.0f;     // suggested list row height
     static constexpr float kHeaderHeight = 20.0f;  // suggested tree header height
     static constexpr float kCheckboxSize = 13.0f;
+    static constexpr float kSearchClearWidth = 16.0f;
 
     static void DrawWindowBackground(Context& context, const FloatRect& rect);
     // Text aligned left, baseline placed like a list cell's (bottom - 4 for a one-line rect, or
@@ -54,7 +55,8 @@ public:
     static void DrawTextField(Context& context, const FloatRect& rect, const zorcore::UString& text,
                               const ControlState& state);
     // A text field with a magnifier; placeholder shown in grey while text is empty. When focused,
-    // a caret is drawn after the text.
+    // a caret is drawn after the text. With text (and enabled), a clear button (a cross) takes
+    // the last kSearchClearWidth at the right end, where a click clears the field.
     static void DrawSearchBox(Context& context, const FloatRect& rect, const zorcore::UString& text,
                               const zorcore::UString& placeholder, const ControlState& state);
 
