@@ -2,6 +2,7 @@
 #include <zorui/UI_ArchivedDialog.h>
 #include <zorui/UI_Button.h>
 #include <zorui/UI_MultiColumnTree.h>
+#include <zorui/UI_StaticText.h>
 #include <zorui/testing/TestDriver.h>
 
 #include <quillo/ColorID.h>
@@ -68,6 +69,33 @@ TEST(Render, NodesDrawAtTheirPlaceClippedAndHiddenOnesNot)
     const Quillo::DrawnText* caption = Find(log, u"Find a command:");
     ASSERT_NE(caption, nullptr);
     EXPECT_TRUE(Inside(caption->baselineOrigin, {10, 10, 200, 19}));
+}
+
+TEST(Render, StaticTextIsCutTheWayItsLayoutSays)
+{
+    const std::u16string text = u"Available Host Commands and some more words";
+    struct Case {
+        Quillo::TextTruncation mode;
+        bool ellipsisFirst, ellipsisLast;
+    };
+    const Case cases[] = {
+        {Quillo::kTextTruncation_End, false, true},
+        {Quillo::kTextTruncation_Start, true, false},
+        {Quillo::kTextTruncation_None, false, false},
+    };
+    for (const Case& c : cases) {
+        RefPtr<UI_StaticText> caption(new UI_StaticText(text));
+        caption->UI_SetLocalRect({0, 0, 90, 19});
+        caption->SetTruncation(c.mode);
+        const auto log = DrawLogged(*caption, 100, 20);
+        ASSERT_EQ(log.size(), 1u) << c.mode;
+        const std::u16string& drawn = log.front().text;
+        ASSERT_FALSE(drawn.empty()) << c.mode;
+        EXPECT_EQ(drawn.front() == u'\u2026', c.ellipsisFirst) << c.mode;
+        EXPECT_EQ(drawn.back() == u'\u2026', c.ellipsisLast) << c.mode;
+        if (c.mode == Quillo::kTextTruncation_None)
+            EXPECT_EQ(drawn, text);
+    }
 }
 
 TEST(Render, TreeCellsGetTheirRectanglesBelowTheHeader)

@@ -15,7 +15,7 @@ void UI_StaticText::SetText(const zorcore::UString& text)
 
 void UI_StaticText::UI_DrawSelf(Quillo::Context& context)
 {
-    Quillo::Theme::DrawStaticText(context, UI_GetBounds(), fText, UI_IsDisabled(), fFontSize);
+    Quillo::Theme::DrawStaticText(context, UI_GetBounds(), fText, UI_IsDisabled(), fFontSize, fTruncation);
 }
 
 } // namespace zorui

@@ -34,9 +34,11 @@ std::int32_t TextColor(const ControlState& state)
     return state.disabled ? kColor_DisabledText : kColor_Text;
 }
 
-// One line cut at the end to fit between left and right, centred vertically in rect.
+// One line cut (at the end unless told otherwise) to fit between left and right, centred
+// vertically in rect.
 void DrawLine(Context& context, const FloatRect& rect, float left, float right, const zorcore::UString& text,
-              std::int32_t color, float fontSize = Theme::kFontSize)
+              std::int32_t color, float fontSize = Theme::kFontSize,
+              TextTruncation truncation = kTextTruncation_End)
 {
     if (text.empty()) {
         return;
@@ -44,7 +46,7 @@ void DrawLine(Context& context, const FloatRect& rect, float left, float right, 
     const Font font = ThemeFont(context, fontSize);
     StateSaver saver(context);
     context.ClipToRect(rect);
-    const zorcore::UString shown = TruncateString(font, text, kTextTruncation_End, right - left);
+    const zorcore::UString shown = TruncateString(font, text, truncation, right - left);
     context.DrawText(shown, ThemeBrush(context, color), font, {left, CentredBaseline(font, rect)});
 }
 
@@ -65,9 +67,10 @@ void Theme::DrawWindowBackground(Context& context, const FloatRect& rect)
 }
 
 void Theme::DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                           float fontSize)
+                           float fontSize, TextTruncation truncation)
 {
-    DrawLine(context, rect, rect.left, rect.Right(), text, disabled ? kColor_DisabledText : kColor_Text, fontSize);
+    DrawLine(context, rect, rect.left, rect.Right(), text, disabled ? kColor_DisabledText : kColor_Text, fontSize,
+             truncation);
 }
 
 void Theme::DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,

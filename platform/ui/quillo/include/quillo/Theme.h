@@ -2,6 +2,7 @@
 
 #include <quillo/Export.h>
 #include <quillo/FloatRect.h>
+#include <quillo/TextTruncation.h>
 
 #include <zorcore/UString.h>
 
@@ -41,9 +42,10 @@ public:
 
     static void DrawWindowBackground(Context& context, const FloatRect& rect);
     // Text aligned left, baseline placed like a list cell's (bottom - 4 for a one-line rect, or
-    // vertically centred in a taller one).
+    // vertically centred in a taller one); a text too wide is cut as truncation says (mode 0:
+    // not cut, the rectangle clips it).
     static void DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                               float fontSize = kFontSize);
+                               float fontSize = kFontSize, TextTruncation truncation = kTextTruncation_End);
     static void DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,
                            const ControlState& state);
     static void DrawCheckbox(Context& context, const FloatRect& rect, const zorcore::UString& label, bool checked,
