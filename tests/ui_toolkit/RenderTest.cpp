@@ -93,8 +93,9 @@ TEST(Render, StaticTextIsCutTheWayItsLayoutSays)
         ASSERT_FALSE(drawn.empty()) << c.mode;
         EXPECT_EQ(drawn.front() == u'\u2026', c.ellipsisFirst) << c.mode;
         EXPECT_EQ(drawn.back() == u'\u2026', c.ellipsisLast) << c.mode;
-        if (c.mode == Quillo::kTextTruncation_None)
+        if (c.mode == Quillo::kTextTruncation_None) {
             EXPECT_EQ(drawn, text);
+        }
     }
 }
 
