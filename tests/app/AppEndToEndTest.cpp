@@ -291,6 +291,29 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
     EXPECT_EQ(saved.find("button42"), std::string::npos) << saved;
 }
 
+TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)
+{
+    const fs::path plugins = dir_ / "plugins";
+    fs::create_directories(plugins);
+    fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
+    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+    ASSERT_NE(fixtures, nullptr);
+    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
+    pluginDir_ = plugins;
+
+    const fs::path picture = dir_ / "editor.png";
+    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.good",
+                                    "--editor-picture", picture.string()});
+    EXPECT_NE(out.find("device list editor written to"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(picture).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // Opening the editor walked the folder; the active list and its order stay.
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("zor.osc.surface\tOSC Control Surface\tactive"), std::string::npos) << list;
+    EXPECT_NE(list.find("fixture.good\tFixture good\tactive"), std::string::npos) << list;
+
+    RunApp({"--editor-picture", (dir_ / "no-such-folder" / "editor.png").string()}, 2);
+}
+
 TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)
 {
     RunApp({"--osc-port", "0"}, 2);

@@ -464,8 +464,9 @@ protected:
     void SetUp() override
     {
         ConfigPanelsTest::SetUp();
-        Prepare({{"good", "a"}, {"bad_button_name", "odd"}}, {"a", "odd"});
+        Prepare({{"good", "a"}, {"bad_button_name", "odd"}, {"bad_button_command", "nocmd"}}, {"a", "odd", "nocmd"});
         PresetButton(ByName("a"), "button.2", "data2", "cmd.stop");
+        PresetButton(ByName("nocmd"), "button.1", "data1", "cmd.play");
         ClearLog();
         OpenEditor();
         handlesBefore = csh::StringSuite::RegisteredCount();
@@ -522,6 +523,36 @@ TEST_F(ButtonAssignmentTest, AButtonWhoseNameCannotBeReadIsLeftOutButItsHandleCl
     EXPECT_EQ(CountLines("odd GetUserButtonCommand 4"), 0u);
     EXPECT_EQ(CountLines("odd SetUserButtonCommand"), 3u);
     EXPECT_EQ(CountLines("odd SetUserButtonCommand 4"), 0u);
+}
+
+TEST_F(ButtonAssignmentTest, AButtonWhoseCommandCannotBeReadIsListedWithoutOne)
+{
+    WithAssignments(2, [](TestDriver& d) {
+        EXPECT_EQ(d.FindTree("ButtonCommandList").GetRows().size(), 3u);
+        d.PressOK();
+    });
+    // The plug-in holds data1/cmd.play for it, but what the dialog could not read it sends back empty.
+    EXPECT_EQ(LinesWith("nocmd SetUserButtonCommand"),
+              (std::vector<std::string>{"nocmd SetUserButtonCommand 1  ", "nocmd SetUserButtonCommand 2  ",
+                                        "nocmd SetUserButtonCommand 3  "}));
+}
+
+TEST_F(ConfigPanelsTest, ButtonAssignmentsStayDisabledWithoutButtonsOrCommandSuite)
+{
+    for (const char* fixture : {"no_buttons", "no_command_suite"}) {
+        SCOPED_TRACE(fixture);
+        window.reset();
+        editor.reset();
+        Prepare({{fixture, fixture}}, {fixture});
+        OpenEditor();
+        driver.SelectRow("DeviceList", 0);
+        WithDialog("EditButton", [&](TestDriver& d) {
+            EXPECT_FALSE(d.Find("Settings").UI_IsDisabled());
+            EXPECT_TRUE(d.Find("ButtonAssignments").UI_IsDisabled());
+            d.PressCancel();
+        });
+        registry.SetActivePlugins({});
+    }
 }
 
 // ---- the dialog's layout ----

@@ -1,10 +1,17 @@
 #include "RefApplication.h"
 
+#include "RefCommand.h"
+
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
+#include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <zorui/OS_Window.h>
+#include <quillo/Render.h>
+#include <quillo/Supplier.h>
 
 #include <pkbroker/PKSuites.h>
 #include <zorcore/Dir.h>
@@ -131,6 +138,29 @@ void RefApplication::ListDevices() const
                      isActive ? "active" : "inactive", (*it)->IsLoaded() ? "loaded" : "not loaded");
     }
     std::fflush(out_);
+}
+
+bool RefApplication::WriteEditorPicture() const
+{
+    // The panel at the size the application's preferences window gives it.
+    constexpr float kWidth = 377.0f;
+    constexpr float kHeight = 189.0f;
+    const Quillo::SupplierInterface* supplier = &Quillo::Supplier::Default();
+    zorcore::RefPtr<zorui::OS_Window> window(new zorui::OS_Window(u"Control Surfaces"));
+    window->UI_SetDrawSupplier(supplier);
+    window->UI_SetLocalRect({0, 0, kWidth, kHeight});
+    window->UI_AppendChild(zorcore::RefPtr<zorcontrolsurfacehost::ControlSurfaceListEditor>(
+        new zorcontrolsurfacehost::ControlSurfaceListEditor(supplier, RefAssignableCommands())));
+    window->OS_Open();
+    const bool written = Quillo::RenderToPNG(*window, static_cast<int>(kWidth), static_cast<int>(kHeight),
+                                             options_.editorPicture, supplier);
+    window->OS_Close();
+    if (written)
+        std::fprintf(out_, "device list editor written to %s\n", options_.editorPicture.c_str());
+    else
+        std::fprintf(stderr, "zorrefapp: could not write %s\n", options_.editorPicture.c_str());
+    std::fflush(out_);
+    return written;
 }
 
 std::string RefApplication::StatusLine() const
@@ -262,9 +292,12 @@ int RefApplication::Run()
         }
     }
 
+    const bool runs = !options_.listDevices && options_.editorPicture.empty();
     if (options_.listDevices)
         ListDevices();
-    else if (exitCode == 0)
+    if (!options_.editorPicture.empty() && !WriteEditorPicture())
+        exitCode = 2;
+    if (runs && exitCode == 0)
         RunLoop();
 
     if (!options_.buttonFile.empty()) {
@@ -276,7 +309,7 @@ int RefApplication::Run()
     }
 
     Shutdown();
-    if (!options_.listDevices)
+    if (runs)
         PrintFinalState();
     host_.reset();
     return exitCode;

@@ -26,6 +26,7 @@ private:
     void OnActivePluginsChanged(const RefHost::PluginList& active);
     bool ApplyActivationOptions();
     void ListDevices() const;
+    bool WriteEditorPicture() const;
     void RunLoop();
     std::string StatusLine() const;
     void PrintFinalState() const;

@@ -10,6 +10,7 @@ const char* RefOptions::Usage()
 {
     return "usage: zorrefapp [options]\n"
            "  --list-devices          list the known control surfaces and exit\n"
+           "  --editor-picture FILE   write the device list editor, as it opens, to FILE (PNG) and exit\n"
            "  --activate ID           make the device with this identifier active\n"
            "  --deactivate ID         make it inactive\n"
            "  --seconds N             run for N seconds, then shut down (default: until Ctrl-C)\n"
@@ -40,6 +41,9 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.help = true;
         } else if (arg == "--list-devices") {
             out.listDevices = true;
+        } else if (arg == "--editor-picture") {
+            if (!value(out.editorPicture))
+                return false;
         } else if (arg == "--activate" || arg == "--deactivate") {
             if (!value(text))
                 return false;

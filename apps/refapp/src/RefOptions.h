@@ -12,6 +12,8 @@ namespace zorrefapp {
 struct RefOptions {
     bool help = false;
     bool listDevices = false;
+    // Where to write a picture of the device list editor (PNG); empty: none.
+    std::string editorPicture;
     std::vector<std::string> activate;
     std::vector<std::string> deactivate;
     // 0: run until interrupted.
