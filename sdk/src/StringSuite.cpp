@@ -3,9 +3,11 @@
 #include <zorcore/Guid.h>
 
 #include <boost/thread/once.hpp>
-#include <boost/thread/recursive_mutex.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <map>
 #include <new>
 
@@ -30,11 +32,6 @@ HandleKey KeyOf(const MIRVASDK_String& handle) noexcept
 
 using Map = std::map<HandleKey, zorcore::ImmutableString>;
 
-struct Registry {
-    boost::recursive_mutex mutex;
-    Map entries;
-};
-
 inline void CpuRelax() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -44,53 +41,98 @@ inline void CpuRelax() noexcept
 #endif
 }
 
-// Critical sections here are a few hundred nanoseconds, far shorter than a sleep and wake-up
-// in the kernel; plug-in threads that collide spin briefly on try_lock before blocking.
-class RegistryLock {
+// A recursive mutex for critical sections of a tree walk, some tens of nanoseconds: far
+// shorter than a sleep and wake-up in the kernel, so a thread that collides spins on a read
+// of the lock word (a write would steal the line from the holder) and only then sleeps on it.
+class RegistryMutex {
 public:
-    explicit RegistryLock(boost::recursive_mutex& mutex) : mutex_(mutex)
+    void lock() noexcept
     {
+        const std::uintptr_t me = Self();
+        if (owner_.load(std::memory_order_relaxed) == me) {
+            ++depth_;
+            return;
+        }
         for (int spin = 0; spin < kSpins; ++spin) {
-            if (mutex_.try_lock())
-                return;
-            for (int i = 0; i < (1 << (spin < 6 ? spin : 6)); ++i)
+            if (state_.load(std::memory_order_relaxed) == 0) {
+                int expected = 0;
+                if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                    return Own(me);
+            }
+            for (int i = 0; i < (1 << (spin < 4 ? spin : 4)); ++i)
                 CpuRelax();
         }
-        mutex_.lock();
+        while (state_.exchange(2, std::memory_order_acquire) != 0)
+            state_.wait(2, std::memory_order_relaxed);
+        Own(me);
     }
-    ~RegistryLock() { mutex_.unlock(); }
-    RegistryLock(const RegistryLock&) = delete;
-    RegistryLock& operator=(const RegistryLock&) = delete;
+
+    void unlock() noexcept
+    {
+        if (--depth_ > 0)
+            return;
+        owner_.store(0, std::memory_order_relaxed);
+        if (state_.exchange(0, std::memory_order_release) == 2)
+            state_.notify_one();
+    }
 
 private:
-    static constexpr int kSpins = 40;
-    boost::recursive_mutex& mutex_;
+    static constexpr int kSpins = 64;
+    static std::uintptr_t Self() noexcept
+    {
+        thread_local char token;
+        return reinterpret_cast<std::uintptr_t>(&token);
+    }
+    void Own(std::uintptr_t me) noexcept
+    {
+        owner_.store(me, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+
+    // 0 free, 1 held, 2 held with a sleeper.
+    std::atomic<int> state_{0};
+    std::atomic<std::uintptr_t> owner_{0};
+    unsigned depth_ = 0; // touched by the owner only
 };
 
+// Plug-ins register and dispose texts on their own threads. Behind a single lock, eight such
+// threads together got through fewer texts than one alone, so the registry is split into
+// shards, each an ordered map with its own lock; a handle's shard follows from its random
+// bits, so every operation still takes exactly one lock and sees one consistent map.
+struct alignas(64) Shard {
+    RegistryMutex mutex;
+    Map entries;
+};
+
+constexpr int kShardBits = 4;
+constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+
+using RegistryLock = std::lock_guard<RegistryMutex>;
+
 boost::once_flag registryOnce = BOOST_ONCE_INIT;
-Registry* registry = nullptr;
+Shard* shards = nullptr;
 
 // Lives until the process ends; plug-in threads may still dispose handles during exit,
-// so the map is deliberately never destroyed.
+// so the maps are deliberately never destroyed.
 void CreateRegistry()
 {
-    registry = new Registry;
+    shards = new Shard[kShards];
 }
 
-Registry& TheRegistry()
+Shard& ShardOf(const HandleKey& key)
 {
     boost::call_once(registryOnce, &CreateRegistry);
-    return *registry;
+    return shards[static_cast<std::uint64_t>(key.second) >> (64 - kShardBits)];
 }
 
 } // namespace
 
 void Allocate(const zorcore::ImmutableString& text, MIRVASDK_String& outHandle)
 {
-    Registry& reg = TheRegistry();
     const zorcore::Guid id = zorcore::Guid::CreateUnique();
     HandleKey key;
     std::memcpy(&key, id.Bytes().data(), sizeof key);
+    Shard& reg = ShardOf(key);
 
     // The map node is built outside the lock so the critical section is only the tree walk;
     // a failed allocation throws here, before anything is locked or written.
@@ -105,7 +147,7 @@ void Allocate(const zorcore::ImmutableString& text, MIRVASDK_String& outHandle)
 
 bool Deallocate(const MIRVASDK_String& handle)
 {
-    Registry& reg = TheRegistry();
+    Shard& reg = ShardOf(KeyOf(handle));
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
@@ -116,7 +158,7 @@ bool Deallocate(const MIRVASDK_String& handle)
 
 bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    Registry& reg = TheRegistry();
+    Shard& reg = ShardOf(KeyOf(handle));
     RegistryLock lock(reg.mutex);
     const auto it = reg.entries.find(KeyOf(handle));
     if (it == reg.entries.end())
@@ -127,7 +169,7 @@ bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 
 bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    Registry& reg = TheRegistry();
+    Shard& reg = ShardOf(KeyOf(handle));
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
@@ -141,9 +183,13 @@ bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::ImmutableString& 
 
 std::size_t RegisteredCount()
 {
-    Registry& reg = TheRegistry();
-    RegistryLock lock(reg.mutex);
-    return reg.entries.size();
+    ShardOf(HandleKey{0, 0}); // creates the registry on first use
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < kShards; ++i) {
+        RegistryLock lock(shards[i].mutex);
+        count += shards[i].entries.size();
+    }
+    return count;
 }
 
 namespace {

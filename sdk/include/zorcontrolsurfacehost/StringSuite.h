@@ -24,7 +24,8 @@ ZORCSH_API bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::Immuta
 // The "MIRVASDK StringSuite" table; static, never changes.
 ZORCSH_API const MIRVASDK_StringSuite1* GetStringSuiteTable();
 
-// Number of registered handles (diagnostics and tests).
+// Number of registered handles (diagnostics and tests; not a snapshot while other threads
+// register or dispose).
 ZORCSH_API std::size_t RegisteredCount();
 
 } // namespace zorcontrolsurfacehost::StringSuite
