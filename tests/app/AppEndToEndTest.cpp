@@ -96,6 +96,19 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
+    // A plug-in folder of its own: the OSC surface and the fixture module "good".
+    void UseOscAndFixtureFolder()
+    {
+        const fs::path plugins = dir_ / "plugins";
+        fs::create_directories(plugins);
+        fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
+        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+        ASSERT_NE(fixtures, nullptr);
+        ASSERT_TRUE(fs::exists(fs::path(fixtures) / "good.mcsrf"));
+        fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
+        pluginDir_ = plugins;
+    }
+
     std::vector<std::string> AppArgs(const std::vector<std::string>& extra) const
     {
         std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
@@ -224,15 +237,8 @@ TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
 
 TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInactiveModules)
 {
-    // A plug-in folder of its own: the OSC surface and an unrelated fixture module.
-    const fs::path plugins = dir_ / "plugins";
-    fs::create_directories(plugins);
-    fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
-    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
-    ASSERT_NE(fixtures, nullptr);
-    ASSERT_TRUE(fs::exists(fs::path(fixtures) / "good.mcsrf"));
-    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
-    pluginDir_ = plugins;
+    // The OSC surface and an unrelated fixture module.
+    ASSERT_NO_FATAL_FAILURE(UseOscAndFixtureFolder());
 
     // First start: the OSC surface becomes active on the given port, and a user button is
     // bound (what the button assignment dialog sends back to the plug-in).
@@ -293,13 +299,7 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
 
 TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)
 {
-    const fs::path plugins = dir_ / "plugins";
-    fs::create_directories(plugins);
-    fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
-    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
-    ASSERT_NE(fixtures, nullptr);
-    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
-    pluginDir_ = plugins;
+    ASSERT_NO_FATAL_FAILURE(UseOscAndFixtureFolder());
 
     const fs::path picture = dir_ / "editor.png";
     const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.good",
