@@ -143,6 +143,46 @@ TEST_F(NodeEvents, ButtonFiresOnlyWhenReleasedInside)
     EXPECT_EQ(buttonPresses, 1);
 }
 
+TEST_F(NodeEvents, ANodeCannotBecomeItsOwnDescendant)
+{
+    // Refused, so the parents never loop: the window still finds its root and routes clicks.
+    inner->UI_AppendChild(outer);
+    button->UI_AppendChild(button);
+    EXPECT_EQ(outer->UI_GetParent(), window.get());
+    EXPECT_EQ(button->UI_GetParent(), inner.get());
+    EXPECT_EQ(button->UI_GetRootNode(), window.get());
+    driver.Click("Button");
+    EXPECT_EQ(buttonPresses, 1);
+    // Moving a node elsewhere still works.
+    outer->UI_AppendChild(button);
+    EXPECT_EQ(button->UI_GetParent(), outer.get());
+}
+
+TEST_F(NodeEvents, AnEmptiedSubscriberIsNoSubscriber)
+{
+    // The owner of a callback may empty the function it shares with the control.
+    int emptied = 0;
+    auto buttonCallback = MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
+        [&emptied](const UI_ButtonChangedMessage*) { ++emptied; });
+    auto controlCallback = MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+        [&emptied](const UI_ControlChangedMessage*) { ++emptied; });
+    button->NotifyWhenChanged(buttonCallback);
+    button->NotifyWhenChanged(controlCallback);
+    search->NotifyWhenChanged(controlCallback);
+    auto interactive = MakeUI_Callback<void(const UI_InteractiveControlChangedMessage*)>(
+        [&emptied](const UI_InteractiveControlChangedMessage*) { ++emptied; });
+    search->NotifyWhenChangedInteractively(interactive);
+    buttonCallback->clear();
+    controlCallback->clear();
+    interactive->clear();
+
+    EXPECT_NO_THROW(driver.Click("Button"));
+    EXPECT_EQ(buttonPresses, 1); // the other subscriber still hears it
+    EXPECT_NO_THROW(driver.TypeText("Find", u"ab"));
+    EXPECT_NO_THROW(driver.PressKey(kKeyboardCode_Enter));
+    EXPECT_EQ(emptied, 0);
+}
+
 TEST_F(NodeEvents, ClosedWindowGetsNoEvents)
 {
     window->OS_Close();

@@ -168,6 +168,40 @@ TEST_F(Tree, SelectionNotifiesOnlyOnChange)
     EXPECT_EQ(selectionChanges, 3);
 }
 
+TEST_F(Tree, ACallbackMayReplaceOrEmptyItsOwnRegistration)
+{
+    using SelectionFunction = void(const UI_MultiColumnTree::RowList&);
+    std::vector<std::string> calls;
+    auto second = MakeUI_Callback<SelectionFunction>([&calls](const UI_MultiColumnTree::RowList&) {
+        calls.push_back("second");
+    });
+    // The name is part of the running function: reading it after the function was destroyed
+    // would read freed memory.
+    const std::string name = "first, replaced while it runs";
+    tree->SetRowsSelectionChangedCallback(
+        MakeUI_Callback<SelectionFunction>([this, &calls, name, second](const UI_MultiColumnTree::RowList&) {
+            tree->SetRowsSelectionChangedCallback(second);
+            calls.push_back(name);
+        }));
+    driver.SelectRow("List", 1);
+    driver.SelectRow("List", 2);
+    EXPECT_EQ(calls, (std::vector<std::string>{name, "second"}));
+
+    // An emptied function is no callback, for every kind the tree calls.
+    second->clear();
+    auto sortText = MakeUI_Callback<zorcore::UString(UI_MultiColumnTreeRowPtr, std::uint32_t)>(
+        [](UI_MultiColumnTreeRowPtr, std::uint32_t) { return zorcore::UString(u"x"); });
+    tree->SetCellSortDataCallback(sortText);
+    sortText->clear();
+    auto bestFit = MakeUI_Callback<float(std::uint32_t)>([](std::uint32_t) { return 5.0f; });
+    tree->GetHeaderRow()->SetColumnBestFitWidthCallback(bestFit);
+    bestFit->clear();
+    EXPECT_NO_THROW(driver.SelectRow("List", 3));
+    EXPECT_NO_THROW(tree->SortTree());
+    EXPECT_EQ(tree->GetHeaderRow()->GetColumnBestFitWidth(nameColumn), 0.0f);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
 TEST_F(Tree, KeysMoveTheSelectionAndTypeSelectIsAnOption)
 {
     driver.ClickAt(tree->UI_LocalToWindow({100, 190})); // focus, below the rows

@@ -33,7 +33,8 @@ void UI_Button::SendChanged()
     const UI_ButtonChangedMessage message(this);
     const auto own = fButtonFunctions;
     for (const auto& f : own)
-        (*f)(&message);
+        if (UI_CallbackIsSet(f))
+            (*f)(&message);
     CallChanged(message);
 }
 

@@ -29,7 +29,8 @@ void UI_Control::CallChanged(const UI_ControlChangedMessage& message)
     KeepAlive keep(this);
     const auto subscribers = fChanged;
     for (const auto& f : subscribers)
-        (*f)(&message);
+        if (UI_CallbackIsSet(f))
+            (*f)(&message);
 }
 
 void UI_Control::SendInteractive(std::uint32_t kind)
@@ -38,7 +39,8 @@ void UI_Control::SendInteractive(std::uint32_t kind)
     const UI_InteractiveControlChangedMessage message(this, kind);
     const auto subscribers = fInteractive;
     for (const auto& f : subscribers)
-        (*f)(&message);
+        if (UI_CallbackIsSet(f))
+            (*f)(&message);
 }
 
 } // namespace zorui

@@ -304,11 +304,12 @@ bool UI_MultiColumnTree::IsAnyRowSelected() const
 
 void UI_MultiColumnTree::NotifySelection()
 {
-    if (!UI_CallbackIsSet(fSelectionChanged))
+    const auto callback = UI_CallbackToCall(fSelectionChanged);
+    if (!callback)
         return;
     KeepAlive keep(this);
     const RowList selected = GetSelectedRows();
-    (*fSelectionChanged)(selected);
+    (*callback)(selected);
 }
 
 void UI_MultiColumnTree::SelectRow(const UI_MultiColumnTreeRowPtr& row, bool select, bool extend, bool notify)
@@ -386,7 +387,8 @@ void UI_MultiColumnTree::SetSortColumn(std::uint32_t columnIndex, bool ascending
 
 zorcore::UString UI_MultiColumnTree::SortText(const UI_MultiColumnTreeRowPtr& row, std::uint32_t column) const
 {
-    return UI_CallbackIsSet(fSortData) ? (*fSortData)(row, column) : zorcore::UString();
+    const auto callback = UI_CallbackToCall(fSortData);
+    return callback ? (*callback)(row, column) : zorcore::UString();
 }
 
 void UI_MultiColumnTree::SortTree()
@@ -500,8 +502,10 @@ void UI_MultiColumnTree::HeaderMouseDown(const MouseEvent& event, Quillo::FloatP
     for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
         right += GetColumnDisplayWidth(p);
         if (std::fabs(local.x - right) <= 3.0f) {
-            if (event.GetClickCount() == 2 && fHeader)
-                fHeader->FitColumn(fColumns[p].id);
+            if (event.GetClickCount() == 2 && fHeader) {
+                const UI_MultiColumnTreeHeaderRowPtr header = fHeader; // the callback may replace it
+                header->FitColumn(fColumns[p].id);
+            }
             return;
         }
     }
@@ -561,10 +565,11 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
     fPressPoint = local;
     if (event.GetClickCount() <= 1) {
         fPressFired = true;
-        if (UI_CallbackIsSet(fClickDown))
-            (*fClickDown)(row, local, mods, event.GetClickCount());
-    } else if (event.GetClickCount() == 2 && UI_CallbackIsSet(fDoubleClicked)) {
-        (*fDoubleClicked)(row, local, mods, event.GetClickCount());
+        if (const auto callback = UI_CallbackToCall(fClickDown))
+            (*callback)(row, local, mods, event.GetClickCount());
+    } else if (event.GetClickCount() == 2) {
+        if (const auto callback = UI_CallbackToCall(fDoubleClicked))
+            (*callback)(row, local, mods, event.GetClickCount());
     }
     return true;
 }
@@ -578,9 +583,9 @@ void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatP
     if (std::sqrt(dx * dx + dy * dy) < kDragThreshold)
         return;
     fDragStarted = true;
-    if (UI_CallbackIsSet(fRowsDragged)) {
+    if (const auto callback = UI_CallbackToCall(fRowsDragged)) {
         KeepAlive keep(this);
-        (*fRowsDragged)(event);
+        (*callback)(event);
     }
 }
 
@@ -591,9 +596,10 @@ void UI_MultiColumnTree::UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoin
     fPressRow = nullptr;
     fPressFired = false;
     fDragStarted = false;
-    if (row && fired && UI_CallbackIsSet(fClickUp)) {
+    const auto callback = UI_CallbackToCall(fClickUp);
+    if (row && fired && callback) {
         KeepAlive keep(this);
-        (*fClickUp)(row, local, event.GetModifiers(), 1);
+        (*callback)(row, local, event.GetModifiers(), 1);
     }
 }
 
@@ -668,7 +674,8 @@ bool UI_MultiColumnTree::UI_AcceptsDrops() const
 bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedData* data, Quillo::FloatPoint local,
                                          std::uint32_t* effect)
 {
-    if (!UI_CallbackIsSet(fDropSupport))
+    const auto callback = UI_CallbackToCall(fDropSupport);
+    if (!callback)
         return false;
     KeepAlive keep(this);
     const UI_MultiColumnTreeRowPtr row = action == kDropAction_Leave ? nullptr : GetRowAt(local);
@@ -677,7 +684,7 @@ bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedDat
     support.dropEffect = effect;
     support.row = row.get();
     support.point = local;
-    (*fDropSupport)(action, &support);
+    (*callback)(action, &support);
     if (action == kDropAction_Enter || action == kDropAction_Move) {
         fDropRow = (fDragOverRow && support.accept) ? row : nullptr;
     } else {
@@ -740,12 +747,12 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
         Quillo::Theme::DrawRowBackground(context, rowRect, static_cast<int>(i), false, focused);
         if (row->fSelected)
             Quillo::Theme::DrawRowBackground(context, selectionRect, static_cast<int>(i), true, focused);
-        if (UI_CallbackIsSet(fDrawCell)) {
+        if (const auto drawCell = UI_CallbackToCall(fDrawCell)) {
             float x = 0.0f;
             for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
                 const float w = GetColumnDisplayWidth(p);
                 context.SaveState();
-                (*fDrawCell)(&context, row, p, Quillo::FloatRect{x, rowRect.top, w, kRowHeight});
+                (*drawCell)(&context, row, p, Quillo::FloatRect{x, rowRect.top, w, kRowHeight});
                 context.RestoreState();
                 x += w;
             }

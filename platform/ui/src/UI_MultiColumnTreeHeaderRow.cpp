@@ -67,7 +67,8 @@ zorcore::UString UI_MultiColumnTreeHeaderRow::GetColumnTitle(std::uint32_t index
 
 float UI_MultiColumnTreeHeaderRow::GetColumnBestFitWidth(std::uint32_t columnID) const
 {
-    return UI_CallbackIsSet(fBestFit) ? (*fBestFit)(columnID) : 0.0f;
+    const auto callback = UI_CallbackToCall(fBestFit);
+    return callback ? (*callback)(columnID) : 0.0f;
 }
 
 void UI_MultiColumnTreeHeaderRow::FitColumn(std::uint32_t columnID)

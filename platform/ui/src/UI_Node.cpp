@@ -75,8 +75,12 @@ void UI_Node::UI_Invalidate(const Quillo::FloatRect*, std::uint32_t)
 
 void UI_Node::UI_AppendChild(const zorcore::RefPtr<UI_Node>& child)
 {
-    if (!child || child.get() == this)
+    if (!child)
         return;
+    // A node under itself or its own descendant would make a loop of parents.
+    for (const UI_Node* n = this; n; n = n->fParent)
+        if (n == child.get())
+            return;
     if (child->fParent)
         child->fParent->UI_RemoveChild(child.get());
     fChildren.push_back(child);

@@ -24,4 +24,13 @@ bool UI_CallbackIsSet(const UI_Callback<Signature>& cb)
     return cb && !cb->empty();
 }
 
+// The callback as it is to be called now: a copy of the pointer, so that a call that replaces
+// or drops the registration it came through does not destroy the function while it runs.
+// Null when there is no callback (the function may have been emptied since it was set).
+template <typename Signature>
+UI_Callback<Signature> UI_CallbackToCall(const UI_Callback<Signature>& cb)
+{
+    return UI_CallbackIsSet(cb) ? cb : UI_Callback<Signature>();
+}
+
 } // namespace zorui

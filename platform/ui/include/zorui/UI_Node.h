@@ -64,6 +64,8 @@ public:
     std::uint32_t UI_GetInvalidationCount() const { return fInvalidations; }
 
     // Tree.
+    // Appends child (taking it from its previous parent); nothing when it is this node or one
+    // of its ancestors.
     void UI_AppendChild(const zorcore::RefPtr<UI_Node>& child);
     void UI_RemoveChild(UI_Node* child);
     const std::vector<zorcore::RefPtr<UI_Node>>& UI_GetChildren() const { return fChildren; }
