@@ -21,6 +21,7 @@
 #include <pkbroker/PKSuites.h>
 
 #include <zorcore/Dir.h>
+#include <zorcore/Error.h>
 #include <zorcore/ImmutableString.h>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,49 @@ TEST_F(ConfigPanelsTest, ListShowsPositionsInActiveOrderWithEmptyPositionTitle)
     // A click below the rows clears the selection again.
     driver.ClickAt({100, 130});
     EXPECT_TRUE(EditorButton("EditButton").UI_IsDisabled());
+}
+
+TEST_F(ConfigPanelsTest, CellTextsAreClippedToTheirCellAndGreyWhileTheListIsDisabled)
+{
+    Prepare(kThreeGood, {"a"});
+    OpenEditor();
+    const auto& supplier = Quillo::Supplier::Default();
+    auto cells = [&] {
+        std::vector<Quillo::DrawnText> out;
+        for (const auto& drawn : DrawnTexts())
+            if (drawn.text == u"1" || drawn.text == u"Fixture a")
+                out.push_back(drawn);
+        return out;
+    };
+
+    auto shown = cells();
+    ASSERT_EQ(shown.size(), 2u);
+    const float rowTop = 4.0f + zorui::UI_MultiColumnTree::kHeaderHeight;
+    EXPECT_EQ(shown[0].clip, (Quillo::FloatRect{4.0f, rowTop, 24.0f, 18.0f}));
+    EXPECT_EQ(shown[1].clip, (Quillo::FloatRect{28.0f, rowTop, 180.0f, 18.0f}));
+    for (const auto& drawn : shown)
+        EXPECT_EQ(drawn.color, supplier.GetColor(282)) << zorcore::UTF16to8(drawn.text);
+
+    // The application may disable the whole panel; the list then draws its texts greyed.
+    editor->UI_SetDisabled(true);
+    shown = cells();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& drawn : shown)
+        EXPECT_EQ(drawn.color, supplier.GetColor(283)) << zorcore::UTF16to8(drawn.text);
+}
+
+TEST_F(ConfigPanelsTest, WithoutTheLibraryResourcesTheEditorIsNotCreated)
+{
+    Prepare(kThreeGood, {"a"});
+    registry.Terminate(); // drops the resource manager, so the layout cannot be read
+    try {
+        editor = new csh::ControlSurfaceListEditor(&Quillo::Supplier::Default(), commands);
+        ADD_FAILURE() << "the editor was built without its layout";
+    } catch (const zorcore::Error& error) {
+        EXPECT_EQ(error.Level(), 1);
+        EXPECT_EQ(error.MessageKey(), zorcore::kInvalidTypeConversionError);
+    }
+    EXPECT_FALSE(editor);
 }
 
 TEST_F(ConfigPanelsTest, LongDisplayNameIsCutToCellWidthMinusSix)
@@ -476,11 +520,16 @@ protected:
     void WithAssignments(std::size_t row, TestDriver::Script script)
     {
         driver.SelectRow("DeviceList", row);
-        driver.OnNextModal([](TestDriver& d) {
+        zorui::HWND configWindow = nullptr;
+        driver.OnNextModal([&](TestDriver& d) {
+            configWindow = d.Window()->GetPlatformWindow();
             d.Click("ButtonAssignments");
             d.PressCancel();
         });
-        driver.OnNextModal(std::move(script));
+        driver.OnNextModal([&, script = std::move(script)](TestDriver& d) {
+            EXPECT_EQ(d.Window()->GetParentWindow(), configWindow);
+            script(d);
+        });
         driver.Click("EditButton");
         EXPECT_EQ(driver.PendingScripts(), 0u);
         EXPECT_EQ(csh::StringSuite::RegisteredCount(), handlesBefore) << "a string handle was left registered";
