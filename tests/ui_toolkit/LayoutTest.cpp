@@ -2,6 +2,7 @@
 #include <zorui/OS_SendData.h>
 #include <zorui/UI_ArchivedDialog.h>
 #include <zorui/UI_Button.h>
+#include <zorui/UI_HotTextNumber.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_NodeBuilder.h>
 #include <zorui/UI_Popup.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,15 @@ TEST(NodeBuilder, BadArchivesRaiseErrorsAndLeaveTheMapAlone)
     childrenNotList.SetString("children", "none");
     zorcore::PropList deepUnknown = Node("UI_SubView", "root");
     deepUnknown.CreateList("children")->SetList("0", Node("UI_Nothing", "inner"));
+    zorcore::PropList nanWidth = Node("UI_Button", "b");
+    nanWidth.SetFloat("width", std::numeric_limits<float>::quiet_NaN());
+    zorcore::PropList infValue = Node("UI_SubView", "root");
+    zorcore::PropList popup = Node("UI_Popup", "p");
+    popup.SetFloat("value", std::numeric_limits<float>::infinity());
+    infValue.CreateList("children")->SetList("0", popup);
 
-    for (const zorcore::PropList* bad : {&unknown, &noClass, &childNotList, &childrenNotList, &deepUnknown}) {
+    for (const zorcore::PropList* bad :
+         {&unknown, &noClass, &childNotList, &childrenNotList, &deepUnknown, &nanWidth, &infValue}) {
         UI_NodeBuilder::NodeMap ids;
         try {
             UI_NodeBuilder(ArchiveOf(*bad)).Build(nullptr, ids);
@@ -154,6 +163,38 @@ TEST(NodeBuilder, StatesAndTheFirstOfTwoIdentifiers)
     EXPECT_FALSE(first->UI_IsVisible());
     EXPECT_TRUE(first->UI_IsDisabled());
     EXPECT_EQ(first->UI_GetLocalRect().left, 2.5f);
+}
+
+TEST(NodeBuilder, WholeNumbersOutsideTheirRangeAreHeldToIt)
+{
+    zorcore::PropList root = Node("UI_SubView", "root");
+    root.SetFloat("binding", -3.0f);
+    auto* children = root.CreateList("children");
+    zorcore::PropList popup = Node("UI_Popup", "big");
+    popup.CreateList("items")->SetString("0", "one");
+    popup.SetUInt32("value", 4000000000u); // beyond a signed 32-bit entry index
+    children->SetList("0", popup);
+    zorcore::PropList below = Node("UI_Popup", "negative");
+    below.CreateList("items")->SetString("0", "one");
+    below.SetFloat("value", -1e20f);
+    children->SetList("1", below);
+    zorcore::PropList number = Node("UI_HotTextNumber", "number");
+    number.SetFloat("decimals", -2.0f);
+    number.SetFloat("value", 2.25f);
+    children->SetList("2", number);
+    zorcore::PropList caption = Node("UI_StaticText", "caption");
+    caption.SetFloat("truncation", 1e20f);
+    children->SetList("3", caption);
+
+    UI_NodeBuilder::NodeMap ids;
+    UI_NodeBuilder(ArchiveOf(root)).Build(nullptr, ids);
+    EXPECT_EQ(ids.at("root")->UI_GetLayoutBinding(), 0u);
+    EXPECT_EQ(UI_NodeCast<UI_Popup>(ids.at("big"))->GetValue(), -1);
+    EXPECT_EQ(UI_NodeCast<UI_Popup>(ids.at("negative"))->GetValue(), -1);
+    EXPECT_EQ(UI_NodeCast<UI_HotTextNumber>(ids.at("number"))->GetDecimals(), 0u);
+    EXPECT_EQ(UI_NodeCast<UI_HotTextNumber>(ids.at("number"))->GetDisplayText(), u"2");
+    EXPECT_EQ(UI_NodeCast<UI_StaticText>(ids.at("caption"))->GetTruncation(),
+              static_cast<Quillo::TextTruncation>(std::numeric_limits<std::int32_t>::max()));
 }
 
 class TestArchivedDialog : public UI_ArchivedDialog {

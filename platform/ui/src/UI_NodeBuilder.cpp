@@ -12,6 +12,10 @@
 #include <zorcore/Localizer.h>
 #include <zorcore/PropList.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace zorui {
 
 namespace {
@@ -20,6 +24,10 @@ bool GetNumber(const zorcore::PropList& list, const char* key, double& out)
     float f = 0.0f;
     std::uint32_t u = 0;
     if (list.GetFloat(key, f)) {
+        // The reader takes "inf" and "nan" as floats; no place, size or value means anything
+        // with them.
+        if (!std::isfinite(f))
+            ThrowInvalidTypeConversion();
         out = f;
         return true;
     }
@@ -28,6 +36,15 @@ bool GetNumber(const zorcore::PropList& list, const char* key, double& out)
         return true;
     }
     return false;
+}
+
+// A finite number as an integer of type Int, cut toward zero and held to Int's range.
+template <typename Int>
+Int ToInteger(double value)
+{
+    const double low = static_cast<double>(std::numeric_limits<Int>::min());
+    const double high = static_cast<double>(std::numeric_limits<Int>::max());
+    return static_cast<Int>(std::trunc(std::clamp(value, low, high)));
 }
 
 float NumberOr(const zorcore::PropList& list, const char* key, float fallback)
@@ -85,7 +102,7 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
     bool focusable = false;
     if (list.GetBool("focusable", focusable))
         node.UI_SetFocusable(focusable);
-    node.UI_SetLayoutBinding(static_cast<std::uint32_t>(NumberOr(list, "binding", 0.0f)));
+    node.UI_SetLayoutBinding(ToInteger<std::uint32_t>(NumberOr(list, "binding", 0.0f)));
 
     zorcore::UString text;
     const bool hasText = GetText(list, "text", text);
@@ -93,7 +110,8 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         if (hasText)
             st->SetText(text);
         st->SetFontSize(NumberOr(list, "fontSize", 11.0f));
-        st->SetTruncation(static_cast<Quillo::TextTruncation>(NumberOr(list, "truncation", 2.0f)));
+        const auto truncation = ToInteger<std::int32_t>(NumberOr(list, "truncation", 2.0f));
+        st->SetTruncation(static_cast<Quillo::TextTruncation>(truncation));
     } else if (auto* button = dynamic_cast<UI_Button*>(&node)) {
         if (hasText)
             button->SetText(text);
@@ -110,7 +128,7 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
                     popup->AddItem(item);
             }
         double value = -1.0;
-        popup->SetValue(GetNumber(list, "value", value) ? static_cast<std::int32_t>(value) : -1);
+        popup->SetValue(GetNumber(list, "value", value) ? ToInteger<std::int32_t>(value) : -1);
     } else if (auto* number = dynamic_cast<UI_HotTextNumber*>(&node)) {
         double minimum = 0.0, maximum = 100.0, value = 0.0, step = 1.0, decimals = 0.0;
         GetNumber(list, "minimum", minimum);
@@ -120,7 +138,7 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         GetNumber(list, "decimals", decimals);
         number->SetRange(minimum, maximum);
         number->SetStep(step);
-        number->SetDecimals(static_cast<std::uint32_t>(decimals));
+        number->SetDecimals(ToInteger<std::uint32_t>(decimals));
         number->SetValue(value);
     } else if (auto* search = dynamic_cast<UI_SearchBox*>(&node)) {
         if (hasText)

@@ -43,7 +43,9 @@ namespace zorui {
 //
 // Errors: a text that is not a property list raises the property-list reader's error; a
 // node without a known class, or a child that is not a list, raises the invalid-type-
-// conversion error at level 1. When two nodes share an identifier, the map keeps the first.
+// conversion error at level 1, and so does a number that is not finite (inf, nan). Integers
+// outside their range are held to it. When two nodes share an identifier, the map keeps the
+// first.
 class ZORUI_API UI_NodeBuilder {
 public:
     using NodeMap = std::map<std::string, zorcore::RefPtr<UI_Node>>;
