@@ -404,6 +404,12 @@ TEST_F(ConfigPanelsTest, EditByButtonOrDoubleClickShowsTheClassFixedAndCancelKee
             EXPECT_EQ(popup.GetItemText(1), u"Fixture c");
             EXPECT_EQ(popup.GetValue(), 0);
             EXPECT_TRUE(popup.UI_IsDisabled());
+            // An existing device keeps its class (the click meant for the entry lands between
+            // the two buttons below the popup).
+            d.ChoosePopupItem("DeviceClassPopup", 1);
+            EXPECT_EQ(popup.GetValue(), 0);
+            EXPECT_EQ(ActiveIds(), "fixture.a,fixture.b");
+            EXPECT_EQ(CountLines("RunSettingsDialog"), 0u);
             EXPECT_FALSE(d.Find("Settings").UI_IsDisabled());
             EXPECT_FALSE(d.Find("ButtonAssignments").UI_IsDisabled());
             d.PressCancel();
