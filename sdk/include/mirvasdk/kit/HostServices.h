@@ -6,6 +6,7 @@
 #include <mirvasdk/MIRVASDK.h>
 #include <pkbroker/PKSuites.h>
 
+#include <atomic>
 #include <string>
 
 namespace mirvasdk::kit {
@@ -40,15 +41,22 @@ struct HostServices {
     }
 
 private:
+    // A device thread may get here while the host thread does: the field is written once, by
+    // whichever thread gets there first, and a thread that finds it set has seen that write.
     template <typename Table>
     void Acquire(const char* name, const Table*& field)
     {
-        if (field)
+        std::atomic_ref<const Table*> held(field);
+        if (held.load(std::memory_order_acquire))
             return;
         const void* table = nullptr;
-        if (suitesSuite->AcquireSuite(nullptr, name, MIRVASDK_SuiteVersionMajor, MIRVASDK_SuiteVersionMinor, &table) ==
-            PK_Success)
-            field = static_cast<const Table*>(table);
+        if (suitesSuite->AcquireSuite(nullptr, name, MIRVASDK_SuiteVersionMajor, MIRVASDK_SuiteVersionMinor, &table) !=
+                PK_Success ||
+            !table)
+            return;
+        const Table* expected = nullptr;
+        held.compare_exchange_strong(expected, static_cast<const Table*>(table), std::memory_order_acq_rel,
+                                     std::memory_order_acquire);
     }
 };
 
