@@ -205,6 +205,29 @@ TEST(Modal, AnErrorInsideTheRunLeavesNoModalBehind)
 
 namespace {
 
+TEST(Modal, ADialogReleasedDuringItsRunLivesUntilTheRunEnds)
+{
+    struct Watched : TestDialog {
+        explicit Watched(bool& gone) : fGone(gone) {}
+        ~Watched() override { fGone = true; }
+        bool& fGone;
+    };
+    TestDriver driver;
+    bool gone = false;
+    RefPtr<Watched> dialog(new Watched(gone));
+    Watched* running = dialog.get();
+    driver.OnNextModal([&](TestDriver& d) {
+        dialog = nullptr; // the caller lets go while the dialog runs
+        EXPECT_FALSE(gone);
+        d.TypeText("Find", u"x");
+        d.PressOK();
+        EXPECT_FALSE(gone);
+    });
+    EXPECT_EQ(running->RunModal(), kUI_DialogResponse_OK);
+    EXPECT_TRUE(gone); // released as the run ended, with nothing left on the modal stack
+    EXPECT_EQ(OS_Dialog::GetModalDepth(), 0u);
+}
+
 TEST(Modal, AButtonThatOutlivesItsDialogNoLongerClosesAnything)
 {
     RefPtr<UI_Button> keptOK;
