@@ -119,10 +119,15 @@ void CreateRegistry()
     shards = new Shard[kShards];
 }
 
-Shard& ShardOf(const HandleKey& key)
+Shard* Shards()
 {
     boost::call_once(registryOnce, &CreateRegistry);
-    return shards[static_cast<std::uint64_t>(key.second) >> (64 - kShardBits)];
+    return shards;
+}
+
+Shard& ShardOf(const HandleKey& key)
+{
+    return Shards()[static_cast<std::uint64_t>(key.second) >> (64 - kShardBits)];
 }
 
 } // namespace
@@ -147,20 +152,22 @@ void Allocate(const zorcore::ImmutableString& text, MIRVASDK_String& outHandle)
 
 bool Deallocate(const MIRVASDK_String& handle)
 {
-    Shard& reg = ShardOf(KeyOf(handle));
+    const HandleKey key = KeyOf(handle);
+    Shard& reg = ShardOf(key);
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
-        node = reg.entries.extract(KeyOf(handle));
+        node = reg.entries.extract(key);
     }
     return !node.empty(); // the node is freed here, outside the lock
 }
 
 bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    Shard& reg = ShardOf(KeyOf(handle));
+    const HandleKey key = KeyOf(handle);
+    Shard& reg = ShardOf(key);
     RegistryLock lock(reg.mutex);
-    const auto it = reg.entries.find(KeyOf(handle));
+    const auto it = reg.entries.find(key);
     if (it == reg.entries.end())
         return false;
     outText = it->second;
@@ -169,11 +176,12 @@ bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 
 bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    Shard& reg = ShardOf(KeyOf(handle));
+    const HandleKey key = KeyOf(handle);
+    Shard& reg = ShardOf(key);
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
-        node = reg.entries.extract(KeyOf(handle));
+        node = reg.entries.extract(key);
     }
     if (node.empty())
         return false;
@@ -183,11 +191,11 @@ bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::ImmutableString& 
 
 std::size_t RegisteredCount()
 {
-    ShardOf(HandleKey{0, 0}); // creates the registry on first use
+    Shard* all = Shards();
     std::size_t count = 0;
     for (std::size_t i = 0; i < kShards; ++i) {
-        RegistryLock lock(shards[i].mutex);
-        count += shards[i].entries.size();
+        RegistryLock lock(all[i].mutex);
+        count += all[i].entries.size();
     }
     return count;
 }
