@@ -31,14 +31,14 @@ ProjectModel::ProjectModel(Clock clock) : clock_(clock ? std::move(clock) : Cloc
         channel.id = kFirstChannelID + i;
         channel.name = kNames[i];
         channel.numChannels = i == 4 || i == 5 ? 2 : 1;
-        channel.panType = channel.numChannels == 2 ? 1 : 0;
+        channel.panType = channel.numChannels == 2 ? ZORREFAPP_PAN_STEREO : ZORREFAPP_PAN_MONO;
         channels_.push_back(channel);
     }
     ChannelSnapshot master;
     master.id = kMasterID;
     master.name = "Master";
     master.numChannels = 2;
-    master.panType = 1;
+    master.panType = ZORREFAPP_PAN_STEREO;
     master.fader = 0.8f;
     channels_.push_back(master);
     markers_ = {{"Intro", 0.0}, {"Verse", 12.0}, {"Chorus", 28.0}, {"Bridge", 44.0}, {"Outro", 60.0}};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zorrefapp/RefAppProfile.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -11,7 +13,11 @@
 namespace zorrefapp {
 
 // Channel state selectors of this application's mixer channel.
-enum class ChannelState : std::uint32_t { Mute = 0, Solo = 1, RecordArm = 2 };
+enum class ChannelState : std::uint32_t {
+    Mute = ZORREFAPP_CHANNEL_STATE_MUTE,
+    Solo = ZORREFAPP_CHANNEL_STATE_SOLO,
+    RecordArm = ZORREFAPP_CHANNEL_STATE_RECORD_ARM
+};
 
 struct ChannelSnapshot {
     std::uint32_t id = 0;
@@ -42,11 +48,11 @@ public:
     using ChangeHandler = std::function<void(Change)>;
     using Clock = std::function<double()>;
 
-    static constexpr std::uint32_t kChannelCount = 8;
-    static constexpr std::uint32_t kMasterID = 100;
-    static constexpr std::uint32_t kFirstChannelID = 101;
-    static constexpr int kFramesPerSecond = 25;
-    static constexpr std::uint32_t kParameterCount = 3;
+    static constexpr std::uint32_t kChannelCount = ZORREFAPP_CHANNEL_COUNT;
+    static constexpr std::uint32_t kMasterID = ZORREFAPP_MASTER_CHANNEL_ID;
+    static constexpr std::uint32_t kFirstChannelID = ZORREFAPP_FIRST_CHANNEL_ID;
+    static constexpr int kFramesPerSecond = ZORREFAPP_FRAMES_PER_SECOND;
+    static constexpr std::uint32_t kParameterCount = ZORREFAPP_EQ_PARAMETER_COUNT;
 
     // The clock gives seconds on a steady scale; tests may pass their own.
     explicit ProjectModel(Clock clock = nullptr);

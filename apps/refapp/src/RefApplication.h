@@ -14,7 +14,7 @@ namespace zorrefapp {
 // shutdown, in the order the host library expects.
 class RefApplication {
 public:
-    static constexpr unsigned long kHostID = 0x5A524546; // 'ZREF'
+    static constexpr unsigned long kHostID = ZORREFAPP_HOST_ID;
     static constexpr const char* kOscPluginID = "zor.osc.surface";
 
     explicit RefApplication(const RefOptions& options, std::FILE* out = stdout);

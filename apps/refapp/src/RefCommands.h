@@ -11,8 +11,8 @@ namespace zorrefapp {
 class RefCommands : public zorcontrolsurfacehost::ControlSurfaceHostCommandBase {
 public:
     // Navigate kinds.
-    static constexpr MIRVASDK_U8 kNavigateChannels = 0;
-    static constexpr MIRVASDK_U8 kNavigateMarkers = 1;
+    static constexpr MIRVASDK_U8 kNavigateChannels = ZORREFAPP_NAVIGATE_CHANNELS;
+    static constexpr MIRVASDK_U8 kNavigateMarkers = ZORREFAPP_NAVIGATE_MARKERS;
 
     explicit RefCommands(ProjectModel& model) : model_(model) {}
 

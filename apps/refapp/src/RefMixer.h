@@ -13,11 +13,11 @@ namespace zorrefapp {
 // thread; the model takes the lock.
 class RefMixer : public zorcontrolsurfacehost::ControlSurfaceHostMixerBase {
 public:
-    static constexpr MIRVASDK_U32 kEqComponent = 0;
+    static constexpr MIRVASDK_U32 kEqComponent = ZORREFAPP_COMPONENT_EQ;
     // GetChannelFlags bits.
-    static constexpr MIRVASDK_U32 kFlagAudio = 1;
-    static constexpr MIRVASDK_U32 kFlagMaster = 2;
-    static constexpr MIRVASDK_U32 kFlagStereo = 4;
+    static constexpr MIRVASDK_U32 kFlagAudio = ZORREFAPP_CHANNEL_FLAG_AUDIO;
+    static constexpr MIRVASDK_U32 kFlagMaster = ZORREFAPP_CHANNEL_FLAG_MASTER;
+    static constexpr MIRVASDK_U32 kFlagStereo = ZORREFAPP_CHANNEL_FLAG_STEREO;
 
     explicit RefMixer(ProjectModel& model) : model_(model) {}
 

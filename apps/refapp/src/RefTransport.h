@@ -10,8 +10,8 @@ namespace zorrefapp {
 class RefTransport : public zorcontrolsurfacehost::ControlSurfaceHostTransportBase {
 public:
     // Time display kinds of GetTimeDisplayString and SetTimeDisplay.
-    static constexpr MIRVASDK_U32 kTimecode = 0;
-    static constexpr MIRVASDK_U32 kSeconds = 1;
+    static constexpr MIRVASDK_U32 kTimecode = ZORREFAPP_TIME_DISPLAY_TIMECODE;
+    static constexpr MIRVASDK_U32 kSeconds = ZORREFAPP_TIME_DISPLAY_SECONDS;
 
     explicit RefTransport(ProjectModel& model) : model_(model) {}
 

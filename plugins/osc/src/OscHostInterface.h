@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zorrefapp/RefAppProfile.h>
+
 #include <cstdint>
 #include <string>
 
@@ -23,9 +25,9 @@ enum class OscTransportAction {
 // Channel states the surface reads and switches. The values are the state selectors the
 // reference application understands on its mixer channel.
 enum class OscChannelState : std::uint32_t {
-    Mute = 0,
-    Solo = 1,
-    RecordArm = 2,
+    Mute = ZORREFAPP_CHANNEL_STATE_MUTE,
+    Solo = ZORREFAPP_CHANNEL_STATE_SOLO,
+    RecordArm = ZORREFAPP_CHANNEL_STATE_RECORD_ARM,
 };
 
 // What the OSC protocol core needs from the application. The plug-in implements it over

@@ -1,0 +1,58 @@
+/* The reference application's profile: the numbers that the plug-in ABI leaves to each
+ * application (state selectors, flags, pan types, component numbers, display kinds...), as
+ * zorrefapp defines them. A plug-in written for zorrefapp includes this header instead of
+ * guessing; another application publishes a profile of its own with the same shape.
+ *
+ * C11 and C++; no other header needed. Every value is part of zorrefapp's contract with its
+ * plug-ins and does not change within a major version. */
+#ifndef ZORREFAPP_REFAPPPROFILE_H
+#define ZORREFAPP_REFAPPPROFILE_H
+
+/* Host identifier passed to EntryPoint (the four characters 'ZREF'). */
+#define ZORREFAPP_HOST_ID 0x5A524546u
+
+/* Channel identifiers (GetChannelIDForIndex, GetMasterChannelID). Index i (0-based) of the
+ * ordinary channels has identifier ZORREFAPP_FIRST_CHANNEL_ID + i. */
+#define ZORREFAPP_CHANNEL_COUNT 8u
+#define ZORREFAPP_MASTER_CHANNEL_ID 100u
+#define ZORREFAPP_FIRST_CHANNEL_ID 101u
+
+/* State selectors of SetChannelState / GetChannelState. Any other selector is refused with
+ * MIRVASDK_BadParameter. */
+#define ZORREFAPP_CHANNEL_STATE_MUTE 0u
+#define ZORREFAPP_CHANNEL_STATE_SOLO 1u
+#define ZORREFAPP_CHANNEL_STATE_RECORD_ARM 2u
+
+/* Bits of GetChannelFlags. */
+#define ZORREFAPP_CHANNEL_FLAG_AUDIO 1u
+#define ZORREFAPP_CHANNEL_FLAG_MASTER 2u
+#define ZORREFAPP_CHANNEL_FLAG_STEREO 4u
+
+/* GetChannelPanType. */
+#define ZORREFAPP_PAN_MONO 0u   /* one pan position */
+#define ZORREFAPP_PAN_STEREO 1u /* balance of a stereo channel */
+
+/* Components: every channel and the master carry one effect component, the "Channel EQ",
+ * with three parameters (0..2), each a value in 0..1. */
+#define ZORREFAPP_COMPONENT_EQ 0u
+#define ZORREFAPP_EQ_PARAMETER_COUNT 3u
+
+/* Automation modes (SetAutomationMode / GetAutomationMode) are stored as given; the
+ * simulation records no automation. Track-control modes likewise. */
+#define ZORREFAPP_AUTOMATION_OFF 0u
+
+/* Time-display kinds (GetTimeDisplayString's in/out kind, SetTimeDisplay). */
+#define ZORREFAPP_TIME_DISPLAY_TIMECODE 0u /* "HH:MM:SS:FF" at ZORREFAPP_FRAMES_PER_SECOND */
+#define ZORREFAPP_TIME_DISPLAY_SECONDS 1u  /* seconds with three decimals, "12.345" */
+#define ZORREFAPP_FRAMES_PER_SECOND 25
+
+/* Navigate's kind argument. dx > 0 moves forward, dx < 0 back; dy and extend are unused. */
+#define ZORREFAPP_NAVIGATE_CHANNELS 0u /* the selection moves by one channel */
+#define ZORREFAPP_NAVIGATE_MARKERS 1u  /* the playhead jumps to the next / previous marker */
+
+/* JogDial: value1 is the wheel's movement in frames (signed); value2 and the flag are unused. */
+
+/* ExecuteCommand: commandID is the first text of GetCommand (the command's identifier, for
+ * example "transport.play"); commandData is the plug-in's own and is ignored. */
+
+#endif /* ZORREFAPP_REFAPPPROFILE_H */
