@@ -7,6 +7,8 @@
 #include <zorcore/RefCounted.h>
 #include <zorcore/UString.h>
 
+#include <string>
+
 namespace zorcontrolsurfacehost {
 
 // One plug-in module file (*.mcsrf). The object exists whether or not the module is loaded:
@@ -29,6 +31,9 @@ public:
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
+    // Why the last Load failed, in words ("not an ELF module", "no EntryPoint"...); empty
+    // after a successful Load and before any.
+    const std::string& GetLoadError() const { return loadError_; }
     zorcore::UString GetPath() const { return path_; }
     zorcore::ModuleHandle GetOSModule() const { return module_; }
 
@@ -89,6 +94,7 @@ private:
     MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;
+    std::string loadError_;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;
