@@ -40,6 +40,9 @@ constexpr const char* kActivePluginIDPrefix = "PluginID";
 // Beside "PluginSettings": the module file an active plug-in was last loaded from, so that it
 // is found again after its cache entry went (another plug-in folder was used meanwhile).
 constexpr const char* kModulePathKey = "ModulePath";
+// Active plug-ins whose module was not in the folder at the last start: kept so that they are
+// active again once their module is back, whichever folder the runs between used.
+constexpr const char* kAbsentActivePluginIDsKey = "AbsentActivePluginIDs";
 constexpr std::uint32_t kSettingsVersion = 1;
 constexpr const char* kLockFileName = "ControlSurfaceSettings.lock";
 constexpr const char* kKeptCopyTag = "damaged";
@@ -62,6 +65,32 @@ std::string DescribeFileType(mode_t mode)
     if (S_ISSOCK(mode))
         return "it is a socket, not a regular file";
     return "it is not a regular file";
+}
+
+// A list of identifiers under "PluginID0", "PluginID1"... up to the first gap.
+std::vector<UString> ReadIDList(const PropList* list)
+{
+    std::vector<UString> ids;
+    if (!list)
+        return ids;
+    for (std::size_t index = 0;; ++index) {
+        const std::string key = kActivePluginIDPrefix + std::to_string(index);
+        if (!list->HasKey(key))
+            break;
+        // A value of another type reads as an empty identifier, which matches no plug-in.
+        UString id;
+        list->GetUString(key, id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void WriteIDList(PropList& parent, const std::string& key, const std::vector<UString>& ids)
+{
+    parent.RemoveValue(key);
+    PropList* list = parent.CreateList(key);
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        list->SetUString(kActivePluginIDPrefix + std::to_string(index), ids[index]);
 }
 
 zorcore::UString FileNameOf(const UString& path)
@@ -422,7 +451,10 @@ void ControlSurfacePluginHost::LoadSettings()
         report_.reason = error.what();
     }
 
-    const std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
+    std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
+    for (const UString& id : ReadIDList(settings_.GetList(kAbsentActivePluginIDsKey)))
+        if (std::find(storedIDs.begin(), storedIDs.end(), id) == storedIDs.end())
+            storedIDs.push_back(id);
     EnumeratePlugins(false);
 
     // A stored active plug-in without a cache entry is looked for by its module's file name;
@@ -451,6 +483,18 @@ void ControlSurfacePluginHost::LoadSettings()
             report_.missingActivePluginIDs.push_back(id);
     }
     SetActivePlugins(found);
+
+    // Absent ones that the active identifiers do not hold already (they keep them all when
+    // none was found) are remembered apart.
+    const std::vector<UString> nowActive = GetActivePluginIDsFromSettings();
+    std::vector<UString> absent;
+    for (const UString& id : report_.missingActivePluginIDs)
+        if (!id.empty() && std::find(nowActive.begin(), nowActive.end(), id) == nowActive.end())
+            absent.push_back(id);
+    if (absent.empty())
+        settings_.RemoveValue(kAbsentActivePluginIDsKey);
+    else
+        WriteIDList(settings_, kAbsentActivePluginIDsKey, absent);
 
     savedText_ = SettingsText();
     savedTextKnown_ = true;
@@ -510,28 +554,12 @@ void ControlSurfacePluginHost::SaveActivePluginSettings()
 
 std::vector<UString> ControlSurfacePluginHost::GetActivePluginIDsFromSettings() const
 {
-    std::vector<UString> ids;
-    const PropList* list = settings_.GetList(kActivePluginIDsKey);
-    if (!list)
-        return ids;
-    for (std::size_t index = 0;; ++index) {
-        const std::string key = kActivePluginIDPrefix + std::to_string(index);
-        if (!list->HasKey(key))
-            break;
-        // A value of another type reads as an empty identifier, which matches no plug-in.
-        UString id;
-        list->GetUString(key, id);
-        ids.push_back(id);
-    }
-    return ids;
+    return ReadIDList(settings_.GetList(kActivePluginIDsKey));
 }
 
 void ControlSurfacePluginHost::SetActivePluginIDsToSettings(const std::vector<UString>& ids)
 {
-    settings_.RemoveValue(kActivePluginIDsKey);
-    PropList* list = settings_.CreateList(kActivePluginIDsKey);
-    for (std::size_t index = 0; index < ids.size(); ++index)
-        list->SetUString(kActivePluginIDPrefix + std::to_string(index), ids[index]);
+    WriteIDList(settings_, kActivePluginIDsKey, ids);
 }
 
 UString ControlSurfacePluginHost::GetSettingsForPluginID(const UString& id)
