@@ -484,12 +484,10 @@ void ControlSurfacePluginHost::LoadSettings()
     }
     SetActivePlugins(found);
 
-    // Absent ones that the active identifiers do not hold already (they keep them all when
-    // none was found) are remembered apart.
-    const std::vector<UString> nowActive = GetActivePluginIDsFromSettings();
+    // Remembered apart from the active identifiers, which the next activation rewrites.
     std::vector<UString> absent;
     for (const UString& id : report_.missingActivePluginIDs)
-        if (!id.empty() && std::find(nowActive.begin(), nowActive.end(), id) == nowActive.end())
+        if (!id.empty())
             absent.push_back(id);
     if (absent.empty())
         settings_.RemoveValue(kAbsentActivePluginIDsKey);
