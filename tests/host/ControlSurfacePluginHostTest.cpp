@@ -775,18 +775,23 @@ TEST_F(SettingsSafetyTest, AWalkNamesModulesItCouldNotUse)
 {
     plugins.AddModule("good", "alpha.mcsrf");
     plugins.AddModule("no_entrypoint", "broken.mcsrf");
+    plugins.AddModule("good", "caf\xE9.mcsrf"); // a name the folder walk cannot give as UTF-8
     std::ofstream(plugins.path() / "text.mcsrf") << "just text";
     Init();
+    const auto rejected = [&] {
+        std::vector<std::string> out;
+        for (const auto& module : host->GetRejectedModules())
+            out.push_back(zorcore::UTF16to8(module.path) + ": " + module.reason);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::string mangled = Path("caf\xEF\xBF\xBD.mcsrf") + ": the file name is not valid UTF-8";
     host->EnumeratePlugins(false); // loads nothing new, but a file the loader cannot map is named
-    ASSERT_EQ(host->GetRejectedModules().size(), 1u);
-    EXPECT_EQ(host->GetRejectedModules()[0].reason, "not an ELF module");
+    EXPECT_EQ(rejected(), (std::vector<std::string>{mangled, Path("text.mcsrf") + ": not an ELF module"}));
     host->EnumeratePlugins(true);
-    std::vector<std::string> rejected;
-    for (const auto& module : host->GetRejectedModules())
-        rejected.push_back(zorcore::UTF16to8(module.path) + ": " + module.reason);
-    std::sort(rejected.begin(), rejected.end());
-    EXPECT_EQ(rejected, (std::vector<std::string>{Path("broken.mcsrf") + ": no EntryPoint",
-                                                  Path("text.mcsrf") + ": not an ELF module"}));
+    EXPECT_EQ(rejected(), (std::vector<std::string>{Path("broken.mcsrf") + ": no EntryPoint", mangled,
+                                                    Path("text.mcsrf") + ": not an ELF module"}));
+    EXPECT_EQ(Ids(All()), "fixture.alpha");
 }
 
 } // namespace
