@@ -1,5 +1,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
+#include "ControlSurfaceBridgeClient.h"
+
 #include <zorcontrolsurfacehost/StringSuite.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
@@ -75,8 +77,39 @@ std::string ControlSurfacePlugin::CheckModuleFile(const UString& path)
 
 ControlSurfacePlugin::~ControlSurfacePlugin()
 {
-    if (module_)
+    if (module_ || bridge_)
         Unload();
+}
+
+bool ControlSurfacePlugin::IsBridgeRunning() const
+{
+    return bridge_ && bridge_->IsRunning();
+}
+
+long ControlSurfacePlugin::GetBridgeProcessID() const
+{
+    return bridge_ ? static_cast<long>(bridge_->ProcessID()) : 0;
+}
+
+bool ControlSurfacePlugin::LoadInOwnProcess(unsigned long hostID)
+{
+    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
+        loadError_ = std::move(problem);
+        return false;
+    }
+    std::string error;
+    bridge_ = ControlSurfaceBridgeClient::Start(zorcore::UTF16to8(path_), hostID, stopHandler_, error);
+    if (!bridge_) {
+        loadError_ = std::move(error);
+        return false;
+    }
+    surfaceSuite_ = bridge_->SurfaceSuite();
+    mixerSuite_ = bridge_->MixerSuite();
+    transportSuite_ = bridge_->TransportSuite();
+    markerSuite_ = bridge_->MarkerSuite();
+    commandSuite_ = bridge_->CommandSuite();
+    loaded_ = true;
+    return true;
 }
 
 bool ControlSurfacePlugin::Load(unsigned long hostID)
@@ -88,6 +121,8 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
         loadError_ = "the suite broker is not bound";
         return loaded_;
     }
+    if (ownProcess_)
+        return LoadInOwnProcess(hostID);
     try {
         if (RunLoadSequence(hostID)) {
             AcquireSuites();
@@ -259,6 +294,19 @@ void ControlSurfacePlugin::ReleaseAllSuites()
 
 void ControlSurfacePlugin::Unload()
 {
+    if (bridge_) {
+        // A bridge that ended by itself leaves its reason; an unload ends it quietly.
+        if (!bridge_->IsRunning())
+            loadError_ = bridge_->StopReason();
+        bridge_->Shutdown();
+        bridge_.reset();
+        surfaceSuite_ = nullptr;
+        mixerSuite_ = nullptr;
+        transportSuite_ = nullptr;
+        markerSuite_ = nullptr;
+        commandSuite_ = nullptr;
+        loaded_ = false;
+    }
     if (!module_)
         return;
     if (loaded_) {
@@ -294,6 +342,8 @@ UString ControlSurfacePlugin::GetPluginID() const
 {
     if (!loaded_)
         return cachedID_;
+    if (bridge_)
+        return bridge_->GetPluginID();
     return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginID);
 }
 
@@ -301,6 +351,8 @@ UString ControlSurfacePlugin::GetPluginDisplayString() const
 {
     if (!loaded_)
         return cachedDisplayName_;
+    if (bridge_)
+        return bridge_->GetPluginDisplayString();
     return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginDisplayString);
 }
 
@@ -316,11 +368,17 @@ void ControlSurfacePlugin::SetCachedPluginDisplayString(const UString& displayNa
 
 UString ControlSurfacePlugin::GetSettings() const
 {
+    if (bridge_)
+        return bridge_->GetSettings();
     return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetSettings);
 }
 
 void ControlSurfacePlugin::SetSettings(const UString& settings)
 {
+    if (bridge_) {
+        bridge_->SetSettings(settings);
+        return;
+    }
     if (!pluginSuite_)
         return;
     InHandle handle(settings);
@@ -329,6 +387,8 @@ void ControlSurfacePlugin::SetSettings(const UString& settings)
 
 bool ControlSurfacePlugin::HasSettingsDialog() const
 {
+    if (bridge_)
+        return bridge_->HasSettingsDialog();
     if (!pluginSuite_)
         return false;
     MIRVASDK_Boolean hasDialog = 0;
@@ -337,6 +397,8 @@ bool ControlSurfacePlugin::HasSettingsDialog() const
 
 bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
 {
+    if (bridge_)
+        return bridge_->RunSettingsDialog();
     if (!pluginSuite_)
         return false;
     MIRVASDK_Boolean changed = 0;
@@ -347,18 +409,30 @@ bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
 
 void ControlSurfacePlugin::Suspend()
 {
+    if (bridge_) {
+        bridge_->Suspend();
+        return;
+    }
     if (loaded_ && pluginSuite_ && pluginSuite_->Suspend)
         (void)pluginSuite_->Suspend(instance_);
 }
 
 void ControlSurfacePlugin::Resume()
 {
+    if (bridge_) {
+        bridge_->Resume();
+        return;
+    }
     if (loaded_ && pluginSuite_ && pluginSuite_->Resume)
         (void)pluginSuite_->Resume(instance_);
 }
 
 MIRVASDK_ControlSurface* ControlSurfacePlugin::Connect(MIRVASDK_ControlSurfaceHost* host)
 {
+    if (bridge_) {
+        surface_ = bridge_->Connect(host);
+        return surface_;
+    }
     if (!pluginSuite_)
         return nullptr;
     MIRVASDK_ControlSurface* surface = nullptr;
@@ -369,6 +443,11 @@ MIRVASDK_ControlSurface* ControlSurfacePlugin::Connect(MIRVASDK_ControlSurfaceHo
 
 void ControlSurfacePlugin::Disconnect()
 {
+    if (bridge_) {
+        bridge_->Disconnect();
+        surface_ = nullptr;
+        return;
+    }
     if (!pluginSuite_)
         return;
     (void)pluginSuite_->Disconnect(instance_);

@@ -178,6 +178,8 @@ void ControlSurfacePluginHost::Initialize(unsigned long hostID, const PKBasicSui
     resourceManager_ = std::make_unique<zorui::OS_ResourceManager>(&kModuleAnchor);
     RegisterStringSuite();
     changeCallback_ = std::move(changeCallback);
+    // Stopped devices are restarted from the thread that runs the registry.
+    mainExecutor_ = zorcore::AdaptCurrentEventLoopAsExecutor(true);
 }
 
 const zorui::OS_ResourceManager* ControlSurfacePluginHost::GetResourceManager() const
@@ -305,7 +307,10 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
     }
     SetActivePluginIDsToSettings(ids);
 
-    changeCallback_(newActive);
+    for (const auto& plugin : oldActive)
+        if (std::find(active_.begin(), active_.end(), plugin) == active_.end())
+            stops_.erase(plugin.get());
+    changeCallback_(WithoutStopped(newActive));
 
     // Against the active list as it is now: a plug-in the callback made active again stays loaded.
     for (const auto& plugin : oldActive) {
@@ -317,8 +322,9 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
 void ControlSurfacePluginHost::LoadActivePlugins()
 {
     for (const auto& plugin : active_) {
-        if (!plugin->IsLoaded())
-            (void)plugin->Load(hostID_);
+        PrepareLoad(plugin);
+        if (!plugin->IsLoaded() && plugin->Load(hostID_))
+            stops_.erase(plugin.get());
         const UString id = plugin->GetPluginID();
         const UString settings = GetSettingsForPluginID(id);
         if (!settings.empty())
@@ -347,6 +353,7 @@ void ControlSurfacePluginHost::ApplicationResumed()
 void ControlSurfacePluginHost::Terminate()
 {
     active_.clear();
+    stops_.clear();
     changeCallback_(PluginList());
     for (const auto& plugin : plugins_) {
         if (plugin->IsLoaded())

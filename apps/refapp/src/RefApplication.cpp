@@ -109,13 +109,35 @@ void RefApplication::OnActivePluginsChanged(const RefHost::PluginList& active)
         }
     }
     host_->UpdateConnections(active);
+    // A device in its own process that stopped is left out of the list while it is down.
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    for (const ControlSurfacePluginPtr& plugin : registry.GetActivePlugins()) {
+        const std::string id = IDOf(plugin);
+        if (registry.IsStopped(plugin)) {
+            if (stoppedShown_.insert(id).second)
+                Notice("device " + id + " stopped: " + ProblemOf(plugin));
+        } else if (stoppedShown_.erase(id) && plugin->IsLoaded()) {
+            Notice("device " + id + " restarted in its own process");
+        }
+    }
 }
 
 bool RefApplication::ApplyActivationOptions()
 {
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
-    RefHost::PluginList active = registry.GetActivePlugins();
     bool ok = true;
+    // The choice is stored with the device; an active one is reloaded that way at once.
+    for (const auto& [ids, ownProcess] : {std::pair{&options_.isolate, true}, std::pair{&options_.inProcess, false}}) {
+        for (const std::string& id : *ids) {
+            if (!FindOrDiscoverPlugin(id)) {
+                std::fprintf(stderr, "zorrefapp: no device with identifier %s\n", id.c_str());
+                ok = false;
+            } else {
+                registry.SetRunInOwnProcess(zorcore::UTF8to16(id), ownProcess);
+            }
+        }
+    }
+    RefHost::PluginList active = registry.GetActivePlugins();
     for (const std::string& id : options_.activate) {
         ControlSurfacePluginPtr plugin = FindOrDiscoverPlugin(id);
         if (!plugin) {
@@ -152,7 +174,10 @@ void RefApplication::ListDevices() const
         const std::string problem = isActive ? ProblemOf(*it) : std::string();
         std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
                      isActive ? "active" : "inactive",
-                     (*it)->IsLoaded() ? "loaded" : problem.empty() ? "not loaded" : ("failed: " + problem).c_str());
+                     (*it)->IsLoaded()                  ? (*it)->RunsInOwnProcess() ? "loaded in its own process" : "loaded"
+                     : problem.empty()                  ? "not loaded"
+                     : registry.IsStopped(*it) ? ("stopped: " + problem).c_str()
+                                                        : ("failed: " + problem).c_str());
     }
     // Active devices whose module is gone, and those outside the folder's list.
     for (const ControlSurfacePluginPtr& plugin : active) {

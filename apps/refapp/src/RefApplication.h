@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zorrefapp {
@@ -51,6 +52,8 @@ private:
     zorcore::RefPtr<RefHost> host_;
     // Settings text for the OSC surface on the first start, handed over before it connects.
     std::string firstRunOscSettings_;
+    // Devices in their own process that were said to be stopped, until they are back.
+    std::set<std::string> stoppedShown_;
     std::optional<RefButtonFile> buttonFile_;
     bool outputClosed_ = false;
     bool settingsFailureShown_ = false;

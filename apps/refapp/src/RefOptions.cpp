@@ -15,6 +15,9 @@ const char* RefOptions::Usage()
            "  --editor-picture FILE   write the device list editor, as it opens, to FILE (PNG) and exit\n"
            "  --activate ID           make the device with this identifier active\n"
            "  --deactivate ID         make it inactive\n"
+           "  --isolate ID            run that device in a process of its own (kept in its settings):\n"
+           "                          its crash stops only the device, which is restarted\n"
+           "  --in-process ID         run that device inside zorrefapp again (the default)\n"
            "  --seconds N             run for N seconds, then shut down (default: until Ctrl-C)\n"
            "  --prefs DIR             preferences folder (default: $XDG_CONFIG_HOME/zorrefapp,\n"
            "                          else a folder in the build tree)\n"
@@ -53,6 +56,10 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             if (!value(text))
                 return false;
             (arg == "--activate" ? out.activate : out.deactivate).push_back(text);
+        } else if (arg == "--isolate" || arg == "--in-process") {
+            if (!value(text))
+                return false;
+            (arg == "--isolate" ? out.isolate : out.inProcess).push_back(text);
         } else if (arg == "--seconds") {
             if (!value(text))
                 return false;

@@ -16,6 +16,9 @@ struct RefOptions {
     std::string editorPicture;
     std::vector<std::string> activate;
     std::vector<std::string> deactivate;
+    // Devices to run in a process of their own from now on, and back in process (stored).
+    std::vector<std::string> isolate;
+    std::vector<std::string> inProcess;
     // 0: run until interrupted.
     double seconds = 0;
     std::string prefsDir;

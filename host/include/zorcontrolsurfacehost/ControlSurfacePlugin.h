@@ -7,9 +7,14 @@
 #include <zorcore/RefCounted.h>
 #include <zorcore/UString.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace zorcontrolsurfacehost {
+
+class ControlSurfaceBridgeClient;
+class ControlSurfacePluginHost;
 
 // One plug-in module file (*.mcsrf). The object exists whether or not the module is loaded:
 // unloaded, it answers identifier and display name from a cache the registry fills; loaded,
@@ -31,6 +36,19 @@ public:
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
+
+    // Whether the next Load runs the module in a bridge process of its own (zorsurfacebridge)
+    // instead of mapping it here; false by default. The plug-in binary is the same either way.
+    void SetRunsInOwnProcess(bool ownProcess) { ownProcess_ = ownProcess; }
+    bool RunsInOwnProcess() const { return ownProcess_; }
+    // Loaded in a bridge process that is still running.
+    bool IsBridgeRunning() const;
+    // Told, on any thread, when the bridge process of a loaded plug-in ends or stops answering
+    // without being unloaded. Set before Load.
+    using StopHandler = std::function<void()>;
+    void SetStopHandler(StopHandler handler) { stopHandler_ = std::move(handler); }
+    // The bridge process's id while loaded in one, else 0.
+    long GetBridgeProcessID() const;
     // Why the last Load failed, in words ("not an ELF module", "no EntryPoint"...); empty
     // after a successful Load and before any.
     const std::string& GetLoadError() const { return loadError_; }
@@ -81,6 +99,9 @@ private:
     using StringEntry = MIRVASDK_Result (*MIRVASDK_ControlSurfacePluginSuite1::*)(MIRVASDK_ControlSurfacePluginInstance*,
                                                                                 MIRVASDK_String*);
     zorcore::UString CallStringEntry(StringEntry entry) const;
+    bool LoadInOwnProcess(unsigned long hostID);
+    // The registry adds to the reason why a stopped device is restarted or not.
+    friend class ControlSurfacePluginHost;
 
     zorcore::ModuleHandle module_ = nullptr;
     zorcore::UString path_;
@@ -98,6 +119,9 @@ private:
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;
     std::string loadError_;
+    bool ownProcess_ = false;
+    std::shared_ptr<ControlSurfaceBridgeClient> bridge_;
+    StopHandler stopHandler_;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;

@@ -6,6 +6,7 @@
 
 #include <pkbroker/PKSuites.h>
 #include <zorcore/Dir.h>
+#include <zorcore/Executor.h>
 #include <zorcore/PropList.h>
 #include <zorcore/UString.h>
 
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zorui {
@@ -96,6 +98,20 @@ public:
     // Copies each active plug-in's current, non-empty settings text into the settings list.
     void SaveActivePluginSettings();
 
+    // Whether a device runs in a bridge process of its own, so that its crash cannot take the
+    // application down. Stored with the device's settings (the key "RunInOwnProcess"; absent
+    // means in process). Changing it for an active device reloads the device that way: the
+    // change callback hears the active list without it, then with it again.
+    bool GetRunInOwnProcess(const zorcore::UString& id) const;
+    void SetRunInOwnProcess(const zorcore::UString& id, bool ownProcess);
+    // A device in its own process whose process ends or stops answering is stopped: the change
+    // callback hears the active list without it (the application disconnects it), it stays
+    // active and stored, IsLoaded turns false and GetLoadError says why and what happens next.
+    // It is restarted on the main thread's event loop after 0.25 s, then 0.5 s, 1 s... up to
+    // kMaxRestarts times in a row; a restart that loads makes the callback hear it again.
+    static constexpr int kMaxRestarts = 5;
+    bool IsStopped(const ControlSurfacePluginPtr& plugin) const;
+
     // The resource manager over this library's module made by Initialize; null before it
     // and after Terminate. The panels load their layouts through it.
     const zorui::OS_ResourceManager* GetResourceManager() const;
@@ -123,7 +139,23 @@ private:
     zorcore::PropList* GetListOfPluginSettings();
     zorcore::PropList* GetSettingsPluginList();
 
+    // Devices in their own process.
+    struct StopState {
+        int restarts = 0;
+        bool stopped = false;
+    };
+    PluginList WithoutStopped(const PluginList& plugins) const;
+    ControlSurfacePluginPtr FindActive(const ControlSurfacePlugin* plugin) const;
+    void PrepareLoad(const ControlSurfacePluginPtr& plugin);
+    void OnPluginStopped(const ControlSurfacePlugin* plugin);
+    void RestartPlugin(const ControlSurfacePlugin* plugin);
+    void ScheduleRestart(const ControlSurfacePluginPtr& plugin);
+    void ReloadPlugin(const ControlSurfacePluginPtr& plugin);
+
     unsigned long hostID_ = 1;
+    zorcore::ExecutorPtr mainExecutor_;
+    std::unordered_map<const ControlSurfacePlugin*, StopState> stops_;
+    const ControlSurfacePlugin* reloading_ = nullptr;
     zorcore::Dir pluginFolder_;
     PluginList plugins_;
     PluginList active_;

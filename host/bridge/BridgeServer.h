@@ -1,0 +1,32 @@
+#pragma once
+
+#include "BridgeChannel.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+
+#include <string>
+
+namespace zorcontrolsurfacehost {
+
+// The bridge process's side: loads one module with the ordinary load sequence, publishes
+// stand-ins of the host suites (and its own string suite) to it, and serves the host's calls
+// by calling the plug-in. Ends the process when the host goes away.
+class BridgeServer {
+public:
+    BridgeServer(int fd, std::string modulePath);
+    // Serves until the host closes the channel; does not return.
+    [[noreturn]] void Run();
+
+    BridgeChannel& Channel() { return channel_; }
+
+private:
+    void Serve(std::uint32_t op, WireReader& in, WireWriter& out);
+    void ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter& out);
+    void PublishHostSuites();
+
+    std::string modulePath_;
+    BridgeChannel channel_;
+    ControlSurfacePluginPtr plugin_;
+};
+
+} // namespace zorcontrolsurfacehost

@@ -1,0 +1,306 @@
+#include "BridgeChannel.h"
+
+#include <cerrno>
+#include <chrono>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+constexpr std::uint8_t kRequest = 1;
+constexpr std::uint8_t kReply = 2;
+// type, op, id, parent, lane, more-follows
+constexpr std::size_t kHeaderSize = 1 + 4 + 8 + 8 + 4 + 1;
+// Lanes beyond this share threads; a thread's calls still keep their order.
+constexpr std::uint32_t kLaneMask = 63;
+
+struct ServingFrame {
+    const BridgeChannel* channel;
+    std::uint64_t id;
+};
+
+// The calls of the other side this thread is serving, innermost last: a call made while
+// serving one is marked as made in its course.
+thread_local std::vector<ServingFrame> tServing;
+
+std::uint32_t ThisThreadLane()
+{
+    static std::atomic<std::uint32_t> next{1};
+    thread_local const std::uint32_t lane = next.fetch_add(1, std::memory_order_relaxed);
+    return lane;
+}
+
+template <typename T>
+void Put(std::uint8_t*& at, T value)
+{
+    std::memcpy(at, &value, sizeof value);
+    at += sizeof value;
+}
+
+template <typename T>
+T Take(const std::uint8_t*& at)
+{
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+} // namespace
+
+BridgeChannel::BridgeChannel(int fd, Handler handler, ClosedHandler closed)
+    : fd_(fd), handler_(std::move(handler)), closed_(std::move(closed))
+{
+}
+
+BridgeChannel::~BridgeChannel()
+{
+    Close("the connection was closed");
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        for (auto& [key, lane] : lanes_)
+            lane->cv.notify_all();
+    }
+    const auto finish = [](std::thread& thread) {
+        if (!thread.joinable())
+            return;
+        // The last owner may let go on one of the channel's own threads.
+        if (thread.get_id() == std::this_thread::get_id())
+            thread.detach();
+        else
+            thread.join();
+    };
+    finish(reader_);
+    for (auto& [key, lane] : lanes_)
+        finish(lane->thread);
+    ::close(fd_);
+}
+
+void BridgeChannel::Start()
+{
+    reader_ = std::thread([this] { ReadLoop(); });
+}
+
+std::string BridgeChannel::CloseReason() const
+{
+    std::lock_guard lock(mutex_);
+    return reason_;
+}
+
+void BridgeChannel::Close(const std::string& reason)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_.load(std::memory_order_relaxed))
+            return;
+        reason_ = reason;
+        open_.store(false, std::memory_order_release);
+        for (auto& [id, waiter] : waiting_)
+            waiter->cv.notify_all();
+    }
+    // Wakes the reader; the other side sees the end at once.
+    ::shutdown(fd_, SHUT_RDWR);
+    NotifyClosed();
+}
+
+void BridgeChannel::NotifyClosed()
+{
+    if (!closedTold_.exchange(true) && closed_)
+        closed_(CloseReason());
+}
+
+bool BridgeChannel::Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
+                         const std::vector<std::uint8_t>& body)
+{
+    std::uint8_t packet[kHeaderSize + kFragmentSize];
+    const std::uint32_t lane = ThisThreadLane();
+    std::lock_guard lock(sendMutex_);
+    std::size_t offset = 0;
+    do {
+        const std::size_t piece = std::min(kFragmentSize, body.size() - offset);
+        const bool more = offset + piece < body.size();
+        std::uint8_t* at = packet;
+        Put(at, type);
+        Put(at, op);
+        Put(at, id);
+        Put(at, parent);
+        Put(at, lane);
+        Put(at, static_cast<std::uint8_t>(more ? 1 : 0));
+        if (piece)
+            std::memcpy(at, body.data() + offset, piece);
+        ssize_t sent;
+        do {
+            sent = ::send(fd_, packet, kHeaderSize + piece, MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(kHeaderSize + piece)) {
+            Close("the connection broke");
+            return false;
+        }
+        offset += piece;
+    } while (offset < body.size());
+    return true;
+}
+
+bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
+                         std::uint32_t timeoutMs)
+{
+    if (!IsOpen())
+        return false;
+    Waiter waiter;
+    const std::uint64_t id = nextID_.fetch_add(1, std::memory_order_relaxed);
+    std::uint64_t parent = 0;
+    for (auto it = tServing.rbegin(); it != tServing.rend(); ++it)
+        if (it->channel == this) {
+            parent = it->id;
+            break;
+        }
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_.load(std::memory_order_relaxed))
+            return false;
+        waiting_[id] = &waiter;
+    }
+    if (!Send(kRequest, op, id, parent, args.Bytes())) {
+        std::lock_guard lock(mutex_);
+        waiting_.erase(id);
+        return false;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    auto deadline = Clock::now() + limit;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (waiter.done || !open_.load(std::memory_order_relaxed))
+            break;
+        if (!waiter.nested.empty()) {
+            Incoming request = std::move(waiter.nested.front());
+            waiter.nested.pop_front();
+            lock.unlock();
+            Serve(request);
+            lock.lock();
+            // The other side is busy with this call, not stuck.
+            deadline = Clock::now() + limit;
+            continue;
+        }
+        if (timeoutMs == 0) {
+            waiter.cv.wait(lock);
+        } else if (waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout && !waiter.done &&
+                   waiter.nested.empty() && Clock::now() >= deadline) {
+            waiting_.erase(id);
+            lock.unlock();
+            Close("it stopped answering (no answer within " + std::to_string(timeoutMs) + " ms)");
+            return false;
+        }
+    }
+    waiting_.erase(id);
+    if (!waiter.done)
+        return false;
+    reply = std::move(waiter.reply);
+    return true;
+}
+
+void BridgeChannel::Serve(Incoming& request)
+{
+    tServing.push_back({this, request.id});
+    WireReader in(request.body);
+    WireWriter out;
+    out.U8(1);
+    try {
+        handler_(request.op, in, out);
+    } catch (...) {
+        // Refused: the caller sees a failed call, never a half answer.
+        out = WireWriter();
+        out.U8(0);
+    }
+    tServing.pop_back();
+    (void)Send(kReply, request.op, request.id, 0, out.Bytes());
+}
+
+void BridgeChannel::Dispatch(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
+                             std::uint32_t lane, std::vector<std::uint8_t> body)
+{
+    std::lock_guard lock(mutex_);
+    if (type == kReply) {
+        const auto found = waiting_.find(id);
+        if (found == waiting_.end())
+            return; // its caller gave up
+        found->second->reply = std::move(body);
+        found->second->done = true;
+        found->second->cv.notify_all();
+        return;
+    }
+    if (type != kRequest)
+        return;
+    Incoming request{id, op, std::move(body)};
+    if (parent != 0) {
+        if (const auto found = waiting_.find(parent); found != waiting_.end()) {
+            found->second->nested.push_back(std::move(request));
+            found->second->cv.notify_all();
+            return;
+        }
+    }
+    if (stopping_)
+        return;
+    std::unique_ptr<Lane>& slot = lanes_[lane & kLaneMask];
+    if (!slot) {
+        slot = std::make_unique<Lane>();
+        Lane* created = slot.get();
+        created->thread = std::thread([this, created] { LaneLoop(created); });
+    }
+    slot->queue.push_back(std::move(request));
+    slot->cv.notify_one();
+}
+
+void BridgeChannel::LaneLoop(Lane* lane)
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        lane->cv.wait(lock, [&] { return stopping_ || !lane->queue.empty(); });
+        if (stopping_)
+            return;
+        Incoming request = std::move(lane->queue.front());
+        lane->queue.pop_front();
+        lock.unlock();
+        if (IsOpen())
+            Serve(request);
+        lock.lock();
+    }
+}
+
+void BridgeChannel::ReadLoop()
+{
+    std::vector<std::uint8_t> packet(kHeaderSize + kFragmentSize);
+    std::vector<std::uint8_t> pieces; // the earlier pieces of a message in pieces
+    while (IsOpen()) {
+        ssize_t got;
+        do {
+            got = ::recv(fd_, packet.data(), packet.size(), 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) {
+            Close(got == 0 ? "its process ended" : "the connection broke");
+            return;
+        }
+        if (static_cast<std::size_t>(got) < kHeaderSize) {
+            Close("it sent a malformed message");
+            return;
+        }
+        const std::uint8_t* at = packet.data();
+        const auto type = Take<std::uint8_t>(at);
+        const auto op = Take<std::uint32_t>(at);
+        const auto id = Take<std::uint64_t>(at);
+        const auto parent = Take<std::uint64_t>(at);
+        const auto lane = Take<std::uint32_t>(at);
+        const auto more = Take<std::uint8_t>(at);
+        const std::uint8_t* last = packet.data() + got;
+        pieces.insert(pieces.end(), at, last);
+        if (more)
+            continue;
+        Dispatch(type, op, id, parent, lane, std::move(pieces));
+        pieces = {};
+    }
+}
+
+} // namespace zorcontrolsurfacehost

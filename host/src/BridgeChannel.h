@@ -1,0 +1,97 @@
+#pragma once
+
+#include "BridgeWire.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zorcontrolsurfacehost {
+
+// Calls in both directions over one SOCK_SEQPACKET socket between the host and a bridge
+// process. Every call waits for its answer; while it waits, a call the other side makes in
+// the course of answering it is run on the waiting thread, so that a plug-in calling back into
+// the host from inside a hook finds the host on the thread that called the hook, and neither
+// side deadlocks on itself. Other incoming calls run on one thread per calling thread of the
+// other side, so that calls from one thread keep their order and several threads of the other
+// side are served at once. Thread-safe; Call may be used from any thread.
+class BridgeChannel {
+public:
+    // Serves one incoming call: reads the arguments, writes the answer.
+    using Handler = std::function<void(std::uint32_t op, WireReader& in, WireWriter& out)>;
+    // Told once, on whichever thread found it, that the channel closed and why.
+    using ClosedHandler = std::function<void(const std::string& reason)>;
+
+    BridgeChannel(int fd, Handler handler, ClosedHandler closed);
+    ~BridgeChannel();
+    BridgeChannel(const BridgeChannel&) = delete;
+    BridgeChannel& operator=(const BridgeChannel&) = delete;
+
+    void Start();
+
+    // Sends the call and waits for its answer. False when the channel is or becomes closed, or
+    // when no answer (nor any call of the other side in the course of it) came within
+    // timeoutMs (0: no limit); a timeout closes the channel.
+    bool Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply, std::uint32_t timeoutMs);
+
+    // Closes the channel: pending and later calls fail at once. The first reason is kept.
+    void Close(const std::string& reason);
+    bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+    std::string CloseReason() const;
+
+    // Largest message body; bigger ones travel in pieces.
+    static constexpr std::size_t kFragmentSize = 60 * 1024;
+
+private:
+    struct Incoming {
+        std::uint64_t id = 0;
+        std::uint32_t op = 0;
+        std::vector<std::uint8_t> body;
+    };
+    struct Waiter {
+        std::condition_variable cv;
+        bool done = false;
+        std::vector<std::uint8_t> reply;
+        std::deque<Incoming> nested;
+    };
+    struct Lane {
+        std::thread thread;
+        std::condition_variable cv;
+        std::deque<Incoming> queue;
+    };
+
+    void ReadLoop();
+    void LaneLoop(Lane* lane);
+    void Dispatch(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent, std::uint32_t lane,
+                  std::vector<std::uint8_t> body);
+    void Serve(Incoming& request);
+    bool Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
+              const std::vector<std::uint8_t>& body);
+    void NotifyClosed();
+
+    int fd_;
+    Handler handler_;
+    ClosedHandler closed_;
+    std::atomic<bool> open_{true};
+    std::atomic<bool> closedTold_{false};
+    std::atomic<std::uint64_t> nextID_{1};
+
+    mutable std::mutex mutex_;
+    std::string reason_;
+    std::map<std::uint64_t, Waiter*> waiting_;
+    std::map<std::uint32_t, std::unique_ptr<Lane>> lanes_;
+    bool stopping_ = false;
+
+    std::mutex sendMutex_;
+    std::thread reader_;
+};
+
+} // namespace zorcontrolsurfacehost

@@ -1,0 +1,511 @@
+#include "ControlSurfaceBridgeClient.h"
+
+#include "BridgeMarshal.h"
+
+#include <zorcontrolsurfacehost/SuiteBroker.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zorcontrolsurfacehost {
+
+namespace {
+
+using bridge::Op;
+using Client = ControlSurfaceBridgeClient;
+
+constexpr const char* kBridgeProgramName = "zorsurfacebridge";
+
+// The host's way of carrying references: plug-in references are host-side stand-ins that
+// name the bridge and the plug-in's value; host references from the plug-in are accepted only
+// when the host handed them out to it.
+struct HostPolicy {
+    using Context = Client;
+    using Holder = std::shared_ptr<Client>;
+    struct Target {
+        BridgeChannel* channel = nullptr;
+        std::uint64_t value = 0;
+        Context* context = nullptr;
+    };
+    template <typename Ref>
+    static bool Resolve(Ref self, Target& target, Holder& keep)
+    {
+        const auto* remote = reinterpret_cast<const Client::RemoteRef*>(self);
+        if (!remote)
+            return false;
+        keep = remote->client.lock();
+        if (!keep)
+            return false;
+        target = {&keep->Channel(), remote->value, keep.get()};
+        return true;
+    }
+    template <typename Ref>
+    static Ref Unwrap(std::uint64_t value, Context* context)
+    {
+        return static_cast<Ref>(context->Wrap(value));
+    }
+    template <typename Ref>
+    static Ref Decode(std::uint64_t value, Context* context, bool& known)
+    {
+        known = context->IsAllowedHostRef(value);
+        return reinterpret_cast<Ref>(value);
+    }
+    template <typename Ref>
+    static std::uint64_t Encode(Ref ref, Context* context)
+    {
+        const auto value = reinterpret_cast<std::uint64_t>(ref);
+        context->AllowHostRef(value);
+        return value;
+    }
+    static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
+};
+
+// Stand-ins and masked tables may still be held by the application's wrappers after their
+// bridge is gone (as a module's tables outlive its unload): they are kept for the process's
+// life, reachable from here.
+std::mutex gKeptMutex;
+std::vector<Client::RemoteRef*>* gKeptRefs = new std::vector<Client::RemoteRef*>;
+std::map<std::pair<std::uint32_t, std::uint64_t>, const void*>* gKeptTables =
+    new std::map<std::pair<std::uint32_t, std::uint64_t>, const void*>;
+
+template <typename Table>
+const Table* InternTable(std::uint32_t suite, const Table& proxies, std::uint64_t mask)
+{
+    std::lock_guard lock(gKeptMutex);
+    const void*& slot = (*gKeptTables)[{suite, mask}];
+    if (!slot)
+        slot = new Table(bridge::MaskedTable(proxies, mask));
+    return static_cast<const Table*>(slot);
+}
+
+template <typename Table>
+const Table* AcquireHostTable(const char* name)
+{
+    const PKSuitesSuite2* suites = GetSuitesSuite();
+    const void* table = nullptr;
+    if (suites)
+        (void)suites->AcquireSuite(nullptr, name, 1, 1, &table);
+    return static_cast<const Table*>(table);
+}
+
+void ReleaseHostTable(const char* name, const void* table)
+{
+    if (const PKSuitesSuite2* suites = GetSuitesSuite(); suites && table)
+        (void)suites->ReleaseSuite(nullptr, name, 1, 1);
+}
+
+struct HostTables {
+    const MIRVASDK_ControlSurfaceHostSuite1* host = AcquireHostTable<MIRVASDK_ControlSurfaceHostSuite1>(
+        kMIRVASDK_ControlSurfaceHostSuite);
+    const MIRVASDK_ControlSurfaceHostTransportSuite1* transport =
+        AcquireHostTable<MIRVASDK_ControlSurfaceHostTransportSuite1>(kMIRVASDK_ControlSurfaceHostTransportSuite);
+    const MIRVASDK_ControlSurfaceHostMixerSuite1* mixer =
+        AcquireHostTable<MIRVASDK_ControlSurfaceHostMixerSuite1>(kMIRVASDK_ControlSurfaceHostMixerSuite);
+    const MIRVASDK_ControlSurfaceHostCommandSuite1* command =
+        AcquireHostTable<MIRVASDK_ControlSurfaceHostCommandSuite1>(kMIRVASDK_ControlSurfaceHostCommandSuite);
+    const MIRVASDK_ControlSurfaceHostMarkerSuite1* marker =
+        AcquireHostTable<MIRVASDK_ControlSurfaceHostMarkerSuite1>(kMIRVASDK_ControlSurfaceHostMarkerSuite);
+    ~HostTables()
+    {
+        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostSuite, host);
+        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostTransportSuite, transport);
+        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostMixerSuite, mixer);
+        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostCommandSuite, command);
+        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostMarkerSuite, marker);
+    }
+};
+
+// The host suites as the application published them; they never change once published.
+const HostTables& RealHostTables()
+{
+    static const HostTables* tables = new HostTables;
+    return *tables;
+}
+
+bool IsExecutable(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The bridge program sits beside the library's build output or in its install's libexec.
+std::string FindBridgeProgram()
+{
+    Dl_info info{};
+    if (!::dladdr(reinterpret_cast<void*>(&FindBridgeProgram), &info) || !info.dli_fname)
+        return {};
+    std::string folder = info.dli_fname;
+    const auto slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+    for (const std::string& candidate :
+         {folder + "/../libexec/zorcontrolsurfacehost/" + kBridgeProgramName, folder + "/../bin/" + kBridgeProgramName,
+          folder + "/" + kBridgeProgramName}) {
+        if (IsExecutable(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+std::string DescribeStatus(int status)
+{
+    if (WIFSIGNALED(status)) {
+        const int signal = WTERMSIG(status);
+        const char* name = ::sigabbrev_np(signal);
+        return "its process was ended by signal " + std::to_string(signal) + (name ? std::string(" (SIG") + name + ")" : "");
+    }
+    if (WIFEXITED(status))
+        return "its process exited with code " + std::to_string(WEXITSTATUS(status));
+    return "its process ended";
+}
+
+} // namespace
+
+ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop)
+    : pid_(pid), onStop_(std::move(onStop))
+{
+    channel_ = std::make_unique<BridgeChannel>(
+        fd, [this](std::uint32_t op, WireReader& in, WireWriter& out) { ServeHostCall(op, in, out); },
+        [this](const std::string& why) { OnClosed(why); });
+}
+
+std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(const std::string& modulePath,
+                                                                              unsigned long hostID, StopHandler onStop,
+                                                                              std::string& error)
+{
+    const std::string program = FindBridgeProgram();
+    if (program.empty()) {
+        error = std::string("the bridge program ") + kBridgeProgramName + " was not found";
+        return nullptr;
+    }
+    (void)RealHostTables();
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = std::string("no channel to a bridge process: ") + std::strerror(errno);
+        return nullptr;
+    }
+    // Well above 3, so that the child's dup2 onto 3 always makes a fresh descriptor.
+    const int childEnd = ::fcntl(ends[1], F_DUPFD_CLOEXEC, 10);
+    ::close(ends[1]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, childEnd, 3);
+    // Nothing else of the host (its sockets, its settings lock) goes to the plug-in's process.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
+    std::string fdArg = "3";
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--fd"), fdArg.data(),
+                               const_cast<char*>(modulePath.c_str()), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(childEnd);
+    if (spawned != 0) {
+        ::close(ends[0]);
+        error = "the bridge program could not be started: " + std::string(std::strerror(spawned));
+        return nullptr;
+    }
+    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr));
+    client->channel_->Start();
+    if (!client->Load(modulePath, hostID, error)) {
+        client->Shutdown();
+        return nullptr;
+    }
+    StopHandler tellNow;
+    {
+        std::lock_guard lock(client->mutex_);
+        client->onStop_ = std::move(onStop);
+        // Ended between the load and now: nobody was told yet.
+        if (!client->running_ && !client->intentional_)
+            tellNow = client->onStop_;
+    }
+    if (tellNow)
+        tellNow();
+    return client;
+}
+
+ControlSurfaceBridgeClient::~ControlSurfaceBridgeClient()
+{
+    Shutdown();
+    channel_.reset();
+}
+
+bool ControlSurfaceBridgeClient::Load(const std::string& modulePath, unsigned long hostID, std::string& error)
+{
+    (void)modulePath;
+    WireWriter args;
+    args.U32(static_cast<std::uint32_t>(hostID));
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(bridge::kLoad, args, reply, kStartTimeoutMs)) {
+        const std::string why = StopReason().empty() ? channel_->CloseReason() : StopReason();
+        error = "its bridge process failed while loading it: " + (why.empty() ? std::string("no answer") : why);
+        return false;
+    }
+    WireReader in(reply);
+    (void)in.U8();
+    const bool loaded = in.U8() == 1;
+    const std::string loadError = in.Text();
+    id_ = zorcore::UTF8to16(in.Text());
+    displayName_ = zorcore::UTF8to16(in.Text());
+    std::uint64_t masks[5];
+    for (std::uint64_t& mask : masks)
+        mask = in.U64();
+    const std::uint8_t present = in.U8();
+    if (!in.Ok()) {
+        error = "its bridge process gave a malformed answer";
+        return false;
+    }
+    if (!loaded) {
+        error = loadError;
+        return false;
+    }
+    using namespace bridge;
+    if (present & 1)
+        surfaceSuite_ = InternTable(kSurfaceSuite, SurfaceProxies<HostPolicy>(), masks[0]);
+    if (present & 2)
+        transportSuite_ = InternTable(kTransportSuite, TransportProxies<HostPolicy>(), masks[1]);
+    if (present & 4)
+        mixerSuite_ = InternTable(kMixerSuite, MixerProxies<HostPolicy>(), masks[2]);
+    if (present & 8)
+        markerSuite_ = InternTable(kMarkerSuite, MarkerProxies<HostPolicy>(), masks[3]);
+    if (present & 16)
+        commandSuite_ = InternTable(kCommandSuite, CommandProxies<HostPolicy>(), masks[4]);
+    return true;
+}
+
+void ControlSurfaceBridgeClient::Shutdown()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (intentional_ && !running_)
+            return;
+        intentional_ = true;
+    }
+    if (channel_->IsOpen()) {
+        std::vector<std::uint8_t> reply;
+        (void)CallModule(bridge::kUnload, WireWriter(), reply, kCallTimeoutMs);
+    }
+    channel_->Close("it was unloaded");
+    int status = 0;
+    if (!Reap(status, 300)) {
+        ::kill(pid_, SIGKILL);
+        (void)Reap(status, -1);
+    }
+    std::lock_guard lock(mutex_);
+    running_ = false;
+}
+
+bool ControlSurfaceBridgeClient::Reap(int& status, int waitMs)
+{
+    std::lock_guard lock(mutex_);
+    if (reaped_)
+        return true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+    for (;;) {
+        const pid_t done = ::waitpid(pid_, &status, waitMs < 0 ? 0 : WNOHANG);
+        if (done == pid_ || (done < 0 && errno == ECHILD)) {
+            reaped_ = true;
+            return true;
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (waitMs < 0 || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void ControlSurfaceBridgeClient::OnClosed(const std::string& why)
+{
+    bool intentional;
+    {
+        std::lock_guard lock(mutex_);
+        intentional = intentional_;
+    }
+    int status = 0;
+    bool reaped = intentional ? false : Reap(status, 300);
+    if (!reaped && !intentional) {
+        // Hung, or it closed the channel and lives on: it is ended either way.
+        ::kill(pid_, SIGKILL);
+        reaped = Reap(status, -1);
+    }
+    std::string reason = why;
+    if (!intentional && reaped) {
+        const std::string how = DescribeStatus(status);
+        reason = why.rfind("it stopped answering", 0) == 0 ? why + "; its process was ended" : how;
+    }
+    StopHandler handler;
+    {
+        std::lock_guard lock(mutex_);
+        running_ = false;
+        if (!intentional) {
+            stopReason_ = reason;
+            handler = onStop_;
+        }
+    }
+    if (handler)
+        handler();
+}
+
+bool ControlSurfaceBridgeClient::IsRunning() const
+{
+    std::lock_guard lock(mutex_);
+    return running_ && channel_->IsOpen();
+}
+
+std::string ControlSurfaceBridgeClient::StopReason() const
+{
+    std::lock_guard lock(mutex_);
+    return stopReason_;
+}
+
+void* ControlSurfaceBridgeClient::Wrap(std::uint64_t value)
+{
+    if (value == 0)
+        return nullptr;
+    std::lock_guard lock(mutex_);
+    void*& slot = wrapped_[value];
+    if (!slot) {
+        auto* remote = new RemoteRef{weak_from_this(), value};
+        {
+            std::lock_guard keptLock(gKeptMutex);
+            gKeptRefs->push_back(remote);
+        }
+        slot = remote;
+    }
+    return slot;
+}
+
+void ControlSurfaceBridgeClient::AllowHostRef(std::uint64_t value)
+{
+    std::lock_guard lock(mutex_);
+    hostRefs_.insert(value);
+}
+
+bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::uint64_t value) const
+{
+    std::lock_guard lock(mutex_);
+    return hostRefs_.count(value) != 0;
+}
+
+bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
+                                            std::uint32_t timeoutMs)
+{
+    if (!channel_->Call(op, args, reply, timeoutMs))
+        return false;
+    return !reply.empty() && reply[0] == 1;
+}
+
+void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
+{
+    using namespace bridge;
+    const HostTables& tables = RealHostTables();
+    bool served = false;
+    switch (op >> 8) {
+    case kHostSuite:
+        served = HostServe<HostPolicy>(tables.host, op, in, out, this);
+        break;
+    case kHostTransportSuite:
+        served = HostTransportServe<HostPolicy>(tables.transport, op, in, out, this);
+        break;
+    case kHostMixerSuite:
+        served = HostMixerServe<HostPolicy>(tables.mixer, op, in, out, this);
+        break;
+    case kHostCommandSuite:
+        served = HostCommandServe<HostPolicy>(tables.command, op, in, out, this);
+        break;
+    case kHostMarkerSuite:
+        served = HostMarkerServe<HostPolicy>(tables.marker, op, in, out, this);
+        break;
+    default:
+        break;
+    }
+    if (!served)
+        throw std::invalid_argument("no such host suite entry");
+}
+
+zorcore::UString ControlSurfaceBridgeClient::GetSettings()
+{
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(bridge::kGetSettings, WireWriter(), reply, kCallTimeoutMs))
+        return {};
+    WireReader in(reply);
+    (void)in.U8();
+    const std::string text = in.Text();
+    return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
+}
+
+void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
+{
+    WireWriter args;
+    args.Text(zorcore::UTF16to8(settings));
+    std::vector<std::uint8_t> reply;
+    (void)CallModule(bridge::kSetSettings, args, reply, kCallTimeoutMs);
+}
+
+bool ControlSurfaceBridgeClient::HasSettingsDialog()
+{
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(bridge::kHasSettingsDialog, WireWriter(), reply, kCallTimeoutMs))
+        return false;
+    WireReader in(reply);
+    (void)in.U8();
+    return in.U8() == 1 && in.Ok();
+}
+
+bool ControlSurfaceBridgeClient::RunSettingsDialog()
+{
+    std::vector<std::uint8_t> reply;
+    // A dialog stays open as long as the user likes: no time limit, only the process's end.
+    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0))
+        return false;
+    WireReader in(reply);
+    (void)in.U8();
+    return in.U8() == 1 && in.Ok();
+}
+
+void ControlSurfaceBridgeClient::Suspend()
+{
+    std::vector<std::uint8_t> reply;
+    (void)CallModule(bridge::kSuspend, WireWriter(), reply, kCallTimeoutMs);
+}
+
+void ControlSurfaceBridgeClient::Resume()
+{
+    std::vector<std::uint8_t> reply;
+    (void)CallModule(bridge::kResume, WireWriter(), reply, kCallTimeoutMs);
+}
+
+MIRVASDK_ControlSurface* ControlSurfaceBridgeClient::Connect(MIRVASDK_ControlSurfaceHost* host)
+{
+    const auto hostValue = reinterpret_cast<std::uint64_t>(host);
+    AllowHostRef(hostValue);
+    WireWriter args;
+    args.U64(hostValue);
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(bridge::kConnect, args, reply, kConnectTimeoutMs))
+        return nullptr;
+    WireReader in(reply);
+    (void)in.U8();
+    const std::uint64_t surface = in.U64();
+    return in.Ok() ? static_cast<MIRVASDK_ControlSurface*>(Wrap(surface)) : nullptr;
+}
+
+void ControlSurfaceBridgeClient::Disconnect()
+{
+    std::vector<std::uint8_t> reply;
+    (void)CallModule(bridge::kDisconnect, WireWriter(), reply, kCallTimeoutMs);
+}
+
+} // namespace zorcontrolsurfacehost

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BridgeChannel.h"
+
+#include <mirvasdk/MIRVASDK.h>
+#include <zorcore/UString.h>
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace zorcontrolsurfacehost {
+
+// The host's end of a plug-in that runs in a bridge process of its own: starts the process,
+// loads the module there and stands in for the module's suites. Plug-in suite calls become
+// messages with a time limit; the plug-in's host suite calls come back as messages and are
+// answered by the real host suites, with references the host never handed out refused.
+// When the process ends or stops answering, every later call fails at once and the stop
+// handler is told (on any thread).
+class ControlSurfaceBridgeClient : public std::enable_shared_from_this<ControlSurfaceBridgeClient> {
+public:
+    using StopHandler = std::function<void()>;
+
+    // Starts the bridge program for the module and loads it there. Null, with the reason in
+    // error, when that did not work out.
+    static std::shared_ptr<ControlSurfaceBridgeClient> Start(const std::string& modulePath, unsigned long hostID,
+                                                             StopHandler onStop, std::string& error);
+    ~ControlSurfaceBridgeClient();
+    ControlSurfaceBridgeClient(const ControlSurfaceBridgeClient&) = delete;
+    ControlSurfaceBridgeClient& operator=(const ControlSurfaceBridgeClient&) = delete;
+
+    // Unloads the module in the bridge and ends the process (killed when it does not end in
+    // time). The stop handler is not told.
+    void Shutdown();
+
+    bool IsRunning() const;
+    // Why the process ended; empty while it runs or after Shutdown.
+    std::string StopReason() const;
+    pid_t ProcessID() const { return pid_; }
+
+    // The plug-in's answers to these were taken once at load.
+    const zorcore::UString& GetPluginID() const { return id_; }
+    const zorcore::UString& GetPluginDisplayString() const { return displayName_; }
+
+    zorcore::UString GetSettings();
+    void SetSettings(const zorcore::UString& settings);
+    bool HasSettingsDialog();
+    bool RunSettingsDialog();
+    void Suspend();
+    void Resume();
+    MIRVASDK_ControlSurface* Connect(MIRVASDK_ControlSurfaceHost* host);
+    void Disconnect();
+
+    // Stand-ins for the plug-in's suites; null where the plug-in has none.
+    const MIRVASDK_ControlSurfaceSuite1* SurfaceSuite() const { return surfaceSuite_; }
+    const MIRVASDK_ControlSurfaceTransportSuite1* TransportSuite() const { return transportSuite_; }
+    const MIRVASDK_ControlSurfaceMixerSuite1* MixerSuite() const { return mixerSuite_; }
+    const MIRVASDK_ControlSurfaceMarkerSuite1* MarkerSuite() const { return markerSuite_; }
+    const MIRVASDK_ControlSurfaceCommandSuite1* CommandSuite() const { return commandSuite_; }
+
+    // For the message code: a plug-in reference as the host holds it, and host references
+    // this plug-in may use.
+    struct RemoteRef {
+        std::weak_ptr<ControlSurfaceBridgeClient> client;
+        std::uint64_t value;
+    };
+    void* Wrap(std::uint64_t value);
+    void AllowHostRef(std::uint64_t value);
+    bool IsAllowedHostRef(std::uint64_t value) const;
+    BridgeChannel& Channel() { return *channel_; }
+
+    // Call time limits, milliseconds.
+    static constexpr std::uint32_t kCallTimeoutMs = 1000;
+    static constexpr std::uint32_t kStartTimeoutMs = 10000;
+    static constexpr std::uint32_t kConnectTimeoutMs = 5000;
+
+private:
+    ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop);
+    bool Load(const std::string& modulePath, unsigned long hostID, std::string& error);
+    void ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out);
+    void OnClosed(const std::string& why);
+    bool Reap(int& status, int waitMs);
+    // A module op without arguments beyond those written by fill; false when it failed.
+    bool CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
+                    std::uint32_t timeoutMs);
+
+    pid_t pid_;
+    StopHandler onStop_;
+    std::unique_ptr<BridgeChannel> channel_;
+    zorcore::UString id_;
+    zorcore::UString displayName_;
+    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceTransportSuite1* transportSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceMixerSuite1* mixerSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceMarkerSuite1* markerSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite_ = nullptr;
+
+    mutable std::mutex mutex_;
+    std::unordered_map<std::uint64_t, void*> wrapped_;
+    std::unordered_set<std::uint64_t> hostRefs_;
+    std::string stopReason_;
+    bool intentional_ = false;
+    bool reaped_ = false;
+    bool running_ = true;
+};
+
+} // namespace zorcontrolsurfacehost
