@@ -91,48 +91,22 @@ const Table* InternTable(std::uint32_t suite, const Table& proxies, std::uint64_
     return static_cast<const Table*>(slot);
 }
 
+// A host suite as the application published it. Published tables never change, so one found
+// is kept; one not published yet is looked for again on the next call.
 template <typename Table>
-const Table* AcquireHostTable(const char* name)
+const Table* HostTable(const char* name)
 {
+    static std::atomic<const Table*> kept{nullptr};
+    if (const Table* table = kept.load(std::memory_order_acquire))
+        return table;
     const PKSuitesSuite2* suites = GetSuitesSuite();
     const void* table = nullptr;
-    if (suites)
-        (void)suites->AcquireSuite(nullptr, name, 1, 1, &table);
-    return static_cast<const Table*>(table);
-}
-
-void ReleaseHostTable(const char* name, const void* table)
-{
-    if (const PKSuitesSuite2* suites = GetSuitesSuite(); suites && table)
+    if (!suites || suites->AcquireSuite(nullptr, name, 1, 1, &table) != PK_Success || !table)
+        return nullptr;
+    const Table* expected = nullptr;
+    if (!kept.compare_exchange_strong(expected, static_cast<const Table*>(table)))
         (void)suites->ReleaseSuite(nullptr, name, 1, 1);
-}
-
-struct HostTables {
-    const MIRVASDK_ControlSurfaceHostSuite1* host = AcquireHostTable<MIRVASDK_ControlSurfaceHostSuite1>(
-        kMIRVASDK_ControlSurfaceHostSuite);
-    const MIRVASDK_ControlSurfaceHostTransportSuite1* transport =
-        AcquireHostTable<MIRVASDK_ControlSurfaceHostTransportSuite1>(kMIRVASDK_ControlSurfaceHostTransportSuite);
-    const MIRVASDK_ControlSurfaceHostMixerSuite1* mixer =
-        AcquireHostTable<MIRVASDK_ControlSurfaceHostMixerSuite1>(kMIRVASDK_ControlSurfaceHostMixerSuite);
-    const MIRVASDK_ControlSurfaceHostCommandSuite1* command =
-        AcquireHostTable<MIRVASDK_ControlSurfaceHostCommandSuite1>(kMIRVASDK_ControlSurfaceHostCommandSuite);
-    const MIRVASDK_ControlSurfaceHostMarkerSuite1* marker =
-        AcquireHostTable<MIRVASDK_ControlSurfaceHostMarkerSuite1>(kMIRVASDK_ControlSurfaceHostMarkerSuite);
-    ~HostTables()
-    {
-        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostSuite, host);
-        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostTransportSuite, transport);
-        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostMixerSuite, mixer);
-        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostCommandSuite, command);
-        ReleaseHostTable(kMIRVASDK_ControlSurfaceHostMarkerSuite, marker);
-    }
-};
-
-// The host suites as the application published them; they never change once published.
-const HostTables& RealHostTables()
-{
-    static const HostTables* tables = new HostTables;
-    return *tables;
+    return kept.load(std::memory_order_acquire);
 }
 
 bool IsExecutable(const std::string& path)
@@ -190,7 +164,6 @@ std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(co
         error = std::string("the bridge program ") + kBridgeProgramName + " was not found";
         return nullptr;
     }
-    (void)RealHostTables();
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("no channel to a bridge process: ") + std::strerror(errno);
@@ -410,23 +383,31 @@ bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& 
 void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
 {
     using namespace bridge;
-    const HostTables& tables = RealHostTables();
     bool served = false;
     switch (op >> 8) {
     case kHostSuite:
-        served = HostServe<HostPolicy>(tables.host, op, in, out, this);
+        served = HostServe<HostPolicy>(
+            HostTable<MIRVASDK_ControlSurfaceHostSuite1>(kMIRVASDK_ControlSurfaceHostSuite), op, in, out, this);
         break;
     case kHostTransportSuite:
-        served = HostTransportServe<HostPolicy>(tables.transport, op, in, out, this);
+        served = HostTransportServe<HostPolicy>(
+            HostTable<MIRVASDK_ControlSurfaceHostTransportSuite1>(kMIRVASDK_ControlSurfaceHostTransportSuite), op, in,
+            out, this);
         break;
     case kHostMixerSuite:
-        served = HostMixerServe<HostPolicy>(tables.mixer, op, in, out, this);
+        served = HostMixerServe<HostPolicy>(
+            HostTable<MIRVASDK_ControlSurfaceHostMixerSuite1>(kMIRVASDK_ControlSurfaceHostMixerSuite), op, in, out,
+            this);
         break;
     case kHostCommandSuite:
-        served = HostCommandServe<HostPolicy>(tables.command, op, in, out, this);
+        served = HostCommandServe<HostPolicy>(
+            HostTable<MIRVASDK_ControlSurfaceHostCommandSuite1>(kMIRVASDK_ControlSurfaceHostCommandSuite), op, in, out,
+            this);
         break;
     case kHostMarkerSuite:
-        served = HostMarkerServe<HostPolicy>(tables.marker, op, in, out, this);
+        served = HostMarkerServe<HostPolicy>(
+            HostTable<MIRVASDK_ControlSurfaceHostMarkerSuite1>(kMIRVASDK_ControlSurfaceHostMarkerSuite), op, in, out,
+            this);
         break;
     default:
         break;

@@ -1,0 +1,186 @@
+// One fixture binary loaded in a bridge process of its own: it answers as in process, strings
+// cross with their text, and a process that crashes or hangs stops only the device.
+
+#include "BridgeTestHost.h"
+#include "HostTestSupport.h"
+
+#include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+#include <zorcontrolsurfacehost/PluginTransportWrapper.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+namespace csh = zorcontrolsurfacehost;
+using namespace hosttest;
+
+namespace {
+
+class BridgedPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BindRecordingBroker();
+        csh::ControlSurfaceHostBase::RegisterSuite();
+        csh::ControlSurfaceHostTransportBase::RegisterSuite();
+    }
+
+    csh::ControlSurfacePluginPtr LoadBridged(const std::string& fixture)
+    {
+        csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(U(FixturePath(fixture))));
+        plugin->SetRunsInOwnProcess(true);
+        plugin->SetStopHandler([this] { ++stops_; });
+        EXPECT_TRUE(plugin->Load(7)) << plugin->GetLoadError();
+        return plugin;
+    }
+
+    // Bounded wait for the stop handler.
+    bool WaitForStop(int count = 1)
+    {
+        for (int i = 0; i < 1000 && stops_.load() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return stops_.load() >= count;
+    }
+
+    std::atomic<int> stops_{0};
+};
+
+TEST_F(BridgedPluginTest, TheSameBinaryAnswersAsInProcess)
+{
+    auto plugin = LoadBridged("good");
+    ASSERT_TRUE(plugin->IsLoaded());
+    EXPECT_TRUE(plugin->IsBridgeRunning());
+    EXPECT_EQ(plugin->GetOSModule(), nullptr); // never mapped in the host
+    EXPECT_EQ(plugin->GetPluginID(), U("fixture.good"));
+    EXPECT_EQ(plugin->GetPluginDisplayString(), U("Fixture good"));
+
+    // Text with every kind of character crosses both ways unchanged.
+    const zorcore::UString settings = u"port=1 \u00e9\u4e2d\U0001F3B5 <&>\n";
+    plugin->SetSettings(settings);
+    EXPECT_EQ(plugin->GetSettings(), settings);
+    EXPECT_TRUE(plugin->HasSettingsDialog());
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    EXPECT_EQ(plugin->GetSettings(), settings + u"+edited");
+
+    // The suites stand in with the plug-in's holes: the fixture has no update ticks.
+    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite = plugin->GetControlSurfaceSuite();
+    ASSERT_NE(surfaceSuite, nullptr);
+    EXPECT_EQ(surfaceSuite->OnUpdateTimer, nullptr);
+    EXPECT_NE(surfaceSuite->GetCommandRef, nullptr);
+
+    CountingHost host;
+    MIRVASDK_ControlSurface* surface = plugin->Connect(host.GetControlSurfaceHostRef());
+    ASSERT_NE(surface, nullptr);
+    MIRVASDK_ControlSurfaceCommand* commandRef = nullptr;
+    ASSERT_EQ(surfaceSuite->GetCommandRef(surface, &commandRef), MIRVASDK_Success);
+    ASSERT_NE(commandRef, nullptr);
+    csh::PluginCommandWrapper command;
+    command.SetContext(commandRef, plugin->GetControlSurfaceCommandSuite());
+    ASSERT_EQ(command.GetUserButtonCount(), 3u);
+    const zorcore::UString button = command.GetUserButtonIDAtIndex(1);
+    EXPECT_EQ(button, U("button.2"));
+    EXPECT_EQ(command.GetUserButtonDisplayName(button), U("User 2"));
+    command.SetUserButtonCommand(button, u"data \u00e9", U("transport.play"));
+    zorcore::UString data, id;
+    command.GetUserButtonCommand(button, data, id);
+    EXPECT_EQ(data, u"data \u00e9");
+    EXPECT_EQ(id, U("transport.play"));
+    // A button the plug-in does not know: its failure, not a value.
+    EXPECT_TRUE(command.GetUserButtonDisplayName(U("button.9")).empty());
+
+    MIRVASDK_ControlSurfaceTransport* transportRef = nullptr;
+    ASSERT_EQ(surfaceSuite->GetTransportRef(surface, &transportRef), MIRVASDK_Success);
+    csh::PluginTransportWrapper transport;
+    transport.SetContext(transportRef, plugin->GetControlSurfaceTransportSuite());
+    EXPECT_EQ(transport.SetPlayState(true), MIRVASDK_Success);
+    EXPECT_EQ(transport.SetTimeDisplay(1, U("00:00:01:00")), MIRVASDK_Success);
+
+    plugin->Disconnect();
+    EXPECT_EQ(plugin->GetControlSurfaceRef(), nullptr);
+    plugin->Unload();
+    EXPECT_FALSE(plugin->IsLoaded());
+    EXPECT_EQ(plugin->GetControlSurfaceSuite(), nullptr);
+    EXPECT_TRUE(plugin->GetLoadError().empty());
+    // Calls through a wrapper kept past the unload fail at once instead of reaching anything.
+    EXPECT_NE(transport.SetPlayState(false), MIRVASDK_Success);
+    EXPECT_EQ(stops_.load(), 0);
+}
+
+TEST_F(BridgedPluginTest, LoadFailuresInTheBridgeGiveTheSameReasons)
+{
+    struct Case {
+        const char* fixture;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"entry_fails", "EntryPoint failed (result 'Parm')"},
+        {"no_entrypoint", "no EntryPoint"},
+        {"null_Connect", "its plug-in suite is missing or lacks mandatory entries"},
+    };
+    for (const Case& c : cases) {
+        csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(U(FixturePath(c.fixture))));
+        plugin->SetRunsInOwnProcess(true);
+        EXPECT_FALSE(plugin->Load(7)) << c.fixture;
+        EXPECT_EQ(plugin->GetLoadError(), c.reason) << c.fixture;
+        EXPECT_FALSE(plugin->IsBridgeRunning());
+    }
+    // A suite the plug-in lacks is absent on the host too.
+    auto plugin = LoadBridged("no_command_suite");
+    EXPECT_EQ(plugin->GetControlSurfaceCommandSuite(), nullptr);
+    EXPECT_NE(plugin->GetControlSurfaceTransportSuite(), nullptr);
+}
+
+TEST_F(BridgedPluginTest, ACrashStopsTheDeviceWithItsReason)
+{
+    auto plugin = LoadBridged("good");
+    CountingHost host;
+    ASSERT_NE(plugin->Connect(host.GetControlSurfaceHostRef()), nullptr);
+    ASSERT_GT(plugin->GetBridgeProcessID(), 0);
+    ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGSEGV);
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_FALSE(plugin->IsBridgeRunning());
+    // Every call fails at once; the identifier stays for the registry.
+    EXPECT_TRUE(plugin->GetSettings().empty());
+    EXPECT_EQ(plugin->GetPluginID(), U("fixture.good"));
+    plugin->Disconnect();
+    plugin->Unload();
+    EXPECT_NE(plugin->GetLoadError().find("signal 11"), std::string::npos) << plugin->GetLoadError();
+    EXPECT_EQ(stops_.load(), 1);
+}
+
+TEST_F(BridgedPluginTest, AHungDisconnectTimesOutAndEndsTheProcess)
+{
+    auto plugin = LoadBridged("hang_in_disconnect");
+    CountingHost host;
+    ASSERT_NE(plugin->Connect(host.GetControlSurfaceHostRef()), nullptr);
+    plugin->Disconnect(); // returns after the call's time limit
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_FALSE(plugin->IsBridgeRunning());
+    plugin->Unload();
+    EXPECT_NE(plugin->GetLoadError().find("stopped answering"), std::string::npos) << plugin->GetLoadError();
+}
+
+TEST_F(BridgedPluginTest, ReferencesTheHostNeverGaveAreRefusedNotFollowed)
+{
+    auto plugin = LoadBridged("garbage_handles");
+    CountingHost host;
+    MIRVASDK_ControlSurface* surface = plugin->Connect(host.GetControlSurfaceHostRef());
+    ASSERT_NE(surface, nullptr);
+    const MIRVASDK_ControlSurfaceSuite1* suite = plugin->GetControlSurfaceSuite();
+    ASSERT_NE(suite->OnUpdateTimer, nullptr);
+    // Each tick makes the plug-in call the host with made-up references: in process that is
+    // a jump into nowhere; here the host answers 'Parm' and runs nothing.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(suite->OnUpdateTimer(surface), MIRVASDK_Success);
+    EXPECT_EQ(host.transport.plays.load(), 0);
+    EXPECT_TRUE(plugin->IsBridgeRunning());
+    plugin->Disconnect();
+    plugin->Unload();
+    EXPECT_EQ(stops_.load(), 0);
+}
+
+} // namespace
