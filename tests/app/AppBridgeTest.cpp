@@ -1,0 +1,268 @@
+// zorrefapp with devices in processes of their own, next to the OSC surface driven by the real
+// OSC tools on loopback: misbehaving plug-ins stop only themselves, and the OSC surface works
+// the same in its own process. Every wait is bounded; every process is ended by its ChildProcess.
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace zorapptest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = 20s; // generous: sanitizer builds start slowly
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+int FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class AppBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zorrefapp-bridge-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_NE(fixtures, nullptr);
+        fixtureDir_ = fixtures;
+        pluginDir_ = dir_ / "plugins";
+        fs::create_directories(pluginDir_);
+        fs::copy_file(fs::path(plugins) / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
+        oscPort_ = FreeUdpPort();
+        do
+            dumpPort_ = FreeUdpPort();
+        while (dumpPort_ == oscPort_);
+    }
+    void TearDown() override
+    {
+        app_.Kill();
+        dump_.Kill();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void AddFixture(const std::string& name)
+    {
+        ASSERT_TRUE(fs::exists(fixtureDir_ / (name + ".mcsrf")));
+        fs::copy_file(fixtureDir_ / (name + ".mcsrf"), pluginDir_ / (name + ".mcsrf"));
+    }
+
+    std::vector<std::string> AppArgs(const std::vector<std::string>& extra) const
+    {
+        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
+                                         pluginDir_.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0)
+    {
+        ChildProcess app;
+        const fs::path out = dir_ / "run.txt";
+        EXPECT_TRUE(app.Start(AppArgs(extra), out.string()));
+        int code = -1;
+        EXPECT_TRUE(app.Wait(kWait, code)) << ReadText(out);
+        EXPECT_EQ(code, expectedExit) << ReadText(out);
+        return ReadText(out);
+    }
+
+    void OscSend(const std::vector<std::string>& message)
+    {
+        std::vector<std::string> args = {"oscsend", "127.0.0.1", std::to_string(oscPort_)};
+        args.insert(args.end(), message.begin(), message.end());
+        ChildProcess send;
+        ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
+        int code = -1;
+        ASSERT_TRUE(send.Wait(kWait, code));
+        ASSERT_EQ(code, 0) << ReadText(dir_ / "oscsend.txt");
+    }
+
+    std::string Dump() const { return ReadText(dir_ / "dump.txt"); }
+    std::string AppOutput() const { return ReadText(dir_ / "app.txt"); }
+
+    void StartAppWithListener(const std::vector<std::string>& extra)
+    {
+        ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
+        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        const bool connected = Eventually([&] {
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "0", "0", "0", "0", std::to_string(dumpPort_)});
+            return Eventually([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
+        });
+        ASSERT_TRUE(connected) << "app output:\n" << AppOutput() << "\ndump:\n" << Dump();
+    }
+
+    // Play, a fader and the moving time display: the surface answers and the ticks go on.
+    void ExpectOscRoundTrip()
+    {
+        OscSend({"/transport_play"});
+        ASSERT_TRUE(Eventually([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
+        ASSERT_TRUE(Eventually([&] {
+            const std::string dump = Dump();
+            const std::size_t played = dump.find(" /transport_play i 1");
+            const std::string key = "/position/smpte s \"";
+            std::vector<std::string> positions;
+            for (std::size_t at = played; (at = dump.find(key, at)) != std::string::npos; at += key.size())
+                positions.push_back(dump.substr(at + key.size(), 11));
+            return positions.size() >= 3 && positions.front() < positions.back();
+        })) << Dump();
+        OscSend({"/strip/fader", "if", "2", "0.25"});
+        ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/fader if 2 0.250000") != std::string::npos; }))
+            << Dump();
+    }
+
+    std::string StopApp()
+    {
+        int code = -1;
+        EXPECT_TRUE(app_.Terminate(kWait, code)) << AppOutput();
+        EXPECT_EQ(code, 0) << AppOutput();
+        return AppOutput();
+    }
+
+    std::string Settings() const { return ReadText(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml"); }
+
+    fs::path dir_;
+    fs::path pluginDir_;
+    fs::path fixtureDir_;
+    int oscPort_ = 0;
+    int dumpPort_ = 0;
+    ChildProcess app_;
+    ChildProcess dump_;
+};
+
+TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAndOscGoOn)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("crash_in_hook"));
+    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.crash_in_hook", "--isolate",
+                          "fixture.crash_in_hook", "--seconds", "120"});
+    // Its update hook crashes its process on the 20th tick, every time it is started.
+    ASSERT_TRUE(Eventually([&] {
+        return AppOutput().find("device fixture.crash_in_hook restarted in its own process") != std::string::npos;
+    })) << AppOutput();
+    ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
+    ASSERT_TRUE(Eventually([&] {
+        return AppOutput().find("fixture.crash_in_hook stopped: its process") != std::string::npos &&
+               AppOutput().find("restart 2 of 5") != std::string::npos;
+    })) << AppOutput();
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("transport: playing"), std::string::npos) << out;
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.250"), std::string::npos) << out;
+
+    // The settings file is whole and keeps both devices active, the crashing one in its own
+    // process, with the OSC surface's port.
+    const std::string settings = Settings();
+    EXPECT_NE(settings.find("</prop.map>"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("<key>RunInOwnProcess</key>"), std::string::npos) << settings;
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("fixture.crash_in_hook\tFixture crash_in_hook\tactive\tloaded in its own process"),
+              std::string::npos)
+        << list;
+    EXPECT_NE(list.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << list;
+}
+
+TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
+{
+    struct Case {
+        const char* fixture;
+        bool stops; // its process ends; the others just keep running
+    };
+    const Case cases[] = {{"crash_in_connect", true}, {"garbage_handles", false}, {"endless_threads", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const std::string id = std::string("fixture.") + c.fixture;
+        ASSERT_NO_FATAL_FAILURE(AddFixture(c.fixture));
+        StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", id, "--isolate", id, "--seconds",
+                              "120"});
+        if (c.stops) {
+            ASSERT_TRUE(Eventually([&] {
+                return AppOutput().find("device " + id + " stopped: its process") != std::string::npos;
+            })) << AppOutput();
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
+        const std::string out = StopApp();
+        if (!c.stops) {
+            EXPECT_EQ(out.find("stopped:"), std::string::npos) << out;
+        }
+        dump_.Kill();
+        // The next case starts from nothing.
+        fs::remove_all(dir_ / "prefs");
+        fs::remove(pluginDir_ / (std::string(c.fixture) + ".mcsrf"));
+        fs::remove(dir_ / "dump.txt");
+    }
+}
+
+TEST_F(AppBridgeTest, AHungDisconnectDelaysTheAppOnlyByTheCallLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("hang_in_disconnect"));
+    RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.hang_in_disconnect", "--isolate",
+            "fixture.hang_in_disconnect", "--seconds", "0.3"});
+    // Deactivating disconnects it at once: the call times out and its process is ended.
+    RunApp({"--deactivate", "fixture.hang_in_disconnect", "--seconds", "0.3"});
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("fixture.hang_in_disconnect\tFixture hang_in_disconnect\tinactive"), std::string::npos)
+        << list;
+}
+
+TEST_F(AppBridgeTest, TheOscSurfaceInItsOwnProcessWorksAsInProcess)
+{
+    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--isolate", "zor.osc.surface", "--seconds", "120"});
+    ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
+    OscSend({"/strip/mute", "ii", "3", "1"});
+    ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/mute ii 3 1") != std::string::npos; })) << Dump();
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.750 mute 1"), std::string::npos) << out;
+
+    // Stored: the next start runs it in its own process again, on the stored port; back in
+    // process on request.
+    EXPECT_NE(RunApp({"--list-devices"}).find("zor.osc.surface\tOSC Control Surface\tactive\tloaded in its own process"),
+              std::string::npos);
+    RunApp({"--in-process", "zor.osc.surface", "--seconds", "0.2"});
+    EXPECT_NE(RunApp({"--list-devices"}).find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"),
+              std::string::npos);
+    EXPECT_EQ(Settings().find("RunInOwnProcess"), std::string::npos);
+}
+
+} // namespace
+} // namespace zorapptest
