@@ -113,8 +113,13 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
     }
     const std::string dir = pattern;
     const int port = FreePort();
-    const std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", dir + "/prefs", "--plugins", ZOR_PLUGIN_DIR,
-                                           "--osc-port", std::to_string(port), "--seconds", "600"};
+    std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", dir + "/prefs", "--plugins", ZOR_PLUGIN_DIR,
+                                     "--osc-port", std::to_string(port), "--seconds", "600"};
+    // 1: the OSC surface in a process of its own.
+    if (state.range(0) == 1) {
+        args.push_back("--isolate");
+        args.push_back("zor.osc.surface");
+    }
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -177,6 +182,6 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
         state.counters["max_us"] = samples.back();
     }
 }
-BENCHMARK(BM_TransportPlayRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransportPlayRoundTrip)->Arg(0)->Arg(1)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

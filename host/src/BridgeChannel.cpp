@@ -1,5 +1,6 @@
 #include "BridgeChannel.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <sys/socket.h>
@@ -11,10 +12,15 @@ namespace {
 
 constexpr std::uint8_t kRequest = 1;
 constexpr std::uint8_t kReply = 2;
-// type, op, id, parent, lane, more-follows
+// type, op, id, parent, lane, flags
 constexpr std::size_t kHeaderSize = 1 + 4 + 8 + 8 + 4 + 1;
+constexpr std::uint8_t kMoreFollows = 1;
+constexpr std::uint8_t kCoalesce = 2;
+constexpr std::uint8_t kOpLane = 4;
 // Lanes beyond this share threads; a thread's calls still keep their order.
 constexpr std::uint32_t kLaneMask = 63;
+// Lanes of posts that run on a thread per op, apart from the senders' lanes.
+constexpr std::uint32_t kOpLaneBase = 0x80000000u;
 
 struct ServingFrame {
     const BridgeChannel* channel;
@@ -112,8 +118,8 @@ void BridgeChannel::NotifyClosed()
         closed_(CloseReason());
 }
 
-bool BridgeChannel::Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
-                         const std::vector<std::uint8_t>& body)
+bool BridgeChannel::Send(std::uint8_t type, std::uint8_t flags, std::uint32_t op, std::uint64_t id,
+                         std::uint64_t parent, const std::vector<std::uint8_t>& body)
 {
     std::uint8_t packet[kHeaderSize + kFragmentSize];
     const std::uint32_t lane = ThisThreadLane();
@@ -128,7 +134,7 @@ bool BridgeChannel::Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, 
         Put(at, id);
         Put(at, parent);
         Put(at, lane);
-        Put(at, static_cast<std::uint8_t>(more ? 1 : 0));
+        Put(at, static_cast<std::uint8_t>(flags | (more ? kMoreFollows : 0)));
         if (piece)
             std::memcpy(at, body.data() + offset, piece);
         ssize_t sent;
@@ -144,6 +150,22 @@ bool BridgeChannel::Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, 
     return true;
 }
 
+std::uint64_t BridgeChannel::CurrentParent() const
+{
+    for (auto it = tServing.rbegin(); it != tServing.rend(); ++it)
+        if (it->channel == this)
+            return it->id;
+    return 0;
+}
+
+bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool ownLane)
+{
+    if (!IsOpen())
+        return false;
+    return Send(kRequest, static_cast<std::uint8_t>(kCoalesce | (ownLane ? kOpLane : 0)), op, 0, CurrentParent(),
+                args.Bytes());
+}
+
 bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
                          std::uint32_t timeoutMs)
 {
@@ -151,19 +173,14 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
         return false;
     Waiter waiter;
     const std::uint64_t id = nextID_.fetch_add(1, std::memory_order_relaxed);
-    std::uint64_t parent = 0;
-    for (auto it = tServing.rbegin(); it != tServing.rend(); ++it)
-        if (it->channel == this) {
-            parent = it->id;
-            break;
-        }
+    const std::uint64_t parent = CurrentParent();
     {
         std::lock_guard lock(mutex_);
         if (!open_.load(std::memory_order_relaxed))
             return false;
         waiting_[id] = &waiter;
     }
-    if (!Send(kRequest, op, id, parent, args.Bytes())) {
+    if (!Send(kRequest, 0, op, id, parent, args.Bytes())) {
         std::lock_guard lock(mutex_);
         waiting_.erase(id);
         return false;
@@ -216,11 +233,12 @@ void BridgeChannel::Serve(Incoming& request)
         out.U8(0);
     }
     tServing.pop_back();
-    (void)Send(kReply, request.op, request.id, 0, out.Bytes());
+    if (request.id != 0)
+        (void)Send(kReply, 0, request.op, request.id, 0, out.Bytes());
 }
 
-void BridgeChannel::Dispatch(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
-                             std::uint32_t lane, std::vector<std::uint8_t> body)
+void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_t op, std::uint64_t id,
+                             std::uint64_t parent, std::uint32_t lane, std::vector<std::uint8_t> body)
 {
     std::lock_guard lock(mutex_);
     if (type == kReply) {
@@ -244,12 +262,16 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint32_t op, std::uint64_t 
     }
     if (stopping_)
         return;
-    std::unique_ptr<Lane>& slot = lanes_[lane & kLaneMask];
+    std::unique_ptr<Lane>& slot = lanes_[(flags & kOpLane) ? kOpLaneBase | op : lane & kLaneMask];
     if (!slot) {
         slot = std::make_unique<Lane>();
         Lane* created = slot.get();
         created->thread = std::thread([this, created] { LaneLoop(created); });
     }
+    if ((flags & kCoalesce) && std::any_of(slot->queue.begin(), slot->queue.end(), [&](const Incoming& queued) {
+            return queued.id == 0 && queued.op == op;
+        }))
+        return; // the one still waiting does the same
     slot->queue.push_back(std::move(request));
     slot->cv.notify_one();
 }
@@ -293,12 +315,12 @@ void BridgeChannel::ReadLoop()
         const auto id = Take<std::uint64_t>(at);
         const auto parent = Take<std::uint64_t>(at);
         const auto lane = Take<std::uint32_t>(at);
-        const auto more = Take<std::uint8_t>(at);
+        const auto flags = Take<std::uint8_t>(at);
         const std::uint8_t* last = packet.data() + got;
         pieces.insert(pieces.end(), at, last);
-        if (more)
+        if (flags & kMoreFollows)
             continue;
-        Dispatch(type, op, id, parent, lane, std::move(pieces));
+        Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(pieces));
         pieces = {};
     }
 }

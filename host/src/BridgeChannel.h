@@ -42,6 +42,12 @@ public:
     // timeoutMs (0: no limit); a timeout closes the channel.
     bool Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply, std::uint32_t timeoutMs);
 
+    // Sends a call without waiting for it or for an answer. A post of an op that is still
+    // queued, not yet started, on the other side is dropped: a slow receiver gets one, not a
+    // backlog. With ownLane the posts of this op run on a thread of their own there, in order
+    // and never two at once, whichever threads posted them; otherwise on the sender thread's.
+    bool Post(std::uint32_t op, const WireWriter& args, bool ownLane);
+
     // Closes the channel: pending and later calls fail at once. The first reason is kept.
     void Close(const std::string& reason);
     bool IsOpen() const { return open_.load(std::memory_order_acquire); }
@@ -52,7 +58,7 @@ public:
 
 private:
     struct Incoming {
-        std::uint64_t id = 0;
+        std::uint64_t id = 0; // 0: posted, no answer wanted
         std::uint32_t op = 0;
         std::vector<std::uint8_t> body;
     };
@@ -70,11 +76,12 @@ private:
 
     void ReadLoop();
     void LaneLoop(Lane* lane);
-    void Dispatch(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent, std::uint32_t lane,
-                  std::vector<std::uint8_t> body);
+    void Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
+                  std::uint32_t lane, std::vector<std::uint8_t> body);
     void Serve(Incoming& request);
-    bool Send(std::uint8_t type, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
+    bool Send(std::uint8_t type, std::uint8_t flags, std::uint32_t op, std::uint64_t id, std::uint64_t parent,
               const std::vector<std::uint8_t>& body);
+    std::uint64_t CurrentParent() const;
     void NotifyClosed();
 
     int fd_;

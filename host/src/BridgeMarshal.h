@@ -11,6 +11,7 @@
 //       template <class Ref> static Ref Decode(std::uint64_t value, Context*, bool& ok); // server
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
 //       static std::uint32_t Timeout(std::uint32_t op);
+//       static constexpr Crossing Posted(std::uint32_t op);
 //   };
 
 #include "BridgeChannel.h"
@@ -64,6 +65,10 @@ enum ModuleOp : std::uint32_t {
     kGetPluginID = Op(kModuleOps, 10),
     kGetPluginDisplayString = Op(kModuleOps, 11),
 };
+
+// How a call crosses: answered (the caller waits), or posted without waiting, on the sender's
+// thread's lane or on a lane of its own (see BridgeChannel::Post).
+enum Crossing { kAnswered, kPosted, kPostedOwnLane };
 
 // What a failed call (the other side gone, refused or too slow) returns: no value delivered.
 constexpr MIRVASDK_Result kCallFailed = MIRVASDK_Unimplemented;
@@ -299,6 +304,11 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
         WireWriter out;
         out.U64(target.value);
         (PutArg<Policy, A>(out, args), ...);
+        if constexpr (Policy::Posted(OpCode) != kAnswered) {
+            // Sent on, not waited for: the caller's result is whether it went.
+            return target.channel->Post(OpCode, out, Policy::Posted(OpCode) == kPostedOwnLane) ? MIRVASDK_Success
+                                                                                                : kCallFailed;
+        }
         std::vector<std::uint8_t> reply;
         if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode)))
             return kCallFailed;

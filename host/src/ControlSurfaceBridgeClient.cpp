@@ -71,6 +71,20 @@ struct HostPolicy {
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
+    // The two update ticks go out without waiting, so that a slow or hung plug-in never holds
+    // up the host's timers; a tick still queued there absorbs the next. The event-loop tick
+    // keeps the sending thread's lane (ordered with that thread's other calls, never beside
+    // them); the worker tick, sent from pool threads, gets a lane of its own so that it never
+    // overlaps itself. Their results are not waited for: 0 means the tick went out.
+    static constexpr bridge::Crossing Posted(std::uint32_t op)
+    {
+        using Table = MIRVASDK_ControlSurfaceSuite1;
+        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnUpdateTimer)))
+            return bridge::kPosted;
+        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnControlSurfaceUpdateTimer)))
+            return bridge::kPostedOwnLane;
+        return bridge::kAnswered;
+    }
 };
 
 // Stand-ins and masked tables may still be held by the application's wrappers after their

@@ -140,7 +140,7 @@ TEST_F(BridgedPluginTest, ACrashStopsTheDeviceWithItsReason)
     CountingHost host;
     ASSERT_NE(plugin->Connect(host.GetControlSurfaceHostRef()), nullptr);
     ASSERT_GT(plugin->GetBridgeProcessID(), 0);
-    ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGSEGV);
+    ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGKILL);
     ASSERT_TRUE(WaitForStop());
     EXPECT_FALSE(plugin->IsBridgeRunning());
     // Every call fails at once; the identifier stays for the registry.
@@ -148,7 +148,7 @@ TEST_F(BridgedPluginTest, ACrashStopsTheDeviceWithItsReason)
     EXPECT_EQ(plugin->GetPluginID(), U("fixture.good"));
     plugin->Disconnect();
     plugin->Unload();
-    EXPECT_NE(plugin->GetLoadError().find("signal 11"), std::string::npos) << plugin->GetLoadError();
+    EXPECT_NE(plugin->GetLoadError().find("signal 9 (SIGKILL)"), std::string::npos) << plugin->GetLoadError();
     EXPECT_EQ(stops_.load(), 1);
 }
 

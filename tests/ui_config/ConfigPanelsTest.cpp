@@ -10,6 +10,7 @@
 
 #include <zorui/OS_Window.h>
 #include <zorui/UI_Button.h>
+#include <zorui/UI_Checkbox.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/testing/TestDriver.h>
@@ -636,11 +637,40 @@ TEST_F(ConfigPanelsTest, ConfigDialogShowsWholeTextsAndKeepsTheChannelStripRowHi
         for (const auto& drawn : log)
             texts.push_back(zorcore::UTF16to8(drawn.text));
         // Every caption whole: a cut one would end in an ellipsis. The hidden label is not drawn.
-        for (const char* expected : {"Device Class:", "Fixture a", "Settings...", "Button Assignments...", "OK", "Cancel"})
+        for (const char* expected : {"Device Class:", "Fixture a", "Settings...", "Button Assignments...", "OK", "Cancel",
+                                     "Run in its own process"})
             EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
         EXPECT_EQ(std::find(texts.begin(), texts.end(), "Channel Strips:"), texts.end());
         d.PressCancel();
     });
+}
+
+TEST_F(ConfigPanelsTest, OwnProcessBoxMovesTheDeviceAtOnceAndIsStoredWithIt)
+{
+    Prepare(kThreeGood, {"a"});
+    OpenEditor();
+    const auto a = ByName("a");
+    driver.SelectRow("DeviceList", 0);
+    WithDialog("EditButton", [&](TestDriver& d) {
+        auto& box = dynamic_cast<zorui::UI_Checkbox&>(d.Find("OwnProcess"));
+        EXPECT_FALSE(box.GetValue());
+        EXPECT_FALSE(box.UI_IsDisabled());
+        d.Click("OwnProcess");
+        EXPECT_TRUE(box.GetValue());
+        // Reloaded in a bridge process: the application heard it leave and come back.
+        EXPECT_TRUE(a->IsBridgeRunning()) << a->GetLoadError();
+        EXPECT_EQ(LinesWith("callback"), (std::vector<std::string>{"callback []", "callback [fixture.a]"}));
+        EXPECT_TRUE(registry.GetRunInOwnProcess(U("fixture.a")));
+        EXPECT_FALSE(d.Find("Settings").UI_IsDisabled());
+        EXPECT_FALSE(d.Find("ButtonAssignments").UI_IsDisabled());
+        d.Click("OwnProcess");
+        EXPECT_FALSE(box.GetValue());
+        EXPECT_TRUE(a->IsLoaded());
+        EXPECT_FALSE(a->RunsInOwnProcess());
+        d.PressCancel();
+    });
+    EXPECT_FALSE(registry.GetRunInOwnProcess(U("fixture.a")));
+    EXPECT_EQ(ActiveIds(), "fixture.a");
 }
 
 // ---- pictures ----

@@ -83,6 +83,7 @@ ControlSurfaceConfigDialog::ControlSurfaceConfigDialog(const char* titleKey, zor
     fButtonAssignmentsButton = GetNodeForIDAs<zorui::UI_Button>("ButtonAssignments");
     fEnableChannelStripCount = GetNodeForIDAs<zorui::UI_Checkbox>("EnableChannelStripCount");
     fChannelStripCount = GetNodeForIDAs<zorui::UI_HotTextNumber>("ChannelStripCount");
+    fOwnProcess = GetNodeForIDAs<zorui::UI_Checkbox>("OwnProcess");
 
     SetButtons(ok, cancel);
     FlipNodePositionsOnMac(ok, cancel);
@@ -108,9 +109,12 @@ ControlSurfaceConfigDialog::ControlSurfaceConfigDialog(const char* titleKey, zor
         [this](const UI_ButtonChangedMessage* message) { OnButtonAssignmentsButtonChanged(message); }));
     fEnableChannelStripCount->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
         [this](const UI_ControlChangedMessage* message) { OnEnableChannelStripCountChanged(message); }));
+    fOwnProcess->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+        [this](const UI_ControlChangedMessage* message) { OnOwnProcessChanged(message); }));
 
     UpdateSettingsButton();
     UpdateButtonAssignmentsButton();
+    UpdateOwnProcessBox();
 }
 
 ControlSurfaceConfigDialog::~ControlSurfaceConfigDialog() = default;
@@ -138,6 +142,25 @@ void ControlSurfaceConfigDialog::OnDeviceClassPopupChanged(const UI_ControlChang
     }
     UpdateSettingsButton();
     UpdateButtonAssignmentsButton();
+    UpdateOwnProcessBox();
+}
+
+void ControlSurfaceConfigDialog::OnOwnProcessChanged(const UI_ControlChangedMessage*)
+{
+    if (!fCurrentDevice)
+        return;
+    // Reloads an active device in its new home; the application hears it leave and return.
+    ControlSurfacePluginHost::GetInstance().SetRunInOwnProcess(fCurrentDevice->GetPluginID(), fOwnProcess->GetValue());
+    UpdateSettingsButton();
+    UpdateButtonAssignmentsButton();
+    UpdateOwnProcessBox();
+}
+
+void ControlSurfaceConfigDialog::UpdateOwnProcessBox()
+{
+    fOwnProcess->UI_SetDisabled(!fCurrentDevice);
+    fOwnProcess->SetValue(fCurrentDevice &&
+                          ControlSurfacePluginHost::GetInstance().GetRunInOwnProcess(fCurrentDevice->GetPluginID()));
 }
 
 void ControlSurfaceConfigDialog::OnSettingsButtonChanged(const UI_ButtonChangedMessage*)

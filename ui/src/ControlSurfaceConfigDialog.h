@@ -48,6 +48,9 @@ private:
     void OnSettingsButtonChanged(const zorui::UI_ButtonChangedMessage* message);
     void OnButtonAssignmentsButtonChanged(const zorui::UI_ButtonChangedMessage* message);
     void OnEnableChannelStripCountChanged(const zorui::UI_ControlChangedMessage* message);
+    // "Run in its own process": stored with the device's settings, applied at once.
+    void OnOwnProcessChanged(const zorui::UI_ControlChangedMessage* message);
+    void UpdateOwnProcessBox();
     void UpdateSettingsButton();
     void UpdateButtonAssignmentsButton();
 
@@ -61,6 +64,7 @@ private:
     zorcore::RefPtr<zorui::UI_Button> fButtonAssignmentsButton;
     zorcore::RefPtr<zorui::UI_Checkbox> fEnableChannelStripCount;
     zorcore::RefPtr<zorui::UI_HotTextNumber> fChannelStripCount;
+    zorcore::RefPtr<zorui::UI_Checkbox> fOwnProcess;
     ControlSurfacePluginPtr fCurrentDevice;
     PluginList fDeviceClasses;
     // Fixed at construction: a chosen class gives an Add-mode dialog a current device too.

@@ -1,0 +1,250 @@
+// A plug-in in a process of its own: what one call across costs, how soon a dead bridge is
+// noticed, and what an idle bridged device costs on its two update ticks.
+#include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
+#include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+#include <zorcontrolsurfacehost/PluginTransportWrapper.h>
+#include <zorcontrolsurfacehost/SuiteBroker.h>
+
+#include <pkbroker/PKSuites.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace csh = zorcontrolsurfacehost;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Transport : public csh::ControlSurfaceHostTransportBase {
+public:
+    MIRVASDK_Result GetPlayState(MIRVASDK_U8* outState) const override
+    {
+        *outState = 1;
+        return MIRVASDK_Success;
+    }
+};
+
+class Host : public csh::ControlSurfaceHostBase {
+public:
+    MIRVASDK_Result GetTransportRef(MIRVASDK_ControlSurfaceHostTransport** out) override
+    {
+        *out = transport.GetControlSurfaceHostTransportRef();
+        return MIRVASDK_Success;
+    }
+    Transport transport;
+};
+
+void Setup()
+{
+    static const bool done = [] {
+        (void)csh::BindSuiteBroker(PKBroker_GetBasicSuite());
+        csh::RegisterStringSuite();
+        csh::ControlSurfaceHostBase::RegisterSuite();
+        csh::ControlSurfaceHostTransportBase::RegisterSuite();
+        return true;
+    }();
+    (void)done;
+}
+
+csh::ControlSurfacePluginPtr LoadBridged(const std::string& path, csh::ControlSurfacePlugin::StopHandler onStop = {})
+{
+    Setup();
+    csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(zorcore::UTF8to16(path)));
+    plugin->SetRunsInOwnProcess(true);
+    plugin->SetStopHandler(std::move(onStop));
+    return plugin->Load(1) ? plugin : nullptr;
+}
+
+void Percentiles(benchmark::State& state, std::vector<double>& samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = samples.back();
+}
+
+struct Connected {
+    Host host;
+    csh::ControlSurfacePluginPtr plugin;
+    MIRVASDK_ControlSurface* surface = nullptr;
+    bool Open(const std::string& fixture)
+    {
+        plugin = LoadBridged(std::string(ZOR_FIXTURE_DIRECTORY) + "/" + fixture + ".mcsrf");
+        surface = plugin ? plugin->Connect(host.GetControlSurfaceHostRef()) : nullptr;
+        return surface != nullptr;
+    }
+    ~Connected()
+    {
+        if (plugin) {
+            plugin->Disconnect();
+            plugin->Unload();
+        }
+    }
+};
+
+template <typename Call>
+void TimeEach(benchmark::State& state, Call call)
+{
+    for (int i = 0; i < 200; ++i)
+        (void)call(); // warm
+    std::vector<double> samples;
+    samples.reserve(static_cast<std::size_t>(state.max_iterations));
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const MIRVASDK_Result result = call();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (result != MIRVASDK_Success) {
+            state.SkipWithError("a call failed");
+            break;
+        }
+    }
+    Percentiles(state, samples);
+}
+
+// A call into the bridged plug-in (the mixer's SetChannelOffset): one message each way. With
+// asks_host the plug-in asks the host's play state inside it, a host suite call through the
+// bridge (answered on the waiting host thread): the difference is that call's cost.
+void BM_BridgedCall(benchmark::State& state)
+{
+    Connected connected;
+    MIRVASDK_ControlSurfaceMixer* mixer = nullptr;
+    if (!connected.Open(state.range(0) ? "tick_asks_host" : "good") ||
+        connected.plugin->GetControlSurfaceSuite()->GetMixerRef(connected.surface, &mixer) != MIRVASDK_Success) {
+        state.SkipWithError("the fixture did not load in its own process");
+        return;
+    }
+    const MIRVASDK_ControlSurfaceMixerSuite1* suite = connected.plugin->GetControlSurfaceMixerSuite();
+    TimeEach(state, [&] { return suite->SetChannelOffset(mixer, 1); });
+}
+BENCHMARK(BM_BridgedCall)->ArgName("asks_host")->Arg(0)->Arg(1)->Iterations(20000)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+// From the bridge process's death (SIGKILL) to the host's stop handler.
+void BM_DeadBridgeDetection(benchmark::State& state)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        Clock::time_point stoppedAt;
+        bool stopped = false;
+        auto plugin = LoadBridged(std::string(ZOR_FIXTURE_DIRECTORY) + "/good.mcsrf", [&] {
+            std::lock_guard lock(mutex);
+            stoppedAt = Clock::now();
+            stopped = true;
+            cv.notify_all();
+        });
+        if (!plugin) {
+            state.SkipWithError("the fixture did not load in its own process");
+            break;
+        }
+        const auto killedAt = Clock::now();
+        ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGKILL);
+        std::unique_lock lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return stopped; })) {
+            state.SkipWithError("the death was not noticed");
+            break;
+        }
+        const double seconds = std::chrono::duration<double>(stoppedAt - killedAt).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        lock.unlock();
+        plugin->Unload();
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_DeadBridgeDetection)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+double ProcessCpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double SelfCpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// An idle bridged device (the OSC surface, no client) ticked on both timers every 10 ms for
+// two seconds: CPU of the host side and of the bridge process, in percent of one core.
+void BM_IdleBridgedDevice(benchmark::State& state)
+{
+    Host host;
+    auto plugin = LoadBridged(std::string(ZOR_PLUGIN_DIRECTORY) + "/osc.mcsrf");
+    if (plugin)
+        plugin->SetSettings(u"port=39873\n");
+    MIRVASDK_ControlSurface* surface = plugin ? plugin->Connect(host.GetControlSurfaceHostRef()) : nullptr;
+    if (!surface) {
+        state.SkipWithError("the OSC surface did not load in its own process");
+        return;
+    }
+    const MIRVASDK_ControlSurfaceSuite1* suite = plugin->GetControlSurfaceSuite();
+    const pid_t bridge = static_cast<pid_t>(plugin->GetBridgeProcessID());
+    for (auto _ : state) {
+        const double selfBefore = SelfCpuSeconds();
+        const double bridgeBefore = ProcessCpuSeconds(bridge);
+        const auto start = Clock::now();
+        std::atomic<bool> run{true};
+        std::thread worker([&] {
+            while (run.load()) {
+                if (suite->OnControlSurfaceUpdateTimer)
+                    (void)suite->OnControlSurfaceUpdateTimer(surface);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        while (Clock::now() - start < std::chrono::seconds(2)) {
+            if (suite->OnUpdateTimer)
+                (void)suite->OnUpdateTimer(surface);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        run = false;
+        worker.join();
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        state.counters["host_cpu_pct"] = 100.0 * (SelfCpuSeconds() - selfBefore) / wall;
+        state.counters["bridge_cpu_pct"] = 100.0 * (ProcessCpuSeconds(bridge) - bridgeBefore) / wall;
+    }
+    plugin->Disconnect();
+    plugin->Unload();
+}
+BENCHMARK(BM_IdleBridgedDevice)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
