@@ -1,0 +1,129 @@
+// The registry and devices in their own process: the stored choice, and a device whose process
+// dies is stopped, told to the application, restarted with its settings kept.
+
+#include "RegistryTestSupport.h"
+
+#include <zorcore/Dir.h>
+#include <zorcore/Executor.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+namespace csh = zorcontrolsurfacehost;
+using Access = csh::ControlSurfacePluginHostTestAccess;
+using PluginList = csh::ControlSurfacePluginHost::PluginList;
+using namespace hosttest;
+
+namespace {
+
+std::string Ids(const PluginList& plugins)
+{
+    std::string out;
+    for (const auto& plugin : plugins)
+        out += (out.empty() ? "" : ",") + zorcore::UTF16to8(plugin->GetPluginID());
+    return out;
+}
+
+class RegistryBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zorcore::Dir::SetPrefDirOverride(U(prefs.path()));
+        plugins.AddModule("good", "alpha.mcsrf");
+        host = Access::Make();
+        host->Initialize(3, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())),
+                         [this](const PluginList& active) { heard.push_back(Ids(active)); });
+    }
+    void TearDown() override
+    {
+        host->Terminate();
+        host.reset();
+        zorcore::Dir::SetPrefDirOverride(zorcore::UString());
+    }
+
+    // Runs this thread's event loop until the condition holds (bounded).
+    bool RunUntil(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500 && !condition(); ++i)
+            zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(10));
+        return condition();
+    }
+
+    // A settings file with alpha active and its settings text; ownProcess adds the key.
+    void StoreAlpha(bool ownProcess)
+    {
+        host->EnumeratePlugins(true);
+        Access::SetSettingsForPluginID(*host, U("fixture.alpha"), U("kept text"));
+        host->SetRunInOwnProcess(U("fixture.alpha"), ownProcess);
+        host->SetActivePlugins({Access::GetPluginForID(*host, U("fixture.alpha"))});
+        host->SaveSettings();
+        host->Terminate();
+        host = Access::Make();
+        heard.clear();
+        host->Initialize(3, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())),
+                         [this](const PluginList& active) { heard.push_back(Ids(active)); });
+        host->LoadSettings();
+    }
+
+    TempDir prefs;
+    TempDir plugins;
+    Access::Owned host;
+    std::vector<std::string> heard;
+};
+
+TEST_F(RegistryBridgeTest, TheChoiceIsAnAdditiveKeyOfTheDevicesSettings)
+{
+    StoreAlpha(false);
+    auto alpha = host->GetActivePlugins().at(0);
+    // Without the key the device loads in process, as files written before it did.
+    EXPECT_FALSE(alpha->RunsInOwnProcess());
+    EXPECT_NE(alpha->GetOSModule(), nullptr);
+    const zorcore::PropList* entry = Access::Settings(*host).GetList("PluginSettingsList")->GetList("fixture.alpha");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->HasKey("RunInOwnProcess"));
+
+    StoreAlpha(true);
+    alpha = host->GetActivePlugins().at(0);
+    EXPECT_TRUE(alpha->IsBridgeRunning()) << alpha->GetLoadError();
+    EXPECT_EQ(alpha->GetSettings(), U("kept text"));
+    EXPECT_EQ(heard, std::vector<std::string>{"fixture.alpha"});
+}
+
+TEST_F(RegistryBridgeTest, ADeadProcessStopsTheDeviceWhichComesBackWithItsSettings)
+{
+    StoreAlpha(true);
+    auto alpha = host->GetActivePlugins().at(0);
+    ASSERT_TRUE(alpha->IsBridgeRunning());
+    heard.clear();
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+
+    // Told on this thread's loop: the application hears the list without it.
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard.front(), "");
+    EXPECT_TRUE(host->IsStopped(alpha));
+    EXPECT_FALSE(alpha->IsLoaded());
+    EXPECT_NE(alpha->GetLoadError().find("signal 9 (SIGKILL); restart 1 of 5 in 0.25 s"), std::string::npos)
+        << alpha->GetLoadError();
+    // Still active and stored, its settings untouched by a save meanwhile.
+    EXPECT_EQ(Ids(host->GetActivePlugins()), "fixture.alpha");
+    host->SaveActivePluginSettings();
+    EXPECT_EQ(Access::GetSettingsForPluginID(*host, U("fixture.alpha")), U("kept text"));
+
+    ASSERT_TRUE(RunUntil([&] { return heard.size() >= 2; }));
+    EXPECT_EQ(heard.at(1), "fixture.alpha");
+    EXPECT_FALSE(host->IsStopped(alpha));
+    EXPECT_TRUE(alpha->IsBridgeRunning());
+    EXPECT_EQ(alpha->GetSettings(), U("kept text"));
+
+    // Deactivated while stopped, it is not restarted behind the user's back.
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return heard.size() >= 3; }));
+    host->SetActivePlugins({});
+    zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(600));
+    EXPECT_FALSE(alpha->IsLoaded());
+    EXPECT_EQ(heard.back(), "");
+}
+
+} // namespace
