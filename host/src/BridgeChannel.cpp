@@ -90,6 +90,18 @@ void BridgeChannel::Start()
     reader_ = std::thread([this] { ReadLoop(); });
 }
 
+bool BridgeChannel::IsChannelThread() const
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::lock_guard lock(mutex_);
+    if (reader_.get_id() == self)
+        return true;
+    for (const auto& [key, lane] : lanes_)
+        if (lane->thread.get_id() == self)
+            return true;
+    return false;
+}
+
 std::string BridgeChannel::CloseReason() const
 {
     std::lock_guard lock(mutex_);
@@ -317,6 +329,10 @@ void BridgeChannel::ReadLoop()
         const auto lane = Take<std::uint32_t>(at);
         const auto flags = Take<std::uint8_t>(at);
         const std::uint8_t* last = packet.data() + got;
+        if (pieces.size() + static_cast<std::size_t>(last - at) > kMaxMessageSize) {
+            Close("it sent a message too large");
+            return;
+        }
         pieces.insert(pieces.end(), at, last);
         if (flags & kMoreFollows)
             continue;

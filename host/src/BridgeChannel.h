@@ -51,10 +51,15 @@ public:
     // Closes the channel: pending and later calls fail at once. The first reason is kept.
     void Close(const std::string& reason);
     bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+    // Whether the calling thread is one of the channel's own (its reader or a lane), where the
+    // channel must not be destroyed.
+    bool IsChannelThread() const;
     std::string CloseReason() const;
 
     // Largest message body; bigger ones travel in pieces.
     static constexpr std::size_t kFragmentSize = 60 * 1024;
+    // A message past this closes the channel: no settings text or answer comes near it.
+    static constexpr std::size_t kMaxMessageSize = 64u * 1024 * 1024;
 
 private:
     struct Incoming {

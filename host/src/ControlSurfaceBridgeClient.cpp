@@ -203,7 +203,15 @@ std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(co
         error = "the bridge program could not be started: " + std::string(std::strerror(spawned));
         return nullptr;
     }
-    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr));
+    // The last reference may go on one of the channel's own threads (a plug-in's call into the
+    // host whose handler calls the plug-in while the host unloads it): the channel cannot end
+    // its threads from there, so that deletion moves to a thread of its own.
+    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr), [](Client* doomed) {
+        if (doomed->channel_ && doomed->channel_->IsChannelThread())
+            std::thread([doomed] { delete doomed; }).detach();
+        else
+            delete doomed;
+    });
     client->channel_->Start();
     if (!client->Load(modulePath, hostID, error)) {
         client->Shutdown();
@@ -295,7 +303,7 @@ void ControlSurfaceBridgeClient::Shutdown()
 
 bool ControlSurfaceBridgeClient::Reap(int& status, int waitMs)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(reapMutex_);
     if (reaped_)
         return true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);

@@ -100,6 +100,7 @@ private:
     const MIRVASDK_ControlSurfaceMarkerSuite1* markerSuite_ = nullptr;
     const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite_ = nullptr;
 
+    std::mutex reapMutex_; // apart: reaping may wait, the rest must not
     mutable std::mutex mutex_;
     std::unordered_map<std::uint64_t, void*> wrapped_;
     std::unordered_set<std::uint64_t> hostRefs_;
