@@ -62,11 +62,12 @@ void Setup()
     (void)done;
 }
 
-csh::ControlSurfacePluginPtr LoadBridged(const std::string& path, csh::ControlSurfacePlugin::StopHandler onStop = {})
+csh::ControlSurfacePluginPtr LoadBridged(const std::string& path, csh::ControlSurfacePlugin::StopHandler onStop = {},
+                                        bool ownProcess = true)
 {
     Setup();
     csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(zorcore::UTF8to16(path)));
-    plugin->SetRunsInOwnProcess(true);
+    plugin->SetRunsInOwnProcess(ownProcess);
     plugin->SetStopHandler(std::move(onStop));
     return plugin->Load(1) ? plugin : nullptr;
 }
@@ -204,13 +205,17 @@ double SelfCpuSeconds()
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// An idle bridged device (the OSC surface, no client) ticked on both timers every 10 ms for
-// two seconds: CPU of the host side and of the bridge process, in percent of one core.
+// An idle bridged device ticked on both timers every 10 ms for two seconds: CPU of the host
+// side (this process, the ticking included) and of the bridge process, in percent of one core.
+// Arg 0: a kit plug-in whose ticks do nothing; 1: the OSC surface without a client; 2: the kit
+// plug-in in process, for comparison (bridge_cpu_pct is then 0).
 void BM_IdleBridgedDevice(benchmark::State& state)
 {
     Host host;
-    auto plugin = LoadBridged(std::string(ZOR_PLUGIN_DIRECTORY) + "/osc.mcsrf");
-    if (plugin)
+    auto plugin = LoadBridged(state.range(0) == 1 ? std::string(ZOR_PLUGIN_DIRECTORY) + "/osc.mcsrf"
+                                                  : std::string(ZOR_FIXTURE_DIRECTORY) + "/kit_sample.mcsrf",
+                              {}, state.range(0) != 2);
+    if (plugin && state.range(0) == 1)
         plugin->SetSettings(u"port=39873\n");
     MIRVASDK_ControlSurface* surface = plugin ? plugin->Connect(host.GetControlSurfaceHostRef()) : nullptr;
     if (!surface) {
@@ -219,9 +224,10 @@ void BM_IdleBridgedDevice(benchmark::State& state)
     }
     const MIRVASDK_ControlSurfaceSuite1* suite = plugin->GetControlSurfaceSuite();
     const pid_t bridge = static_cast<pid_t>(plugin->GetBridgeProcessID());
+    const auto bridgeCpu = [&] { return bridge > 0 ? ProcessCpuSeconds(bridge) : 0.0; };
     for (auto _ : state) {
         const double selfBefore = SelfCpuSeconds();
-        const double bridgeBefore = ProcessCpuSeconds(bridge);
+        const double bridgeBefore = bridgeCpu();
         const auto start = Clock::now();
         std::atomic<bool> run{true};
         std::thread worker([&] {
@@ -240,11 +246,12 @@ void BM_IdleBridgedDevice(benchmark::State& state)
         worker.join();
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         state.counters["host_cpu_pct"] = 100.0 * (SelfCpuSeconds() - selfBefore) / wall;
-        state.counters["bridge_cpu_pct"] = 100.0 * (ProcessCpuSeconds(bridge) - bridgeBefore) / wall;
+        state.counters["bridge_cpu_pct"] = 100.0 * (bridgeCpu() - bridgeBefore) / wall;
     }
     plugin->Disconnect();
     plugin->Unload();
 }
-BENCHMARK(BM_IdleBridgedDevice)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleBridgedDevice)->ArgName("device")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
