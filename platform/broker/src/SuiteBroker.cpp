@@ -1,5 +1,5 @@
 // The process-wide suite broker behind PKBasicSuite and "PK Suites Suite" version 2.
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <map>
 #include <memory>
