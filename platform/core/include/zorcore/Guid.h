@@ -14,7 +14,9 @@ class ZORCORE_API Guid {
 public:
     Guid() noexcept = default;
 
-    static Guid CreateUnique() noexcept;
+    // Random (version 4) from a per-thread generator seeded from the system's entropy source.
+    // Throws std::bad_alloc only when a thread's first call cannot get memory for it.
+    static Guid CreateUnique();
 
     const std::array<std::uint8_t, 16>& Bytes() const noexcept { return bytes_; }
     // Lower-case 8-4-4-4-12 hexadecimal form.
