@@ -1,4 +1,5 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+#include <zorcontrolsurfacehost/PluginLimits.h>
 
 #include "PluginStrings.h"
 
@@ -7,6 +8,12 @@ namespace zorcontrolsurfacehost {
 PluginCommandWrapper::~PluginCommandWrapper() = default;
 
 MIRVASDK_U32 PluginCommandWrapper::GetUserButtonCount() const
+{
+    const MIRVASDK_U32 count = GetReportedUserButtonCount();
+    return count > kMaxUserButtons ? 0 : count;
+}
+
+MIRVASDK_U32 PluginCommandWrapper::GetReportedUserButtonCount() const
 {
     if (!objectRef)
         return 0;

@@ -289,12 +289,12 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("last command: mixer.muteSelected"), std::string::npos) << out;
-    // Written back at exit with the button's name; buttons the surface does not have are gone.
+    // Written back with the button's name; a binding of a button this surface lacks is kept.
     const std::string saved = ReadFile(file);
     EXPECT_NE(saved.find("<button buttonid='button5' name='User Button 5' command='mixer.muteSelected'/>"),
               std::string::npos)
         << saved;
-    EXPECT_EQ(saved.find("button42"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<button buttonid='button42' name='' command='file.save'/>"), std::string::npos) << saved;
 }
 
 TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "PluginStrings.h"
 
+#include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
@@ -131,7 +132,9 @@ bool ControlSurfaceConfigDialog::GetCommandObjectAndButtonCount(MIRVASDK_Control
     if (surfaceSuite->GetCommandRef(surface, &object) != MIRVASDK_Success || !object)
         return false;
     MIRVASDK_U32 buttons = 0;
-    if (commandSuite->GetUserButtonCount(object, &buttons) != MIRVASDK_Success || buttons == 0)
+    // A count past the limit is a misbehaving plug-in: its buttons are not offered.
+    if (commandSuite->GetUserButtonCount(object, &buttons) != MIRVASDK_Success || buttons == 0 ||
+        buttons > kMaxUserButtons)
         return false;
     command = object;
     count = buttons;
