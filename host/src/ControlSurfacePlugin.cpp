@@ -22,8 +22,6 @@ void Acquire(PKSuiteList* list, const char* name, const Table*& field)
     field = static_cast<const Table*>(table);
 }
 
-<<<<<<< HEAD
-=======
 // A result code as its four characters when they are printable ('Parm'), else in hex.
 std::string ResultText(MIRVASDK_Result result)
 {
@@ -37,29 +35,6 @@ std::string ResultText(MIRVASDK_Result result)
     return text;
 }
 
-// Takes the text of a handle a plug-in returned and disposes the handle.
-UString TakeString(const MIRVASDK_String& handle)
-{
-    zorcore::ImmutableString text;
-    if (StringSuite::FindAndDeallocate(handle, text))
-        return text.ToString();
-    return UString();
-}
-
-// A string the host hands into a plug-in call: registered for the call only.
-class InHandle {
-public:
-    explicit InHandle(const UString& text) { StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(text), handle_); }
-    ~InHandle() { StringSuite::Deallocate(handle_); }
-    InHandle(const InHandle&) = delete;
-    InHandle& operator=(const InHandle&) = delete;
-    const MIRVASDK_String* get() const { return &handle_; }
-
-private:
-    MIRVASDK_String handle_{};
-};
-
->>>>>>> main
 } // namespace
 
 ControlSurfacePlugin::ControlSurfacePlugin(const UString& path) : path_(path) {}

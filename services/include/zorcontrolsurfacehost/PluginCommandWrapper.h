@@ -21,13 +21,7 @@ public:
     PluginCommandWrapper& operator=(const PluginCommandWrapper&) = default;
     virtual ~PluginCommandWrapper();
 
-<<<<<<< HEAD
-    // 0 on failure.
-=======
-    void SetContext(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
-
     // 0 on failure, and when the plug-in reports more than kMaxUserButtons (PluginLimits.h).
->>>>>>> main
     MIRVASDK_U32 GetUserButtonCount() const;
     // The count as the plug-in reports it, limit or not; 0 on failure.
     MIRVASDK_U32 GetReportedUserButtonCount() const;
