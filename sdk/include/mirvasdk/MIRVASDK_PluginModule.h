@@ -6,8 +6,9 @@
  * the host's main thread (the thread that drives the plug-in registry), one at a time.
  *
  * Life of a module in the process:
- *  1. The host maps the module (dlopen) and calls EntryPoint, then Startup, CreateInstance
- *     and GetSuiteList, and acquires the module's six suites from its suite list.
+ *  1. The host checks that the file is a shared object it can map, maps it (dlopen), calls
+ *     EntryPoint, then Startup, CreateInstance and GetSuiteList, and acquires the module's
+ *     six suites from its suite list.
  *  2. Unloading releases two of those suites ("MIRVASDK ControlSurface Suite", then
  *     "MIRVASDK ControlSurfacePlugin Suite"), calls DeleteInstance and then Shutdown.
  *  3. The module is never unmapped. A later load of the same path maps the same copy again
