@@ -3,6 +3,7 @@
 // misbehaving plug-in, a closed terminal. What the user saved must survive every case.
 // Every wait is bounded; every process is ended by its ChildProcess.
 
+#include "AppTestSupport.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -24,15 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 20s; // generous: sanitizer builds start slowly
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr auto kWait = kAppWait;
 
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
@@ -40,16 +33,6 @@ void WriteFile(const fs::path& path, const std::string& bytes)
     out << bytes;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // A UDP port on 127.0.0.1 that is free now. The OSC surface only needs one that it can
 // bind; if another process takes it meanwhile, only the surface's own listening fails.
