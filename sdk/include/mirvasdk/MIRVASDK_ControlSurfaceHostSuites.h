@@ -116,10 +116,11 @@ typedef struct MIRVASDK_ControlSurfaceHostMixerSuite1 {
                                        MIRVASDK_F32* outValue);                                            /* 16 */
     MIRVASDK_Result (*GetChannelNumChannels)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                              MIRVASDK_U32* outCount);                                      /* 17 */
-    /* 18. Meter levels of a channel. outValues must have room for count values; count
-     *     bounds what is written (the application writes at most count values and refuses
-     *     more than the channel has, see GetChannelNumChannels). The host passes all three
-     *     through and does not test outValues. */
+    /* 18. Meter levels of a channel into the caller's array. count is the array's length in
+     *     F32 values and bounds what is written: an application writes no more than count
+     *     values (the reference application writes exactly count and refuses a count above
+     *     GetChannelNumChannels). The host passes all three through and does not test
+     *     outValues. */
     MIRVASDK_Result (*GetChannelMeterValues)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                              MIRVASDK_U32 count, MIRVASDK_F32* outValues);
     MIRVASDK_Result (*GetChannelPanType)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,

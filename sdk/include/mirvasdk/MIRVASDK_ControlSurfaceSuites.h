@@ -7,9 +7,11 @@
  *  - "MIRVASDK ControlSurfacePlugin Suite": the host's main thread (the registry's), one call
  *    at a time. Connect and Disconnect are the application's calls, also on that thread.
  *  - "MIRVASDK ControlSurface Suite": entry 6 on the host's main thread (the configuration
- *    dialog); entries 1 to 3 where the application connects (its main thread); entry 4 on
- *    the application's event-loop thread and entry 5 on a worker thread of the host, each
- *    never concurrently with itself, but 4 and 5 concurrently with each other.
+ *    dialog); entries 1 to 3 where the application connects (its main thread). Entries 4
+ *    and 5 are the application's ticks, passed on from its host object: 4 from
+ *    OnUpdateTimer on the application's event-loop thread, 5 from OnControlSurfaceUpdateTimer
+ *    on a worker thread of the host library; each never runs concurrently with itself, but 4
+ *    and 5 may run at the same time.
  *  - Transport, mixer and marker suites: on the thread from which the application calls
  *    its wrappers; the host library adds none (the reference application: its main thread,
  *    one call at a time per surface).
