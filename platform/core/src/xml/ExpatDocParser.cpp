@@ -1,6 +1,7 @@
 #include "ExpatDocParser.h"
 
 #include "HardenedExpatParser.h"
+#include "../UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,22 +218,6 @@ private:
     std::size_t depth_ = 0;
 };
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 } // namespace
 
 ExpatDocParser::ExpatDocParser(std::unique_ptr<AbstractParseHandler> handler, bool namespaceAware)
@@ -252,7 +237,7 @@ int ExpatDocParser::Parse(const UString& fullPath)
 {
     Fail({}, 0);
     // Non-blocking open so a FIFO cannot stall us; only regular files are documents.
-    FileDescriptor fd(::open(UTF16to8(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    detail::UniqueFd fd(::open(UTF16to8(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         Fail(fd.get() < 0 ? std::strerror(errno) : "not a regular file", 0);
