@@ -9,7 +9,8 @@
 
 namespace zorcore {
 
-// A 128-bit identifier that never repeats within the process (random version-4 layout).
+// A 128-bit identifier, random in the version-4 layout: 122 random bits make a repeat within
+// a process as good as impossible.
 class ZORCORE_API Guid {
 public:
     Guid() noexcept = default;
