@@ -1,6 +1,7 @@
 #include "RefApplication.h"
 
 #include "RefCommand.h"
+#include "RefInstallLayout.h"
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -25,9 +26,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#ifndef ZOR_REFAPP_PLUGIN_DIR
-#define ZOR_REFAPP_PLUGIN_DIR "plugins"
-#endif
 #ifndef ZOR_REFAPP_PREFS_DIR
 #define ZOR_REFAPP_PREFS_DIR "zorrefapp-prefs"
 #endif
@@ -75,10 +73,13 @@ RefApplication::RefApplication(const RefOptions& options, std::FILE* out) : opti
 
 void RefApplication::ResolveFolders()
 {
-    pluginFolder_ = zorcore::UTF8to16(options_.pluginsDir.empty() ? ZOR_REFAPP_PLUGIN_DIR : options_.pluginsDir);
+    const RefInstallLayout layout = RefInstallLayout::Detect();
+    pluginFolder_ = zorcore::UTF8to16(options_.pluginsDir.empty() ? layout.PluginFolder() : options_.pluginsDir);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (!options_.prefsDir.empty()) {
         zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16(options_.prefsDir));
-    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    } else if ((xdg && *xdg) || layout.Installed()) {
+        // Installed, the settings go where the user's settings go (~/.config without XDG).
         zorcore::Dir::SetApplicationName(u"zorrefapp");
     } else {
         // Without a configured home for settings, stay inside the build tree.
