@@ -325,5 +325,47 @@ TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)
     EXPECT_NE(out.find("no device with identifier no.such.device"), std::string::npos) << out;
 }
 
+TEST_F(AppEndToEndTest, UnknownButtonsAndCommandsAreRefusedWithWhatExists)
+{
+    const std::string port = std::to_string(oscPort_);
+    const std::string commands = RunApp({"--list-commands"});
+    EXPECT_NE(commands.find("transport.gotoStart\tGo to Start\tTransport\t"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("file.export\tExport Mix\tFile\t"), std::string::npos) << commands;
+
+    // Nothing runs and nothing is bound: the process ends at once with the reason.
+    std::string out = RunApp({"--osc-port", port, "--assign-button", "button1=transport.plya", "--seconds", "60"}, 2);
+    EXPECT_NE(out.find("no command transport.plya; the commands are: transport.play, transport.stop"),
+              std::string::npos)
+        << out;
+    out = RunApp({"--assign-button", "button9=transport.play", "--seconds", "60"}, 2);
+    EXPECT_NE(out.find("no connected surface has a button button9; the buttons are: button1, button2"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("last command: transport.play"), std::string::npos) << out;
+}
+
+TEST_F(AppEndToEndTest, ModulesThatAreFoundButRejectedAreNamedWithTheirReason)
+{
+    const fs::path plugins = dir_ / "rejecting";
+    fs::create_directories(plugins);
+    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+    ASSERT_NE(fixtures, nullptr);
+    fs::copy_file(fs::path(fixtures) / "no_entrypoint.mcsrf", plugins / "no_entrypoint.mcsrf");
+    fs::copy_file(fs::path(fixtures) / "null_instance.mcsrf", plugins / "null_instance.mcsrf");
+    std::ofstream(plugins / "truncated.mcsrf") << "not a module";
+    pluginDir_ = plugins;
+
+    // A folder without the OSC surface is a choice, not a failure: a note, and exit code 0.
+    std::string out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("holds no OSC surface, so no device is activated"), std::string::npos) << out;
+    EXPECT_EQ(out.find("zorrefapp:"), std::string::npos) << out;
+
+    out = RunApp({"--activate", "fixture.no_entrypoint", "--list-devices"}, 2);
+    EXPECT_NE(out.find("no device with identifier fixture.no_entrypoint"), std::string::npos) << out;
+    EXPECT_NE(out.find("no_entrypoint.mcsrf (exports no EntryPoint)"), std::string::npos) << out;
+    EXPECT_NE(out.find("null_instance.mcsrf (refused by its EntryPoint"), std::string::npos) << out;
+    EXPECT_NE(out.find("truncated.mcsrf (cannot be loaded:"), std::string::npos) << out;
+}
+
 } // namespace
 } // namespace zorapptest

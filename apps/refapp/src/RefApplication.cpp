@@ -2,6 +2,7 @@
 
 #include "RefCommand.h"
 #include "RefInstallLayout.h"
+#include "RefModuleCheck.h"
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -59,6 +60,16 @@ ControlSurfacePluginPtr FindPlugin(const std::string& id)
 }
 
 // Looks among the known plug-ins first; only when that fails are new modules loaded.
+// The modules of the plug-in folder the registry could not load, with why.
+std::string RejectedModules(const zorcore::UString& folder)
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    std::vector<std::string> loaded;
+    for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it)
+        loaded.push_back(zorcore::UTF16to8((*it)->GetPath()));
+    return RefModuleCheck::Describe(RefModuleCheck::Find(zorcore::UTF16to8(folder), loaded));
+}
+
 ControlSurfacePluginPtr FindOrDiscoverPlugin(const std::string& id)
 {
     if (ControlSurfacePluginPtr plugin = FindPlugin(id))
@@ -108,7 +119,10 @@ bool RefApplication::ApplyActivationOptions()
     for (const std::string& id : options_.activate) {
         ControlSurfacePluginPtr plugin = FindOrDiscoverPlugin(id);
         if (!plugin) {
-            std::fprintf(stderr, "zorrefapp: no device with identifier %s\n", id.c_str());
+            const std::string rejected = RejectedModules(pluginFolder_);
+            std::fprintf(stderr, "zorrefapp: no device with identifier %s in %s%s%s\n", id.c_str(),
+                         zorcore::UTF16to8(pluginFolder_).c_str(), rejected.empty() ? "" : "; modules not loaded: ",
+                         rejected.c_str());
             ok = false;
         } else if (std::find(active.begin(), active.end(), plugin) == active.end()) {
             active.push_back(plugin);
@@ -275,7 +289,11 @@ int RefApplication::Run()
                 registry.SetActivePlugins(active);
             }
         } else {
-            std::fprintf(stderr, "zorrefapp: no OSC surface in %s\n", zorcore::UTF16to8(pluginFolder_).c_str());
+            // Not an error: a folder of other devices is fine; they are activated by choice.
+            const std::string rejected = RejectedModules(pluginFolder_);
+            std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID does)%s%s\n",
+                         zorcore::UTF16to8(pluginFolder_).c_str(), rejected.empty() ? "" : "; modules not loaded: ",
+                         rejected.c_str());
         }
         firstRunOscSettings_.clear();
     }
@@ -287,8 +305,18 @@ int RefApplication::Run()
                      options_.buttonFile.c_str());
     }
     for (const auto& [button, command] : options_.assignButtons) {
-        if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
-            std::fprintf(stderr, "zorrefapp: no connected surface has a button %s\n", button.c_str());
+        if (!FindRefCommand(command)) {
+            std::fprintf(stderr, "zorrefapp: --assign-button %s=%s: no command %s; the commands are: %s\n",
+                         button.c_str(), command.c_str(), command.c_str(), RefCommandIDs().c_str());
+            exitCode = 2;
+        } else if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
+            std::string buttons;
+            for (const std::string& id : host_->ButtonIDs())
+                buttons += (buttons.empty() ? "" : ", ") + id;
+            std::fprintf(stderr, "zorrefapp: --assign-button %s=%s: no connected surface has a button %s; %s%s\n",
+                         button.c_str(), command.c_str(), button.c_str(),
+                         buttons.empty() ? "no connected surface has user buttons" : "the buttons are: ",
+                         buttons.c_str());
             exitCode = 2;
         }
     }

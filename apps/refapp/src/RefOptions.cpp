@@ -10,6 +10,7 @@ const char* RefOptions::Usage()
 {
     return "usage: zorrefapp [options]\n"
            "  --list-devices          list the known control surfaces and exit\n"
+           "  --list-commands         list the commands a user button can run and exit\n"
            "  --editor-picture FILE   write the device list editor, as it opens, to FILE (PNG) and exit\n"
            "  --activate ID           make the device with this identifier active\n"
            "  --deactivate ID         make it inactive\n"
@@ -19,7 +20,7 @@ const char* RefOptions::Usage()
            "  --plugins DIR           plug-in folder (default: the built plug-ins)\n"
            "  --osc-port N            UDP port of the OSC surface on its first start (default 3819)\n"
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
-           "                          to the command CMD (e.g. transport.gotoStart)\n"
+           "                          to the command CMD (e.g. transport.gotoStart; see --list-commands)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
            "  --help                  this text\n";
 }
@@ -41,6 +42,8 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.help = true;
         } else if (arg == "--list-devices") {
             out.listDevices = true;
+        } else if (arg == "--list-commands") {
+            out.listCommands = true;
         } else if (arg == "--editor-picture") {
             if (!value(out.editorPicture))
                 return false;
