@@ -65,6 +65,9 @@ cp "$work/out/kit-plugin/minimal.mcsrf" "$work/out/c-plugin/example_surface.mcsr
 "$prefix/bin/zorrefapp" --prefs "$work/prefs0" --list-devices >"$work/installed-list.txt" 2>&1 ||
   fail "installed zorrefapp --list-devices failed"
 grep -q "^zor.osc.surface" "$work/installed-list.txt" || fail "installed zorrefapp does not find its OSC surface"
+# The guide lists the reference application's commands from this file.
+"$prefix/bin/zorrefapp" --list-commands | diff -u "$work/src/refapp-commands.txt" - ||
+  fail "examples/refapp-commands.txt is not what zorrefapp --list-commands prints"
 
 osc_port=$(pick_port)
 dump_port=$((osc_port + 1))
