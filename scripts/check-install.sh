@@ -32,8 +32,19 @@ wait_for() {
   done
   return 1
 }
-# Ports below the kernel's ephemeral range, so that no socket bound to port 0 gets them.
-pick_port() { echo $((20000 + RANDOM % 12000)); }
+# The UDP port process pid has bound (it bound port 0 and the system chose), 0 while none.
+udp_port_of() {
+  local link inode hex
+  for fd in /proc/"$1"/fd/*; do
+    link=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $link == socket:\[*\] ]] || continue
+    inode=${link#socket:[}
+    inode=${inode%]}
+    hex=$(awk -v ino="$inode" 'NR > 1 && $10 == ino { split($2, a, ":"); print a[2]; exit }' /proc/net/udp /proc/net/udp6)
+    [ -n "$hex" ] && { echo $((16#$hex)); return; }
+  done
+  echo 0
+}
 
 prefix=$work/prefix
 echo "--- install to a temporary prefix"
@@ -69,20 +80,29 @@ grep -q "^zor.osc.surface" "$work/installed-list.txt" || fail "installed zorrefa
 "$prefix/bin/zorrefapp" --list-commands | diff -u "$work/src/refapp-commands.txt" - ||
   fail "examples/refapp-commands.txt is not what zorrefapp --list-commands prints"
 
-osc_port=$(pick_port)
-dump_port=$((osc_port + 1))
 # zorrefapp writes a settings file (same library, same format) with every device active and
-# the OSC surface on osc_port; the example application starts from it.
-"$prefix/bin/zorrefapp" --prefs "$work/prefs" --plugins "$plugins" --osc-port "$osc_port" \
+# the OSC surface on any free port ("auto": it says which when it listens); the example
+# application starts from it. No port is picked here for a child to take later.
+"$prefix/bin/zorrefapp" --prefs "$work/prefs" --plugins "$plugins" --osc-port auto \
   --activate com.example.csurface --activate com.example.minimal --list-devices >"$work/list.txt" 2>&1 ||
   fail "zorrefapp could not activate the example plug-ins"
 [ "$(grep -c 'active	loaded' "$work/list.txt")" -eq 3 ] || fail "not every plug-in loaded"
 
-oscdump -L "$dump_port" >"$work/dump.txt" 2>&1 &
-pids+=($!)
+oscdump -L 0 >"$work/dump.txt" 2>&1 &
+dump=$!
+pids+=($dump)
 "$work/out/embed/minimal_embed" "$plugins" "$work/prefs" 60 >"$work/embed.txt" 2>&1 &
 embed=$!
 pids+=($embed)
+dump_port=0
+for _ in $(seq 100); do
+  dump_port=$(udp_port_of "$dump")
+  [ "$dump_port" -ne 0 ] && break
+  sleep 0.1
+done
+[ "$dump_port" -ne 0 ] || fail "oscdump bound no port"
+wait_for "$work/embed.txt" "OSC surface: listening on 127.0.0.1:" || fail "the OSC surface did not listen"
+osc_port=$(sed -n 's/^OSC surface: listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/embed.txt" | tail -1)
 # Both example plug-ins press Play once connected; every surface hears it back.
 wait_for "$work/embed.txt" "example-c: play lamp on" || fail "the C plug-in's Play did not come back"
 wait_for "$work/embed.txt" "minimal: play lamp on" || fail "the kit plug-in's Play did not come back"
@@ -103,7 +123,7 @@ wait "$embed" || fail "minimal_embed did not shut down cleanly"
 grep -q "shut down" "$work/embed.txt" || fail "minimal_embed did not shut down"
 
 echo "--- the C plug-in's user button runs a command of the reference application"
-"$prefix/bin/zorrefapp" --prefs "$work/prefs-buttons" --plugins "$plugins" --osc-port "$osc_port" \
+"$prefix/bin/zorrefapp" --prefs "$work/prefs-buttons" --plugins "$plugins" --osc-port auto \
   --activate com.example.csurface --assign-button button1=transport.gotoEnd --seconds 1 >"$work/buttons.txt" 2>&1 ||
   fail "zorrefapp with the C plug-in failed"
 grep -qF "example-c: button1 runs transport.gotoEnd" "$work/buttons.txt" || fail "the button did not run its command"

@@ -281,7 +281,8 @@ int RefApplication::Run()
     if (firstRun) {
         // Nothing is known yet: look at every module once and start with the OSC surface on.
         if (options_.oscPort)
-            firstRunOscSettings_ = "port=" + std::to_string(*options_.oscPort) + "\n";
+            firstRunOscSettings_ =
+                "port=" + (*options_.oscPort ? std::to_string(*options_.oscPort) : std::string("auto")) + "\n";
         if (ControlSurfacePluginPtr osc = FindOrDiscoverPlugin(kOscPluginID)) {
             RefHost::PluginList active = registry.GetActivePlugins();
             if (std::find(active.begin(), active.end(), osc) == active.end()) {

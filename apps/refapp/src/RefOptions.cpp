@@ -18,7 +18,8 @@ const char* RefOptions::Usage()
            "  --prefs DIR             preferences folder (default: $XDG_CONFIG_HOME/zorrefapp,\n"
            "                          else a folder in the build tree)\n"
            "  --plugins DIR           plug-in folder (default: the built plug-ins)\n"
-           "  --osc-port N            UDP port of the OSC surface on its first start (default 3819)\n"
+           "  --osc-port N            UDP port of the OSC surface on its first start (default 3819;\n"
+           "                          auto: any free port, printed when the surface listens)\n"
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
            "                          to the command CMD (e.g. transport.gotoStart; see --list-commands)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
@@ -70,10 +71,10 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
         } else if (arg == "--osc-port") {
             if (!value(text))
                 return false;
-            unsigned port = 0;
+            unsigned port = 0; // "auto": any free port, told on the output
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-            if (ec != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535) {
-                error = "--osc-port wants a port from 1 to 65535";
+            if (text != "auto" && (ec != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)) {
+                error = "--osc-port wants a port from 1 to 65535, or auto";
                 return false;
             }
             out.oscPort = static_cast<std::uint16_t>(port);
