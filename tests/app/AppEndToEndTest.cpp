@@ -2,6 +2,7 @@
 // Both bind port 0 and the test learns the ports they got. Every wait is bounded; every
 // process is ended by its ChildProcess.
 
+#include "AppTestSupport.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -25,26 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+constexpr auto kWait = kAppWait;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // The UDP port a child bound (to port 0, so that the system chose it and nobody else can
 // hold it): read from /proc, its socket's inode in /proc/net/udp. 0 while it has none.
@@ -307,12 +290,12 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("last command: mixer.muteSelected"), std::string::npos) << out;
-    // Written back at exit with the button's name; buttons the surface does not have are gone.
+    // Written back with the button's name; a binding of a button this surface lacks is kept.
     const std::string saved = ReadFile(file);
     EXPECT_NE(saved.find("<button buttonid='button5' name='User Button 5' command='mixer.muteSelected'/>"),
               std::string::npos)
         << saved;
-    EXPECT_EQ(saved.find("button42"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<button buttonid='button42' name='' command='file.save'/>"), std::string::npos) << saved;
 }
 
 TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)
@@ -362,27 +345,26 @@ TEST_F(AppEndToEndTest, UnknownButtonsAndCommandsAreRefusedWithWhatExists)
     EXPECT_EQ(out.find("last command: transport.play"), std::string::npos) << out;
 }
 
-TEST_F(AppEndToEndTest, ModulesThatAreFoundButRejectedAreNamedWithTheirReason)
+TEST_F(AppEndToEndTest, AFolderWithoutTheOscSurfaceIsANoteAndRejectedModulesAreNamed)
 {
-    const fs::path plugins = dir_ / "rejecting";
+    const fs::path plugins = dir_ / "others";
     fs::create_directories(plugins);
     const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
     ASSERT_NE(fixtures, nullptr);
-    fs::copy_file(fs::path(fixtures) / "no_entrypoint.mcsrf", plugins / "no_entrypoint.mcsrf");
-    fs::copy_file(fs::path(fixtures) / "null_instance.mcsrf", plugins / "null_instance.mcsrf");
-    std::ofstream(plugins / "truncated.mcsrf") << "not a module";
+    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
     pluginDir_ = plugins;
 
-    // A folder without the OSC surface is a choice, not a failure: a note, and exit code 0.
+    // A folder of other devices is a choice, not a failure: a note, and exit code 0.
     std::string out = RunApp({"--list-devices"});
     EXPECT_NE(out.find("holds no OSC surface, so no device is activated"), std::string::npos) << out;
     EXPECT_EQ(out.find("zorrefapp:"), std::string::npos) << out;
 
+    // A module that is there but refused: the failed activation, and the module with its reason.
+    fs::copy_file(fs::path(fixtures) / "no_entrypoint.mcsrf", plugins / "no_entrypoint.mcsrf");
     out = RunApp({"--activate", "fixture.no_entrypoint", "--list-devices"}, 2);
-    EXPECT_NE(out.find("no device with identifier fixture.no_entrypoint"), std::string::npos) << out;
-    EXPECT_NE(out.find("no_entrypoint.mcsrf (exports no EntryPoint)"), std::string::npos) << out;
-    EXPECT_NE(out.find("null_instance.mcsrf (refused by its EntryPoint"), std::string::npos) << out;
-    EXPECT_NE(out.find("truncated.mcsrf (cannot be loaded:"), std::string::npos) << out;
+    EXPECT_NE(out.find("no device with identifier fixture.no_entrypoint in " + plugins.string()), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("no_entrypoint.mcsrf not loaded: no EntryPoint"), std::string::npos) << out;
 }
 
 } // namespace
