@@ -154,6 +154,10 @@ protected:
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
+        // The surface answers from its own thread as soon as it listens; the application has
+        // bound its buttons (button file, --assign-button) once its main loop prints status.
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(" | surfaces ") != std::string::npos; }))
+            << ReadFile(dir_ / "app.txt");
     }
 
     std::string StopApp()
