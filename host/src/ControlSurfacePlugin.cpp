@@ -78,12 +78,17 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
 
 bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 {
-    module_ = zorcore::OpenModule(zorcore::UTF16to8(path_));
+    // Modules are never unmapped, so a module mapped once, and its entry function, are reused
+    // as they are: asking the loader again costs a walk over every object it has mapped.
+    if (!mappedModule_)
+        mappedModule_ = zorcore::OpenModule(zorcore::UTF16to8(path_));
+    module_ = mappedModule_;
     if (!module_)
         return false;
 
-    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(
-        zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName));
+    if (!mappedEntryPoint_)
+        mappedEntryPoint_ = zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName);
+    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(mappedEntryPoint_);
     if (!entryPoint)
         return false;
 

@@ -1,5 +1,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
+#include "PluginIDIndex.h"
+
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <zorcore/BinaryEncoding.h>
@@ -60,6 +62,16 @@ UString DecodeSettings(const UString& stored)
     // A damaged value yields what could be decoded; that is all there is to give.
     (void)zorcore::DecodeBinaryDataFromUTF8String(zorcore::UTF16to8(stored), bytes);
     return zorcore::UTF8to16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// A set for membership tests, so that replacing a long active list is not quadratic.
+std::unordered_set<const ControlSurfacePlugin*> ActiveSet(const std::vector<ControlSurfacePluginPtr>& plugins)
+{
+    std::unordered_set<const ControlSurfacePlugin*> set;
+    set.reserve(plugins.size());
+    for (const auto& plugin : plugins)
+        set.insert(plugin.get());
+    return set;
 }
 
 } // namespace
@@ -187,8 +199,9 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
     changeCallback_(newActive);
 
     // Against the active list as it is now: a plug-in the callback made active again stays loaded.
+    const std::unordered_set<const ControlSurfacePlugin*> stillActive = ActiveSet(active_);
     for (const auto& plugin : oldActive) {
-        if (std::find(active_.begin(), active_.end(), plugin) == active_.end() && plugin->IsLoaded())
+        if (!stillActive.count(plugin.get()) && plugin->IsLoaded())
             plugin->Unload();
     }
 }
@@ -260,9 +273,12 @@ void ControlSurfacePluginHost::LoadSettings()
 
     EnumeratePlugins(false);
 
+    // GetPluginForID for every stored identifier, through one index: nothing loads or
+    // unloads between the lookups, so each gives the plug-in the search in list order would.
     PluginList found;
+    const PluginIDIndex pluginsByID(plugins_);
     for (const UString& id : GetActivePluginIDsFromSettings()) {
-        if (ControlSurfacePluginPtr plugin = GetPluginForID(id))
+        if (ControlSurfacePluginPtr plugin = pluginsByID.Find(id))
             found.push_back(plugin);
     }
     SetActivePlugins(found);

@@ -25,7 +25,8 @@ public:
     // suites. Returns whether all of that succeeded; never throws.
     bool Load(unsigned long hostID);
     // Releases the suites, deletes the instance and shuts the module down. The module stays
-    // mapped; only the handle is forgotten. Does not disconnect.
+    // mapped: GetOSModule is null afterwards, and a later Load reuses the mapping without
+    // asking the loader again. Does not disconnect.
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
@@ -89,6 +90,10 @@ private:
     MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;
+    // The module as first mapped and its entry function; kept by Unload, which only forgets
+    // module_.
+    zorcore::ModuleHandle mappedModule_ = nullptr;
+    void* mappedEntryPoint_ = nullptr;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;
