@@ -280,6 +280,7 @@ void ControlSurfaceButtonAssignmentDialog::PopulateButtonCommandList()
 void ControlSurfaceButtonAssignmentDialog::PopulateHostCommandList()
 {
     fHostRows.clear();
+    fHostRows.reserve(fAssignableCommands.size());
     fListedCommands.clear();
     fHostList->RemoveAllRows(false);
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace Quillo {
@@ -79,7 +80,7 @@ private:
     struct HostRow {
         const AssignableCommand* command = nullptr;
     };
-    using HostRowMap = std::map<zorui::UI_MultiColumnTreeRow*, HostRow>;
+    using HostRowMap = std::unordered_map<zorui::UI_MultiColumnTreeRow*, HostRow>;
 
     // Static: the toolkit asks for nodes while the base is still being built.
     static zorcore::RefPtr<zorui::UI_Node> CreateCustomNode(const zorcore::UString& className);
