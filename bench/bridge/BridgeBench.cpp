@@ -6,6 +6,7 @@
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <pkbroker/PKBroker.h>
 #include <pkbroker/PKSuites.h>
 
 #include <benchmark/benchmark.h>

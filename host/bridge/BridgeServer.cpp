@@ -4,6 +4,7 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <pkbroker/PKBroker.h>
 #include <pkbroker/PKSuites.h>
 
 #include <condition_variable>

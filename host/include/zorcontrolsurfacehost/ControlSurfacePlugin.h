@@ -32,7 +32,8 @@ public:
     // suites. Returns whether all of that succeeded; never throws.
     bool Load(unsigned long hostID);
     // Releases the suites, deletes the instance and shuts the module down. The module stays
-    // mapped; only the handle is forgotten. Does not disconnect.
+    // mapped: GetOSModule is null afterwards, and a later Load reuses the mapping without
+    // asking the loader again. Does not disconnect.
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
@@ -122,6 +123,10 @@ private:
     bool ownProcess_ = false;
     std::shared_ptr<ControlSurfaceBridgeClient> bridge_;
     StopHandler stopHandler_;
+    // The module as first mapped and its entry function; kept by Unload, which only forgets
+    // module_.
+    zorcore::ModuleHandle mappedModule_ = nullptr;
+    void* mappedEntryPoint_ = nullptr;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;
