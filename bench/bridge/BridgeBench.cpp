@@ -124,22 +124,27 @@ void TimeEach(benchmark::State& state, Call call)
     Percentiles(state, samples);
 }
 
-// A call into the bridged plug-in (the mixer's SetChannelOffset): one message each way. With
-// asks_host the plug-in asks the host's play state inside it, a host suite call through the
-// bridge (answered on the waiting host thread): the difference is that call's cost.
+// A call into the bridged plug-in that is answered (the mixer's GetMaxChannelStripCount): one
+// message each way. With asks_host the plug-in asks the host's play state inside it, a host
+// suite call through the bridge (answered on the waiting host thread): the difference is that
+// call's cost. Arg 2: a report that is posted (SetChannelOffset), what the caller waits for.
 void BM_BridgedCall(benchmark::State& state)
 {
     Connected connected;
     MIRVASDK_ControlSurfaceMixer* mixer = nullptr;
-    if (!connected.Open(state.range(0) ? "tick_asks_host" : "good") ||
+    if (!connected.Open(state.range(0) == 1 ? "tick_asks_host" : "good") ||
         connected.plugin->GetControlSurfaceSuite()->GetMixerRef(connected.surface, &mixer) != MIRVASDK_Success) {
         state.SkipWithError("the fixture did not load in its own process");
         return;
     }
     const MIRVASDK_ControlSurfaceMixerSuite1* suite = connected.plugin->GetControlSurfaceMixerSuite();
-    TimeEach(state, [&] { return suite->SetChannelOffset(mixer, 1); });
+    MIRVASDK_U32 count = 0;
+    if (state.range(0) == 2)
+        TimeEach(state, [&] { return suite->SetChannelOffset(mixer, 1); });
+    else
+        TimeEach(state, [&] { return suite->GetMaxChannelStripCount(mixer, &count); });
 }
-BENCHMARK(BM_BridgedCall)->ArgName("asks_host")->Arg(0)->Arg(1)->Iterations(20000)->UseManualTime()->Unit(
+BENCHMARK(BM_BridgedCall)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(20000)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 
 // From the bridge process's death (SIGKILL) to the host's stop handler.

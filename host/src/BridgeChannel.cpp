@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -150,11 +151,24 @@ bool BridgeChannel::Send(std::uint8_t type, std::uint8_t flags, std::uint32_t op
         if (piece)
             std::memcpy(at, body.data() + offset, piece);
         ssize_t sent;
-        do {
-            sent = ::send(fd_, packet, kHeaderSize + piece, MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
+        bool waited = false;
+        for (;;) {
+            sent = ::send(fd_, packet, kHeaderSize + piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent >= 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !waited) {
+                pollfd writable{fd_, POLLOUT, 0};
+                (void)::poll(&writable, 1, kSendWaitMs);
+                waited = true;
+                continue;
+            }
+            break;
+        }
         if (sent != static_cast<ssize_t>(kHeaderSize + piece)) {
-            Close("the connection broke");
+            Close(sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? "it stopped taking messages"
+                                                                         : "the connection broke");
             return false;
         }
         offset += piece;
@@ -170,12 +184,12 @@ std::uint64_t BridgeChannel::CurrentParent() const
     return 0;
 }
 
-bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool ownLane)
+bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane)
 {
     if (!IsOpen())
         return false;
-    return Send(kRequest, static_cast<std::uint8_t>(kCoalesce | (ownLane ? kOpLane : 0)), op, 0, CurrentParent(),
-                args.Bytes());
+    return Send(kRequest, static_cast<std::uint8_t>((coalesce ? kCoalesce : 0) | (ownLane ? kOpLane : 0)), op, 0,
+                CurrentParent(), args.Bytes());
 }
 
 bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
@@ -284,6 +298,10 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
             return queued.id == 0 && queued.op == op;
         }))
         return; // the one still waiting does the same
+    if (slot->queue.size() >= kMaxQueued) {
+        closeLater_ = true; // Close takes this lock
+        return;
+    }
     slot->queue.push_back(std::move(request));
     slot->cv.notify_one();
 }
@@ -337,6 +355,10 @@ void BridgeChannel::ReadLoop()
         if (flags & kMoreFollows)
             continue;
         Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(pieces));
+        if (closeLater_) {
+            Close("it fell " + std::to_string(kMaxQueued) + " calls behind");
+            return;
+        }
         pieces = {};
     }
 }

@@ -42,11 +42,12 @@ public:
     // timeoutMs (0: no limit); a timeout closes the channel.
     bool Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply, std::uint32_t timeoutMs);
 
-    // Sends a call without waiting for it or for an answer. A post of an op that is still
-    // queued, not yet started, on the other side is dropped: a slow receiver gets one, not a
-    // backlog. With ownLane the posts of this op run on a thread of their own there, in order
-    // and never two at once, whichever threads posted them; otherwise on the sender thread's.
-    bool Post(std::uint32_t op, const WireWriter& args, bool ownLane);
+    // Sends a call without waiting for it or for an answer; it runs in order with the sending
+    // thread's other calls. With coalesce, a post of an op that is still queued, not yet
+    // started, on the other side is dropped: a slow receiver gets one, not a backlog. With
+    // ownLane the posts of this op run on a thread of their own there, in order and never two
+    // at once, whichever threads posted them.
+    bool Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane);
 
     // Closes the channel: pending and later calls fail at once. The first reason is kept.
     void Close(const std::string& reason);
@@ -60,6 +61,12 @@ public:
     static constexpr std::size_t kFragmentSize = 60 * 1024;
     // A message past this closes the channel: no settings text or answer comes near it.
     static constexpr std::size_t kMaxMessageSize = 64u * 1024 * 1024;
+    // Calls queued for one thread past this close the channel: the other side fell so far
+    // behind that it is as good as stuck.
+    static constexpr std::size_t kMaxQueued = 10000;
+    // A full socket (the other side not reading) is waited for this long before the channel
+    // closes, so that no send can hang its caller.
+    static constexpr int kSendWaitMs = 1000;
 
 private:
     struct Incoming {
@@ -101,6 +108,7 @@ private:
     std::map<std::uint64_t, Waiter*> waiting_;
     std::map<std::uint32_t, std::unique_ptr<Lane>> lanes_;
     bool stopping_ = false;
+    bool closeLater_ = false; // reader thread only, set under mutex_
 
     std::mutex sendMutex_;
     std::thread reader_;

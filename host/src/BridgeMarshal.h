@@ -66,9 +66,10 @@ enum ModuleOp : std::uint32_t {
     kGetPluginDisplayString = Op(kModuleOps, 11),
 };
 
-// How a call crosses: answered (the caller waits), or posted without waiting, on the sender's
-// thread's lane or on a lane of its own (see BridgeChannel::Post).
-enum Crossing { kAnswered, kPosted, kPostedOwnLane };
+// How a call crosses: answered (the caller waits), or posted without waiting (see
+// BridgeChannel::Post): every one in order, or coalesced on the sender's lane, or coalesced on
+// a lane of its own.
+enum Crossing { kAnswered, kPostedInOrder, kPosted, kPostedOwnLane };
 
 // What a failed call (the other side gone, refused or too slow) returns: no value delivered.
 constexpr MIRVASDK_Result kCallFailed = MIRVASDK_Unimplemented;
@@ -306,8 +307,9 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
         (PutArg<Policy, A>(out, args), ...);
         if constexpr (Policy::Posted(OpCode) != kAnswered) {
             // Sent on, not waited for: the caller's result is whether it went.
-            return target.channel->Post(OpCode, out, Policy::Posted(OpCode) == kPostedOwnLane) ? MIRVASDK_Success
-                                                                                                : kCallFailed;
+            constexpr Crossing kHow = Policy::Posted(OpCode);
+            return target.channel->Post(OpCode, out, kHow != kPostedInOrder, kHow == kPostedOwnLane) ? MIRVASDK_Success
+                                                                                                     : kCallFailed;
         }
         std::vector<std::uint8_t> reply;
         if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode)))

@@ -75,7 +75,10 @@ struct HostPolicy {
     // up the host's timers; a tick still queued there absorbs the next. The event-loop tick
     // keeps the sending thread's lane (ordered with that thread's other calls, never beside
     // them); the worker tick, sent from pool threads, gets a lane of its own so that it never
-    // overlaps itself. Their results are not waited for: 0 means the tick went out.
+    // overlaps itself. The transport, mixer and marker reports (all but the mixer's first
+    // entry, which answers a number) go out in order without waiting either, so that telling a
+    // device several things costs one trip, not one each. Results of posts are not waited for:
+    // 0 means the call went out.
     static constexpr bridge::Crossing Posted(std::uint32_t op)
     {
         using Table = MIRVASDK_ControlSurfaceSuite1;
@@ -83,6 +86,11 @@ struct HostPolicy {
             return bridge::kPosted;
         if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnControlSurfaceUpdateTimer)))
             return bridge::kPostedOwnLane;
+        if ((op >> 8) == bridge::kTransportSuite || (op >> 8) == bridge::kMarkerSuite)
+            return bridge::kPostedInOrder;
+        if ((op >> 8) == bridge::kMixerSuite &&
+            op != Op(bridge::kMixerSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceMixerSuite1, GetMaxChannelStripCount)))
+            return bridge::kPostedInOrder;
         return bridge::kAnswered;
     }
 };
@@ -129,7 +137,8 @@ bool IsExecutable(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The bridge program sits beside the library's build output or in its install's libexec.
+// The bridge program: installed in the library's own folder beside the plug-ins', or in the
+// build tree's bin/.
 std::string FindBridgeProgram()
 {
     Dl_info info{};
@@ -139,8 +148,7 @@ std::string FindBridgeProgram()
     const auto slash = folder.rfind('/');
     folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
     for (const std::string& candidate :
-         {folder + "/../libexec/zorcontrolsurfacehost/" + kBridgeProgramName, folder + "/../bin/" + kBridgeProgramName,
-          folder + "/" + kBridgeProgramName}) {
+         {folder + "/zorcontrolsurfacehost/" + kBridgeProgramName, folder + "/../bin/" + kBridgeProgramName}) {
         if (IsExecutable(candidate))
             return candidate;
     }

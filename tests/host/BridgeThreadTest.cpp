@@ -31,8 +31,12 @@ TEST(BridgedPluginThreads, PluginThreadsAndHostThreadsCallAtOnce)
     ASSERT_NE(surface, nullptr);
     MIRVASDK_ControlSurfaceTransport* transportRef = nullptr;
     ASSERT_EQ(plugin->GetControlSurfaceSuite()->GetTransportRef(surface, &transportRef), MIRVASDK_Success);
+    MIRVASDK_ControlSurfaceMixer* mixerRef = nullptr;
+    ASSERT_EQ(plugin->GetControlSurfaceSuite()->GetMixerRef(surface, &mixerRef), MIRVASDK_Success);
+    const MIRVASDK_ControlSurfaceMixerSuite1* mixer = plugin->GetControlSurfaceMixerSuite();
 
-    // Meanwhile three host threads tell the plug-in about the transport.
+    // Meanwhile three host threads tell the plug-in about the transport (posted) and ask it
+    // something (answered).
     std::vector<std::thread> threads;
     std::atomic<int> failed{0};
     for (int t = 0; t < 3; ++t)
@@ -45,6 +49,9 @@ TEST(BridgedPluginThreads, PluginThreadsAndHostThreadsCallAtOnce)
                 if (transport.SetTimeDisplay(static_cast<MIRVASDK_U32>(t), zorcore::UString(u"00:00:0") +
                                                                                char16_t(u'0' + i % 10)) !=
                     MIRVASDK_Success)
+                    ++failed;
+                MIRVASDK_U32 strips = 0;
+                if (mixer->GetMaxChannelStripCount(mixerRef, &strips) != MIRVASDK_Success || strips != 8)
                     ++failed;
             }
         });
