@@ -101,6 +101,10 @@ void ControlSurfacePluginHost::OnPluginStopped(const ControlSurfacePlugin* key)
     const ControlSurfacePluginPtr plugin = FindActive(key);
     if (!plugin || !plugin->IsLoaded() || plugin->IsBridgeRunning())
         return;
+    // A stop after a long good run is not part of a crash loop.
+    StopState& state = stops_[key];
+    if (std::chrono::steady_clock::now() - state.started >= std::chrono::seconds(kStableSeconds))
+        state.restarts = 0;
     // Unloaded first, so that the callback finds it not loaded and why; the application's
     // wrappers' calls meanwhile fail at once.
     plugin->Unload();
@@ -139,6 +143,7 @@ void ControlSurfacePluginHost::RestartPlugin(const ControlSurfacePlugin* key)
     if (!settings.empty())
         plugin->SetSettings(settings);
     stops_[key].stopped = false;
+    stops_[key].started = std::chrono::steady_clock::now();
     changeCallback_(WithoutStopped(active_));
 }
 

@@ -12,6 +12,7 @@
 
 #include <boost/function.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -108,8 +109,10 @@ public:
     // callback hears the active list without it (the application disconnects it), it stays
     // active and stored, IsLoaded turns false and GetLoadError says why and what happens next.
     // It is restarted on the main thread's event loop after 0.25 s, then 0.5 s, 1 s... up to
-    // kMaxRestarts times in a row; a restart that loads makes the callback hear it again.
+    // kMaxRestarts times in a row; a restart that loads makes the callback hear it again. A
+    // device that ran kStableSeconds before it stopped starts counting afresh.
     static constexpr int kMaxRestarts = 5;
+    static constexpr int kStableSeconds = 60;
     bool IsStopped(const ControlSurfacePluginPtr& plugin) const;
 
     // The resource manager over this library's module made by Initialize; null before it
@@ -143,6 +146,7 @@ private:
     struct StopState {
         int restarts = 0;
         bool stopped = false;
+        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     };
     PluginList WithoutStopped(const PluginList& plugins) const;
     ControlSurfacePluginPtr FindActive(const ControlSurfacePlugin* plugin) const;
