@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorrefapp {
 
@@ -38,6 +40,8 @@ private:
     zorcore::RefPtr<RefHost> host_;
     // Settings text for the OSC surface on the first start, handed over before it connects.
     std::string firstRunOscSettings_;
+    // --device-settings not yet handed to their device (it was not active yet).
+    std::vector<std::pair<std::string, std::string>> pendingDeviceSettings_;
 };
 
 } // namespace zorrefapp
