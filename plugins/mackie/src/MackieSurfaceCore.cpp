@@ -470,7 +470,9 @@ void MackieSurfaceCore::Bank(int delta, bool byBank)
         bankOffset_ = offset;
         ++generation_;
         textStale_ = true;
+        // Other channels under the faders: what the hands did to the old ones no longer holds.
         touched_ = {};
+        std::fill(std::begin(haveMoved_), std::end(haveMoved_), false);
     }
     host_.AddChannelOffset(moved);
 }
