@@ -56,7 +56,7 @@ std::vector<std::string_view> Entries(std::string_view text)
     std::vector<std::string_view> entries;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] == '\\') {
+        if (i + 1 < text.size() && text[i] == '\\') {
             ++i;
             continue;
         }
