@@ -215,6 +215,9 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     EXPECT_NEAR(faders.at(102), 0.25, 0.001) << output;
     EXPECT_NE(output.find("last command: edit.undo"), std::string::npos) << output;
     EXPECT_NE(output.find("Mackie surface main unit: connected on UDP"), std::string::npos) << output;
+    // Written back at exit with the OSC surface's buttons beside the Mackie surface's.
+    const std::string saved = ReadFile(buttons);
+    EXPECT_NE(saved.find("buttonid='f1' name='F1' command='edit.undo'"), std::string::npos) << saved;
 }
 
 TEST_F(MackieAppTest, ExtenderToTheLeftTakesTheFirstStrips)

@@ -189,15 +189,20 @@ bool RefHost::LoadButtonFile(const zorcore::File& file)
 
 bool RefHost::SaveButtonFile(const zorcore::File& file)
 {
+    // Every surface's buttons, so that a second surface's bindings survive the save; a button
+    // identifier that two surfaces share is written once, from the first.
     std::lock_guard lock(connectionsMutex_);
+    std::vector<zorcontrolsurfacehost::ControlSurfaceUserButtonAssignment> merged;
     for (const Connection& connection : connections_) {
         const zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
-        if (!buttons.Empty()) {
-            buttons.Save(file);
-            return true;
-        }
+        for (std::uint64_t i = 0; i < buttons.Size(); ++i)
+            if (std::none_of(merged.begin(), merged.end(), [&](const auto& b) { return b.buttonID == buttons[i].buttonID; }))
+                merged.push_back(buttons[i]);
     }
-    return false;
+    if (merged.empty())
+        return false;
+    zorcontrolsurfacehost::ControlSurfaceUserButtons(merged).Save(file);
+    return true;
 }
 
 void RefHost::OnModelChange(ProjectModel::Change change)

@@ -51,7 +51,7 @@ public:
 
     // The user-button file: Load puts the commands it names onto the buttons of every
     // connected surface (false when the file is missing or unreadable); Save writes the
-    // bindings of the first surface that has buttons (false when none has).
+    // bindings of every connected surface, a shared identifier once (false when none has buttons).
     bool LoadButtonFile(const zorcore::File& file);
     bool SaveButtonFile(const zorcore::File& file);
 
