@@ -174,7 +174,7 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     std::ofstream(buttons) << "<?xml version='1.0'?>\n\n<controlsurfacebuttonconfig>\n"
                               "<button buttonid='f1' name='F1' command='edit.undo'/>\n</controlsurfacebuttonconfig>";
     UdpUnit main(mcu::kModelMain);
-    StartApp({{"main", &main}}, {"--button-file", buttons.string()});
+    StartApp({{"main", &main}}, {"--button-file", buttons.string(), "--assign-button", "zoom=view.zoomIn"});
     EmulatedUnit& unit = main.unit;
 
     ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << Output();
@@ -215,9 +215,11 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     EXPECT_NEAR(faders.at(102), 0.25, 0.001) << output;
     EXPECT_NE(output.find("last command: edit.undo"), std::string::npos) << output;
     EXPECT_NE(output.find("Mackie surface main unit: connected on UDP"), std::string::npos) << output;
-    // Written back at exit with the OSC surface's buttons beside the Mackie surface's.
+    // Written back with the OSC surface's buttons beside the Mackie surface's, the binding
+    // made on the command line included although the OSC surface comes first.
     const std::string saved = ReadFile(buttons);
     EXPECT_NE(saved.find("buttonid='f1' name='F1' command='edit.undo'"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("buttonid='zoom' name='Zoom' command='view.zoomIn'"), std::string::npos) << saved;
 }
 
 TEST_F(MackieAppTest, ExtenderToTheLeftTakesTheFirstStrips)
