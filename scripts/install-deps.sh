@@ -12,6 +12,7 @@ packages=(
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
+  make dpkg-dev file binutils
 )
 
 missing=()
