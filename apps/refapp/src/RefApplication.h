@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorrefapp {
 
@@ -54,6 +56,8 @@ private:
     std::string firstRunOscSettings_;
     // Devices in their own process that were said to be stopped, until they are back.
     std::set<std::string> stoppedShown_;
+    // --device-settings not yet handed to their device (it was not active yet).
+    std::vector<std::pair<std::string, std::string>> pendingDeviceSettings_;
     std::optional<RefButtonFile> buttonFile_;
     bool outputClosed_ = false;
     bool settingsFailureShown_ = false;
