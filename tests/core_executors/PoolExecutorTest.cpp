@@ -319,11 +319,12 @@ TEST(CpuExecutor, ALongTimedPieceDoesNotHoldUpOtherTimedWork)
         SCOPED_TRACE(postedDuring ? "posted while the long piece runs" : "waiting when it starts");
         ExecutorPtr busy = NewStrand();
         ExecutorPtr other = NewStrand();
-        std::atomic<bool> release{false}, started{false}, otherRan{false};
+        std::atomic<bool> release{false}, started{false}, finished{false}, otherRan{false};
         busy->PostDelayed(
             [&] {
                 started = true;
                 WaitFor([&] { return release.load(); });
+                finished = true;
             },
             1);
         if (!postedDuring)
@@ -333,6 +334,7 @@ TEST(CpuExecutor, ALongTimedPieceDoesNotHoldUpOtherTimedWork)
             other->PostDelayed([&] { otherRan = true; }, 5);
         EXPECT_TRUE(WaitFor([&] { return otherRan.load(); }));
         release = true;
+        ASSERT_TRUE(WaitFor([&] { return finished.load(); })); // the piece uses this scope's flags
     }
 }
 
