@@ -62,6 +62,17 @@ private:
 
 ControlSurfacePlugin::ControlSurfacePlugin(const UString& path) : path_(path) {}
 
+std::string ControlSurfacePlugin::CheckModuleFile(const UString& path)
+{
+    const std::string nativePath = zorcore::UTF16to8(path);
+    std::string problem = zorcore::CheckModuleFile(nativePath);
+    // The folder walk replaces bytes that are not UTF-8 in a file name, so such a path names
+    // no file: say that rather than "not found".
+    if (!problem.empty() && path.find(u'\uFFFD') != UString::npos && ::access(nativePath.c_str(), F_OK) != 0)
+        return "the file name is not valid UTF-8";
+    return problem;
+}
+
 ControlSurfacePlugin::~ControlSurfacePlugin()
 {
     if (module_)
@@ -102,13 +113,9 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
 bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 {
     const std::string nativePath = zorcore::UTF16to8(path_);
-    // The folder walk replaces bytes that are not UTF-8 in a file name, so such a path names
-    // no file: say that rather than "not found".
-    const bool nameMangled = path_.find(u'\uFFFD') != UString::npos;
     // A truncated or damaged file would crash the process inside the loader.
-    if (std::string problem = zorcore::CheckModuleFile(nativePath); !problem.empty()) {
-        loadError_ = nameMangled && ::access(nativePath.c_str(), F_OK) != 0 ? "the file name is not valid UTF-8"
-                                                                            : std::move(problem);
+    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
+        loadError_ = std::move(problem);
         return false;
     }
     module_ = zorcore::OpenModule(nativePath);

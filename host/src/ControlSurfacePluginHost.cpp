@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -93,6 +94,29 @@ void WriteIDList(PropList& parent, const std::string& key, const std::vector<USt
         list->SetUString(kActivePluginIDPrefix + std::to_string(index), ids[index]);
 }
 
+// Module files whose names are not UTF-8: the folder walk cannot name them, so they are
+// named here, for the user, with the bytes replaced.
+std::vector<UString> ModulesWithUnnamableNames(const UString& folder)
+{
+    std::vector<UString> found;
+    const std::string native = zorcore::UTF16to8(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return found;
+    constexpr std::string_view kExtension = ".mcsrf";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension)
+            continue;
+        const UString converted = zorcore::UTF8to16(name);
+        if (zorcore::UTF16to8(converted) != name)
+            found.push_back(folder + (folder.empty() || folder.back() == u'/' ? u"" : u"/") + converted);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 zorcore::UString FileNameOf(const UString& path)
 {
     const auto slash = path.rfind(u'/');
@@ -170,6 +194,8 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
                                                 const std::vector<UString>& wantedIDs)
 {
     rejected_.clear();
+    for (const UString& path : ModulesWithUnnamableNames(pluginFolder_.FullPath()))
+        rejected_.push_back({path, "the file name is not valid UTF-8"});
     PluginList candidates;
     for (auto it = pluginFolder_.BeginFiles(false, {}, false, UString()); it != pluginFolder_.EndFiles(); ++it) {
         if (it->GetExtension(true) == u".mcsrf")
@@ -218,7 +244,7 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
             !loadNew && std::find(probeNames.begin(), probeNames.end(), FileNameOf(candidate->GetPath())) != probeNames.end();
         if (!loadNew && !probe) {
             // Not loaded now, but a file the loader could not map is named at once.
-            if (std::string problem = zorcore::CheckModuleFile(path); !problem.empty())
+            if (std::string problem = ControlSurfacePlugin::CheckModuleFile(candidate->GetPath()); !problem.empty())
                 rejected_.push_back({candidate->GetPath(), std::move(problem)});
             continue;
         }
@@ -484,12 +510,10 @@ void ControlSurfacePluginHost::LoadSettings()
     }
     SetActivePlugins(found);
 
-    // Absent ones that the active identifiers do not hold already (they keep them all when
-    // none was found) are remembered apart.
-    const std::vector<UString> nowActive = GetActivePluginIDsFromSettings();
+    // Remembered apart from the active identifiers, which the next activation rewrites.
     std::vector<UString> absent;
     for (const UString& id : report_.missingActivePluginIDs)
-        if (!id.empty() && std::find(nowActive.begin(), nowActive.end(), id) == nowActive.end())
+        if (!id.empty())
             absent.push_back(id);
     if (absent.empty())
         settings_.RemoveValue(kAbsentActivePluginIDsKey);

@@ -2,6 +2,7 @@
 // ports picked free for each test. Every wait is bounded; every process is ended by its
 // ChildProcess.
 
+#include "AppTestSupport.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+constexpr auto kWait = kAppWait;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // Two distinct free UDP ports on 127.0.0.1.
 std::pair<int, int> FreePorts()

@@ -34,6 +34,9 @@ public:
     // Why the last Load failed, in words ("not an ELF module", "no EntryPoint"...); empty
     // after a successful Load and before any.
     const std::string& GetLoadError() const { return loadError_; }
+    // Why the module file at path could not be loaded safely, found without mapping it (not
+    // an ELF module, truncated, a name that is not UTF-8...); empty when it looks sound.
+    static std::string CheckModuleFile(const zorcore::UString& path);
     zorcore::UString GetPath() const { return path_; }
     zorcore::ModuleHandle GetOSModule() const { return module_; }
 

@@ -88,12 +88,12 @@ std::string CheckModuleFile(const std::string& utf8Path)
         return "not a regular file";
     const auto fileSize = static_cast<std::uint64_t>(info.st_size);
 
+    unsigned char magic[SELFMAG] = {};
+    if (fileSize < SELFMAG || !ReadAt(fd.get(), magic, SELFMAG, 0) || std::memcmp(magic, ELFMAG, SELFMAG) != 0)
+        return "not an ELF module";
     Ehdr header{};
     if (fileSize < sizeof header || !ReadAt(fd.get(), &header, sizeof header, 0))
-        return fileSize >= SELFMAG && fileSize < sizeof header ? "truncated module (shorter than its ELF header)"
-                                                               : "not an ELF module";
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-        return "not an ELF module";
+        return "truncated module (shorter than its ELF header)";
     if (header.e_ident[EI_CLASS] != kClass || header.e_ident[EI_DATA] != kData ||
         (kMachine != EM_NONE && header.e_machine != kMachine))
         return "an ELF module for another kind of machine";
