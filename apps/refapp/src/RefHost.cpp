@@ -166,7 +166,6 @@ std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcor
 
 std::vector<std::string> RefHost::ButtonIDs() const
 {
-    std::lock_guard lock(connectionsMutex_);
     std::vector<std::string> ids;
     for (const Connection& connection : connections_) {
         const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
