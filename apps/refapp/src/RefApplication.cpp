@@ -14,7 +14,7 @@
 #include <quillo/Render.h>
 #include <quillo/Supplier.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/Dir.h>
 #include <zorcore/Error.h>
 #include <zorcore/Executor.h>
