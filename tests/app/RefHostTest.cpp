@@ -9,7 +9,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/Executor.h>
 
 #include <gtest/gtest.h>
