@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <sstream>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -137,6 +138,30 @@ void RefApplication::ListDevices() const
         std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
                      isActive ? "active" : "inactive", (*it)->IsLoaded() ? "loaded" : "not loaded");
     }
+    std::fflush(out_);
+}
+
+void RefApplication::PrintOscListening() const
+{
+    ControlSurfacePluginPtr osc = FindPlugin(kOscPluginID);
+    const RefHost::PluginList active = ControlSurfacePluginHost::GetInstance().GetActivePlugins();
+    if (!osc || !osc->IsLoaded() || std::find(active.begin(), active.end(), osc) == active.end())
+        return;
+    std::string listen = "127.0.0.1", port, allow;
+    std::istringstream lines(zorcore::UTF16to8(osc->GetSettings()));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("listen=", 0) == 0)
+            listen = line.substr(7);
+        else if (line.rfind("port=", 0) == 0)
+            port = line.substr(5);
+        else if (line.rfind("allow=", 0) == 0)
+            allow = line.substr(6);
+    }
+    if (port.empty())
+        return;
+    const bool v6 = listen.find(':') != std::string::npos;
+    std::fprintf(out_, "OSC surface listening on udp %s%s%s:%s, clients: %s\n", v6 ? "[" : "", listen.c_str(),
+                 v6 ? "]" : "", port.c_str(), allow.empty() ? "loopback only" : allow.c_str());
     std::fflush(out_);
 }
 
@@ -297,8 +322,10 @@ int RefApplication::Run()
         ListDevices();
     if (!options_.editorPicture.empty() && !WriteEditorPicture())
         exitCode = 2;
-    if (runs && exitCode == 0)
+    if (runs && exitCode == 0) {
+        PrintOscListening();
         RunLoop();
+    }
 
     if (!options_.buttonFile.empty()) {
         try {

@@ -26,6 +26,8 @@ private:
     void OnActivePluginsChanged(const RefHost::PluginList& active);
     bool ApplyActivationOptions();
     void ListDevices() const;
+    // Names where the OSC surface listens, from its settings.
+    void PrintOscListening() const;
     bool WriteEditorPicture() const;
     void RunLoop();
     std::string StatusLine() const;

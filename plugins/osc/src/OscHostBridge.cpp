@@ -1,6 +1,10 @@
 #include "OscHostBridge.h"
 
+#include <zorrefapp/RefAppProfile.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace zorosc {
 
@@ -42,6 +46,23 @@ void OscHostBridge::Jog(float delta)
     const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport : nullptr;
     if (suite && refs_.transport)
         suite->JogDial(refs_.transport, delta, 0.f, 0);
+}
+
+bool OscHostBridge::GetPositionSeconds(double& seconds)
+{
+    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport : nullptr;
+    MIRVASDK_U32 kind = ZORREFAPP_TIME_DISPLAY_SECONDS;
+    MIRVASDK_String handle{};
+    if (!suite || !refs_.transport ||
+        suite->GetTimeDisplayString(refs_.transport, &kind, 0, &handle) != MIRVASDK_Success)
+        return false;
+    const std::string text = mirvasdk::kit::TakeString(handle);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        return false;
+    seconds = value;
+    return true;
 }
 
 bool OscHostBridge::GetMarkerCount(std::uint32_t& count)
