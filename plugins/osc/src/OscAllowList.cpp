@@ -41,7 +41,8 @@ bool OscAllowList::Parse(const std::string& text, std::string* error)
             return false;
         }
         entry.address = peer.address;
-        entry.ipv4 = peer.IsIPv4();
+        // The prefix counts in the family the entry is written in.
+        entry.ipv4 = item.find(':') == std::string::npos;
         const unsigned maxPrefix = entry.ipv4 ? 32 : 128;
         unsigned prefix = maxPrefix;
         if (slash != std::string::npos) {
