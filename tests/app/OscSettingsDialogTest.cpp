@@ -1,7 +1,10 @@
 // The OSC surface's settings dialog, driven headless like a person: fields typed, OK and
 // Cancel pressed, bad values answered with a message while the dialog stays open.
 
+#include "HostTestSupport.h"
 #include "OscSettingsDialog.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
 #include <zorui/testing/TestDriver.h>
 #include <zorui/UI_StaticText.h>
@@ -114,6 +117,41 @@ TEST_F(OscSettingsDialogTest, AFixedValueAfterAMessageIsTaken)
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
     EXPECT_EQ(dialog->GetSettings().port, 4000);
+}
+
+// The plug-in module's own entry: the dialog runs inside osc.mcsrf on the application's
+// toolkit, and only a changed OK changes the settings text.
+TEST(OscPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
+{
+    hosttest::BindRecordingBroker();
+    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+    ASSERT_NE(plugins, nullptr);
+    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
+        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(std::filesystem::path(plugins) / "osc.mcsrf")));
+    ASSERT_TRUE(plugin->Load(1));
+    ASSERT_TRUE(plugin->HasSettingsDialog());
+    plugin->SetSettings(hosttest::U("port=3819\nbutton2.command=edit.undo\n"));
+
+    TestDriver driver(5000);
+    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Port", "4321");
+        d.PressCancel();
+    });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Port", "4321");
+        Replace(d, "AllowList", "127.0.0.2");
+        d.PressOK();
+    });
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    EXPECT_NE(text.find("port=4321\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("allow=127.0.0.2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("button2.command=edit.undo\n"), std::string::npos) << text;
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    plugin->Unload();
 }
 
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
