@@ -285,9 +285,11 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.path);
+        // The surface's echo and the host's own reports may come in either order.
+        const std::size_t mark = client.Received().size();
         send(step.path, step.args);
         for (const std::string& expected : step.feedback)
-            ASSERT_TRUE(client.WaitFor(expected, kWait)) << expected;
+            ASSERT_TRUE(client.WaitFor(expected, kWait, mark)) << expected;
     }
     for (const char* path : {"/add_marker", "/remove_marker", "/toggle_click", "/save_state"})
         send(path, {});

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,10 @@ public:
     }
 
     // Reads whatever arrives for up to timeout; true as soon as a message contains text.
-    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout)
+    // Looks at the messages after the last one found, or from message number from on.
+    bool WaitFor(const std::string& text, std::chrono::milliseconds timeout, std::size_t from = SIZE_MAX)
     {
-        for (std::size_t i = checked_; i < received_.size(); ++i)
+        for (std::size_t i = from == SIZE_MAX ? checked_ : from; i < received_.size(); ++i)
             if (received_[i].find(text) != std::string::npos)
                 return Found(i);
         const auto deadline = std::chrono::steady_clock::now() + timeout;

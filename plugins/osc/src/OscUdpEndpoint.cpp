@@ -90,6 +90,9 @@ OscUdpEndpoint::WaitResult OscUdpEndpoint::Wait(int timeoutMs)
         std::lock_guard lock(mutex_);
         fd = fd_;
     }
+    // Without a wake-up descriptor Stop could not reach a thread blocked for good.
+    if (wakeFd_ < 0 && (timeoutMs < 0 || timeoutMs > 100))
+        timeoutMs = 100;
     pollfd waiters[2] = {{wakeFd_, POLLIN, 0}, {fd, POLLIN, 0}};
     const int n = ::poll(waiters, fd >= 0 ? 2 : 1, timeoutMs);
     if (n <= 0)
