@@ -110,6 +110,29 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_TransportPlayRoundTrip)->Arg(0)->Arg(4)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Moves strip 1's fader from writer until listener hears the new value, once per iteration.
+void MeasureFaderFeedback(benchmark::State& state, OscBenchClient& writer, OscBenchClient& listener)
+{
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const float value = 0.2f + 0.1f * static_cast<float>(n++ % 5);
+        const Clock::time_point start = Clock::now();
+        writer.Send("/strip/fader", "if", {1, value});
+        const bool heard = listener.WaitFor([&](const auto& m) { return Matches(m, "/strip/fader", 1, value); }, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (&writer != &listener)
+            writer.Drain();
+        if (!heard) {
+            state.SkipWithError("feedback lost");
+            break;
+        }
+    }
+    Report(state, samples);
+}
+
 void BM_OwnFaderWriteEcho(benchmark::State& state)
 {
     RefAppProcess app;
@@ -119,25 +142,11 @@ void BM_OwnFaderWriteEcho(benchmark::State& state)
         return;
     }
     Flood flood(app.Port(), static_cast<int>(state.range(0)));
-    std::vector<double> samples;
-    int n = 0;
-    for (auto _ : state) {
-        const float value = 0.2f + 0.1f * static_cast<float>(n++ % 5);
-        const Clock::time_point start = Clock::now();
-        client.Send("/strip/fader", "if", {1, value});
-        const bool echoed = client.WaitFor([&](const auto& m) { return Matches(m, "/strip/fader", 1, value); }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!echoed) {
-            state.SkipWithError("echo lost");
-            break;
-        }
-    }
-    Report(state, samples);
+    MeasureFaderFeedback(state, client, client);
 }
 BENCHMARK(BM_OwnFaderWriteEcho)->Arg(0)->Arg(4)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// The writer hears no strip feedback; the observer sees the move on the surface's next tick.
 void BM_FaderChangeFromElsewhere(benchmark::State& state)
 {
     RefAppProcess app;
@@ -147,23 +156,7 @@ void BM_FaderChangeFromElsewhere(benchmark::State& state)
         return;
     }
     Flood flood(app.Port(), static_cast<int>(state.range(0)));
-    std::vector<double> samples;
-    int n = 0;
-    for (auto _ : state) {
-        const float value = 0.2f + 0.1f * static_cast<float>(n++ % 5);
-        const Clock::time_point start = Clock::now();
-        writer.Send("/strip/fader", "if", {1, value});
-        const bool seen = observer.WaitFor([&](const auto& m) { return Matches(m, "/strip/fader", 1, value); }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        writer.Drain();
-        if (!seen) {
-            state.SkipWithError("feedback lost");
-            break;
-        }
-    }
-    Report(state, samples);
+    MeasureFaderFeedback(state, writer, observer);
 }
 BENCHMARK(BM_FaderChangeFromElsewhere)->Arg(0)->Arg(4)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
