@@ -11,6 +11,7 @@ packages=(
   liblo-dev liblo-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
+  make dpkg-dev file binutils
 )
 
 missing=()

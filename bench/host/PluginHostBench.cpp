@@ -4,6 +4,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <zorcore/Dir.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/PropList.h>
 
 #include <benchmark/benchmark.h>

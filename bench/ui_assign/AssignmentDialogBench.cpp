@@ -10,7 +10,7 @@
 #include <zorui/KeyboardEvent.h>
 #include <zorui/UI_SearchBox.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <quillo/Supplier.h>
 #include <zorcore/Dir.h>
 

@@ -1,9 +1,8 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
-#include <zorcontrolsurfacehost/StringSuite.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include <zorcore/ImmutableString.h>
+#include "PluginStrings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,28 +34,6 @@ std::string ResultText(MIRVASDK_Result result)
         std::snprintf(text, sizeof text, "0x%08X", code);
     return text;
 }
-
-// Takes the text of a handle a plug-in returned and disposes the handle.
-UString TakeString(const MIRVASDK_String& handle)
-{
-    zorcore::ImmutableString text;
-    if (StringSuite::FindAndDeallocate(handle, text))
-        return text.ToString();
-    return UString();
-}
-
-// A string the host hands into a plug-in call: registered for the call only.
-class InHandle {
-public:
-    explicit InHandle(const UString& text) { StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(text), handle_); }
-    ~InHandle() { StringSuite::Deallocate(handle_); }
-    InHandle(const InHandle&) = delete;
-    InHandle& operator=(const InHandle&) = delete;
-    const MIRVASDK_String* get() const { return &handle_; }
-
-private:
-    MIRVASDK_String handle_{};
-};
 
 } // namespace
 
@@ -285,7 +262,7 @@ UString ControlSurfacePlugin::CallStringEntry(StringEntry entry) const
     if (pluginSuite_ && pluginSuite_->*entry) {
         MIRVASDK_String handle{};
         if ((pluginSuite_->*entry)(instance_, &handle) == MIRVASDK_Success)
-            result = TakeString(handle);
+            result = detail::TakePluginString(handle);
     }
     return result;
 }
@@ -323,7 +300,7 @@ void ControlSurfacePlugin::SetSettings(const UString& settings)
 {
     if (!pluginSuite_)
         return;
-    InHandle handle(settings);
+    const detail::CallScopedString handle(settings);
     (void)pluginSuite_->SetSettings(instance_, handle.get());
 }
 

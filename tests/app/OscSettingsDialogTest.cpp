@@ -83,9 +83,9 @@ struct BadCase {
 TEST_F(OscSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
 {
     const std::vector<BadCase> cases = {
-        {"Port", "0", "Port: \"0\" is not a port number (1..65535)"},
-        {"Port", "65536", "Port: \"65536\" is not a port number (1..65535)"},
-        {"Port", "", "Port: \"\" is not a port number (1..65535)"},
+        {"Port", "0", "Port: \"0\" is not a port number (1..65535) or auto"},
+        {"Port", "65536", "Port: \"65536\" is not a port number (1..65535) or auto"},
+        {"Port", "", "Port: \"\" is not a port number (1..65535) or auto"},
         {"ListenAddress", "localhost", "Listen address: \"localhost\" is not an IP address to listen on"},
         {"AllowList", "127.0.0.1/40", "Allowed clients: \"127.0.0.1/40\" has a network length outside 0..32"},
         {"AllowList", "127.0.0.1, bogus", "Allowed clients: \"bogus\" is not an IP address or network"},

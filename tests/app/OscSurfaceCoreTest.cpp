@@ -585,6 +585,7 @@ TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
     const std::vector<Case> cases = {
         {"empty: the defaults", "", 3819, 0, "127.0.0.1", "", 0},
         {"port zero", "port=0\n", 4000, 0, "127.0.0.1", "", 1},
+        {"port auto: any free port", "port=auto\nfeedback_port=9000", 0, 9000, "127.0.0.1", "", 0},
         {"port too large", "port=70000\nfeedback_port=9000", 4000, 9000, "127.0.0.1", "", 1},
         {"port with junk", "port=12ab\n", 4000, 0, "127.0.0.1", "", 1},
         {"feedback port on the own port", "port=5000\nfeedback_port=5000\n", 5000, 0, "127.0.0.1", "", 1},

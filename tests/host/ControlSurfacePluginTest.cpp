@@ -101,13 +101,21 @@ TEST_F(PluginTest, NothingOfTheModuleRunsWithoutTheBrokersRegistrationSuite)
     static const PKBasicSuite refusing = {
         [](const char*, int32_t, const void**) -> PKResult { return PK_SuiteNotFound; },
         [](const char*, int32_t) -> PKResult { return PK_SuiteNotFound; }};
-    csh::BindSuiteBroker(&refusing);
-    auto plugin = Make("good");
-    EXPECT_FALSE(plugin->Load(kHostID));
+    // Binding again without a basic suite, after a good binding, must not keep the earlier
+    // registration suite: modules would then receive a null basic suite.
+    for (const PKBasicSuite* rebinding : {&refusing, static_cast<const PKBasicSuite*>(nullptr)}) {
+        BindRecordingBroker();
+        ASSERT_NE(csh::GetSuitesSuite(), nullptr);
+        csh::BindSuiteBroker(rebinding);
+        EXPECT_EQ(csh::GetSuitesSuite(), nullptr);
+        ClearLog();
+        auto plugin = Make("good");
+        EXPECT_FALSE(plugin->Load(kHostID));
+        EXPECT_TRUE(Log().empty()) << "no entry of the module was called";
+        EXPECT_EQ(plugin->GetOSModule(), nullptr);
+        EXPECT_FALSE(plugin->IsLoaded());
+    }
     BindRecordingBroker();
-    EXPECT_TRUE(Log().empty()) << "no entry of the module was called";
-    EXPECT_EQ(plugin->GetOSModule(), nullptr);
-    EXPECT_FALSE(plugin->IsLoaded());
 }
 
 struct FailingLoad {

@@ -4,7 +4,7 @@
 
 #include <zorui/UI_MultiColumnTreeHeaderRow.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <quillo/Supplier.h>
 #include <zorcore/Dir.h>
 

@@ -1,5 +1,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
 
+#include "CellText.h"
+
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 
@@ -49,12 +51,9 @@ constexpr const char* kContextHeader =
 constexpr const char* kDescriptionHeader =
     "$$$/OvUI/ControlSurfaceButtonAssignmentDialog/ConfigDialog/HostCommandDescriptionHeaderRow=Description";
 
-constexpr float kCellFontSize = 11.0f;
-constexpr float kCellTextInset = 6.0f;
-constexpr float kCellBaselineFromBottom = 4.0f;
-constexpr std::int32_t kCellFontNumber = 0;
-constexpr std::int32_t kCellTextColor = 282;
-constexpr std::int32_t kCellTruncation = 2; // at the end
+using detail::kCellFontNumber;
+using detail::kCellFontSize;
+using detail::kCellTextInset;
 constexpr std::uint32_t kDragAllowedEffects = kDropEffect_Copy | kDropEffect_Link;
 
 constexpr float kButtonColumnMinWidth = 50.0f;
@@ -71,20 +70,6 @@ void SpaceIfEmpty(UString& text)
 {
     if (text.empty())
         text = u" ";
-}
-
-void DrawCellText(Quillo::Context* context, const Quillo::FloatRect& rect, const UString& text)
-{
-    const Quillo::SupplierInterface& supplier = context->GetSupplier();
-    context->SaveState();
-    Quillo::UI_ClipToRect(context, rect);
-    const Quillo::Font font = supplier.CreateFont(supplier.GetFontName(kCellFontNumber), UString(), kCellFontSize);
-    const Quillo::Brush brush = supplier.CreateSolidBrush(supplier.GetColor(kCellTextColor));
-    const UString shown = Quillo::TruncateString(font, text, kCellTruncation, rect.width - kCellTextInset);
-    context->DrawText(shown, brush, font,
-                      Quillo::FloatPoint{rect.left + kCellTextInset, rect.top + rect.height - kCellBaselineFromBottom},
-                      std::int32_t{0}, std::int32_t{0}, std::uint32_t{0});
-    context->RestoreState();
 }
 
 } // namespace
@@ -350,7 +335,8 @@ void ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDrawCellOfRow(Quil
         return;
     UString text;
     GetButtonCommandListCellTextForRow(std::move(row), header->GetColumnAt(columnIndex), text);
-    DrawCellText(context, cellRect, text);
+    if (context)
+        detail::DrawCellText(*context, cellRect, text, /*disabled*/ false, Quillo::kTextTruncation_End);
 }
 
 void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo::Context* context,
@@ -363,7 +349,8 @@ void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo
         return;
     UString text;
     GetHostCommandListCellTextForRow(std::move(row), header->GetColumnAt(columnIndex), text);
-    DrawCellText(context, cellRect, text);
+    if (context)
+        detail::DrawCellText(*context, cellRect, text, /*disabled*/ false, Quillo::kTextTruncation_End);
 }
 
 UString ControlSurfaceButtonAssignmentDialog::OnGetHostCommandListCellText(UI_MultiColumnTreeRowPtr row,

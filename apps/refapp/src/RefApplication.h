@@ -28,8 +28,6 @@ private:
     void OnActivePluginsChanged(const RefHost::PluginList& active);
     bool ApplyActivationOptions();
     void ListDevices() const;
-    // Names where the OSC surface listens, from its settings.
-    void PrintOscListening();
     bool WriteEditorPicture() const;
     void RunLoop();
     std::string StatusLine() const;

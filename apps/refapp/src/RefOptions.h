@@ -12,6 +12,7 @@ namespace zorrefapp {
 struct RefOptions {
     bool help = false;
     bool listDevices = false;
+    bool listCommands = false;
     // Where to write a picture of the device list editor (PNG); empty: none.
     std::string editorPicture;
     std::vector<std::string> activate;

@@ -34,7 +34,7 @@ bool OscDevice::Start(const std::string& address, std::uint16_t port, std::strin
         return false;
     port_ = port;
     address_ = address;
-    core_.SetBoundPort(port);
+    core_.SetBoundPort(endpoint_.LocalPort());
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;

@@ -24,7 +24,9 @@ public:
     bool Start(const std::string& address, std::uint16_t port, std::string* error = nullptr);
     void Stop();
     bool IsRunning() const { return thread_.joinable(); }
+    // The port as configured (0: any free port) and the one actually bound.
     std::uint16_t GetListeningPort() const { return port_; }
+    std::uint16_t GetBoundPort() const { return endpoint_.LocalPort(); }
     const std::string& GetListeningAddress() const { return address_; }
 
     OscSurfaceCore& Core() { return core_; }

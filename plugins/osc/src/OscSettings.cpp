@@ -85,6 +85,24 @@ bool OscSettings::ParsePort(const std::string& text, bool allowZero, std::uint16
     return true;
 }
 
+bool OscSettings::ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error)
+{
+    if (text == "auto") {
+        out = 0;
+        return true;
+    }
+    if (ParsePort(text, false, out, nullptr))
+        return true;
+    if (error)
+        *error = "\"" + text + "\" is not a port number (1..65535) or auto";
+    return false;
+}
+
+std::string OscSettings::FormatListenPort(std::uint16_t port)
+{
+    return port == 0 ? std::string("auto") : std::to_string(port);
+}
+
 bool OscSettings::ParseListen(const std::string& text, std::string& out, std::string* error)
 {
     OscPeer peer;
@@ -118,7 +136,7 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
         const std::string value(line.substr(eq + 1));
         std::string why;
         if (key == "port") {
-            if (!ParsePort(value, false, settings.port, &why)) {
+            if (!ParseListenPort(value, settings.port, &why)) {
                 settings.port = base.port;
                 refuse(key, why);
             }
@@ -173,7 +191,7 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
 
 std::string OscSettings::Format() const
 {
-    std::string out = "port=" + std::to_string(port) + "\n";
+    std::string out = "port=" + FormatListenPort(port) + "\n";
     out += "listen=" + listen + "\n";
     out += "allow=" + allow.Format() + "\n";
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";

@@ -24,6 +24,7 @@ struct OscSettings {
         friend bool operator==(const Button&, const Button&) = default;
     };
 
+    // 0 ("port=auto"): any free port, chosen by the system each time the surface listens.
     std::uint16_t port = kDefaultPort;
     // The address the surface binds; anything but loopback is opt-in.
     std::string listen = kDefaultListen;
@@ -47,6 +48,9 @@ struct OscSettings {
 
     // Field checks shared with the settings dialog; false with a message.
     static bool ParsePort(const std::string& text, bool allowZero, std::uint16_t& out, std::string* error);
+    // The port to listen on: 1..65535, or "auto" (0).
+    static bool ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error);
+    static std::string FormatListenPort(std::uint16_t port);
     // An IPv4 or IPv6 address to bind, returned in canonical form.
     static bool ParseListen(const std::string& text, std::string& out, std::string* error);
 

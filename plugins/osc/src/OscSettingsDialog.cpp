@@ -60,8 +60,8 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
     const auto labelAt = [&](const char* text) { Text(*this, text, {kMargin, y + 2.0f, kLabelWidth, 19.0f}); };
 
     labelAt("Port:");
-    port_ = Field(*this, "Port", std::to_string(settings.port), y, 80.0f);
-    Text(*this, "UDP, 1..65535", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
+    port_ = Field(*this, "Port", OscSettings::FormatListenPort(settings.port), y, 80.0f);
+    Text(*this, "UDP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
     labelAt("Listen address:");
     listen_ = Field(*this, "ListenAddress", settings.listen, y, fieldWide, "127.0.0.1");
@@ -97,7 +97,7 @@ zorcore::UString OscSettingsDialog::GetMessage() const
 bool OscSettingsDialog::Validate(OscSettings& settings, std::string& message) const
 {
     std::string why;
-    if (!OscSettings::ParsePort(ValueOf(port_), false, settings.port, &why)) {
+    if (!OscSettings::ParseListenPort(ValueOf(port_), settings.port, &why)) {
         message = "Port: " + why;
         return false;
     }

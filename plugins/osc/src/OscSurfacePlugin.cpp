@@ -105,9 +105,15 @@ void OscSurfacePlugin::Listen()
     const OscSettings settings = device_.Core().GetSettings();
     // The one thing a user must hear about: the surface is deaf until the port is free.
     std::string why;
+    const bool v6 = settings.listen.find(':') != std::string::npos;
+    const std::string where = v6 ? "[" + settings.listen + "]" : settings.listen;
     if (!device_.Start(settings.listen, settings.port, &why))
-        std::fprintf(stderr, "OSC surface: cannot listen on %s port %u: %s\n", settings.listen.c_str(),
-                     static_cast<unsigned>(settings.port), why.c_str());
+        std::fprintf(stderr, "OSC surface: cannot listen on %s port %s: %s\n", settings.listen.c_str(),
+                     OscSettings::FormatListenPort(settings.port).c_str(), why.c_str());
+    else // where clients reach it (with port=auto, the port the system chose)
+        std::fprintf(stderr, "OSC surface: listening on %s:%u, clients: %s\n", where.c_str(),
+                     static_cast<unsigned>(device_.GetBoundPort()),
+                     settings.allow.Empty() ? "loopback only" : settings.allow.Format().c_str());
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)

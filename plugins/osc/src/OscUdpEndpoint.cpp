@@ -83,6 +83,18 @@ bool OscUdpEndpoint::IsOpen() const
     return fd_ >= 0;
 }
 
+std::uint16_t OscUdpEndpoint::LocalPort() const
+{
+    std::lock_guard lock(mutex_);
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+}
+
 OscUdpEndpoint::WaitResult OscUdpEndpoint::Wait(int timeoutMs)
 {
     int fd;

@@ -26,6 +26,8 @@ public:
     bool Open(const std::string& address, std::uint16_t port, std::string* error = nullptr);
     void Close();
     bool IsOpen() const;
+    // The port the socket is bound to (the one the system chose for port 0); 0 when closed.
+    std::uint16_t LocalPort() const;
 
     // Blocks until a datagram is waiting, Wake was called, or timeoutMs passed (-1: no limit).
     WaitResult Wait(int timeoutMs);
