@@ -1,6 +1,11 @@
 // The device list editor with many devices: opening it (folder walk, one row per active
 // device) and drawing it. Modules are known from the settings cache and never loaded, so the
-// rows show cached names, as they do for modules that fail to load.
+// rows show cached names, as they do for modules that fail to load. Sizes stop at 10,000: a
+// folder of 100,000 module files takes longer to make than everything measured here (the
+// registry's own benchmarks go to 100,000 modules over one shared folder). Drawing shows the
+// visible rows only, so it does not grow; the growth exponents are printed after the table.
+#include "../GrowthReporter.h"
+
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
@@ -85,7 +90,7 @@ void BM_OpenEditor(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_OpenEditor)->Arg(3)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenEditor)->Arg(3)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_DrawEditor(benchmark::State& state)
 {
@@ -102,6 +107,11 @@ void BM_DrawEditor(benchmark::State& state)
         window->Draw(context);
     }
 }
-BENCHMARK(BM_DrawEditor)->Arg(3)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawEditor)->Arg(3)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return zorbench::RunWithGrowthReport(argc, argv);
+}

@@ -348,13 +348,16 @@ MIRVASDK_EXPORT_ENTRYPOINT MIRVASDK_Result EntryPoint(const PKBasicSuite* basicS
         return MIRVASDK_BadParameter;
     /* The module stays mapped after an unload, so a later load reuses the list. */
     if (!gSuiteList) {
-        const void* table = NULL;
-        if (basicSuite->AcquireSuite(kPKSuitesSuite, kPKSuitesSuiteVersion, &table) != PK_Success)
+        /* [acquire] */
+        const PKSuitesSuite2* suites = NULL;
+        const MIRVASDK_StringSuite1* strings = NULL;
+        if (PKAcquireSuitesSuite(basicSuite, &suites) != PK_Success)
             return MIRVASDK_BadParameter;
-        gSuites = table;
-        if (gSuites->AcquireSuite(NULL, kMIRVASDK_StringSuite, 1, 1, &table) != PK_Success)
+        if (PK_ACQUIRE_SUITE(suites, NULL, kMIRVASDK_StringSuite, 1, 1, &strings) != PK_Success)
             return MIRVASDK_BadParameter;
-        gStrings = table;
+        /* [acquire end] */
+        gSuites = suites;
+        gStrings = strings;
         if (gSuites->AllocateSuiteList(&gSuiteList) != PK_Success)
             return MIRVASDK_OutOfMemory;
         gSuites->AddSuite(gSuiteList, NULL, kMIRVASDK_ControlSurfacePluginSuite, 1, 1, &kPluginSuite, NULL);

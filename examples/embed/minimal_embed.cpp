@@ -13,7 +13,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/Dir.h>
 #include <zorcore/Error.h>
 #include <zorcore/Executor.h>

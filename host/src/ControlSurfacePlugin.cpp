@@ -89,20 +89,27 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
 
 bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 {
-    const std::string nativePath = zorcore::UTF16to8(path_);
-    // A truncated or damaged file would crash the process inside the loader.
-    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
-        loadError_ = std::move(problem);
-        return false;
+    // Modules are never unmapped, so a module mapped once, and its entry function, are reused
+    // as they are: asking the loader again costs a walk over every object it has mapped (and
+    // would hand back the same mapping).
+    if (!mappedModule_) {
+        const std::string nativePath = zorcore::UTF16to8(path_);
+        // A truncated or damaged file would crash the process inside the loader.
+        if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
+            loadError_ = std::move(problem);
+            return false;
+        }
+        mappedModule_ = zorcore::OpenModule(nativePath);
+        if (!mappedModule_) {
+            loadError_ = "the loader refused it: " + zorcore::LastModuleError();
+            return false;
+        }
     }
-    module_ = zorcore::OpenModule(nativePath);
-    if (!module_) {
-        loadError_ = "the loader refused it: " + zorcore::LastModuleError();
-        return false;
-    }
+    module_ = mappedModule_;
 
-    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(
-        zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName));
+    if (!mappedEntryPoint_)
+        mappedEntryPoint_ = zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName);
+    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(mappedEntryPoint_);
     if (!entryPoint) {
         loadError_ = "no EntryPoint";
         return false;

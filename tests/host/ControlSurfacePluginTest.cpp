@@ -59,6 +59,7 @@ TEST_F(PluginTest, UnloadReleasesTwoSuitesThenDeletesTheInstanceThenShutsDown)
 {
     auto plugin = Make("good");
     ASSERT_TRUE(plugin->Load(kHostID));
+    const zorcore::ModuleHandle mapped = plugin->GetOSModule();
     ClearLog();
     plugin->Unload();
 
@@ -77,8 +78,12 @@ TEST_F(PluginTest, UnloadReleasesTwoSuitesThenDeletesTheInstanceThenShutsDown)
     EXPECT_EQ(plugin->GetControlSurfaceMarkerSuite(), nullptr);
     EXPECT_EQ(plugin->GetControlSurfaceCommandSuite(), nullptr);
 
-    // A second load maps the same path again and works.
+    // A second load runs the whole sequence again on the module that is still mapped.
+    ClearLog();
     EXPECT_TRUE(plugin->Load(kHostID));
+    EXPECT_EQ(plugin->GetOSModule(), mapped);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().front(), "good EntryPoint 1 0 4242");
     plugin->Unload();
 }
 

@@ -55,7 +55,7 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Ho
 {
     std::vector<zorcore::UString> ids;
     for (const auto& row : d.fHostList->GetDisplayedRows())
-        ids.push_back(d.fHostRows.at(row.get()).commandID);
+        ids.push_back(d.fHostRows.at(row.get()).command->commandID);
     return ids;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <tuple>
 
@@ -193,7 +193,7 @@ private:
 
     std::mutex mutex_;
     SuiteListImpl global_;
-    std::set<SuiteListImpl*> lists_;
+    std::unordered_set<SuiteListImpl*> lists_; // checked on every call: a hash, not a tree walk
 };
 
 extern "C" {
