@@ -26,6 +26,8 @@ const char* RefOptions::Usage()
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
            "                          to the command CMD (e.g. transport.gotoStart; see --list-commands)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
+           "  --device-settings ID=TEXT  settings text for the device ID (replaces its stored\n"
+           "                          settings; ';' separates entries where the device allows)\n"
            "  --help                  this text\n"
            "Settings are saved soon after they change and at exit. A second zorrefapp on the same\n"
            "preferences folder runs but saves no settings. Exit codes: 0 done, 2 bad command line or\n"
@@ -87,6 +89,15 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
         } else if (arg == "--button-file") {
             if (!value(out.buttonFile))
                 return false;
+        } else if (arg == "--device-settings") {
+            if (!value(text))
+                return false;
+            const std::size_t eq = text.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--device-settings wants ID=TEXT";
+                return false;
+            }
+            out.deviceSettings.emplace_back(text.substr(0, eq), text.substr(eq + 1));
         } else if (arg == "--assign-button") {
             if (!value(text))
                 return false;
