@@ -134,10 +134,10 @@ protected:
     std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
 
     // Starts the application; done once the surface says where it listens ("port=auto").
-    void StartApp(const std::vector<std::string>& extra)
+    void StartApp(const std::vector<std::string>& extra, const std::string& address = "127.0.0.1")
     {
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
-        const std::string said = "OSC surface: listening on 127.0.0.1:";
+        const std::string said = "OSC surface: listening on " + address + ":";
         ASSERT_TRUE(WaitFor([&] {
             const std::string out = ReadFile(dir_ / "app.txt");
             const std::size_t at = out.rfind(said);
@@ -330,6 +330,34 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
     EXPECT_NE(out.find("transport: stopped position 00:01:00:00 record 1 cycle 1"), std::string::npos) << out;
     EXPECT_NE(out.find("last command: file.save"), std::string::npos) << out;
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500 mute 1 solo 0 rec 0"), std::string::npos) << out;
+}
+
+// Network access set on the command line, tried on loopback only: the surface listens on
+// 127.0.0.2 and serves 127.0.0.1; a client on 127.0.0.2 gets no effect and no feedback.
+TEST_F(AppEndToEndTest, AllowListFromTheCommandLineOnLoopback)
+{
+    using zorosc::testing::Arg;
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--osc-port", "auto", "--device-settings",
+                                      "zor.osc.surface=port=auto;listen=127.0.0.2;allow=127.0.0.1", "--seconds", "120"},
+                                     "127.0.0.2"));
+    EXPECT_NE(ReadFile(dir_ / "app.txt").find("OSC surface: listening on 127.0.0.2:" + std::to_string(oscPort_) +
+                                              ", clients: 127.0.0.1\n"),
+              std::string::npos);
+    zorosc::testing::OscScriptedClient stranger("127.0.0.2"), friendly("127.0.0.1");
+    ASSERT_TRUE(stranger.Ok() && friendly.Ok());
+    stranger.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
+    stranger.Send("127.0.0.2", oscPort_, "/rec_enable_toggle");
+    ASSERT_TRUE(WaitFor([&] {
+        friendly.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
+        return friendly.WaitFor("/transport_stop i 1", 200ms);
+    })) << ReadFile(dir_ / "app.txt");
+    friendly.Send("127.0.0.2", oscPort_, "/strip/mute", {Arg::I(2), Arg::I(1)});
+    ASSERT_TRUE(friendly.WaitFor("/strip/mute if 2 1.000", kWait));
+    stranger.Drain(100ms);
+    EXPECT_TRUE(stranger.Received().empty());
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("record 0"), std::string::npos) << "the stranger's /rec_enable_toggle did nothing\n" << out;
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.750 mute 1"), std::string::npos) << out;
 }
 
 // Four clients at once, with their own banks and selections: each hears only its own.

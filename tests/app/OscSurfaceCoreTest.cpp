@@ -567,7 +567,7 @@ TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
     settings.defaultFeedback = 7;
     settings.clickCommand = "metronome.toggle";
     settings.buttons[0] = {"", "transport.play"};
-    settings.buttons[7] = {"line\nbreak\\x=y", "edit.undo"};
+    settings.buttons[7] = {"line\nbreak\\x=y;port=1", "edit.undo"};
     EXPECT_EQ(OscSettings::Parse(settings.Format()), settings);
     EXPECT_NE(settings.Format().find("allow=127.0.0.0/8,::1\n"), std::string::npos);
 
@@ -594,6 +594,8 @@ TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
         {"allow with a bad network", "allow=127.0.0.1/33\n", 3819, 0, "127.0.0.1", "127.0.0.1", 1},
         {"allow with a bad address", "allow=127.0.0.256\n", 3819, 0, "127.0.0.1", "127.0.0.1", 1},
         {"windows line ends", "port=4001\r\nlisten=127.0.0.2\r\n", 4001, 0, "127.0.0.2", "", 0},
+        {"one line, ';' between entries", "port=4002;listen=127.0.0.2;allow=127.0.0.1", 4002, 0, "127.0.0.2",
+         "127.0.0.1", 0},
         {"unknown keys and lines without '='", "hello\nbutton9.command=x\n", 3819, 0, "127.0.0.1", "", 0},
         {"binary noise", std::string("\0\xff=\n=\n", 6), 3819, 0, "127.0.0.1", "", 0},
     };

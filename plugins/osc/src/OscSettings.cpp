@@ -11,8 +11,8 @@ namespace zorosc {
 
 namespace {
 
-// Values may hold any text; line breaks and the escape character itself are escaped so
-// that one line stays one entry.
+// Values may hold any text; line breaks, the entry separator ';' and the escape character
+// itself are escaped so that one entry stays one entry.
 std::string Escape(std::string_view value)
 {
     std::string out;
@@ -22,10 +22,24 @@ std::string Escape(std::string_view value)
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
+        case ';': out += "\\;"; break;
         default: out += c;
         }
     }
     return out;
+}
+
+// The end of the entry that starts the text: a line break or an unescaped ';' (so that a
+// whole settings text fits on one command line).
+std::size_t EntryEnd(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+            ++i; // an escaped character; a line still ends at its break
+        else if (text[i] == '\n' || text[i] == ';')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 std::string Unescape(std::string_view value)
@@ -124,7 +138,7 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
     };
     std::string_view rest(text);
     while (!rest.empty()) {
-        const std::size_t eol = rest.find('\n');
+        const std::size_t eol = EntryEnd(rest);
         std::string_view line = rest.substr(0, eol);
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
         if (!line.empty() && line.back() == '\r')

@@ -9,7 +9,8 @@
 
 namespace zorosc {
 
-// The OSC surface's private settings text: one "key=value" line each. Unknown keys and
+// The OSC surface's private settings text: one "key=value" entry each, on lines of their
+// own or separated by ';' (port=3819;listen=0.0.0.0;allow=192.168.1.0/24). Unknown keys and
 // malformed lines are skipped; a key with a bad value keeps the value it had before (with a
 // message saying why), so a damaged text still yields usable settings.
 struct OscSettings {
