@@ -128,7 +128,7 @@ protected:
         ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
         const bool connected = Eventually([&] {
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "0", "0", "0", "0", std::to_string(dumpPort_)});
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
             return Eventually([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << AppOutput() << "\ndump:\n" << Dump();
@@ -250,7 +250,7 @@ TEST_F(AppBridgeTest, TheOscSurfaceInItsOwnProcessWorksAsInProcess)
     StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--isolate", "zor.osc.surface", "--seconds", "120"});
     ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
     OscSend({"/strip/mute", "ii", "3", "1"});
-    ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/mute ii 3 1") != std::string::npos; })) << Dump();
+    ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/mute if 3 1.000000") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.750 mute 1"), std::string::npos) << out;
 
