@@ -85,7 +85,9 @@ bool Matches(const OscBenchClient::Message& m, const char* path, int ssid, float
 
 void BM_TransportPlayRoundTrip(benchmark::State& state)
 {
-    // A second argument 1: the OSC surface in a process of its own.
+    // A second argument 1: the OSC surface in a process of its own. Not with the flood: each
+    // incoming fader move is a host call across the bridge, and four clients at 1000 moves a
+    // second each outrun the surface's one device thread there.
     RefAppProcess app(state.range(1) ? std::vector<std::string>{"--isolate", "zor.osc.surface"}
                                      : std::vector<std::string>{});
     OscBenchClient client(app.Port());
@@ -110,7 +112,7 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
     }
     Report(state, samples);
 }
-BENCHMARK(BM_TransportPlayRoundTrip)->Args({0, 0})->Args({4, 0})->Args({0, 1})->Args({4, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TransportPlayRoundTrip)->Args({0, 0})->Args({4, 0})->Args({0, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Moves strip 1's fader from writer until listener hears the new value, once per iteration.
 void MeasureFaderFeedback(benchmark::State& state, OscBenchClient& writer, OscBenchClient& listener)

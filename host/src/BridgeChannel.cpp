@@ -184,10 +184,27 @@ std::uint64_t BridgeChannel::CurrentParent() const
     return 0;
 }
 
-bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane)
+bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane,
+                         std::uint32_t timeoutMs)
 {
     if (!IsOpen())
         return false;
+    if (!coalesce && !ownLane) {
+        // Per sending thread and channel: a thread may post to several bridges.
+        thread_local std::vector<std::pair<const BridgeChannel*, unsigned>> sinceAnswer;
+        auto it = std::find_if(sinceAnswer.begin(), sinceAnswer.end(), [&](const auto& e) { return e.first == this; });
+        if (it == sinceAnswer.end()) {
+            if (sinceAnswer.size() >= 16)
+                sinceAnswer.erase(sinceAnswer.begin());
+            sinceAnswer.emplace_back(this, 0u);
+            it = sinceAnswer.end() - 1;
+        }
+        if (++it->second >= kPostWindow) {
+            it->second = 0;
+            std::vector<std::uint8_t> reply;
+            return Call(op, args, reply, timeoutMs);
+        }
+    }
     return Send(kRequest, static_cast<std::uint8_t>((coalesce ? kCoalesce : 0) | (ownLane ? kOpLane : 0)), op, 0,
                 CurrentParent(), args.Bytes());
 }

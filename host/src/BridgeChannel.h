@@ -47,7 +47,11 @@ public:
     // started, on the other side is dropped: a slow receiver gets one, not a backlog. With
     // ownLane the posts of this op run on a thread of their own there, in order and never two
     // at once, whichever threads posted them.
-    bool Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane);
+    // Every kPostWindow-th post of a thread that is not coalesced waits for its answer (at most
+    // timeoutMs): the other side is never more than that many calls behind the sender, and one
+    // that stopped answering is found out even by a sender that only posts.
+    bool Post(std::uint32_t op, const WireWriter& args, bool coalesce, bool ownLane, std::uint32_t timeoutMs);
+    static constexpr unsigned kPostWindow = 128;
 
     // Closes the channel: pending and later calls fail at once. The first reason is kept.
     void Close(const std::string& reason);

@@ -308,8 +308,10 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
         if constexpr (Policy::Posted(OpCode) != kAnswered) {
             // Sent on, not waited for: the caller's result is whether it went.
             constexpr Crossing kHow = Policy::Posted(OpCode);
-            return target.channel->Post(OpCode, out, kHow != kPostedInOrder, kHow == kPostedOwnLane) ? MIRVASDK_Success
-                                                                                                     : kCallFailed;
+            return target.channel->Post(OpCode, out, kHow != kPostedInOrder, kHow == kPostedOwnLane,
+                                        Policy::Timeout(OpCode))
+                       ? MIRVASDK_Success
+                       : kCallFailed;
         }
         std::vector<std::uint8_t> reply;
         if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode)))
