@@ -27,11 +27,14 @@ public:
     X11NativeWindow& operator=(const X11NativeWindow&) = delete;
 
     xcb_window_t GetID() const { return fID; }
+    cairo_surface_t* GetSurface() const { return fSurface; }
     int GetWidth() const { return fWidth; }
     int GetHeight() const { return fHeight; }
     // The server changed the window's size.
     void SetSize(int width, int height);
 
+    bool IsMapped() const { return fMapped; }
+    void SetMapped(bool mapped) { fMapped = mapped; }
     bool NeedsPaint() const { return fDirty; }
     void SetNeedsPaint() { fDirty = true; }
     // Draws a new frame of drawable and puts it on the window.
@@ -47,6 +50,7 @@ private:
     int fWidth;
     int fHeight;
     bool fDirty = true;
+    bool fMapped = false;
 };
 
 } // namespace zorui

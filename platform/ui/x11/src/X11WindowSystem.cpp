@@ -114,6 +114,9 @@ struct X11WindowSystem::Impl {
     std::unique_ptr<zorcore::DescriptorWatch> watch;
     zorcore::ExecutorPtr loop;
     std::shared_ptr<Impl*> self; // posted work reaches us only while we live
+    // Cairo keeps a device per connection; it must be finished before the connection goes,
+    // or a later connection at the same address finds its stale screens.
+    cairo_device_t* device = nullptr;
 
     xcb_atom_t wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmType = 0, netWmTypeDialog = 0,
                netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0;
@@ -131,6 +134,13 @@ struct X11WindowSystem::Impl {
     xcb_window_t lastPressWindow = 0;
     int lastPressX = 0, lastPressY = 0;
     std::uint32_t lastClickCount = 0;
+
+    void KeepDevice(const X11NativeWindow& native)
+    {
+        if (!device && native.GetSurface())
+            if (cairo_device_t* d = cairo_surface_get_device(native.GetSurface()))
+                device = cairo_device_reference(d);
+    }
 
     ~Impl()
     {
@@ -227,8 +237,12 @@ struct X11WindowSystem::Impl {
             ++frames;
             painted = true;
         }
-        if (painted)
+        if (painted) {
             xcb_flush(connection);
+            // Cairo asks the server things while it draws; events that came with the answers
+            // wait in xcb's queue.
+            PostDrain();
+        }
     }
 
     void SetTitle(xcb_window_t id, const zorcore::UString& title)
@@ -266,6 +280,7 @@ struct X11WindowSystem::Impl {
         y = std::clamp(y, 0, std::max(0, screenH - height));
 
         auto native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, false);
+        KeepDevice(*native);
         const xcb_window_t id = native->GetID();
         SetTitle(id, window.GetTitle());
         static const char kClass[] = "zorui\0Zorui";
@@ -299,6 +314,7 @@ struct X11WindowSystem::Impl {
         xcb_map_window(connection, id);
         SchedulePaint();
         xcb_flush(connection);
+        PostDrain();
     }
 
     void Close(OS_Window& window)
@@ -497,6 +513,7 @@ struct X11WindowSystem::Impl {
             X11NativeWindow* native = window ? Native(*window) : nullptr;
             // A new top-level window takes the keyboard (there may be no window manager).
             if (native && native->GetID() == e->window) {
+                native->SetMapped(true);
                 xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, e->window, XCB_CURRENT_TIME);
                 xcb_flush(connection);
             }
@@ -683,6 +700,11 @@ X11WindowSystem::~X11WindowSystem()
     impl_->menu.reset();
     impl_->windows.clear();
     impl_->keyboard.reset();
+    if (impl_->device) {
+        cairo_device_finish(impl_->device);
+        cairo_device_destroy(impl_->device);
+        impl_->device = nullptr;
+    }
     if (impl_->connection) {
         xcb_flush(impl_->connection);
         xcb_disconnect(impl_->connection);
@@ -718,6 +740,12 @@ std::uint32_t X11WindowSystem::GetNativeWindow(const OS_Window& window) const
 std::uint32_t X11WindowSystem::GetMenuNativeWindow(const OS_Window& window) const
 {
     return impl_->menu && impl_->menu->owner == &window ? impl_->menu->native->GetID() : 0;
+}
+
+bool X11WindowSystem::IsMapped(const OS_Window& window) const
+{
+    X11NativeWindow* native = impl_->Native(window);
+    return native && native->IsMapped();
 }
 
 bool X11WindowSystem::GetScreenOrigin(const OS_Window& window, int& x, int& y) const

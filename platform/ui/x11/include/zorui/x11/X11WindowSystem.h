@@ -41,6 +41,8 @@ public:
     // The X window of an open toolkit window, of its open menu; 0 when there is none.
     std::uint32_t GetNativeWindow(const OS_Window& window) const;
     std::uint32_t GetMenuNativeWindow(const OS_Window& window) const;
+    // Whether the server has put the window on the screen (it then has the keyboard).
+    bool IsMapped(const OS_Window& window) const;
     // Where the window's top-left corner is on the screen, from the server.
     bool GetScreenOrigin(const OS_Window& window, int& x, int& y) const;
 
