@@ -1,6 +1,9 @@
 #include "RefApplication.h"
 
 #include "RefCommand.h"
+#ifdef ZOR_REFAPP_HAS_WINDOW
+#include "RefMainWindow.h"
+#endif
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -297,8 +300,16 @@ int RefApplication::Run()
         ListDevices();
     if (!options_.editorPicture.empty() && !WriteEditorPicture())
         exitCode = 2;
-    if (runs && exitCode == 0)
+    if (runs && exitCode == 0 && options_.window) {
+#ifdef ZOR_REFAPP_HAS_WINDOW
+        exitCode = RefMainWindow::RunUntilClosed(*host_, options_.seconds, stderr);
+#else
+        std::fprintf(stderr, "zorrefapp: --window: built without the X11 window backend\n");
+        exitCode = 2;
+#endif
+    } else if (runs && exitCode == 0) {
         RunLoop();
+    }
 
     if (!options_.buttonFile.empty()) {
         try {

@@ -21,6 +21,8 @@ const char* RefOptions::Usage()
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
            "                          to the command CMD (e.g. transport.gotoStart)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
+           "  --window                show the session in a window on the X display ($DISPLAY),\n"
+           "                          with the device list editor behind \"Control Surfaces...\"\n"
            "  --help                  this text\n";
 }
 
@@ -41,6 +43,8 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.help = true;
         } else if (arg == "--list-devices") {
             out.listDevices = true;
+        } else if (arg == "--window") {
+            out.window = true;
         } else if (arg == "--editor-picture") {
             if (!value(out.editorPicture))
                 return false;

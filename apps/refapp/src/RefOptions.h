@@ -12,6 +12,8 @@ namespace zorrefapp {
 struct RefOptions {
     bool help = false;
     bool listDevices = false;
+    // A main window on the X display instead of the status line.
+    bool window = false;
     // Where to write a picture of the device list editor (PNG); empty: none.
     std::string editorPicture;
     std::vector<std::string> activate;
