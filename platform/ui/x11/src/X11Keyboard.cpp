@@ -7,6 +7,8 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
+
 namespace zorui {
 
 namespace {
@@ -95,6 +97,21 @@ void X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event)
     default:
         break;
     }
+}
+
+std::uint8_t X11Keyboard::KeycodeFor(std::uint32_t keysym) const
+{
+    if (!fKeymap)
+        return 0;
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(fKeymap), 255);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(fKeymap); key <= last; ++key) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(fKeymap, key, 0, 0, &syms);
+        for (int i = 0; i < count; ++i)
+            if (syms[i] == keysym)
+                return static_cast<std::uint8_t>(key);
+    }
+    return 0;
 }
 
 bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const

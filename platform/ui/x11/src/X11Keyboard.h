@@ -31,6 +31,9 @@ public:
     // (modifier keys alone, function keys).
     bool Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const;
 
+    // The key that gives the keysym without modifiers; 0 when no key does.
+    std::uint8_t KeycodeFor(std::uint32_t keysym) const;
+
 private:
     void LoadKeymap();
 

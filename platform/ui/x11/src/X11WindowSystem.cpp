@@ -797,6 +797,29 @@ std::unique_ptr<Quillo::ImageSurface> X11WindowSystem::CaptureNativeWindow(std::
     return impl_->Capture(window, geometry->width, geometry->height);
 }
 
+bool X11WindowSystem::SendKey(const OS_Window& window, std::uint32_t keysym)
+{
+    X11NativeWindow* native = impl_->Native(window);
+    const std::uint8_t keycode = impl_->keyboard ? impl_->keyboard->KeycodeFor(keysym) : 0;
+    if (!native || keycode == 0)
+        return false;
+    for (const std::uint8_t type : {std::uint8_t(XCB_KEY_PRESS), std::uint8_t(XCB_KEY_RELEASE)}) {
+        xcb_key_press_event_t event{};
+        event.response_type = type;
+        event.detail = keycode;
+        event.time = XCB_CURRENT_TIME;
+        event.root = impl_->screen->root;
+        event.event = native->GetID();
+        event.child = XCB_NONE;
+        event.same_screen = 1;
+        xcb_send_event(impl_->connection, 0, native->GetID(),
+                       type == XCB_KEY_PRESS ? XCB_EVENT_MASK_KEY_PRESS : XCB_EVENT_MASK_KEY_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(impl_->connection);
+    return true;
+}
+
 std::uint64_t X11WindowSystem::GetFrameCount() const
 {
     return impl_->frames;

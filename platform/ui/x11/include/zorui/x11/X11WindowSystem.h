@@ -55,6 +55,11 @@ public:
     std::unique_ptr<Quillo::ImageSurface> CaptureScreen();
     std::unique_ptr<Quillo::ImageSurface> CaptureNativeWindow(std::uint32_t window);
 
+    // For benchmarks and tests: a press and release of the key that types the X keysym
+    // (e.g. 0x61 'a', 0xff08 BackSpace) sent through the server to the window, which hears it
+    // as it hears the keyboard. False when no key of the layout gives it.
+    bool SendKey(const OS_Window& window, std::uint32_t keysym);
+
     // Frames sent to the server so far (each window painted counts one).
     std::uint64_t GetFrameCount() const;
 
