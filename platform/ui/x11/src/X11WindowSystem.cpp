@@ -5,6 +5,7 @@
 
 #include <zorui/OS_Dialog.h>
 #include <zorui/OS_Window.h>
+#include <zorui/UI_ArchivedDialog.h>
 #include <zorui/UI_Popup.h>
 
 #include <quillo/Context.h>
@@ -148,7 +149,7 @@ struct X11WindowSystem::Impl {
             std::free(e);
     }
 
-    bool Connected() const { return connection && screen; }
+    bool Connected() const { return connection && screen && !xcb_connection_has_error(connection); }
 
     xcb_atom_t Intern(const char* name)
     {
@@ -289,6 +290,8 @@ struct X11WindowSystem::Impl {
         const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
         SetProperty(id, netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
         const auto* dialog = dynamic_cast<const OS_Dialog*>(&window);
+        const auto* archived = dynamic_cast<const UI_ArchivedDialog*>(&window);
+        const bool fixedSize = dialog && !(archived && archived->IsResizable());
         const xcb_atom_t type = dialog ? netWmTypeDialog : netWmTypeNormal;
         SetProperty(id, netWmType, XCB_ATOM_ATOM, 32, 1, &type);
         if (parentNative) {
@@ -299,13 +302,17 @@ struct X11WindowSystem::Impl {
             SetProperty(id, netWmState, XCB_ATOM_ATOM, 32, 1, &netWmStateModal);
         // Dialogs keep the size of their layout; other windows may grow.
         std::uint32_t hints[18] = {};
-        hints[0] = kHintPosition | kHintSize | kHintMinSize | (dialog ? kHintMaxSize : 0u);
+        hints[0] = kHintPosition | kHintSize | kHintMinSize | (fixedSize ? kHintMaxSize : 0u);
         hints[1] = static_cast<std::uint32_t>(x);
         hints[2] = static_cast<std::uint32_t>(y);
         hints[3] = static_cast<std::uint32_t>(width);
         hints[4] = static_cast<std::uint32_t>(height);
         hints[5] = static_cast<std::uint32_t>(dialog ? width : std::min(width, 200));
         hints[6] = static_cast<std::uint32_t>(dialog ? height : std::min(height, 150));
+        if (!fixedSize) {
+            hints[7] = static_cast<std::uint32_t>(screenW);
+            hints[8] = static_cast<std::uint32_t>(screenH);
+        }
         hints[7] = static_cast<std::uint32_t>(width);
         hints[8] = static_cast<std::uint32_t>(height);
         SetProperty(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
@@ -540,11 +547,14 @@ struct X11WindowSystem::Impl {
             break;
         case XCB_CLIENT_MESSAGE: {
             const auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
-            if (e->type == wmProtocols && e->format == 32 && e->data.data32[0] == wmDelete)
-                if (OS_Window* window = OwnerOf(e->window)) {
-                    Hold hold(window);
-                    window->OS_CloseRequested();
-                }
+            OS_Window* window = OwnerOf(e->window);
+            // A modal run blocks the other windows' close boxes too.
+            const OS_Dialog* front = OS_Dialog::GetFrontModal();
+            if (window && e->type == wmProtocols && e->format == 32 && e->data.data32[0] == wmDelete &&
+                (!front || front == window)) {
+                Hold hold(window);
+                window->OS_CloseRequested();
+            }
             break;
         }
         default:
@@ -735,6 +745,12 @@ std::uint32_t X11WindowSystem::GetNativeWindow(const OS_Window& window) const
 {
     X11NativeWindow* native = impl_->Native(window);
     return native ? native->GetID() : 0;
+}
+
+std::uint32_t X11WindowSystem::GetNativeWindow(HWND handle) const
+{
+    const OS_Window* window = OS_Window::FromPlatformWindow(handle);
+    return window ? GetNativeWindow(*window) : 0;
 }
 
 std::uint32_t X11WindowSystem::GetMenuNativeWindow(const OS_Window& window) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zorui/PlatformWindow.h>
 #include <zorui/WindowBackend.h>
 #include <zorui/x11/Export.h>
 
@@ -40,6 +41,8 @@ public:
 
     // The X window of an open toolkit window, of its open menu; 0 when there is none.
     std::uint32_t GetNativeWindow(const OS_Window& window) const;
+    // The same for a native handle (what a plug-in's settings dialog is given as its parent).
+    std::uint32_t GetNativeWindow(HWND handle) const;
     std::uint32_t GetMenuNativeWindow(const OS_Window& window) const;
     // Whether the server has put the window on the screen (it then has the keyboard).
     bool IsMapped(const OS_Window& window) const;
