@@ -65,6 +65,14 @@ TEST_F(ScreenTest, TheServerShowsExactlyTheHeadlessPictureOfADialog)
     const PixelDifference d = Compare(*shown, headless, kTolerance);
     EXPECT_EQ(d.pixels, 0u) << "worst channel difference " << d.worst;
     KeepScreenshot(*shown, "x11-ButtonAssignmentDialog.png");
+
+    // Nothing changes, so nothing is painted again.
+    const std::uint64_t frames = screen->GetFrameCount();
+    for (int i = 0; i < 20; ++i) {
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(5));
+        screen->Sync();
+    }
+    EXPECT_EQ(screen->GetFrameCount(), frames);
     dialog->OS_Close();
 }
 
