@@ -216,7 +216,7 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
 
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     bool started = false;
-    bool stepsDone = false;
+    std::shared_ptr<const bool> stepsDone;
     std::function<void()> startWhenShown = [&] {
         if (!dialog->IsModalRunning() || !screen->IsMapped(*dialog)) {
             executor->PostDelayed(startWhenShown, 10);
@@ -229,7 +229,7 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
         const float buttonY =
             buttonTree.top + buttonList.GetHeaderHeight() + UI_MultiColumnTree::kRowHeight * 2.5f;
         const Quillo::FloatRect findRect = find.UI_GetWindowRect();
-        StartXdotoolSteps({Join({MoveTo(*dialog, findRect.left + 20.0f, findRect.top + findRect.height / 2.0f),
+        stepsDone = StartXdotoolSteps({Join({MoveTo(*dialog, findRect.left + 20.0f, findRect.top + findRect.height / 2.0f),
                                  {"click", "1"}}),
                            {"type", "--delay", "5", "Record"},
                            Join({MoveTo(*dialog, hostTree.left + 30.0f, hostY),
@@ -238,8 +238,7 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
                                  MoveTo(*dialog, buttonTree.left + 40.0f, buttonY),
                                  MoveTo(*dialog, buttonTree.left + 42.0f, buttonY),
                                  {"mouseup", "1"}}),
-                           {"key", "Return"}},
-                          stepsDone);
+                           {"key", "Return"}});
         started = true;
     };
     executor->Post(startWhenShown);

@@ -27,6 +27,11 @@ void ScreenTest::SetUp()
 
 void ScreenTest::TearDown()
 {
+    for (auto& executor : fStepExecutors) {
+        executor->Close();
+        executor->DiscardQueued();
+    }
+    fStepExecutors.clear();
     for (pid_t pid : started)
         StopProgram(pid);
     started.clear();
@@ -43,40 +48,37 @@ pid_t ScreenTest::StartXdotool(const std::vector<std::string>& args)
     return pid;
 }
 
-void ScreenTest::StartXdotoolSteps(std::vector<std::vector<std::string>> steps, bool& done)
+std::shared_ptr<const bool> ScreenTest::StartXdotoolSteps(std::vector<std::vector<std::string>> steps)
 {
     struct Runner {
         ScreenTest* test;
         std::vector<std::vector<std::string>> steps;
         std::size_t next = 0;
         pid_t running = -1;
-        bool* done;
+        std::shared_ptr<bool> done = std::make_shared<bool>(false);
         zorcore::ExecutorPtr executor;
+        void Step(const std::shared_ptr<Runner>& self)
+        {
+            int status = 0;
+            if (running > 0 && !HasEnded(running, status)) {
+                executor->PostDelayed([self] { self->Step(self); }, 5);
+                return;
+            }
+            if (next == steps.size()) {
+                *done = true;
+                return;
+            }
+            running = test->StartXdotool(steps[next++]);
+            executor->PostDelayed([self] { self->Step(self); }, 5);
+        }
     };
     auto runner = std::make_shared<Runner>();
     runner->test = this;
     runner->steps = std::move(steps);
-    runner->done = &done;
     runner->executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
-    done = false;
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [runner, weakStep = std::weak_ptr<std::function<void()>>(step)] {
-        int status = 0;
-        if (runner->running > 0 && !HasEnded(runner->running, status)) {
-            if (auto again = weakStep.lock())
-                runner->executor->PostDelayed(*again, 5);
-            return;
-        }
-        if (runner->next == runner->steps.size()) {
-            *runner->done = true;
-            return;
-        }
-        runner->running = runner->test->StartXdotool(runner->steps[runner->next++]);
-        if (auto again = weakStep.lock())
-            runner->executor->PostDelayed(*again, 5);
-    };
-    fSteps.push_back(step);
-    runner->executor->Post(*step);
+    fStepExecutors.push_back(runner->executor);
+    runner->executor->Post([runner] { runner->Step(runner); });
+    return runner->done;
 }
 
 int ScreenTest::Xdotool(const std::vector<std::string>& args)

@@ -4,6 +4,8 @@
 
 #include <zorui/x11/X11WindowSystem.h>
 
+#include <zorcore/Executor.h>
+
 #include <quillo/ImageSurface.h>
 
 #include <gtest/gtest.h>
@@ -36,8 +38,9 @@ protected:
     // Starts xdotool and returns at once (for input to a modal run about to start).
     pid_t StartXdotool(const std::vector<std::string>& args);
     // Runs xdotool once per step, each after the one before has ended, from the event loop
-    // (so a modal run can be driven); done is set when the last has ended.
-    void StartXdotoolSteps(std::vector<std::vector<std::string>> steps, bool& done);
+    // (so a modal run can be driven); the flag turns true when the last has ended. The steps
+    // stop with the test.
+    std::shared_ptr<const bool> StartXdotoolSteps(std::vector<std::vector<std::string>> steps);
     // Turns the event loop until done() or about ten seconds; done()'s last answer.
     bool PumpUntil(const std::function<bool()>& done);
     // The screen point at a window point of a window on the screen.
@@ -47,7 +50,7 @@ protected:
 
     std::unique_ptr<zorui::X11WindowSystem> screen;
     std::vector<pid_t> started;
-    std::vector<std::shared_ptr<std::function<void()>>> fSteps;
+    std::vector<zorcore::ExecutorPtr> fStepExecutors;
 };
 
 // Pixels that differ in any channel by more than tolerance (0..255), and the worst difference.
