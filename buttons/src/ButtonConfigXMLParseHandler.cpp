@@ -10,10 +10,12 @@ const zorcore::UString kRootElement = u"controlsurfacebuttonconfig";
 const zorcore::UString kButtonElement = u"button";
 const zorcore::UString kButtonIDAttribute = u"buttonid";
 const zorcore::UString kCommandAttribute = u"command";
+const zorcore::UString kNameAttribute = u"name";
 
 } // namespace
 
-ButtonConfigXMLParseHandler::ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons) : buttons_(buttons)
+ButtonConfigXMLParseHandler::ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons, Mode mode)
+    : buttons_(buttons), mode_(mode)
 {
     firstIndexOfID_.reserve(buttons_->Size());
     for (std::uint64_t i = 0; i < buttons_->Size(); ++i)
@@ -31,11 +33,22 @@ void ButtonConfigXMLParseHandler::StartElement(const zorcore::UString& name,
     const auto id = attributes.find(kButtonIDAttribute);
     if (id == attributes.end() || id->second.empty())
         return;
-    const auto index = firstIndexOfID_.find(std::u16string_view(id->second));
-    if (index == firstIndexOfID_.end())
-        return;
     const auto command = attributes.find(kCommandAttribute);
-    (*buttons_)[index->second].commandID = command == attributes.end() ? zorcore::UString() : command->second;
+    const zorcore::UString commandID = command == attributes.end() ? zorcore::UString() : command->second;
+    const auto index = firstIndexOfID_.find(id->second);
+    if (index != firstIndexOfID_.end()) {
+        (*buttons_)[index->second].commandID = commandID;
+        return;
+    }
+    if (mode_ != Mode::Collect)
+        return;
+    ControlSurfaceUserButtonAssignment record;
+    record.buttonID = id->second;
+    if (const auto name = attributes.find(kNameAttribute); name != attributes.end())
+        record.buttonName = name->second;
+    record.commandID = commandID;
+    firstIndexOfID_.emplace(record.buttonID, buttons_->Size());
+    buttons_->Append(record);
 }
 
 void ButtonConfigXMLParseHandler::EndElement(const zorcore::UString&) {}

@@ -3,17 +3,18 @@
 #include <zorcore/xml/AbstractParseHandler.h>
 
 #include <cstdint>
-#include <string_view>
 #include <unordered_map>
 
 namespace zorcontrolsurfacehost {
 
 class ControlSurfaceUserButtons;
 
-// Applies the "button" elements of a button file to a list it does not own.
+// Applies the "button" elements of a button file to a list it does not own. In collect mode
+// it also appends a record for each button the list does not have yet (with the file's name).
 class ButtonConfigXMLParseHandler final : public zorcore::xml::AbstractParseHandler {
 public:
-    explicit ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons);
+    enum class Mode { Apply, Collect };
+    explicit ButtonConfigXMLParseHandler(ControlSurfaceUserButtons* buttons, Mode mode = Mode::Apply);
     ~ButtonConfigXMLParseHandler() override;
 
     void StartElement(const zorcore::UString& name, const zorcore::xml::AttributeMap& attributes) override;
@@ -22,10 +23,10 @@ public:
 
 private:
     ControlSurfaceUserButtons* buttons_;
+    Mode mode_;
     // buttonID -> index of its first record. A file names every button once, so a linear
-    // search per element would make large files quadratic. Keys view the list's own IDs,
-    // which stay put: Load changes commands only.
-    std::unordered_map<std::u16string_view, std::uint64_t> firstIndexOfID_;
+    // search per element would make large files quadratic.
+    std::unordered_map<zorcore::UString, std::uint64_t> firstIndexOfID_;
 };
 
 } // namespace zorcontrolsurfacehost

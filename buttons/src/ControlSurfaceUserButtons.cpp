@@ -41,6 +41,11 @@ void ControlSurfaceUserButtons::Clear()
     buttons_.clear();
 }
 
+void ControlSurfaceUserButtons::Append(const ControlSurfaceUserButtonAssignment& record)
+{
+    buttons_.push_back(record);
+}
+
 bool ControlSurfaceUserButtons::Empty() const
 {
     return buttons_.empty();
@@ -95,6 +100,25 @@ bool ControlSurfaceUserButtons::Load(const zorcore::File& file)
     if (result != 0)
         return false;
     buttons_.swap(working.buttons_);
+    return true;
+}
+
+bool ControlSurfaceUserButtons::ReadFileAssignments(const zorcore::File& file, ControlSurfaceUserButtons& out)
+{
+    if (!file.Exists())
+        return false;
+    ControlSurfaceUserButtons working;
+    int result = 0;
+    try {
+        auto parser = zorcore::xml::GetParser(
+            std::make_unique<ButtonConfigXMLParseHandler>(&working, ButtonConfigXMLParseHandler::Mode::Collect));
+        result = parser->Parse(file.FullPath());
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (result != 0)
+        return false;
+    out = std::move(working);
     return true;
 }
 

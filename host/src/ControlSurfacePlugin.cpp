@@ -5,6 +5,10 @@
 
 #include <zorcore/ImmutableString.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
 namespace zorcontrolsurfacehost {
 
 namespace {
@@ -17,6 +21,19 @@ void Acquire(PKSuiteList* list, const char* name, const Table*& field)
     const void* table = nullptr;
     (void)AcquirePluginSuite(list, name, &table);
     field = static_cast<const Table*>(table);
+}
+
+// A result code as its four characters when they are printable ('Parm'), else in hex.
+std::string ResultText(MIRVASDK_Result result)
+{
+    const auto code = static_cast<std::uint32_t>(result);
+    char text[16];
+    const char chars[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
+    if (std::all_of(chars, chars + 4, [](char c) { return c >= 0x20 && c < 0x7F; }))
+        std::snprintf(text, sizeof text, "'%.4s'", chars);
+    else
+        std::snprintf(text, sizeof text, "0x%08X", code);
+    return text;
 }
 
 // Takes the text of a handle a plug-in returned and disposes the handle.
@@ -45,6 +62,17 @@ private:
 
 ControlSurfacePlugin::ControlSurfacePlugin(const UString& path) : path_(path) {}
 
+std::string ControlSurfacePlugin::CheckModuleFile(const UString& path)
+{
+    const std::string nativePath = zorcore::UTF16to8(path);
+    std::string problem = zorcore::CheckModuleFile(nativePath);
+    // The folder walk replaces bytes that are not UTF-8 in a file name, so such a path names
+    // no file: say that rather than "not found".
+    if (!problem.empty() && path.find(u'\uFFFD') != UString::npos && ::access(nativePath.c_str(), F_OK) != 0)
+        return "the file name is not valid UTF-8";
+    return problem;
+}
+
 ControlSurfacePlugin::~ControlSurfacePlugin()
 {
     if (module_)
@@ -53,10 +81,13 @@ ControlSurfacePlugin::~ControlSurfacePlugin()
 
 bool ControlSurfacePlugin::Load(unsigned long hostID)
 {
+    loadError_.clear();
     // Without the broker's registration suite no plug-in suite can be acquired: do not even
     // map the module, let alone run its code.
-    if (!GetSuitesSuite())
+    if (!GetSuitesSuite()) {
+        loadError_ = "the suite broker is not bound";
         return loaded_;
+    }
     try {
         if (RunLoadSequence(hostID)) {
             AcquireSuites();
@@ -65,33 +96,48 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
             } else {
                 // A plug-in suite with holes would make every later call a jump through null:
                 // undo what this load did and leave the module unloaded.
+                loadError_ = "its plug-in suite is missing or lacks mandatory entries";
                 AbandonFailedLoad();
             }
         }
     } catch (...) {
         // A plug-in's failure must not take the application down; it simply is not loaded.
-        if (!loaded_)
+        if (!loaded_) {
+            loadError_ = "an exception escaped the plug-in while it was loaded";
             AbandonFailedLoad();
+        }
     }
     return loaded_;
 }
 
 bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 {
-    module_ = zorcore::OpenModule(zorcore::UTF16to8(path_));
-    if (!module_)
+    const std::string nativePath = zorcore::UTF16to8(path_);
+    // A truncated or damaged file would crash the process inside the loader.
+    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
+        loadError_ = std::move(problem);
         return false;
+    }
+    module_ = zorcore::OpenModule(nativePath);
+    if (!module_) {
+        loadError_ = "the loader refused it: " + zorcore::LastModuleError();
+        return false;
+    }
 
     auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(
         zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName));
-    if (!entryPoint)
+    if (!entryPoint) {
+        loadError_ = "no EntryPoint";
         return false;
+    }
 
     funcs_ = {};
     const MIRVASDK_Result entryResult =
         entryPoint(GetBasicSuite(), MIRVASDK_ModuleInterfaceMajor, MIRVASDK_ModuleInterfaceMinor,
                    static_cast<MIRVASDK_U32>(hostID), &funcs_);
     if (entryResult != MIRVASDK_Success || !funcs_.CreateInstance || !funcs_.DeleteInstance) {
+        loadError_ = entryResult != MIRVASDK_Success ? "EntryPoint failed (result " + ResultText(entryResult) + ")"
+                                                     : "EntryPoint left CreateInstance or DeleteInstance empty";
         funcs_ = {};
         return false;
     }
@@ -103,12 +149,15 @@ bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
     const MIRVASDK_Result createResult = funcs_.CreateInstance(&instance);
     instance_ = instance;
     if (createResult != MIRVASDK_Success || !instance_) {
+        loadError_ = createResult != MIRVASDK_Success ? "CreateInstance failed (result " + ResultText(createResult) + ")"
+                                                      : "CreateInstance gave no instance";
         instance_ = nullptr;
         funcs_ = {};
         return false;
     }
 
     if (!funcs_.GetSuiteList) {
+        loadError_ = "no GetSuiteList";
         DeleteInstanceIfAny();
         funcs_ = {};
         return false;
@@ -116,6 +165,7 @@ bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 
     PKSuiteList* suiteList = nullptr;
     if (funcs_.GetSuiteList(&suiteList) != MIRVASDK_Success || !suiteList) {
+        loadError_ = "GetSuiteList gave no suite list";
         DeleteInstanceIfAny();
         funcs_ = {};
         return false;

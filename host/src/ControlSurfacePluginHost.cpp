@@ -3,12 +3,20 @@
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <zorcore/BinaryEncoding.h>
+#include <zorcore/Error.h>
 #include <zorcore/File.h>
 #include <zorcore/PlatformByteStream.h>
+#include <zorcore/SafeSave.h>
 #include <zorui/OS_ResourceManager.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -30,7 +38,90 @@ constexpr const char* kIDKey = "ID";
 constexpr const char* kNameKey = "Name";
 constexpr const char* kPluginSettingsKey = "PluginSettings";
 constexpr const char* kActivePluginIDPrefix = "PluginID";
+// Beside "PluginSettings": the module file an active plug-in was last loaded from, so that it
+// is found again after its cache entry went (another plug-in folder was used meanwhile).
+constexpr const char* kModulePathKey = "ModulePath";
+// Active plug-ins whose module was not in the folder at the last start: kept so that they are
+// active again once their module is back, whichever folder the runs between used.
+constexpr const char* kAbsentActivePluginIDsKey = "AbsentActivePluginIDs";
 constexpr std::uint32_t kSettingsVersion = 1;
+constexpr const char* kLockFileName = "ControlSurfaceSettings.lock";
+constexpr const char* kKeptCopyTag = "damaged";
+constexpr const char* kSaveRefused =
+    "$$$/zorcontrolsurfacehost/settings/Error/SaveRefused=The settings file \"^1\" was not saved: ^2";
+
+[[noreturn]] void RefuseSave(const zorcore::File& file, const std::string& why)
+{
+    zorcore::ThrowError(1, kSaveRefused, 0, 0, false, file.FullPath(), zorcore::UTF8to16(why));
+}
+
+std::string DescribeFileType(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "it is a folder, not a file";
+    if (S_ISFIFO(mode))
+        return "it is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
+}
+
+// A list of identifiers under "PluginID0", "PluginID1"... up to the first gap.
+std::vector<UString> ReadIDList(const PropList* list)
+{
+    std::vector<UString> ids;
+    if (!list)
+        return ids;
+    for (std::size_t index = 0;; ++index) {
+        const std::string key = kActivePluginIDPrefix + std::to_string(index);
+        if (!list->HasKey(key))
+            break;
+        // A value of another type reads as an empty identifier, which matches no plug-in.
+        UString id;
+        list->GetUString(key, id);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+void WriteIDList(PropList& parent, const std::string& key, const std::vector<UString>& ids)
+{
+    parent.RemoveValue(key);
+    PropList* list = parent.CreateList(key);
+    for (std::size_t index = 0; index < ids.size(); ++index)
+        list->SetUString(kActivePluginIDPrefix + std::to_string(index), ids[index]);
+}
+
+// Module files whose names are not UTF-8: the folder walk cannot name them, so they are
+// named here, for the user, with the bytes replaced.
+std::vector<UString> ModulesWithUnnamableNames(const UString& folder)
+{
+    std::vector<UString> found;
+    const std::string native = zorcore::UTF16to8(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return found;
+    constexpr std::string_view kExtension = ".mcsrf";
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() <= kExtension.size() || name.substr(name.size() - kExtension.size()) != kExtension)
+            continue;
+        const UString converted = zorcore::UTF8to16(name);
+        if (zorcore::UTF16to8(converted) != name)
+            found.push_back(folder + (folder.empty() || folder.back() == u'/' ? u"" : u"/") + converted);
+    }
+    ::closedir(dir);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+zorcore::UString FileNameOf(const UString& path)
+{
+    const auto slash = path.rfind(u'/');
+    return slash == UString::npos ? path : path.substr(slash + 1);
+}
 
 PropList* GetOrCreateList(PropList& parent, const std::string& key)
 {
@@ -71,7 +162,12 @@ ControlSurfacePluginHost& ControlSurfacePluginHost::GetInstance()
 }
 
 ControlSurfacePluginHost::ControlSurfacePluginHost() = default;
-ControlSurfacePluginHost::~ControlSurfacePluginHost() = default;
+
+ControlSurfacePluginHost::~ControlSurfacePluginHost()
+{
+    if (lockFD_ >= 0)
+        ::close(lockFD_);
+}
 
 void ControlSurfacePluginHost::Initialize(unsigned long hostID, const PKBasicSuite* basicSuite,
                                           const zorcore::Dir& pluginFolder, ChangeCallback changeCallback)
@@ -91,6 +187,15 @@ const zorui::OS_ResourceManager* ControlSurfacePluginHost::GetResourceManager() 
 
 void ControlSurfacePluginHost::EnumeratePlugins(bool loadNew)
 {
+    WalkPluginFolder(loadNew, {}, {});
+}
+
+void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<UString>& probeNames,
+                                                const std::vector<UString>& wantedIDs)
+{
+    rejected_.clear();
+    for (const UString& path : ModulesWithUnnamableNames(pluginFolder_.FullPath()))
+        rejected_.push_back({path, "the file name is not valid UTF-8"});
     PluginList candidates;
     for (auto it = pluginFolder_.BeginFiles(false, {}, false, UString()); it != pluginFolder_.EndFiles(); ++it) {
         if (it->GetExtension(true) == u".mcsrf")
@@ -135,8 +240,18 @@ void ControlSurfacePluginHost::EnumeratePlugins(bool loadNew)
                 newList.push_back(candidate);
             continue;
         }
-        if (!loadNew || !candidate->Load(hostID_))
+        const bool probe =
+            !loadNew && std::find(probeNames.begin(), probeNames.end(), FileNameOf(candidate->GetPath())) != probeNames.end();
+        if (!loadNew && !probe) {
+            // Not loaded now, but a file the loader could not map is named at once.
+            if (std::string problem = ControlSurfacePlugin::CheckModuleFile(candidate->GetPath()); !problem.empty())
+                rejected_.push_back({candidate->GetPath(), std::move(problem)});
             continue;
+        }
+        if (!candidate->Load(hostID_)) {
+            rejected_.push_back({candidate->GetPath(), candidate->GetLoadError()});
+            continue;
+        }
         newList.push_back(candidate);
         PropList* entry = cache->CreateList(path);
         const UString id = candidate->GetPluginID();
@@ -145,6 +260,9 @@ void ControlSurfacePluginHost::EnumeratePlugins(bool loadNew)
         entry->SetUString(kNameKey, name);
         candidate->SetCachedPluginID(id);
         candidate->SetCachedPluginDisplayString(name);
+        // Loaded only to learn who it is: an inactive module stays unloaded, as at any start.
+        if (probe && std::find(wantedIDs.begin(), wantedIDs.end(), id) == wantedIDs.end())
+            candidate->Unload();
     }
 
     plugins_ = std::move(newList);
@@ -180,8 +298,11 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
 
     std::vector<UString> ids;
     ids.reserve(active_.size());
-    for (const auto& plugin : active_)
+    for (const auto& plugin : active_) {
         ids.push_back(plugin->GetPluginID());
+        if (plugin->IsLoaded() && !ids.back().empty())
+            GetSettingsListForPlugInID(ids.back())->SetUString(kModulePathKey, plugin->GetPath());
+    }
     SetActivePluginIDsToSettings(ids);
 
     changeCallback_(newActive);
@@ -237,42 +358,209 @@ void ControlSurfacePluginHost::Terminate()
 
 // ---- settings store ----
 
+void ControlSurfacePluginHost::LockSettingsFolder(const zorcore::File& file)
+{
+    std::string path = zorcore::UTF16to8(file.Parent().FullPath());
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    path += kLockFileName;
+    if (lockFD_ >= 0 && path == lockPath_)
+        return;
+    if (lockFD_ >= 0) {
+        ::close(lockFD_);
+        lockFD_ = -1;
+        lockPath_.clear();
+    }
+    // A POSIX record lock: held by this process until it ends, whatever it does, and never
+    // in conflict with itself.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return; // a folder that cannot take a lock file cannot take settings either; the save will say so
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        ::close(fd);
+        if (errno == EACCES || errno == EAGAIN)
+            report_.lockedByAnotherProcess = true;
+        return;
+    }
+    lockFD_ = fd;
+    lockPath_ = path;
+}
+
+void ControlSurfacePluginHost::ReadSettingsFile(const zorcore::File& file)
+{
+    using State = SettingsLoadReport::State;
+    zorcore::File resolved;
+    try {
+        resolved = zorcore::FileUtils::ResolveLinks(file);
+    } catch (const std::exception&) {
+        settings_ = PropList();
+        report_.state = State::NotRegularFile;
+        report_.reason = "it is a loop of symbolic links";
+        return;
+    }
+    struct stat info {};
+    if (::stat(zorcore::UTF16to8(resolved.FullPath()).c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            report_.state = State::NoFile; // the list stays as it was
+            return;
+        }
+        settings_ = PropList();
+        report_.state = State::Unreadable;
+        report_.reason = std::strerror(errno);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        settings_ = PropList();
+        report_.state = State::NotRegularFile;
+        report_.reason = DescribeFileType(info.st_mode);
+        return;
+    }
+
+    std::unique_ptr<zorcore::IPlatformByteStream> stream;
+    try {
+        stream = zorcore::IPlatformByteStream::Open(file, zorcore::IPlatformByteStream::kRead);
+    } catch (const zorcore::Error& error) {
+        settings_ = PropList();
+        report_.state = State::Unreadable;
+        report_.reason = error.Code1() != 0 ? std::strerror(static_cast<int>(error.Code1())) : error.what();
+        return;
+    } catch (const std::exception& error) {
+        settings_ = PropList();
+        report_.state = State::Unreadable;
+        report_.reason = error.what();
+        return;
+    }
+
+    try {
+        const std::uint64_t length = stream->Length();
+        std::vector<char> bytes(static_cast<std::size_t>(length));
+        if (length > 0)
+            stream->ReadBlock(bytes.data(), length);
+        settings_ = zorcore::ReadPropList(bytes.data(), bytes.size());
+        std::uint32_t version = 0;
+        settings_.GetUInt32(kSettingsVersionKey, version);
+        if (version < kSettingsVersion) {
+            settings_ = PropList();
+            report_.state = State::Damaged;
+            report_.reason = "it has no settings version";
+            return;
+        }
+        report_.state = State::Read;
+    } catch (const std::exception& error) {
+        // A damaged file is forgotten; it is kept aside before a save replaces it.
+        settings_ = PropList();
+        report_.state = State::Damaged;
+        report_.reason = error.what();
+    } catch (...) {
+        settings_ = PropList();
+        report_.state = State::Damaged;
+        report_.reason = "it could not be read";
+    }
+}
+
 void ControlSurfacePluginHost::LoadSettings()
 {
+    report_ = SettingsLoadReport();
+    savedTextKnown_ = false;
     try {
         const zorcore::File file = SettingsFile();
-        if (file.Exists()) {
-            auto stream = zorcore::IPlatformByteStream::Open(file, zorcore::IPlatformByteStream::kRead);
-            const std::uint64_t length = stream->Length();
-            std::vector<char> bytes(static_cast<std::size_t>(length));
-            if (length > 0)
-                stream->ReadBlock(bytes.data(), length);
-            settings_ = zorcore::ReadPropList(bytes.data(), bytes.size());
-            std::uint32_t version = 0;
-            settings_.GetUInt32(kSettingsVersionKey, version);
-            if (version < kSettingsVersion)
-                settings_ = PropList();
-        }
-    } catch (...) {
-        // An unreadable settings file is forgotten; the next save replaces it.
+        report_.file = file.FullPath();
+        LockSettingsFolder(file);
+        ReadSettingsFile(file);
+    } catch (const std::exception& error) {
+        // The settings folder itself could not be made or reached.
         settings_ = PropList();
+        report_.state = SettingsLoadReport::State::Unreadable;
+        report_.reason = error.what();
     }
 
+    std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
+    for (const UString& id : ReadIDList(settings_.GetList(kAbsentActivePluginIDsKey)))
+        if (std::find(storedIDs.begin(), storedIDs.end(), id) == storedIDs.end())
+            storedIDs.push_back(id);
     EnumeratePlugins(false);
 
+    // A stored active plug-in without a cache entry is looked for by its module's file name;
+    // only such modules are loaded to ask who they are.
+    std::vector<UString> probeNames;
+    std::vector<UString> wantedIDs;
+    const PropList* settingsList = settings_.GetList(kPluginSettingsListKey);
+    for (const UString& id : storedIDs) {
+        if (id.empty() || GetPluginForID(id))
+            continue;
+        const PropList* entry = settingsList ? settingsList->GetList(zorcore::UTF16to8(id)) : nullptr;
+        UString modulePath;
+        if (entry && entry->GetUString(kModulePathKey, modulePath) && !modulePath.empty()) {
+            probeNames.push_back(FileNameOf(modulePath));
+            wantedIDs.push_back(id);
+        }
+    }
+    if (!probeNames.empty())
+        WalkPluginFolder(false, probeNames, wantedIDs);
+
     PluginList found;
-    for (const UString& id : GetActivePluginIDsFromSettings()) {
+    for (const UString& id : storedIDs) {
         if (ControlSurfacePluginPtr plugin = GetPluginForID(id))
             found.push_back(plugin);
+        else
+            report_.missingActivePluginIDs.push_back(id);
     }
     SetActivePlugins(found);
+
+    // Remembered apart from the active identifiers, which the next activation rewrites.
+    std::vector<UString> absent;
+    for (const UString& id : report_.missingActivePluginIDs)
+        if (!id.empty())
+            absent.push_back(id);
+    if (absent.empty())
+        settings_.RemoveValue(kAbsentActivePluginIDsKey);
+    else
+        WriteIDList(settings_, kAbsentActivePluginIDsKey, absent);
+
+    savedText_ = SettingsText();
+    savedTextKnown_ = true;
+}
+
+std::string ControlSurfacePluginHost::SettingsText()
+{
+    settings_.SetUInt32(kSettingsVersionKey, kSettingsVersion);
+    return zorcore::WritePropListToString(settings_);
 }
 
 void ControlSurfacePluginHost::SaveSettings()
 {
+    using State = SettingsLoadReport::State;
     const zorcore::File file = SettingsFile();
-    settings_.SetUInt32(kSettingsVersionKey, kSettingsVersion);
-    zorcore::SavePropList(settings_, file);
+    if (report_.lockedByAnotherProcess)
+        RefuseSave(file, "another program is using its folder");
+    if (report_.state == State::Unreadable || report_.state == State::NotRegularFile) {
+        struct stat info {};
+        if (::lstat(zorcore::UTF16to8(file.FullPath()).c_str(), &info) == 0)
+            RefuseSave(file, "it could not be read at start (" + report_.reason + ") and would be lost");
+    }
+    if (report_.state == State::Damaged && report_.keptCopy.empty()) {
+        const zorcore::File resolved = zorcore::FileUtils::ResolveLinks(file);
+        struct stat info {};
+        if (::stat(zorcore::UTF16to8(resolved.FullPath()).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            report_.keptCopy = zorcore::FileUtils::KeepAside(resolved, kKeptCopyTag).FullPath();
+    }
+    const std::string text = SettingsText();
+    zorcore::SafeSave save(file);
+    zorcore::FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), text);
+    save.Commit();
+    savedText_ = text;
+    savedTextKnown_ = true;
+}
+
+bool ControlSurfacePluginHost::SaveSettingsIfChanged()
+{
+    if (savedTextKnown_ && SettingsText() == savedText_)
+        return false;
+    SaveSettings();
+    return true;
 }
 
 void ControlSurfacePluginHost::SaveActivePluginSettings()
@@ -290,28 +578,12 @@ void ControlSurfacePluginHost::SaveActivePluginSettings()
 
 std::vector<UString> ControlSurfacePluginHost::GetActivePluginIDsFromSettings() const
 {
-    std::vector<UString> ids;
-    const PropList* list = settings_.GetList(kActivePluginIDsKey);
-    if (!list)
-        return ids;
-    for (std::size_t index = 0;; ++index) {
-        const std::string key = kActivePluginIDPrefix + std::to_string(index);
-        if (!list->HasKey(key))
-            break;
-        // A value of another type reads as an empty identifier, which matches no plug-in.
-        UString id;
-        list->GetUString(key, id);
-        ids.push_back(id);
-    }
-    return ids;
+    return ReadIDList(settings_.GetList(kActivePluginIDsKey));
 }
 
 void ControlSurfacePluginHost::SetActivePluginIDsToSettings(const std::vector<UString>& ids)
 {
-    settings_.RemoveValue(kActivePluginIDsKey);
-    PropList* list = settings_.CreateList(kActivePluginIDsKey);
-    for (std::size_t index = 0; index < ids.size(); ++index)
-        list->SetUString(kActivePluginIDPrefix + std::to_string(index), ids[index]);
+    WriteIDList(settings_, kActivePluginIDsKey, ids);
 }
 
 UString ControlSurfacePluginHost::GetSettingsForPluginID(const UString& id)

@@ -1,4 +1,5 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+#include <zorcontrolsurfacehost/PluginLimits.h>
 
 #include "PluginStrings.h"
 
@@ -20,6 +21,12 @@ void PluginCommandWrapper::SetContext(MIRVASDK_ControlSurfaceCommand* objectRef_
 }
 
 MIRVASDK_U32 PluginCommandWrapper::GetUserButtonCount() const
+{
+    const MIRVASDK_U32 count = GetReportedUserButtonCount();
+    return count > kMaxUserButtons ? 0 : count;
+}
+
+MIRVASDK_U32 PluginCommandWrapper::GetReportedUserButtonCount() const
 {
     if (!objectRef)
         return 0;

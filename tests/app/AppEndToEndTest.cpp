@@ -2,6 +2,7 @@
 // ports picked free for each test. Every wait is bounded; every process is ended by its
 // ChildProcess.
 
+#include "AppTestSupport.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -23,26 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+constexpr auto kWait = kAppWait;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
 
 // Two distinct free UDP ports on 127.0.0.1.
 std::pair<int, int> FreePorts()
@@ -289,12 +272,12 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("last command: mixer.muteSelected"), std::string::npos) << out;
-    // Written back at exit with the button's name; buttons the surface does not have are gone.
+    // Written back with the button's name; a binding of a button this surface lacks is kept.
     const std::string saved = ReadFile(file);
     EXPECT_NE(saved.find("<button buttonid='button5' name='User Button 5' command='mixer.muteSelected'/>"),
               std::string::npos)
         << saved;
-    EXPECT_EQ(saved.find("button42"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<button buttonid='button42' name='' command='file.save'/>"), std::string::npos) << saved;
 }
 
 TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)

@@ -125,6 +125,27 @@ TEST_F(ButtonConfigFileTest, SaveThenLoadRestoresCommandsOnly)
     EXPECT_EQ(fresh[1].commandData, u"x2");
 }
 
+TEST_F(ButtonConfigFileTest, EveryBindingOfAFileCanBeReadAsRecords)
+{
+    ControlSurfaceUserButtons all({{u"old", u"", u"", u"x"}});
+    ASSERT_TRUE(ControlSurfaceUserButtons::ReadFileAssignments(
+        Write("<controlsurfacebuttonconfig><button buttonid='F1' name='One' command='a'/>"
+              "<button buttonid='button42' command='file.save'/><button buttonid='' command='lost'/>"
+              "<button buttonid='F1' command='b'/></controlsurfacebuttonconfig>"),
+        all));
+    ASSERT_EQ(all.Size(), 2u);
+    EXPECT_EQ(all[0].buttonID, u"F1");
+    EXPECT_EQ(all[0].buttonName, u"One");
+    EXPECT_EQ(all[0].commandID, u"b"); // the last element for an ID wins
+    EXPECT_EQ(all[1].buttonID, u"button42");
+    EXPECT_EQ(all[1].commandID, u"file.save");
+
+    // A file that does not parse, or is missing, leaves the list as it was.
+    EXPECT_FALSE(ControlSurfaceUserButtons::ReadFileAssignments(Write("<c><button buttonid='F1' comm"), all));
+    EXPECT_FALSE(ControlSurfaceUserButtons::ReadFileAssignments(FileNamed("missing.xml"), all));
+    EXPECT_EQ(all.Size(), 2u);
+}
+
 struct ReadCase {
     const char* name;
     std::string document;

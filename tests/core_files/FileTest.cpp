@@ -5,6 +5,8 @@
 #include <zorcore/File.h>
 #include <zorcore/PlatformByteStream.h>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -167,6 +169,9 @@ TEST(ByteStream, OpenFailuresThrow)
     EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("missing")), 1), Error);
     EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("folder")), 1), Error);
     EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("x")), 0), Error);
+    // A FIFO with no writer would block a plain open for reading; it is refused at once.
+    ASSERT_EQ(::mkfifo(temp.Native("pipe").c_str(), 0600), 0);
+    EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("pipe")), 1), Error);
 }
 
 TEST(ByteStream, WritesThenReadsBack)

@@ -170,6 +170,92 @@ TEST_F(SafeSaveTest, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes)
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+TEST_F(SafeSaveTest, ALinkStaysALinkAndItsTargetIsReplacedInItsOwnFolder)
+{
+    // settings.xml <- link-b (relative) <- link-a (absolute, in another folder)
+    TempFolder other;
+    std::filesystem::create_symlink("settings.xml", temp.Native("link-b"));
+    std::filesystem::create_symlink(temp.Native("link-b"), other.Native("link-a"));
+    {
+        SafeSave save(File(other.Path("link-a")));
+        EXPECT_EQ(save.GetResolvedTarget(), Target());
+        EXPECT_EQ(save.GetTempFile().Parent(), Target().Parent());
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "through the links");
+        save.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(other.Native("link-a")));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.Native("link-b")));
+    EXPECT_EQ(temp.Read("settings.xml"), "through the links");
+
+    // A dangling link gets its target created.
+    std::filesystem::create_symlink("new.xml", temp.Native("dangling"));
+    {
+        SafeSave save(File(temp.Path("dangling")));
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "created");
+        save.Commit();
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.Native("dangling")));
+    EXPECT_EQ(temp.Read("new.xml"), "created");
+
+    std::filesystem::create_symlink("loop-2", temp.Native("loop-1"));
+    std::filesystem::create_symlink("loop-1", temp.Native("loop-2"));
+    EXPECT_THROW(SafeSave(File(temp.Path("loop-1"))), Error);
+}
+
+TEST_F(SafeSaveTest, AFifoInTheTargetsPlaceIsNeverReplaced)
+{
+    ASSERT_EQ(::mkfifo(temp.Native("pipe").c_str(), 0600), 0);
+    {
+        SafeSave save(File(temp.Path("pipe")));
+        EXPECT_THROW(save.Commit(), Error);
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(temp.Native("pipe").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_THAT(Listing(temp), ElementsAre("pipe", "settings.xml"));
+}
+
+TEST_F(SafeSaveTest, ACommitRemovesOldLeftoversOfItsTargetOnly)
+{
+    // An interrupted save a minute ago, one in progress now, and another file's leftover.
+    temp.Write(".settings.xml.tmp-AAAAAA", "old");
+    temp.Write(".settings.xml.tmp-BBBBBB", "in progress");
+    temp.Write(".other.xml.tmp-CCCCCC", "not ours");
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(temp.Native(".settings.xml.tmp-AAAAAA"), old);
+    std::filesystem::last_write_time(temp.Native(".other.xml.tmp-CCCCCC"), old);
+    {
+        SafeSave save(Target());
+        save.Commit();
+    }
+    EXPECT_THAT(Listing(temp), ElementsAre(".other.xml.tmp-CCCCCC", ".settings.xml.tmp-BBBBBB", "settings.xml"));
+}
+
+TEST_F(SafeSaveTest, KeepAsideNeverReplacesAnEarlierCopy)
+{
+    const File first = FileUtils::KeepAside(Target(), "damaged");
+    EXPECT_EQ(first.Name(), u"settings.xml.damaged");
+    temp.Write("settings.xml", "second damage");
+    const File second = FileUtils::KeepAside(Target(), "damaged");
+    EXPECT_EQ(second.Name(), u"settings.xml.damaged-2");
+    EXPECT_EQ(temp.Read("settings.xml.damaged"), kOldContents);
+    EXPECT_EQ(temp.Read("settings.xml.damaged-2"), "second damage");
+    EXPECT_EQ(temp.Read("settings.xml"), "second damage"); // the original stays in place
+
+    // Replacing the original afterwards leaves the kept copies as they were.
+    {
+        SafeSave save(Target());
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "new");
+        save.Commit();
+    }
+    EXPECT_EQ(temp.Read("settings.xml.damaged"), kOldContents);
+    EXPECT_EQ(temp.Read("settings.xml.damaged-2"), "second damage");
+
+    EXPECT_THROW(FileUtils::KeepAside(File(temp.Path("missing")), "damaged"), Error);
+    std::filesystem::create_directory(temp.Native("folder"));
+    EXPECT_THROW(FileUtils::KeepAside(File(temp.Path("folder")), "damaged"), Error);
+}
+
 TEST(SimpleWriteStringToFile, WritesEveryByteAndTruncates)
 {
     TempFolder temp;

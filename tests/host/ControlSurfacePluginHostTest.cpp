@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace csh = zorcontrolsurfacehost;
@@ -601,6 +606,192 @@ TEST_F(RegistryTest, AFailedSaveRaisesAndLeavesTheFileAsItWas)
     EXPECT_THROW(host->SaveSettings(), zorcore::Error);
     zorcore::FileUtils::SetWriteFaultInjector(nullptr);
     EXPECT_EQ(ReadSettings(prefs.path()), before);
+}
+
+} // namespace
+
+namespace {
+
+using State = csh::SettingsLoadReport::State;
+
+class SettingsSafetyTest : public RegistryTest {
+protected:
+    fs::path File() const { return SettingsPath(prefs.path()); }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    void Write(const std::string& bytes) const
+    {
+        fs::create_directories(File().parent_path());
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+    }
+};
+
+TEST_F(SettingsSafetyTest, TheReportSaysWhatWasFoundAndADamagedFileIsKeptBeforeItIsReplaced)
+{
+    Init();
+    host->LoadSettings();
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::NoFile);
+    EXPECT_EQ(host->GetSettingsLoadReport().file, U(File().string()));
+    host->SaveSettings();
+    host->LoadSettings();
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::Read);
+    EXPECT_TRUE(host->GetSettingsLoadReport().reason.empty());
+
+    const std::string damaged = "<?xml version='1.0'?><prop.map version='4'><prop.list>";
+    Write(damaged);
+    host->LoadSettings();
+    const csh::SettingsLoadReport& report = host->GetSettingsLoadReport();
+    EXPECT_EQ(report.state, State::Damaged);
+    EXPECT_FALSE(report.reason.empty());
+    EXPECT_FALSE(report.SaveRefused());
+    EXPECT_FALSE(host->SaveSettingsIfChanged()) << "nothing changed since the load: the file stays";
+    EXPECT_EQ(Read(File()), damaged);
+
+    host->SaveSettings();
+    EXPECT_EQ(report.keptCopy, U(File().string() + ".damaged"));
+    EXPECT_EQ(Read(File().string() + ".damaged"), damaged);
+    host->SaveSettings(); // a second save keeps no second copy
+    EXPECT_FALSE(fs::exists(File().string() + ".damaged-2"));
+    host->LoadSettings();
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::Read);
+}
+
+TEST_F(SettingsSafetyTest, WhatCouldNotBeOpenedIsNeverReplaced)
+{
+    Init();
+    fs::create_directories(File().parent_path());
+    ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+    host->LoadSettings(); // returns: a FIFO is not opened for reading
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::NotRegularFile);
+    EXPECT_TRUE(host->GetSettingsLoadReport().SaveRefused());
+    EXPECT_THROW(host->SaveSettings(), zorcore::Error);
+    EXPECT_TRUE(fs::is_fifo(File()));
+
+    fs::remove(File());
+    fs::create_directory(File());
+    host->LoadSettings();
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::NotRegularFile);
+    EXPECT_NE(host->GetSettingsLoadReport().reason.find("folder"), std::string::npos);
+    EXPECT_THROW(host->SaveSettings(), zorcore::Error);
+    EXPECT_TRUE(fs::is_directory(File()));
+}
+
+TEST_F(SettingsSafetyTest, WhileAnotherProcessHoldsTheFolderNothingIsSaved)
+{
+    Init();
+    host->SaveSettings();
+    const std::string before = Read(File());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another instance: holds the folder's lock until it is killed.
+        const int fd = ::open((File().parent_path() / "ControlSurfaceSettings.lock").c_str(), O_RDWR | O_CREAT, 0644);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        const char ok = (fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0) ? 1 : 0;
+        (void)!::write(ready[1], &ok, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1);
+
+    host->LoadSettings();
+    EXPECT_TRUE(host->GetSettingsLoadReport().lockedByAnotherProcess);
+    EXPECT_EQ(host->GetSettingsLoadReport().state, State::Read);
+    Access::SetSettingsForPluginID(*host, U("some.device"), U("changed"));
+    EXPECT_THROW(host->SaveSettingsIfChanged(), zorcore::Error);
+    EXPECT_EQ(Read(File()), before);
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    host->LoadSettings(); // the lock is free again
+    EXPECT_FALSE(host->GetSettingsLoadReport().lockedByAnotherProcess);
+    EXPECT_NO_THROW(host->SaveSettings());
+}
+
+TEST_F(SettingsSafetyTest, AStoredActiveDeviceIsFoundByItsModulesNameAfterItsCacheEntryWent)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("good", "beta.mcsrf");
+    Init();
+    host->EnumeratePlugins(true);
+    host->SetActivePlugins({ByID("fixture.alpha")});
+    host->SaveSettings();
+
+    // What a run over another folder leaves: no cache entries, and the active device missing.
+    zorcore::PropList settings = ReadSettings(prefs.path());
+    settings.RemoveValue("PluginList");
+    WriteSettings(prefs.path(), settings);
+    host->Terminate();
+    ClearLog();
+    auto second = Access::Make();
+    second->Initialize(kHostID, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())), [](const PluginList&) {});
+    second->LoadSettings();
+    ASSERT_EQ(second->GetActivePlugins().size(), 1u);
+    EXPECT_EQ(second->GetActivePlugins()[0]->GetPluginID(), U("fixture.alpha"));
+    EXPECT_TRUE(second->GetActivePlugins()[0]->IsLoaded());
+    EXPECT_EQ(CountLines("beta EntryPoint"), 0u) << "an inactive module is not loaded at start";
+    EXPECT_TRUE(second->GetSettingsLoadReport().missingActivePluginIDs.empty());
+    second->Terminate();
+    initialized = false;
+}
+
+TEST_F(SettingsSafetyTest, AnActiveDeviceWhoseModuleIsAbsentStaysStoredUntilItIsBack)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("good", "beta.mcsrf");
+    Init();
+    host->EnumeratePlugins(true);
+    host->SetActivePlugins({ByID("fixture.alpha"), ByID("fixture.beta")});
+    host->SaveSettings();
+
+    const fs::path aside = plugins.path() / "aside";
+    fs::create_directory(aside);
+    fs::rename(plugins.path() / "beta.mcsrf", aside / "beta.mcsrf");
+    host->LoadSettings();
+    EXPECT_EQ(host->GetSettingsLoadReport().missingActivePluginIDs, std::vector<zorcore::UString>{U("fixture.beta")});
+    EXPECT_EQ(Ids(host->GetActivePlugins()), "fixture.alpha");
+    host->SetActivePlugins({}); // the user's next change rewrites the active list...
+    host->SetActivePlugins({ByID("fixture.alpha")});
+    host->SaveSettings();
+
+    fs::rename(aside / "beta.mcsrf", plugins.path() / "beta.mcsrf");
+    host->LoadSettings(); // ...and the absent device still comes back with its module
+    EXPECT_EQ(Ids(host->GetActivePlugins()), "fixture.alpha,fixture.beta");
+    EXPECT_TRUE(host->GetSettingsLoadReport().missingActivePluginIDs.empty());
+}
+
+TEST_F(SettingsSafetyTest, AWalkNamesModulesItCouldNotUse)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("no_entrypoint", "broken.mcsrf");
+    plugins.AddModule("good", "caf\xE9.mcsrf"); // a name the folder walk cannot give as UTF-8
+    std::ofstream(plugins.path() / "text.mcsrf") << "just text";
+    Init();
+    const auto rejected = [&] {
+        std::vector<std::string> out;
+        for (const auto& module : host->GetRejectedModules())
+            out.push_back(zorcore::UTF16to8(module.path) + ": " + module.reason);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::string mangled = Path("caf\xEF\xBF\xBD.mcsrf") + ": the file name is not valid UTF-8";
+    host->EnumeratePlugins(false); // loads nothing new, but a file the loader cannot map is named
+    EXPECT_EQ(rejected(), (std::vector<std::string>{mangled, Path("text.mcsrf") + ": not an ELF module"}));
+    host->EnumeratePlugins(true);
+    EXPECT_EQ(rejected(), (std::vector<std::string>{Path("broken.mcsrf") + ": no EntryPoint", mangled,
+                                                    Path("text.mcsrf") + ": not an ELF module"}));
+    EXPECT_EQ(Ids(All()), "fixture.alpha");
 }
 
 } // namespace

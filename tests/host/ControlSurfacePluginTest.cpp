@@ -115,6 +115,7 @@ struct FailingLoad {
     bool mapped;             // GetOSModule after the failed load
     const char* lastCall;    // the last entry the host reached, or "" for none
     int deleteInstanceCalls; // DeleteInstance calls during Load
+    const char* reason;      // GetLoadError contains this
 };
 
 class FailingLoadTest : public PluginTest, public ::testing::WithParamInterface<FailingLoad> {};
@@ -127,6 +128,7 @@ TEST_P(FailingLoadTest, LeavesThePluginUnloadedAndCleansUp)
 
     EXPECT_FALSE(plugin->Load(kHostID));
     EXPECT_FALSE(plugin->IsLoaded());
+    EXPECT_NE(plugin->GetLoadError().find(c.reason), std::string::npos) << plugin->GetLoadError();
     EXPECT_EQ(plugin->GetOSModule() != nullptr, c.mapped);
     if (*c.lastCall) {
         ASSERT_FALSE(Log().empty());
@@ -150,24 +152,24 @@ TEST_P(FailingLoadTest, LeavesThePluginUnloadedAndCleansUp)
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, FailingLoadTest,
-    ::testing::Values(FailingLoad{"does_not_exist", false, "", 0},
-                      FailingLoad{"no_entrypoint", true, "", 0},
-                      FailingLoad{"entry_fails", true, "EntryPoint 1 0 4242", 0},
-                      FailingLoad{"null_instance", true, "CreateInstance", 0},
-                      FailingLoad{"no_getsuitelist", true, "DeleteInstance", 1},
-                      FailingLoad{"getsuitelist_fails", true, "DeleteInstance", 1},
+    ::testing::Values(FailingLoad{"does_not_exist", false, "", 0, "cannot be opened: No such file"},
+                      FailingLoad{"no_entrypoint", true, "", 0, "no EntryPoint"},
+                      FailingLoad{"entry_fails", true, "EntryPoint 1 0 4242", 0, "EntryPoint failed (result 'Parm')"},
+                      FailingLoad{"null_instance", true, "CreateInstance", 0, "CreateInstance gave no instance"},
+                      FailingLoad{"no_getsuitelist", true, "DeleteInstance", 1, "no GetSuiteList"},
+                      FailingLoad{"getsuitelist_fails", true, "DeleteInstance", 1, "GetSuiteList gave no suite list"},
                       // Null mandatory entries: the module is not loaded rather than called through null.
-                      FailingLoad{"null_CreateInstance", true, "EntryPoint", 0},
-                      FailingLoad{"null_DeleteInstance", true, "EntryPoint", 0},
-                      FailingLoad{"null_Connect", true, "DeleteInstance", 1},
-                      FailingLoad{"null_Disconnect", true, "DeleteInstance", 1},
-                      FailingLoad{"null_SetSettings", true, "DeleteInstance", 1},
-                      FailingLoad{"null_HasSettingsDialog", true, "DeleteInstance", 1},
-                      FailingLoad{"null_RunSettingsDialog", true, "DeleteInstance", 1},
-                      FailingLoad{"no_plugin_suite", true, "DeleteInstance", 1},
-                      FailingLoad{"throwing", true, "", 0},
+                      FailingLoad{"null_CreateInstance", true, "EntryPoint", 0, "left CreateInstance or DeleteInstance empty"},
+                      FailingLoad{"null_DeleteInstance", true, "EntryPoint", 0, "left CreateInstance or DeleteInstance empty"},
+                      FailingLoad{"null_Connect", true, "DeleteInstance", 1, "lacks mandatory entries"},
+                      FailingLoad{"null_Disconnect", true, "DeleteInstance", 1, "lacks mandatory entries"},
+                      FailingLoad{"null_SetSettings", true, "DeleteInstance", 1, "lacks mandatory entries"},
+                      FailingLoad{"null_HasSettingsDialog", true, "DeleteInstance", 1, "lacks mandatory entries"},
+                      FailingLoad{"null_RunSettingsDialog", true, "DeleteInstance", 1, "lacks mandatory entries"},
+                      FailingLoad{"no_plugin_suite", true, "DeleteInstance", 1, "plug-in suite is missing"},
+                      FailingLoad{"throwing", true, "", 0, "an exception escaped"},
                       // Thrown after the instance exists: the instance is still deleted.
-                      FailingLoad{"throwing_late", true, "DeleteInstance", 1}),
+                      FailingLoad{"throwing_late", true, "DeleteInstance", 1, "an exception escaped"}),
     [](const auto& info) { return std::string(info.param.fixture); });
 
 TEST_F(PluginTest, StringsComeFromTheCacheOnlyWhileNotLoaded)

@@ -1,4 +1,5 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
+#include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/PluginMarkerWrapper.h>
 #include <zorcontrolsurfacehost/PluginMixerWrapper.h>
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
@@ -324,6 +325,18 @@ TEST_F(Wrappers, ButtonCountAndIdentifiersReadAsEmptyWhenThePluginFails)
     plugin.result = MIRVASDK_BadParameter;
     EXPECT_EQ(wrapper.GetUserButtonCount(), 0u);
     EXPECT_EQ(wrapper.GetUserButtonIDAtIndex(99), u"");
+}
+
+TEST_F(Wrappers, AButtonCountPastTheLimitIsRefused)
+{
+    const csh::PluginCommandWrapper wrapper(kCommandObject, &kCommandSuite);
+    plugin.count = csh::kMaxUserButtons;
+    EXPECT_EQ(wrapper.GetUserButtonCount(), csh::kMaxUserButtons);
+    plugin.count = csh::kMaxUserButtons + 1;
+    EXPECT_EQ(wrapper.GetUserButtonCount(), 0u);
+    plugin.count = 0xFFFFFFFFu;
+    EXPECT_EQ(wrapper.GetUserButtonCount(), 0u);
+    EXPECT_EQ(wrapper.GetReportedUserButtonCount(), 0xFFFFFFFFu);
 }
 
 TEST_F(Wrappers, DisplayNameLendsTheIdentifierAndTakesTheName)

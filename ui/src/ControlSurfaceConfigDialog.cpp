@@ -1,5 +1,6 @@
 #include "ControlSurfaceConfigDialog.h"
 
+#include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
@@ -165,7 +166,9 @@ bool ControlSurfaceConfigDialog::GetUserButtonCommand(MIRVASDK_ControlSurfaceCom
     if (surfaceSuite->GetCommandRef(surface, &object) != MIRVASDK_Success || !object)
         return false;
     MIRVASDK_U32 buttons = 0;
-    if (commandSuite->GetUserButtonCount(object, &buttons) != MIRVASDK_Success || buttons == 0)
+    // A count past the limit is a misbehaving plug-in: its buttons are not offered.
+    if (commandSuite->GetUserButtonCount(object, &buttons) != MIRVASDK_Success || buttons == 0 ||
+        buttons > kMaxUserButtons)
         return false;
     command = object;
     count = buttons;

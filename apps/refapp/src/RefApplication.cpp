@@ -49,6 +49,18 @@ void OnSignal(int)
     gInterrupted = 1;
 }
 
+// A closed terminal (SIGHUP), Ctrl-C and kill end the run the same way: settings saved. A
+// closed pipe makes writes fail instead of killing the process.
+void InstallSignalHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(signal, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
 std::string IDOf(const ControlSurfacePluginPtr& plugin)
 {
     return zorcore::UTF16to8(plugin->GetPluginID());
@@ -136,11 +148,114 @@ void RefApplication::ListDevices() const
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
     const RefHost::PluginList active = registry.GetActivePlugins();
     for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it) {
+        // A module that names itself with nothing is not a device anyone could pick.
+        if ((*it)->GetPluginID().empty())
+            continue;
         const bool isActive = std::find(active.begin(), active.end(), *it) != active.end();
+        const std::string problem = isActive ? ProblemOf(*it) : std::string();
         std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
-                     isActive ? "active" : "inactive", (*it)->IsLoaded() ? "loaded" : "not loaded");
+                     isActive ? "active" : "inactive",
+                     (*it)->IsLoaded() ? "loaded" : problem.empty() ? "not loaded" : ("failed: " + problem).c_str());
+    }
+    // Active devices whose module is gone, and those outside the folder's list.
+    for (const ControlSurfacePluginPtr& plugin : active) {
+        if (std::find(registry.PluginBegin(), registry.PluginEnd(), plugin) == registry.PluginEnd() &&
+            !plugin->GetPluginID().empty())
+            std::fprintf(out_, "%s\t%s\tactive\t%s\n", IDOf(plugin).c_str(),
+                         zorcore::UTF16to8(plugin->GetPluginDisplayString()).c_str(),
+                         plugin->IsLoaded() ? "loaded" : ("failed: " + ProblemOf(plugin)).c_str());
+    }
+    for (const zorcore::UString& id : registry.GetSettingsLoadReport().missingActivePluginIDs) {
+        if (!id.empty())
+            std::fprintf(out_, "%s\t-\tactive\tmissing: no module in %s\n", zorcore::UTF16to8(id).c_str(),
+                         zorcore::UTF16to8(pluginFolder_).c_str());
     }
     std::fflush(out_);
+}
+
+std::string RefApplication::ProblemOf(const ControlSurfacePluginPtr& plugin) const
+{
+    if (plugin->IsLoaded())
+        return {};
+    const std::string& error = plugin->GetLoadError();
+    return error.empty() ? "not loaded" : error;
+}
+
+std::string RefApplication::NotConnectedSummary() const
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    std::string summary;
+    const auto add = [&](const std::string& id, const std::string& why) {
+        summary += (summary.empty() ? "" : ", ") + (id.empty() ? std::string("?") : id) + " (" + why + ")";
+    };
+    for (const ControlSurfacePluginPtr& plugin : registry.GetActivePlugins())
+        if (!plugin->IsLoaded())
+            add(IDOf(plugin), ProblemOf(plugin));
+    for (const zorcore::UString& id : registry.GetSettingsLoadReport().missingActivePluginIDs)
+        add(zorcore::UTF16to8(id), "module missing");
+    return summary;
+}
+
+void RefApplication::Notice(const std::string& text) const
+{
+    std::fprintf(stderr, "zorrefapp: %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+void RefApplication::ReportSettingsLoad() const
+{
+    using State = zorcontrolsurfacehost::SettingsLoadReport::State;
+    const auto& report = ControlSurfacePluginHost::GetInstance().GetSettingsLoadReport();
+    const std::string file = zorcore::UTF16to8(report.file);
+    switch (report.state) {
+    case State::Unreadable:
+        Notice("settings file " + file + " could not be read (" + report.reason +
+               "): starting without stored devices; the file is left as it is and no settings are saved");
+        break;
+    case State::Damaged:
+        Notice("settings file " + file + " is damaged or of an unknown kind (" + report.reason +
+               "): starting without stored devices; before settings are saved again it is kept as " + file +
+               ".damaged");
+        break;
+    case State::NotRegularFile:
+        Notice("settings file " + file + " cannot be used (" + report.reason +
+               "): starting without stored devices; no settings are saved");
+        break;
+    default:
+        break;
+    }
+    if (report.lockedByAnotherProcess)
+        Notice("another program is using the preferences folder " +
+               zorcore::UTF16to8(zorcore::Dir::PrefDir().FullPath()) +
+               ": settings are read but this zorrefapp saves none");
+}
+
+void RefApplication::ReportPluginProblems() const
+{
+    ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+    for (const auto& rejected : registry.GetRejectedModules())
+        Notice("module " + zorcore::UTF16to8(rejected.path) + " not loaded: " + rejected.reason);
+    for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it)
+        if ((*it)->IsLoaded() && (*it)->GetPluginID().empty())
+            Notice("module " + zorcore::UTF16to8((*it)->GetPath()) + " reports no identifier; it is not offered");
+    for (const ControlSurfacePluginPtr& plugin : registry.GetActivePlugins())
+        if (!plugin->IsLoaded())
+            Notice("active device " + IDOf(plugin) + " (" + zorcore::UTF16to8(plugin->GetPath()) +
+                   ") failed to load: " + ProblemOf(plugin) + "; it stays active");
+    for (const zorcore::UString& id : registry.GetSettingsLoadReport().missingActivePluginIDs)
+        Notice("active device " + zorcore::UTF16to8(id) + " has no module in " + zorcore::UTF16to8(pluginFolder_) +
+               "; it stays stored and connects when its module is back");
+}
+
+void RefApplication::Print(const char* text)
+{
+    if (outputClosed_)
+        return;
+    std::fputs(text, out_);
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
+        outputClosed_ = true;
+        gInterrupted = 1;
+    }
 }
 
 bool RefApplication::WriteEditorPicture() const
@@ -183,7 +298,8 @@ std::string RefApplication::StatusLine() const
                   ProjectModel::FormatTimecode(transport.position).c_str(), transport.cycle ? " cyc" : "",
                   selected.id - ProjectModel::kFirstChannelID + 1, selected.name.c_str(), selected.fader,
                   last.empty() ? "-" : last.c_str(), host_->ConnectionCount());
-    return line;
+    const std::string notConnected = NotConnectedSummary();
+    return notConnected.empty() ? std::string(line) : std::string(line) + " | not connected: " + notConnected;
 }
 
 void RefApplication::RunLoop()
@@ -193,8 +309,9 @@ void RefApplication::RunLoop()
     const Clock::time_point start = Clock::now();
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options_.seconds));
     Clock::time_point lastPrinted = start - std::chrono::seconds(10);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    Clock::time_point lastSaved = start;
+    // Changes reach the disk within this, so a crash loses no more than its last second.
+    constexpr auto kSaveInterval = std::chrono::seconds(1);
     zorcore::EventLoop& loop = zorcore::EventLoop::Current();
     while (!gInterrupted) {
         const Clock::time_point now = Clock::now();
@@ -205,18 +322,20 @@ void RefApplication::RunLoop()
             slice = std::min(slice, std::chrono::duration_cast<std::chrono::milliseconds>(limit - (now - start)) +
                                         std::chrono::milliseconds(1));
         loop.RunFor(slice);
+        if (Clock::now() - lastSaved >= kSaveInterval) {
+            lastSaved = Clock::now();
+            (void)SaveChanges(false);
+        }
         // A live line on a terminal; one line a second into a file or pipe.
         if (tty) {
-            std::fprintf(out_, "\r\033[K%s", StatusLine().c_str());
-            std::fflush(out_);
+            Print(("\r\033[K" + StatusLine()).c_str());
         } else if (Clock::now() - lastPrinted >= std::chrono::seconds(1)) {
             lastPrinted = Clock::now();
-            std::fprintf(out_, "%s\n", StatusLine().c_str());
-            std::fflush(out_);
+            Print((StatusLine() + "\n").c_str());
         }
     }
     if (tty)
-        std::fprintf(out_, "\n");
+        Print("\n");
 }
 
 void RefApplication::PrintFinalState() const
@@ -235,17 +354,45 @@ void RefApplication::PrintFinalState() const
     std::fflush(out_);
 }
 
-void RefApplication::Shutdown()
+bool RefApplication::SaveChanges(bool atExit)
 {
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
-    registry.SaveActivePluginSettings();
-    try {
-        registry.SaveSettings();
-    } catch (const zorcore::Error& error) {
-        std::fprintf(stderr, "zorrefapp: settings not saved: %s\n", error.what());
+    bool saved = true;
+    if (buttonFile_) {
+        std::string message;
+        if (!buttonFile_->SaveIfChanged(*host_, message)) {
+            saved = false;
+            if (atExit || !buttonFailureShown_)
+                Notice(message);
+            buttonFailureShown_ = true;
+        }
     }
+    registry.SaveActivePluginSettings();
+    const auto& report = registry.GetSettingsLoadReport();
+    try {
+        (void)registry.SaveSettingsIfChanged();
+    } catch (const zorcore::Error& error) {
+        // A second instance was told at start that it saves nothing.
+        if (!report.lockedByAnotherProcess) {
+            saved = false;
+            if (atExit || !settingsFailureShown_)
+                Notice(std::string("settings not saved: ") + error.what());
+            settingsFailureShown_ = true;
+        }
+    }
+    if (!report.keptCopy.empty() && !keptCopyShown_) {
+        keptCopyShown_ = true;
+        Notice("the damaged settings file was kept as " + zorcore::UTF16to8(report.keptCopy));
+    }
+    return saved;
+}
+
+bool RefApplication::Shutdown()
+{
+    const bool saved = SaveChanges(true);
     host_->Stop();
-    registry.Terminate();
+    ControlSurfacePluginHost::GetInstance().Terminate();
+    return saved;
 }
 
 int RefApplication::Run()
@@ -254,7 +401,9 @@ int RefApplication::Run()
     const zorcore::File settingsFile(zorcore::Dir::PrefDir().Child(u"ControlSurface"), u"ControlSurfaceSettings.xml");
     const bool firstRun = !settingsFile.Exists();
 
+    InstallSignalHandlers();
     host_ = zorcore::RefPtr<RefHost>(new RefHost());
+    host_->SetNoticeHandler([this](const std::string& text) { Notice(text); });
 
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
     registry.Initialize(kHostID, PKBroker_GetBasicSuite(), zorcore::Dir(pluginFolder_),
@@ -265,6 +414,7 @@ int RefApplication::Run()
     zorcontrolsurfacehost::ControlSurfaceHostCommandBase::RegisterSuite();
     zorcontrolsurfacehost::ControlSurfaceHostMarkerBase::RegisterSuite();
     registry.LoadSettings();
+    ReportSettingsLoad();
 
     if (firstRun) {
         // Nothing is known yet: look at every module once and start with the OSC surface on.
@@ -283,10 +433,11 @@ int RefApplication::Run()
     }
 
     int exitCode = ApplyActivationOptions() ? 0 : 2;
-    const zorcore::File buttonFile(zorcore::UTF8to16(options_.buttonFile));
-    if (!options_.buttonFile.empty() && buttonFile.Exists() && !host_->LoadButtonFile(buttonFile)) {
-        std::fprintf(stderr, "zorrefapp: button file %s not used (unreadable, or no surface with buttons)\n",
-                     options_.buttonFile.c_str());
+    ReportPluginProblems();
+    if (!options_.buttonFile.empty()) {
+        buttonFile_.emplace(options_.buttonFile);
+        if (const std::string message = buttonFile_->Load(*host_); !message.empty())
+            Notice(message);
     }
     for (const auto& [button, command] : options_.assignButtons) {
         if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
@@ -302,7 +453,15 @@ int RefApplication::Run()
         exitCode = 2;
     if (runs && exitCode == 0 && options_.window) {
 #ifdef ZOR_REFAPP_HAS_WINDOW
-        exitCode = RefMainWindow::RunUntilClosed(*host_, options_.seconds, stderr);
+        // The same saving and signals as the terminal's loop.
+        auto lastSaved = std::chrono::steady_clock::now();
+        exitCode = RefMainWindow::RunUntilClosed(*host_, options_.seconds, stderr, [&] {
+            if (std::chrono::steady_clock::now() - lastSaved >= std::chrono::seconds(1)) {
+                lastSaved = std::chrono::steady_clock::now();
+                (void)SaveChanges(false);
+            }
+            return !gInterrupted;
+        });
 #else
         std::fprintf(stderr, "zorrefapp: --window: built without the X11 window backend\n");
         exitCode = 2;
@@ -311,15 +470,8 @@ int RefApplication::Run()
         RunLoop();
     }
 
-    if (!options_.buttonFile.empty()) {
-        try {
-            host_->SaveButtonFile(buttonFile);
-        } catch (const zorcore::Error& error) {
-            std::fprintf(stderr, "zorrefapp: button file not saved: %s\n", error.what());
-        }
-    }
-
-    Shutdown();
+    if (!Shutdown() && exitCode == 0)
+        exitCode = 3;
     if (runs)
         PrintFinalState();
     host_.reset();

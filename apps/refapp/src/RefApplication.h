@@ -1,11 +1,13 @@
 #pragma once
 
+#include "RefButtonFile.h"
 #include "RefHost.h"
 #include "RefOptions.h"
 
 #include <zorcore/RefCounted.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace zorrefapp {
@@ -30,7 +32,18 @@ private:
     void RunLoop();
     std::string StatusLine() const;
     void PrintFinalState() const;
-    void Shutdown();
+    // Saves what changed; at exit, failures count for the exit code. Returns false when
+    // something could not be saved.
+    bool SaveChanges(bool atExit);
+    bool Shutdown();
+    void Notice(const std::string& text) const;
+    void ReportSettingsLoad() const;
+    void ReportPluginProblems() const;
+    // Why an active device is not connected; empty when it is.
+    std::string ProblemOf(const zorcontrolsurfacehost::ControlSurfacePluginPtr& plugin) const;
+    std::string NotConnectedSummary() const;
+    // Writes to the output; a closed terminal or pipe ends the run as Ctrl-C would.
+    void Print(const char* text);
 
     RefOptions options_;
     std::FILE* out_;
@@ -38,6 +51,11 @@ private:
     zorcore::RefPtr<RefHost> host_;
     // Settings text for the OSC surface on the first start, handed over before it connects.
     std::string firstRunOscSettings_;
+    std::optional<RefButtonFile> buttonFile_;
+    bool outputClosed_ = false;
+    bool settingsFailureShown_ = false;
+    bool buttonFailureShown_ = false;
+    bool keptCopyShown_ = false;
 };
 
 } // namespace zorrefapp

@@ -1,6 +1,9 @@
 #include "RefHost.h"
 
+#include <zorcontrolsurfacehost/PluginLimits.h>
+
 #include <algorithm>
+#include <unordered_set>
 
 namespace zorrefapp {
 
@@ -117,6 +120,11 @@ void RefHost::UpdateConnections(const PluginList& active)
                 continue;
         }
         Connection connection = Connect(plugin);
+        if (const MIRVASDK_U32 reported = connection.command.GetReportedUserButtonCount();
+            reported > zorcontrolsurfacehost::kMaxUserButtons && notice_)
+            notice_("device " + zorcore::UTF16to8(plugin->GetPluginID()) + " reports " + std::to_string(reported) +
+                    " user buttons, more than the " + std::to_string(zorcontrolsurfacehost::kMaxUserButtons) +
+                    " allowed: its buttons are not used");
         // A new surface starts from the project's current state.
         SendTransport(connection, model_.GetTransport());
         connection.transport.SetTimeDisplay(RefTransport::kTimecode,
@@ -136,7 +144,8 @@ void RefHost::UpdateConnections(const PluginList& active)
 std::size_t RefHost::ConnectionCount() const
 {
     std::lock_guard lock(connectionsMutex_);
-    return connections_.size();
+    return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
+                                                  [](const Connection& c) { return c.surface != nullptr; }));
 }
 
 std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID)
@@ -187,15 +196,22 @@ bool RefHost::LoadButtonFile(const zorcore::File& file)
     return loaded;
 }
 
-bool RefHost::SaveButtonFile(const zorcore::File& file)
+bool RefHost::CurrentButtons(const zorcontrolsurfacehost::ControlSurfaceUserButtons& kept,
+                             zorcontrolsurfacehost::ControlSurfaceUserButtons& out) const
 {
     std::lock_guard lock(connectionsMutex_);
     for (const Connection& connection : connections_) {
-        const zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
-        if (!buttons.Empty()) {
-            buttons.Save(file);
-            return true;
-        }
+        zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
+        if (buttons.Empty())
+            continue;
+        std::unordered_set<zorcore::UString> present;
+        for (std::uint64_t i = 0; i < buttons.Size(); ++i)
+            present.insert(buttons[i].buttonID);
+        for (std::uint64_t i = 0; i < kept.Size(); ++i)
+            if (present.insert(kept[i].buttonID).second)
+                buttons.Append(kept[i]);
+        out = std::move(buttons);
+        return true;
     }
     return false;
 }

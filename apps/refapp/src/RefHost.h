@@ -15,6 +15,7 @@
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -45,15 +46,22 @@ public:
     // connects the new ones, fills their wrappers, tells them the current state and starts
     // the timers.
     void UpdateConnections(const PluginList& active);
+    // Surfaces that are connected: a plug-in that failed to load is active but not counted.
     std::size_t ConnectionCount() const;
+    // Told, on the main thread, about devices the host refuses something of (a button count
+    // past the limit); the text names the device.
+    void SetNoticeHandler(std::function<void(const std::string&)> handler) { notice_ = std::move(handler); }
     // Binds a user button of every connected surface that has it; returns how many did.
     std::size_t AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID);
 
     // The user-button file: Load puts the commands it names onto the buttons of every
-    // connected surface (false when the file is missing or unreadable); Save writes the
-    // bindings of the first surface that has buttons (false when none has).
+    // connected surface (false when the file is missing or unreadable, or no surface has
+    // buttons). CurrentButtons gives the bindings of the first surface that has buttons, with
+    // the records of `kept` for buttons it lacks appended, so that writing them loses no
+    // binding of another device (false when no surface has buttons).
     bool LoadButtonFile(const zorcore::File& file);
-    bool SaveButtonFile(const zorcore::File& file);
+    bool CurrentButtons(const zorcontrolsurfacehost::ControlSurfaceUserButtons& kept,
+                        zorcontrolsurfacehost::ControlSurfaceUserButtons& out) const;
 
     void Start() { StartUpdateTimers(); }
     void Stop() { StopUpdateTimers(); }
@@ -96,6 +104,7 @@ private:
     mutable std::mutex connectionsMutex_;
     std::vector<Connection> connections_;
     std::string lastTimeDisplay_; // main thread
+    std::function<void(const std::string&)> notice_;
 };
 
 } // namespace zorrefapp

@@ -11,18 +11,10 @@
 #include <quillo/Supplier.h>
 
 #include <chrono>
-#include <csignal>
 
 namespace zorrefapp {
 
 namespace {
-
-volatile std::sig_atomic_t gStop = 0;
-
-void OnStopSignal(int)
-{
-    gStop = 1;
-}
 
 constexpr float kButtonWidth = 130.0f;
 // The session is read this often; a change repaints.
@@ -106,7 +98,8 @@ void RefMainWindow::OS_CloseRequested()
     fCloseRequested = true;
 }
 
-int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err)
+int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
+                                  const std::function<bool()>& keepRunning)
 {
     zorui::X11WindowSystem screen;
     if (!screen.IsConnected()) {
@@ -124,17 +117,16 @@ int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err)
     };
     loopExecutor->PostDelayed(refresh, kRefreshMs);
 
-    gStop = 0;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     zorcore::EventLoop& loop = zorcore::EventLoop::Current();
-    while (!gStop && !window->IsCloseRequested() && screen.IsConnected()) {
+    while (!window->IsCloseRequested() && screen.IsConnected()) {
         if (seconds > 0 && Clock::now() >= end)
             break;
         loop.RunFor(std::chrono::milliseconds(100));
+        if (keepRunning && !keepRunning())
+            break;
     }
     loopExecutor->DiscardQueued();
     loopExecutor->Close();

@@ -36,9 +36,10 @@ public:
     void UI_SetLocalRect(const Quillo::FloatRect& rect) override;
 
     // Shows the window on the X display ($DISPLAY) and runs the event loop until the window
-    // is closed, the process is interrupted, or seconds (when above 0) have passed. Returns
-    // the exit code: 2 when there is no display.
-    static int RunUntilClosed(RefHost& host, double seconds, std::FILE* err);
+    // is closed, keepRunning (asked a few times a second) says no, or seconds (when above 0)
+    // have passed. Returns the exit code: 2 when there is no display.
+    static int RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
+                              const std::function<bool()>& keepRunning);
 
 private:
     void LayoutChildren();

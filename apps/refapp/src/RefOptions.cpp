@@ -1,5 +1,7 @@
 #include "RefOptions.h"
 
+#include <utf8.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -23,7 +25,10 @@ const char* RefOptions::Usage()
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
            "  --window                show the session in a window on the X display ($DISPLAY),\n"
            "                          with the device list editor behind \"Control Surfaces...\"\n"
-           "  --help                  this text\n";
+           "  --help                  this text\n"
+           "Settings are saved soon after they change and at exit. A second zorrefapp on the same\n"
+           "preferences folder runs but saves no settings. Exit codes: 0 done, 2 bad command line or\n"
+           "unknown device, 3 settings or button file could not be saved.\n";
 }
 
 bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::string& error)
@@ -92,6 +97,18 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.assignButtons.emplace_back(text.substr(0, eq), text.substr(eq + 1));
         } else {
             error = "unknown option " + arg;
+            return false;
+        }
+    }
+    // Paths become UTF-16 inside the library; bytes that are not UTF-8 would silently turn
+    // into another path.
+    const std::pair<const char*, const std::string*> paths[] = {{"--prefs", &out.prefsDir},
+                                                                {"--plugins", &out.pluginsDir},
+                                                                {"--button-file", &out.buttonFile},
+                                                                {"--editor-picture", &out.editorPicture}};
+    for (const auto& [option, path] : paths) {
+        if (!utf8::is_valid(path->begin(), path->end())) {
+            error = std::string(option) + " wants a path that is valid UTF-8";
             return false;
         }
     }

@@ -25,6 +25,8 @@ public:
     ~ControlSurfaceUserButtons();
 
     void Clear();
+    // Adds a record at the end.
+    void Append(const ControlSurfaceUserButtonAssignment& record);
     bool Empty() const;
     std::uint64_t Size() const;
 
@@ -43,6 +45,13 @@ public:
     // Writes the bound buttons to the file, replacing it atomically. Throws zorcore::Error
     // when the file cannot be written; the old file then stays as it was.
     void Save(const zorcore::File& file) const;
+
+    // Every binding the file holds, as records in file order: buttonID, buttonName and
+    // commandID of each "button" element (for a repeated ID the last element wins). False,
+    // with out unchanged, when the file is missing, is not a regular file or does not parse.
+    // An application that writes the file again from its devices' buttons merges these in
+    // so that bindings of buttons no connected device has are not lost.
+    static bool ReadFileAssignments(const zorcore::File& file, ControlSurfaceUserButtons& out);
 
 private:
     std::vector<ControlSurfaceUserButtonAssignment> buttons_;

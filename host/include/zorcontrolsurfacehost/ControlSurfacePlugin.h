@@ -7,6 +7,8 @@
 #include <zorcore/RefCounted.h>
 #include <zorcore/UString.h>
 
+#include <string>
+
 namespace zorcontrolsurfacehost {
 
 // One plug-in module file (*.mcsrf). The object exists whether or not the module is loaded:
@@ -29,6 +31,12 @@ public:
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
+    // Why the last Load failed, in words ("not an ELF module", "no EntryPoint"...); empty
+    // after a successful Load and before any.
+    const std::string& GetLoadError() const { return loadError_; }
+    // Why the module file at path could not be loaded safely, found without mapping it (not
+    // an ELF module, truncated, a name that is not UTF-8...); empty when it looks sound.
+    static std::string CheckModuleFile(const zorcore::UString& path);
     zorcore::UString GetPath() const { return path_; }
     zorcore::ModuleHandle GetOSModule() const { return module_; }
 
@@ -89,6 +97,7 @@ private:
     MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;
+    std::string loadError_;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;

@@ -2,6 +2,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/Export.h>
+#include <zorcontrolsurfacehost/SettingsLoadReport.h>
 
 #include <pkbroker/PKSuites.h>
 #include <zorcore/Dir.h>
@@ -11,10 +12,14 @@
 #include <boost/function.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace zorui {
 class OS_ResourceManager;
+}
+namespace zorcore {
+class File;
 }
 
 namespace zorcontrolsurfacehost {
@@ -44,6 +49,13 @@ public:
     // from the settings cache are not loaded; others are loaded (and stay loaded) only with
     // loadNew, else left out.
     void EnumeratePlugins(bool loadNew);
+    // Module files of the last walk that are not in the list because they could not be
+    // loaded (or, in a walk that loads nothing new, that the loader could not even map).
+    struct RejectedModule {
+        zorcore::UString path;
+        std::string reason;
+    };
+    const std::vector<RejectedModule>& GetRejectedModules() const { return rejected_; }
     PluginList::const_iterator PluginBegin() const { return plugins_.begin(); }
     PluginList::const_iterator PluginEnd() const { return plugins_.end(); }
 
@@ -64,10 +76,23 @@ public:
     void Terminate();
 
     // Reads the settings file (an unreadable or unversioned one counts as empty), walks the
-    // folder without loading and restores the stored active plug-ins.
+    // folder without loading and restores the stored active plug-ins. A stored active
+    // plug-in whose module lost its cache entry (another plug-in folder was used meanwhile)
+    // is found again by its module's file name: only that module is loaded to ask it.
+    // Takes the settings folder's lock: while another process holds it, nothing is saved.
     void LoadSettings();
-    // Writes the settings list to the file atomically; throws zorcore::Error on failure.
+    // What the last LoadSettings found; see SettingsLoadReport.
+    const SettingsLoadReport& GetSettingsLoadReport() const { return report_; }
+    // Writes the settings list to the file atomically, through a link to the file it names;
+    // throws zorcore::Error on failure. Refused (throws, the file untouched) while another
+    // process holds the settings folder, and when the file could not be read at load for
+    // another reason than damage (no permission, not a regular file). A damaged file is
+    // first kept beside itself as "ControlSurfaceSettings.xml.damaged" (-2, -3... when that
+    // exists); the report names the copy.
     void SaveSettings();
+    // SaveSettings, but only when the settings list differs from what the file holds (as
+    // read by LoadSettings or last written). Returns whether it wrote.
+    bool SaveSettingsIfChanged();
     // Copies each active plug-in's current, non-empty settings text into the settings list.
     void SaveActivePluginSettings();
 
@@ -82,6 +107,13 @@ private:
     ~ControlSurfacePluginHost();
 
     ControlSurfacePluginPtr GetPluginForID(const zorcore::UString& id) const;
+    // The walk; modules without a cache entry whose file name is in probeNames are loaded to
+    // learn their identifier even without loadNew, and unloaded again unless wanted.
+    void WalkPluginFolder(bool loadNew, const std::vector<zorcore::UString>& probeNames,
+                          const std::vector<zorcore::UString>& wantedIDs);
+    void ReadSettingsFile(const zorcore::File& file);
+    void LockSettingsFolder(const zorcore::File& file);
+    std::string SettingsText();
 
     std::vector<zorcore::UString> GetActivePluginIDsFromSettings() const;
     void SetActivePluginIDsToSettings(const std::vector<zorcore::UString>& ids);
@@ -99,6 +131,13 @@ private:
     zorcore::PropList settings_;
     bool suspended_ = false;
     std::unique_ptr<zorui::OS_ResourceManager> resourceManager_;
+    SettingsLoadReport report_;
+    std::vector<RejectedModule> rejected_;
+    // The settings list's text as the file holds it; SaveSettingsIfChanged compares with it.
+    std::string savedText_;
+    bool savedTextKnown_ = false;
+    int lockFD_ = -1;
+    std::string lockPath_;
 };
 
 } // namespace zorcontrolsurfacehost

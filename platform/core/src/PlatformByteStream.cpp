@@ -65,13 +65,15 @@ std::unique_ptr<IPlatformByteStream> IPlatformByteStream::Open(const File& file,
     if ((!read && !write) || (flags & ~std::uint32_t(kRead | kWrite)) != 0)
         detail::ThrowFileError(kOpenFailed, EINVAL, file.FullPath());
     // Writing starts a fresh file; reading and writing together keeps the contents.
-    const int mode = read && write ? (O_RDWR | O_CREAT) : write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
-    const int fd = detail::OpenRetrying(detail::NativePath(file.FullPath()), mode, 0666);
+    // Non-blocking, so that a FIFO in the file's place cannot stall the caller; only regular
+    // files are read, so the flag changes nothing for what is then read.
+    const int mode = read && write ? (O_RDWR | O_CREAT) : write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY | O_NONBLOCK;
+    const int fd = detail::OpenRetrying(detail::NativePath(file.FullPath()), mode | O_CLOEXEC, 0666);
     if (fd < 0)
         detail::ThrowFileError(kOpenFailed, errno, file.FullPath());
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (!write && !S_ISREG(info.st_mode))) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : !S_ISREG(info.st_mode) ? EINVAL : errno;
         detail::CloseChecked(fd);
         detail::ThrowFileError(kOpenFailed, error, file.FullPath());
     }

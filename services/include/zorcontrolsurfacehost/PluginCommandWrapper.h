@@ -21,8 +21,10 @@ public:
 
     void SetContext(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
 
-    // 0 on failure.
+    // 0 on failure, and when the plug-in reports more than kMaxUserButtons (PluginLimits.h).
     MIRVASDK_U32 GetUserButtonCount() const;
+    // The count as the plug-in reports it, limit or not; 0 on failure.
+    MIRVASDK_U32 GetReportedUserButtonCount() const;
     // Empty on failure.
     zorcore::UString GetUserButtonIDAtIndex(MIRVASDK_U32 index) const;
     zorcore::UString GetUserButtonDisplayName(const zorcore::UString& buttonID) const;

@@ -13,6 +13,12 @@ namespace zorcore {
 // save destroyed without Commit removes its temporary file and leaves the target untouched.
 // Failures throw zorcore::Error; the target is then as it was. A missing target folder fails
 // in the constructor. A replaced file keeps its permissions.
+//
+// A target that is a symbolic link (or a chain of them) stays a link: the file it ends at is
+// replaced, in that file's folder. Commit never replaces what is not a regular file (a
+// folder, FIFO or device): it throws instead. A successful commit removes temporary files
+// of this target that earlier, interrupted saves left behind (those older than a minute, so
+// a save in progress elsewhere is not disturbed).
 class ZORCORE_API SafeSave {
 public:
     explicit SafeSave(const File& target);
@@ -22,10 +28,13 @@ public:
 
     const File& GetTempFile() const noexcept { return temp_; }
     const File& GetTarget() const noexcept { return target_; }
+    // The file that Commit replaces: the target, or the file its links end at.
+    const File& GetResolvedTarget() const noexcept { return resolved_; }
     void Commit();
 
 private:
     File target_;
+    File resolved_;
     File temp_;
     bool committed_ = false;
 };
@@ -35,6 +44,17 @@ namespace FileUtils {
 // Writes the UTF-8 text to the file at the full path, replacing its contents (no rename:
 // callers that need atomicity write to a SafeSave's temporary file). Throws on failure.
 ZORCORE_API void SimpleWriteStringToFile(const UString& fullPath, const std::string& utf8);
+
+// The file that a chain of symbolic links starting at file ends at; the file itself when it
+// is no link. A link whose target does not exist resolves to that target, so that a save
+// creates it there. Throws on a loop of links.
+ZORCORE_API File ResolveLinks(const File& file);
+
+// Keeps the existing regular file under a new name beside it, "<name>.<tag>", or
+// "<name>.<tag>-2", "-3"... so that an earlier kept copy is never replaced. The file itself
+// stays where it is; the copy is a file of its own, created exclusively.
+// Returns the kept copy; throws zorcore::Error when no copy could be made.
+ZORCORE_API File KeepAside(const File& file, const std::string& tag);
 
 // Test seam: when set, called with the path before every write and every commit of the file
 // layer (a commit passes its target's path); throwing from it makes that operation fail as a

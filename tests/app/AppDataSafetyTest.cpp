@@ -1,0 +1,479 @@
+// zorrefapp as an unlucky user meets it: damaged, unreadable, linked or special settings and
+// button files, a second instance, another plug-in folder in between, damaged modules, a
+// misbehaving plug-in, a closed terminal. What the user saved must survive every case.
+// Every wait is bounded; every process is ended by its ChildProcess.
+
+#include "AppTestSupport.h"
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace zorapptest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kWait = kAppWait;
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+
+// A UDP port on 127.0.0.1 that is free now. The OSC surface only needs one that it can
+// bind; if another process takes it meanwhile, only the surface's own listening fails.
+int FreePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool IsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+class AppDataSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zorrefapp-safety-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        // Open to the unprivileged user that the permission cases run as under root.
+        fs::permissions(dir_, fs::perms::all);
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_NE(fixtures, nullptr);
+        builtPlugins_ = plugins;
+        fixtures_ = fixtures;
+        pluginDir_ = dir_ / "plugins";
+        fs::create_directories(pluginDir_);
+        fs::copy_file(builtPlugins_ / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
+        fs::copy_file(fixtures_ / "good.mcsrf", pluginDir_ / "good.mcsrf");
+        MakeOpen(pluginDir_);
+        oscPort_ = FreePort();
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(dir_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored))
+            if (!it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(dir_, ignored);
+    }
+
+    static void MakeOpen(const fs::path& path) { fs::permissions(path, fs::perms::all); }
+
+    fs::path Prefs() const { return dir_ / "prefs"; }
+    fs::path SettingsFolder() const { return Prefs() / "ControlSurface"; }
+    fs::path Settings() const { return SettingsFolder() / "ControlSurfaceSettings.xml"; }
+
+    std::vector<std::string> AppArgs(const std::vector<std::string>& extra, bool unprivileged = false) const
+    {
+        std::vector<std::string> args;
+        // Root reads every file: the permission cases drop to nobody to be meaningful.
+        if (unprivileged && IsRoot())
+            args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        for (const std::string& a : std::vector<std::string>{ZOR_REFAPP_EXE, "--prefs", Prefs().string(), "--plugins",
+                                                              pluginDir_.string()})
+            args.push_back(a);
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    // Runs the application to its end; returns its output (stdout and stderr).
+    std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0, bool unprivileged = false)
+    {
+        ChildProcess app;
+        const fs::path out = dir_ / "run.txt";
+        EXPECT_TRUE(app.Start(AppArgs(extra, unprivileged), out.string()));
+        int code = -1;
+        EXPECT_TRUE(app.Wait(kWait, code)) << "still running: " << ReadFile(out);
+        EXPECT_EQ(code, expectedExit) << ReadFile(out);
+        return ReadFile(out);
+    }
+
+    // A real settings file: the OSC surface active with its port, the fixture known.
+    std::string MakeSettings()
+    {
+        RunApp({"--osc-port", std::to_string(oscPort_), "--seconds", "0.1"});
+        MakeOpen(Prefs());
+        MakeOpen(SettingsFolder());
+        const std::string bytes = ReadFile(Settings());
+        EXPECT_NE(bytes.find("zor.osc.surface"), std::string::npos) << bytes;
+        return bytes;
+    }
+
+    fs::path dir_;
+    fs::path builtPlugins_;
+    fs::path fixtures_;
+    fs::path pluginDir_;
+    int oscPort_ = 0;
+};
+
+struct Damage {
+    const char* name;
+    std::function<std::string(const std::string&)> apply;
+};
+
+std::string Insert(const std::string& text, const std::string& after, const std::string& what)
+{
+    const std::size_t at = text.find(after);
+    return at == std::string::npos ? text : text.substr(0, at + after.size()) + what + text.substr(at + after.size());
+}
+
+const Damage kSettingsDamage[] = {
+    {"last 9 bytes missing", [](const std::string& s) { return s.substr(0, s.size() - 9); }},
+    {"cut in the middle", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+    {"invalid UTF-8",
+     [](const std::string& s) { return Insert(s, "<ustring>zor.osc", std::string("\xFF\xFE", 2)); }},
+    {"one NUL byte", [](const std::string& s) { return Insert(s, "<key>Plugin", std::string(1, '\0')); }},
+    {"a value of an unknown type",
+     [](const std::string& s) {
+         return Insert(s, "<prop.list>", "<prop.pair><key>Future</key><quaternion>1 2 3 4</quaternion></prop.pair>");
+     }},
+    {"an entity bomb",
+     [](const std::string& s) {
+         // Ten levels of ten references each: 10^10 characters if expanded.
+         std::string doctype = "<!DOCTYPE prop.map [<!ENTITY a \"aaaaaaaaaa\">";
+         for (char c = 'b'; c <= 'j'; ++c) {
+             doctype += std::string("<!ENTITY ") + c + " \"";
+             for (int i = 0; i < 10; ++i)
+                 doctype += std::string("&") + char(c - 1) + ";";
+             doctype += "\">";
+         }
+         doctype += "]>\n";
+         return Insert(Insert(s, "?>\n", doctype), "<ustring>", "&j;");
+     }},
+    {"an external entity",
+     [](const std::string& s) {
+         return Insert(Insert(s, "?>\n", "<!DOCTYPE prop.map [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>\n"),
+                       "<ustring>", "&x;");
+     }},
+    {"no settings version",
+     [](const std::string& s) {
+         const std::string key = "<key>SettingsVersion</key>";
+         const std::size_t at = s.find(key);
+         const std::size_t open = s.rfind("<prop.pair>", at);
+         const std::size_t close = s.find("</prop.pair>", at) + std::string("</prop.pair>").size();
+         return s.substr(0, open) + s.substr(close);
+     }},
+};
+
+TEST_F(AppDataSafetyTest, DamagedSettingsAreKeptAsideBeforeTheyAreReplaced)
+{
+    const std::string good = MakeSettings();
+    for (const Damage& damage : kSettingsDamage) {
+        SCOPED_TRACE(damage.name);
+        const std::string damaged = damage.apply(good);
+        ASSERT_NE(damaged, good);
+        fs::remove(Settings().string() + ".damaged");
+        WriteFile(Settings(), damaged);
+
+        // Looking changes nothing: no save, no copy.
+        std::string out = RunApp({"--list-devices"});
+        EXPECT_NE(out.find("settings file " + Settings().string() + " is damaged"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(Settings()), damaged);
+        EXPECT_FALSE(fs::exists(Settings().string() + ".damaged"));
+
+        // A change is saved, and the damaged original is kept beside it first.
+        out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+        EXPECT_NE(out.find("kept as " + Settings().string() + ".damaged"), std::string::npos) << out;
+        EXPECT_EQ(ReadFile(Settings().string() + ".damaged"), damaged);
+        EXPECT_NE(ReadFile(Settings()).find("fixture.good"), std::string::npos);
+    }
+    // A second damage never replaces the first kept copy.
+    WriteFile(Settings(), "junk");
+    RunApp({"--activate", "zor.osc.surface", "--seconds", "0.1"});
+    EXPECT_EQ(ReadFile(Settings().string() + ".damaged-2"), "junk");
+}
+
+TEST_F(AppDataSafetyTest, SettingsThatCannotBeReadAreNeverReplaced)
+{
+    const std::string good = MakeSettings();
+
+    // Unreadable for the user who runs the application.
+    ::chmod(Settings().c_str(), 0);
+    std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"}, 3, true);
+    EXPECT_NE(out.find("settings file " + Settings().string() + " could not be read (Permission denied)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("settings not saved"), std::string::npos) << out;
+    struct stat info {};
+    ASSERT_EQ(::stat(Settings().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0u);
+    ::chmod(Settings().c_str(), 0644);
+    EXPECT_EQ(ReadFile(Settings()), good);
+
+    // A FIFO in its place: reading must not block, and it stays a FIFO.
+    fs::remove(Settings());
+    ASSERT_EQ(::mkfifo(Settings().c_str(), 0644), 0);
+    out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"}, 3);
+    EXPECT_NE(out.find("cannot be used (it is a FIFO"), std::string::npos) << out;
+    ASSERT_EQ(::lstat(Settings().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+    // A folder in its place stays a folder with what it holds.
+    fs::remove(Settings());
+    fs::create_directory(Settings());
+    WriteFile(Settings() / "inside", "mine");
+    out = RunApp({"--seconds", "0.1"}, 3);
+    EXPECT_NE(out.find("cannot be used (it is a folder"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Settings() / "inside"), "mine");
+}
+
+TEST_F(AppDataSafetyTest, LinkedFilesStayLinksAndTheirTargetsAreUpdated)
+{
+    const std::string good = MakeSettings();
+    const fs::path elsewhere = dir_ / "dotfiles";
+    fs::create_directories(elsewhere);
+    WriteFile(elsewhere / "surfaces.xml", good);
+    fs::remove(Settings());
+    fs::create_symlink("../../dotfiles/surfaces.xml", Settings());
+    const fs::path buttons = elsewhere / "buttons.xml";
+    WriteFile(buttons, "<controlsurfacebuttonconfig/>");
+    fs::create_symlink(buttons, dir_ / "buttons-link.xml");
+
+    RunApp({"--activate", "fixture.good", "--button-file", (dir_ / "buttons-link.xml").string(), "--assign-button",
+            "button2=transport.play", "--seconds", "0.1"});
+    EXPECT_TRUE(fs::is_symlink(Settings()));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "buttons-link.xml"));
+    EXPECT_NE(ReadFile(elsewhere / "surfaces.xml").find("fixture.good"), std::string::npos);
+    EXPECT_NE(ReadFile(buttons).find("buttonid='button2' name='User Button 2' command='transport.play'"),
+              std::string::npos)
+        << ReadFile(buttons);
+    // No temporary file of the saves is left anywhere.
+    for (const fs::path& folder : {elsewhere, SettingsFolder(), dir_})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+}
+
+TEST_F(AppDataSafetyTest, AButtonFileThatCannotBeReadIsNeverWritten)
+{
+    MakeSettings();
+    const fs::path file = dir_ / "buttons.xml";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        bool unprivileged;
+    };
+    const std::string notes = "Shopping: milk, eggs.\nCall the studio on Monday.\n";
+    const Case cases[] = {
+        {"an unrelated text file", [&] { WriteFile(file, notes); }, false},
+        {"a cut button file",
+         [&] { WriteFile(file, "<controlsurfacebuttonconfig>\n<button buttonid='button1' comm"); }, false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0); }, false},
+        {"an unreadable file",
+         [&] {
+             WriteFile(file, "<controlsurfacebuttonconfig><button buttonid='button1' command='x'/>"
+                             "</controlsurfacebuttonconfig>");
+             ::chmod(file.c_str(), 0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        c.make();
+        struct stat before {};
+        ASSERT_EQ(::lstat(file.c_str(), &before), 0);
+        const std::string bytes = S_ISREG(before.st_mode) && (before.st_mode & 0444) ? ReadFile(file) : "";
+        const std::string out = RunApp({"--button-file", file.string(), "--assign-button", "button3=transport.play",
+                                        "--seconds", "0.1"},
+                                       0, c.unprivileged);
+        EXPECT_NE(out.find("button file " + file.string() + " not used ("), std::string::npos) << out;
+        struct stat after {};
+        ASSERT_EQ(::lstat(file.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        if (!bytes.empty())
+            EXPECT_EQ(ReadFile(file), bytes);
+    }
+}
+
+TEST_F(AppDataSafetyTest, ASecondInstanceOnTheSamePreferencesSavesNothing)
+{
+    MakeSettings();
+    ChildProcess first;
+    const fs::path firstOut = dir_ / "first.txt";
+    ASSERT_TRUE(first.Start(AppArgs({"--seconds", "60"}), firstOut.string()));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(firstOut).find("surfaces 1") != std::string::npos; }))
+        << ReadFile(firstOut);
+    const std::string before = ReadFile(Settings());
+
+    const std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+    EXPECT_NE(out.find("another program is using the preferences folder"), std::string::npos) << out;
+    EXPECT_EQ(ReadFile(Settings()), before);
+
+    int code = -1;
+    ASSERT_TRUE(first.Terminate(kWait, code));
+    EXPECT_EQ(code, 0) << ReadFile(firstOut);
+    EXPECT_EQ(ReadFile(firstOut).find("another program"), std::string::npos);
+}
+
+TEST_F(AppDataSafetyTest, AStoredDeviceComesBackAfterARunOverAnotherPluginFolder)
+{
+    const std::string first = MakeSettings();
+    const auto settingsOf = [](const std::string& file) {
+        const std::size_t at = file.find("<key>PluginSettings</key>");
+        return at == std::string::npos ? std::string() : file.substr(at, file.find("</ustring>", at) - at);
+    };
+    ASSERT_FALSE(settingsOf(first).empty());
+
+    // A run over a folder with another module only: the OSC module's cache entry goes.
+    const fs::path other = dir_ / "other-plugins";
+    fs::create_directories(other);
+    fs::copy_file(fixtures_ / "good.mcsrf", other / "good.mcsrf");
+    const fs::path home = pluginDir_;
+    pluginDir_ = other;
+    std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+    EXPECT_NE(out.find("active device zor.osc.surface has no module in " + other.string()), std::string::npos) << out;
+
+    // Back on the first folder: active and loaded again, with its settings, and the device
+    // activated meanwhile is there too.
+    pluginDir_ = home;
+    out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("fixture.good\tFixture good\tactive\tloaded\n"), std::string::npos) << out;
+    EXPECT_EQ(settingsOf(ReadFile(Settings())), settingsOf(first));
+}
+
+TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
+{
+    const std::string module = ReadFile(builtPlugins_ / "osc.mcsrf");
+    for (const std::size_t length : {700u, 5000u, 65536u}) {
+        ASSERT_LT(length, module.size());
+        WriteFile(pluginDir_ / ("cut" + std::to_string(length) + ".mcsrf"), module.substr(0, length));
+    }
+    WriteFile(pluginDir_ / "notes.mcsrf", "not a module at all");
+
+    // First start: every module is looked at.
+    std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--seconds", "0.1"});
+    for (const char* name : {"cut700", "cut5000", "cut65536"})
+        EXPECT_NE(out.find("module " + (pluginDir_ / (std::string(name) + ".mcsrf")).string() +
+                           " not loaded: truncated module"),
+                  std::string::npos)
+            << name << "\n"
+            << out;
+    EXPECT_NE(out.find("notes.mcsrf not loaded: not an ELF module"), std::string::npos) << out;
+    out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("cut5000.mcsrf not loaded: truncated module"), std::string::npos) << out;
+
+    // An active device whose module is damaged later: named, and not counted as connected.
+    RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+    WriteFile(pluginDir_ / "good.mcsrf", ReadFile(fixtures_ / "good.mcsrf").substr(0, 5000));
+    out = RunApp({"--seconds", "1.5"});
+    EXPECT_NE(out.find("| surfaces 1 | not connected: fixture.good (truncated module"), std::string::npos) << out;
+    out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("fixture.good\tFixture good\tactive\tfailed: truncated module"), std::string::npos) << out;
+}
+
+TEST_F(AppDataSafetyTest, APluginWithBillionsOfButtonsIsRefusedNotFollowed)
+{
+    fs::copy_file(fixtures_ / "huge_buttons.mcsrf", pluginDir_ / "huge_buttons.mcsrf");
+    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.huge_buttons",
+                                    "--button-file", (dir_ / "buttons.xml").string(), "--assign-button",
+                                    "button1=transport.play", "--seconds", "0.1"});
+    EXPECT_NE(out.find("device fixture.huge_buttons reports 4294967295 user buttons"), std::string::npos) << out;
+    // The OSC surface's binding is still written.
+    EXPECT_NE(ReadFile(dir_ / "buttons.xml").find("command='transport.play'"), std::string::npos);
+}
+
+TEST_F(AppDataSafetyTest, ChangesAreOnDiskWhileRunningAndAHangUpSavesLikeCtrlC)
+{
+    MakeSettings();
+    ChildProcess app;
+    const fs::path out = dir_ / "app.txt";
+    ASSERT_TRUE(app.Start(AppArgs({"--activate", "fixture.good", "--seconds", "60"}), out.string()));
+    // Written soon after the change, not only at exit: a crash now loses nothing.
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Settings()).find("fixture.good") != std::string::npos; }))
+        << ReadFile(out);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(out).find("surfaces 2") != std::string::npos; })) << ReadFile(out);
+    ::kill(app.Pid(), SIGHUP);
+    int code = -1;
+    ASSERT_TRUE(app.Wait(kWait, code));
+    EXPECT_EQ(code, 0) << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find("transport: stopped"), std::string::npos) << ReadFile(out);
+}
+
+TEST_F(AppDataSafetyTest, AClosedOutputPipeEndsTheRunCleanly)
+{
+    MakeSettings();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_ / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> argv = AppArgs({"--activate", "fixture.good", "--seconds", "60"});
+    std::vector<char*> args;
+    for (std::string& a : argv)
+        args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    char buffer[256];
+    ASSERT_GT(::read(fds[0], buffer, sizeof buffer), 0); // the first status line
+    ::close(fds[0]);
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    pid_t done = 0;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (done != pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "still running after its output closed";
+    }
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(dir_ / "err.txt");
+    EXPECT_NE(ReadFile(Settings()).find("fixture.good"), std::string::npos);
+}
+
+TEST_F(AppDataSafetyTest, PathsThatAreNotUtf8AreRefused)
+{
+    for (const char* option : {"--prefs", "--plugins", "--button-file", "--editor-picture"}) {
+        SCOPED_TRACE(option);
+        ChildProcess app;
+        const fs::path out = dir_ / "run.txt";
+        ASSERT_TRUE(app.Start({ZOR_REFAPP_EXE, option, (dir_ / "caf\xE9").string(), "--list-devices"}, out.string()));
+        int code = -1;
+        ASSERT_TRUE(app.Wait(kWait, code));
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(ReadFile(out).find(std::string(option) + " wants a path that is valid UTF-8"), std::string::npos)
+            << ReadFile(out);
+    }
+}
+
+} // namespace
+} // namespace zorapptest
