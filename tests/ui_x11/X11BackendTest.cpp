@@ -169,7 +169,7 @@ TEST_F(PopupOnScreen, EscapeAndAClickOutsideCloseItAndAClickOnAnEntryChoosesIt)
     EXPECT_EQ(popup->GetValue(), 11);
 }
 
-TEST_F(ScreenTest, WheelScrollsATreeAndADoubleClickReachesItsRow)
+TEST_F(ScreenTest, WheelScrollsATreeADoubleClickReachesItsRowAndTheArrowsMoveOn)
 {
     RefPtr<OS_Window> window(new OS_Window(u"Tree"));
     window->UI_SetLocalRect({0, 0, 300, 220});
@@ -200,6 +200,36 @@ TEST_F(ScreenTest, WheelScrollsATreeAndADoubleClickReachesItsRow)
     EXPECT_TRUE(PumpUntil([&] { return doubleClicked >= 0; }));
     EXPECT_EQ(doubleClicked, 10);
     EXPECT_EQ(tree->GetScrollOffset(), scrolled);
+
+    // The clicked tree has the keyboard: the arrows move its selection.
+    ASSERT_EQ(Xdotool({"key", "Down", "Down", "Up", "Down"}), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto selected = tree->GetSelectedRows();
+        return !selected.empty() && selected.front() == tree->GetDisplayedRows()[12];
+    }));
+    window->OS_Close();
+}
+
+TEST_F(ScreenTest, AResizedWindowTakesItsNewSizeAndShowsItsPictureAtThatSize)
+{
+    RefPtr<OS_Window> window(new OS_Window(u"Resizable"));
+    window->UI_SetLocalRect({0, 0, 240, 160});
+    RefPtr<UI_MultiColumnTree> tree(new UI_MultiColumnTree);
+    tree->UI_SetLocalRect({10, 10, 200, 120});
+    tree->SetNumberOfColumns(1);
+    window->UI_AppendChild(tree);
+    window->OS_Open();
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*window); }));
+    const std::string id = std::to_string(screen->GetNativeWindow(*window));
+    ASSERT_EQ(Xdotool({"windowsize", id, "420", "300"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return window->UI_GetBounds().width == 420.0f; }));
+    EXPECT_EQ(window->UI_GetBounds().height, 300.0f);
+    const auto shown = screen->CaptureWindow(*window);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->GetWidth(), 420);
+    Quillo::ImageSurface headless(420, 300);
+    Quillo::RenderToSurface(*window, headless);
+    EXPECT_EQ(Compare(*shown, headless, kTolerance).pixels, 0u);
     window->OS_Close();
 }
 
