@@ -226,7 +226,7 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
     const int capX = static_cast<int>(stripLeft + (stripWidth - 4.0f) * 0.38f - 8.0f);
     const int capY = static_cast<int>(travelTop + 0.8f * (travelBottom - travelTop));
     bool moved = false;
-    for (int attempt = 0; attempt < 100 && !moved; ++attempt) {
+    for (int attempt = 0; attempt < 400 && !moved; ++attempt) {
         const auto shot = screen->CaptureNativeWindow(mainWindow);
         ASSERT_TRUE(shot);
         const Quillo::Color c = shot->GetPixel(capX, capY);

@@ -98,7 +98,8 @@ int ScreenTest::Xdotool(const std::vector<std::string>& args)
 
 bool ScreenTest::PumpUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Generous: a sanitizer build under load starts programs slowly.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return done();

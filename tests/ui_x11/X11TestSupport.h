@@ -41,7 +41,7 @@ protected:
     // (so a modal run can be driven); the flag turns true when the last has ended. The steps
     // stop with the test.
     std::shared_ptr<const bool> StartXdotoolSteps(std::vector<std::vector<std::string>> steps);
-    // Turns the event loop until done() or about ten seconds; done()'s last answer.
+    // Turns the event loop until done() or about thirty seconds; done()'s last answer.
     bool PumpUntil(const std::function<bool()>& done);
     // The screen point at a window point of a window on the screen.
     void ScreenPoint(const zorui::OS_Window& window, float x, float y, int& sx, int& sy);
