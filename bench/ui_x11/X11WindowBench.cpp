@@ -4,6 +4,7 @@
 // the headless run).
 #include "../../tests/ui_x11/XvfbServer.h"
 
+#include "../ui_config/RegistryScratch.h"
 #include "RefHost.h"
 #include "RefMainWindow.h"
 
@@ -17,11 +18,7 @@
 
 #include <quillo/Supplier.h>
 
-#include <pkbroker/PKSuites.h>
-
-#include <zorcore/Dir.h>
 #include <zorcore/Executor.h>
-#include <zorcore/PropList.h>
 
 #include <benchmark/benchmark.h>
 
@@ -29,15 +26,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-namespace fs = std::filesystem;
 namespace csh = zorcontrolsurfacehost;
 using Clock = std::chrono::steady_clock;
 
@@ -48,51 +40,6 @@ xtest::XvfbServer& Server()
     static xtest::XvfbServer server(1280, 1024);
     return server;
 }
-
-// A plug-in folder of `count` cached modules, all active (never loaded: the rows show the
-// cached names), under scratch preferences; the registry gives the panels their layouts.
-class Scratch {
-public:
-    explicit Scratch(int count)
-    {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("zorx11-bench-" + std::to_string(random()));
-        fs::create_directories(root_ / "plugins");
-        fs::create_directories(root_ / "prefs" / "ControlSurface");
-        fs::create_directories(root_ / "cache");
-        setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((root_ / "prefs").string()));
-        zorcore::PropList settings;
-        settings.SetUInt32("SettingsVersion", 1);
-        zorcore::PropList* cache = settings.CreateList("PluginList");
-        zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
-        for (int i = 0; i < count; ++i) {
-            const std::string name = "surface" + std::to_string(1000 + i);
-            const fs::path path = root_ / "plugins" / (name + ".mcsrf");
-            std::ofstream(path).close();
-            zorcore::PropList* entry = cache->CreateList(path.string());
-            entry->SetUString("ID", zorcore::UTF8to16("com.example." + name));
-            entry->SetUString("Name", zorcore::UTF8to16("Example control surface " + name));
-            ids->SetUString("PluginID" + std::to_string(i), zorcore::UTF8to16("com.example." + name));
-        }
-        zorcore::SavePropList(settings, zorcore::File(zorcore::UTF8to16(
-                                            (root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml").string())));
-        registry_.Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zorcore::UTF8to16((root_ / "plugins").string())),
-                             [](const csh::ControlSurfacePluginHost::PluginList&) {});
-        registry_.LoadSettings();
-    }
-    ~Scratch()
-    {
-        registry_.Terminate();
-        zorcore::Dir::SetPrefDirOverride(zorcore::UString());
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-
-private:
-    csh::ControlSurfacePluginHost& registry_ = csh::ControlSurfacePluginHost::GetInstance();
-    fs::path root_;
-};
 
 std::unique_ptr<zorui::X11WindowSystem> Connect(benchmark::State& state)
 {
@@ -125,7 +72,7 @@ void BM_EditorFirstFrameOnScreen(benchmark::State& state)
     auto screen = Connect(state);
     if (!screen)
         return;
-    Scratch scratch(static_cast<int>(state.range(0)));
+    RegistryScratch scratch(static_cast<int>(state.range(0)));
     const Quillo::SupplierInterface* supplier = &Quillo::Supplier::Default();
     for (auto _ : state) {
         const std::uint64_t before = screen->GetFrameCount();
@@ -164,7 +111,7 @@ void BM_FindKeystrokeToFrame(benchmark::State& state)
     auto screen = Connect(state);
     if (!screen)
         return;
-    Scratch scratch(0);
+    RegistryScratch scratch(0);
     std::vector<csh::ControlSurfaceUserButtonAssignment> records;
     for (int i = 1; i <= 8; ++i)
         records.push_back({zorcore::UTF8to16("button" + std::to_string(i)),
@@ -234,7 +181,7 @@ void MainWindowRun(benchmark::State& state, bool playing)
     auto screen = Connect(state);
     if (!screen)
         return;
-    Scratch scratch(0);
+    RegistryScratch scratch(0);
     zorcore::RefPtr<zorrefapp::RefHost> host(new zorrefapp::RefHost());
     if (playing)
         host->Model().Play();

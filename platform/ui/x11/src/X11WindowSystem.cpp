@@ -16,6 +16,7 @@
 #include <zorcore/Executor.h>
 #include <zorcore/UString.h>
 
+#include <cairo-xcb.h>
 #include <cairo.h>
 #include <xcb/xcb.h>
 
@@ -139,8 +140,13 @@ struct X11WindowSystem::Impl {
     void KeepDevice(const X11NativeWindow& native)
     {
         if (!device && native.GetSurface())
-            if (cairo_device_t* d = cairo_surface_get_device(native.GetSurface()))
+            if (cairo_device_t* d = cairo_surface_get_device(native.GetSurface())) {
                 device = cairo_device_reference(d);
+                // Frames go up as plain image requests, which need no answer: shared-memory
+                // uploads would wait for the server to finish the one before, and a timer
+                // on this thread would wait with them.
+                cairo_xcb_device_debug_cap_xshm_version(device, 0, 0);
+            }
     }
 
     ~Impl()
