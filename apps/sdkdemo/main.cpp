@@ -3,7 +3,7 @@
 #include <zorcontrolsurfacehost/StringSuite.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <cstdio>
 #include <string>

@@ -1,15 +1,26 @@
-// Registry costs that grow with the plug-in folder: the walk over cached modules, reading
-// and writing the settings file, and loading and unloading real modules.
+// Registry costs that grow with the plug-in folder and the settings file, up to 100,000
+// modules: the walk over cached modules, a start-up's LoadSettings with every module active,
+// replacing a long active list, writing the settings file, and loading and unloading real
+// modules that are already mapped. The growth exponent between the last two sizes is printed
+// after the table.
+//
+// The many-module folders hold empty files known from the settings cache: the walk never
+// opens them, and activating one is a load that fails at the loader, as a module does whose
+// file is damaged. Real modules are copies of the authoring kit's sample plug-in.
+#include "../GrowthReporter.h"
+
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <zorcore/Dir.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/PropList.h>
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -32,47 +43,64 @@ namespace {
 
 using Access = csh::ControlSurfacePluginHostTestAccess;
 
-struct Scratch {
-    Scratch()
+// A plug-in folder of `count` module files with a preferences folder beside it; made once per
+// size and shared by the benchmarks of that size.
+class Scratch {
+public:
+    explicit Scratch(int count) : count_(count)
     {
         std::random_device random;
-        root = fs::temp_directory_path() / ("zorhost-bench-" + std::to_string(random()));
-        fs::create_directories(root / "plugins");
-        fs::create_directories(root / "prefs" / "ControlSurface");
-        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((root / "prefs").string()));
+        root_ = fs::temp_directory_path() / ("zorhost-bench-" + std::to_string(random()));
+        fs::create_directories(root_ / "plugins");
+        fs::create_directories(root_ / "prefs" / "ControlSurface");
+        for (int i = 0; i < count; ++i)
+            std::ofstream(ModulePath(i)).close();
     }
     ~Scratch()
     {
         std::error_code ignored;
-        fs::remove_all(root, ignored);
+        fs::remove_all(root_, ignored);
     }
-    fs::path Plugins() const { return root / "plugins"; }
-    fs::path root;
-};
 
-// count module files, all in the cache; the first `active` of them active, with settings.
-void WriteFolderAndSettings(const Scratch& scratch, int count, int active)
-{
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    zorcore::PropList* cache = settings.CreateList("PluginList");
-    zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
-    zorcore::PropList* perPlugin = settings.CreateList("PluginSettingsList");
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "module" + std::to_string(100000 + i);
-        const fs::path path = scratch.Plugins() / (name + ".mcsrf");
-        std::ofstream(path).close(); // never opened: every module is known from the cache
-        zorcore::PropList* entry = cache->CreateList(path.string());
-        entry->SetUString("ID", zorcore::UTF8to16("com.example." + name));
-        entry->SetUString("Name", zorcore::UTF8to16("Module " + name));
-        if (i < active) {
-            ids->SetUString("PluginID" + std::to_string(i), zorcore::UTF8to16("com.example." + name));
-            perPlugin->CreateList("com.example." + name)->SetUString("PluginSettings", u"cG9ydD05MDAwO2xlZD1vbg==");
-        }
+    static Scratch& ForSize(int count)
+    {
+        static std::map<int, std::unique_ptr<Scratch>> made;
+        auto& scratch = made[count];
+        if (!scratch)
+            scratch = std::make_unique<Scratch>(count);
+        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((scratch->root_ / "prefs").string()));
+        return *scratch;
     }
-    zorcore::SavePropList(settings, zorcore::File(zorcore::UTF8to16(
-                                        (scratch.root / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml").string())));
-}
+
+    fs::path Plugins() const { return root_ / "plugins"; }
+    fs::path ModulePath(int i) const { return Plugins() / ("module" + std::to_string(100000 + i) + ".mcsrf"); }
+    static std::string ID(int i) { return "com.example.module" + std::to_string(100000 + i); }
+
+    // Every module in the cache; the first `active` of them active, with settings.
+    void WriteSettings(int active) const
+    {
+        zorcore::PropList settings;
+        settings.SetUInt32("SettingsVersion", 1);
+        zorcore::PropList* cache = settings.CreateList("PluginList");
+        zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
+        zorcore::PropList* perPlugin = settings.CreateList("PluginSettingsList");
+        for (int i = 0; i < count_; ++i) {
+            zorcore::PropList* entry = cache->CreateList(ModulePath(i).string());
+            entry->SetUString("ID", zorcore::UTF8to16(ID(i)));
+            entry->SetUString("Name", zorcore::UTF8to16("Module " + std::to_string(i)));
+            if (i < active) {
+                ids->SetUString("PluginID" + std::to_string(i), zorcore::UTF8to16(ID(i)));
+                perPlugin->CreateList(ID(i))->SetUString("PluginSettings", u"cG9ydD05MDAwO2xlZD1vbg==");
+            }
+        }
+        zorcore::SavePropList(settings, zorcore::File(zorcore::UTF8to16(
+                                            (root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml").string())));
+    }
+
+private:
+    int count_;
+    fs::path root_;
+};
 
 Access::Owned MakeHost(const Scratch& scratch)
 {
@@ -84,9 +112,9 @@ Access::Owned MakeHost(const Scratch& scratch)
 
 void BM_EnumerateCachedWithoutLoading(benchmark::State& state)
 {
-    Scratch scratch;
     const int count = static_cast<int>(state.range(0));
-    WriteFolderAndSettings(scratch, count, 0);
+    Scratch& scratch = Scratch::ForSize(count);
+    scratch.WriteSettings(0);
     auto host = MakeHost(scratch);
     host->LoadSettings(); // fills the cache and the previous list the walk looks identifiers up in
     for (auto _ : state)
@@ -94,27 +122,59 @@ void BM_EnumerateCachedWithoutLoading(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     host->Terminate();
 }
-BENCHMARK(BM_EnumerateCachedWithoutLoading)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnumerateCachedWithoutLoading)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_LoadSettings(benchmark::State& state)
+// What an application's start pays: a fresh registry reads the file, walks the folder and
+// activates every stored module (each load fails at the loader, as said above).
+void BM_LoadSettingsAllActive(benchmark::State& state)
 {
-    Scratch scratch;
     const int count = static_cast<int>(state.range(0));
-    WriteFolderAndSettings(scratch, count, count / 10);
+    Scratch& scratch = Scratch::ForSize(count);
+    scratch.WriteSettings(count);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto host = MakeHost(scratch);
+        state.ResumeTiming();
+        host->LoadSettings();
+        state.PauseTiming();
+        if (host->GetActivePlugins().size() != static_cast<std::size_t>(count))
+            state.SkipWithError("not every stored module was restored");
+        host->Terminate();
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_LoadSettingsAllActive)->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSettingsAllActive)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Replacing one long active list by another of as many other plug-ins.
+void BM_SetActivePluginsSwap(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    Scratch& scratch = Scratch::ForSize(count);
+    scratch.WriteSettings(0);
     auto host = MakeHost(scratch);
     host->LoadSettings();
-    for (auto _ : state)
-        host->LoadSettings();
+    const csh::ControlSurfacePluginHost::PluginList all(host->PluginBegin(), host->PluginEnd());
+    const auto half = all.begin() + static_cast<std::ptrdiff_t>(all.size() / 2);
+    const csh::ControlSurfacePluginHost::PluginList first(all.begin(), half);
+    const csh::ControlSurfacePluginHost::PluginList second(half, all.end());
+    bool flip = false;
+    for (auto _ : state) {
+        host->SetActivePlugins(flip ? first : second);
+        flip = !flip;
+    }
     state.SetItemsProcessed(state.iterations() * count);
     host->Terminate();
 }
-BENCHMARK(BM_LoadSettings)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetActivePluginsSwap)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveSettings(benchmark::State& state)
 {
-    Scratch scratch;
     const int count = static_cast<int>(state.range(0));
-    WriteFolderAndSettings(scratch, count, count / 10);
+    Scratch& scratch = Scratch::ForSize(count);
+    scratch.WriteSettings(count);
     auto host = MakeHost(scratch);
     host->LoadSettings();
     for (auto _ : state)
@@ -122,19 +182,22 @@ void BM_SaveSettings(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     host->Terminate();
 }
-BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveSettings)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Load and unload real modules (copies of the well-behaved fixture). The modules stay mapped
-// after the first round, so this is the steady cost of the load sequence and the teardown.
+// Load and unload real modules (copies of the authoring kit's sample, which keeps no log of
+// its calls as the test fixtures do). The modules stay mapped
+// after the first round, so this is the steady cost of the load sequence and the teardown;
+// per module it should not depend on how many modules are mapped.
 void BM_LoadAndUnloadModules(benchmark::State& state)
 {
-    const fs::path fixture = fs::path(ZOR_FIXTURE_DIRECTORY) / "good.mcsrf";
+    const fs::path fixture = fs::path(ZOR_FIXTURE_DIRECTORY) / "kit_sample.mcsrf";
     if (!fs::exists(fixture)) {
         state.SkipWithError("fixture modules not built");
         return;
     }
-    Scratch scratch;
     const int count = static_cast<int>(state.range(0));
+    Scratch scratch(0);
+    zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((scratch.Plugins().parent_path() / "prefs").string()));
     std::vector<csh::ControlSurfacePluginPtr> plugins;
     for (int i = 0; i < count; ++i) {
         const fs::path copy = scratch.Plugins() / ("real" + std::to_string(i) + ".mcsrf");
@@ -142,6 +205,10 @@ void BM_LoadAndUnloadModules(benchmark::State& state)
         plugins.emplace_back(new csh::ControlSurfacePlugin(zorcore::UTF8to16(copy.string())));
     }
     auto host = MakeHost(scratch); // binds the broker and publishes the string suite
+    for (const auto& plugin : plugins) { // maps every module before timing
+        (void)plugin->Load(1);
+        plugin->Unload();
+    }
     for (auto _ : state) {
         for (const auto& plugin : plugins) {
             if (!plugin->Load(1))
@@ -152,6 +219,11 @@ void BM_LoadAndUnloadModules(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     host->Terminate();
 }
-BENCHMARK(BM_LoadAndUnloadModules)->Arg(5)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadAndUnloadModules)->Arg(5)->Arg(50)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return zorbench::RunWithGrowthReport(argc, argv);
+}

@@ -1,5 +1,9 @@
 // Text measuring and rendering costs of the drawing library: fitting a column to 10,000 rows
-// (cold and with cached widths) and rendering a dialog-sized picture of 1,000 list rows.
+// (cold) and to 10,000 and 100,000 rows with cached widths, and rendering a dialog-sized
+// picture of 1,000 list rows. The growth exponent between the last two sizes is printed after
+// the table.
+#include "../GrowthReporter.h"
+
 #include <quillo/Quillo.h>
 
 #include <benchmark/benchmark.h>
@@ -25,13 +29,13 @@ const bool kCacheRedirected = [] {
 
 constexpr int kRows = 10000;
 
-std::vector<std::u16string> RowTexts(int generation)
+std::vector<std::u16string> RowTexts(int generation, int rows = kRows)
 {
     static const char16_t* const kWords[] = {u"Transport", u"Marker", u"Mixer", u"Play", u"Stop",
                                              u"Forward", u"Reverse", u"Track", u"Select", u"Zoom"};
     std::vector<std::u16string> texts;
-    texts.reserve(kRows);
-    for (int i = 0; i < kRows; ++i) {
+    texts.reserve(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
         std::u16string text = kWords[i % 10];
         text += u' ';
         text += kWords[(i / 10) % 10];
@@ -68,16 +72,19 @@ void BM_BestFitFirst(benchmark::State& state)
 }
 BENCHMARK(BM_BestFitFirst)->Unit(benchmark::kMillisecond);
 
+// Every width cached: the cost of the cache itself, which should grow with the rows and no
+// faster while they fit in it.
 void BM_BestFitRepeated(benchmark::State& state)
 {
-    const auto texts = RowTexts(-1);
+    const int rows = static_cast<int>(state.range(0));
+    const auto texts = RowTexts(-1, rows);
     BestFit(Supplier::Default(), texts, 11.0f);
     for (auto _ : state) {
         benchmark::DoNotOptimize(BestFit(Supplier::Default(), texts, 11.0f));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_BestFitRepeated)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BestFitRepeated)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // A 657 x 515 dialog: caption, a framed list with a header and 1,000 rows of three cells
 // (most of them scrolled out of the list's clip), and two buttons.
@@ -149,3 +156,8 @@ void BM_RenderDialogNoPNG(benchmark::State& state)
 BENCHMARK(BM_RenderDialogNoPNG)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    return zorbench::RunWithGrowthReport(argc, argv);
+}

@@ -1,4 +1,7 @@
-// String registry costs, beside an unlocked std::map with the same key type as the floor.
+// String registry costs, beside an unlocked std::map with the same key type as the floor and
+// one std::mutex-guarded std::map as the baseline a sharded registry has to beat once several
+// plug-in threads register and dispose texts at once. Every thread count runs the same round
+// trip (register, then take back and dispose) over a map that holds kResident live texts.
 #include <zorcontrolsurfacehost/StringSuite.h>
 
 #include <zorcore/Guid.h>
@@ -7,6 +10,9 @@
 
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace SS = zorcontrolsurfacehost::StringSuite;
 
@@ -55,14 +61,11 @@ BENCHMARK(BM_Floor_UnlockedMapRoundTrip);
 
 void BM_Registry_AllocateFindAndDeallocate(benchmark::State& state)
 {
-    static std::vector<MIRVASDK_String> resident;
-    if (state.thread_index() == 0 && resident.empty())
-        for (int i = 0; i < kResident; ++i) {
-            MIRVASDK_String h;
-            SS::Allocate(Text(), h);
-            resident.push_back(h);
-        }
-    // Each plug-in thread registers texts of its own, as it would in use.
+    // Each plug-in thread holds live texts of its own and registers texts of its own, as it
+    // would in use; with more threads the registry as a whole holds more.
+    std::vector<MIRVASDK_String> resident(kResident);
+    for (MIRVASDK_String& h : resident)
+        SS::Allocate(Text(), h);
     const auto text = zorcore::ImmutableString::CreateDynamic("Time display 00:01:02:03 t" +
                                                               std::to_string(state.thread_index()));
     for (auto _ : state) {
@@ -73,8 +76,52 @@ void BM_Registry_AllocateFindAndDeallocate(benchmark::State& state)
         benchmark::DoNotOptimize(out);
     }
     state.SetItemsProcessed(state.iterations());
+    for (const MIRVASDK_String& h : resident)
+        SS::Deallocate(h);
 }
-BENCHMARK(BM_Registry_AllocateFindAndDeallocate)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Registry_AllocateFindAndDeallocate)->Threads(1)->Threads(8)->Threads(16)->UseRealTime();
+
+// The same round trip through one map behind one lock: what the registry would be without
+// its shards.
+void BM_Baseline_MutexMapRoundTrip(benchmark::State& state)
+{
+    static std::mutex mutex;
+    static std::map<Key, zorcore::ImmutableString> map;
+    const auto newKey = [] {
+        const auto id = zorcore::Guid::CreateUnique();
+        Key k;
+        std::memcpy(&k, id.Bytes().data(), sizeof k);
+        return k;
+    };
+    std::vector<Key> resident(kResident);
+    for (Key& k : resident) {
+        k = newKey();
+        std::lock_guard<std::mutex> lock(mutex);
+        map.emplace(k, Text());
+    }
+    const auto text = zorcore::ImmutableString::CreateDynamic("Time display 00:01:02:03 t" +
+                                                              std::to_string(state.thread_index()));
+    for (auto _ : state) {
+        const Key k = newKey();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            map.emplace(k, text);
+        }
+        zorcore::ImmutableString out;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto it = map.find(k);
+            out = it->second;
+            map.erase(it);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const Key& k : resident)
+        map.erase(k);
+}
+BENCHMARK(BM_Baseline_MutexMapRoundTrip)->Threads(1)->Threads(8)->Threads(16)->UseRealTime();
 
 void BM_Suite_CopyToUTF8String_32Chars(benchmark::State& state)
 {

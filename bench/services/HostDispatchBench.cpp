@@ -3,6 +3,7 @@
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <mirvasdk/MIRVASDK.h>
+#include <pkbroker/PKBroker.h>
 
 #include <benchmark/benchmark.h>
 

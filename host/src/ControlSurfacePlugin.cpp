@@ -1,9 +1,8 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
-#include <zorcontrolsurfacehost/StringSuite.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include <zorcore/ImmutableString.h>
+#include "PluginStrings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,28 +34,6 @@ std::string ResultText(MIRVASDK_Result result)
         std::snprintf(text, sizeof text, "0x%08X", code);
     return text;
 }
-
-// Takes the text of a handle a plug-in returned and disposes the handle.
-UString TakeString(const MIRVASDK_String& handle)
-{
-    zorcore::ImmutableString text;
-    if (StringSuite::FindAndDeallocate(handle, text))
-        return text.ToString();
-    return UString();
-}
-
-// A string the host hands into a plug-in call: registered for the call only.
-class InHandle {
-public:
-    explicit InHandle(const UString& text) { StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(text), handle_); }
-    ~InHandle() { StringSuite::Deallocate(handle_); }
-    InHandle(const InHandle&) = delete;
-    InHandle& operator=(const InHandle&) = delete;
-    const MIRVASDK_String* get() const { return &handle_; }
-
-private:
-    MIRVASDK_String handle_{};
-};
 
 } // namespace
 
@@ -112,20 +89,27 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
 
 bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
 {
-    const std::string nativePath = zorcore::UTF16to8(path_);
-    // A truncated or damaged file would crash the process inside the loader.
-    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
-        loadError_ = std::move(problem);
-        return false;
+    // Modules are never unmapped, so a module mapped once, and its entry function, are reused
+    // as they are: asking the loader again costs a walk over every object it has mapped (and
+    // would hand back the same mapping).
+    if (!mappedModule_) {
+        const std::string nativePath = zorcore::UTF16to8(path_);
+        // A truncated or damaged file would crash the process inside the loader.
+        if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
+            loadError_ = std::move(problem);
+            return false;
+        }
+        mappedModule_ = zorcore::OpenModule(nativePath);
+        if (!mappedModule_) {
+            loadError_ = "the loader refused it: " + zorcore::LastModuleError();
+            return false;
+        }
     }
-    module_ = zorcore::OpenModule(nativePath);
-    if (!module_) {
-        loadError_ = "the loader refused it: " + zorcore::LastModuleError();
-        return false;
-    }
+    module_ = mappedModule_;
 
-    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(
-        zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName));
+    if (!mappedEntryPoint_)
+        mappedEntryPoint_ = zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName);
+    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(mappedEntryPoint_);
     if (!entryPoint) {
         loadError_ = "no EntryPoint";
         return false;
@@ -285,7 +269,7 @@ UString ControlSurfacePlugin::CallStringEntry(StringEntry entry) const
     if (pluginSuite_ && pluginSuite_->*entry) {
         MIRVASDK_String handle{};
         if ((pluginSuite_->*entry)(instance_, &handle) == MIRVASDK_Success)
-            result = TakeString(handle);
+            result = detail::TakePluginString(handle);
     }
     return result;
 }
@@ -323,7 +307,7 @@ void ControlSurfacePlugin::SetSettings(const UString& settings)
 {
     if (!pluginSuite_)
         return;
-    InHandle handle(settings);
+    const detail::CallScopedString handle(settings);
     (void)pluginSuite_->SetSettings(instance_, handle.get());
 }
 

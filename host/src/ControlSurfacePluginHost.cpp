@@ -1,5 +1,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
+#include "PluginIDIndex.h"
+
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <zorcore/BinaryEncoding.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,6 +156,16 @@ UString DecodeSettings(const UString& stored)
     return zorcore::UTF8to16(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A set for membership tests, so that replacing a long active list is not quadratic.
+std::unordered_set<const ControlSurfacePlugin*> ActiveSet(const std::vector<ControlSurfacePluginPtr>& plugins)
+{
+    std::unordered_set<const ControlSurfacePlugin*> set;
+    set.reserve(plugins.size());
+    for (const auto& plugin : plugins)
+        set.insert(plugin.get());
+    return set;
+}
+
 } // namespace
 
 ControlSurfacePluginHost& ControlSurfacePluginHost::GetInstance()
@@ -203,6 +216,9 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
     }
 
     PropList* cache = GetSettingsPluginList();
+    // As sets, so that many stored devices to look for do not make the walk quadratic.
+    const std::unordered_set<UString> probeSet(probeNames.begin(), probeNames.end());
+    const std::unordered_set<UString> wantedSet(wantedIDs.begin(), wantedIDs.end());
     std::unordered_set<std::string> seenPaths;
     PluginList newList;
     newList.reserve(candidates.size());
@@ -241,7 +257,7 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
             continue;
         }
         const bool probe =
-            !loadNew && std::find(probeNames.begin(), probeNames.end(), FileNameOf(candidate->GetPath())) != probeNames.end();
+            !loadNew && !probeSet.empty() && probeSet.count(FileNameOf(candidate->GetPath())) != 0;
         if (!loadNew && !probe) {
             // Not loaded now, but a file the loader could not map is named at once.
             if (std::string problem = ControlSurfacePlugin::CheckModuleFile(candidate->GetPath()); !problem.empty())
@@ -261,7 +277,7 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
         candidate->SetCachedPluginID(id);
         candidate->SetCachedPluginDisplayString(name);
         // Loaded only to learn who it is: an inactive module stays unloaded, as at any start.
-        if (probe && std::find(wantedIDs.begin(), wantedIDs.end(), id) == wantedIDs.end())
+        if (probe && !wantedSet.count(id))
             candidate->Unload();
     }
 
@@ -308,8 +324,9 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
     changeCallback_(newActive);
 
     // Against the active list as it is now: a plug-in the callback made active again stays loaded.
+    const std::unordered_set<const ControlSurfacePlugin*> stillActive = ActiveSet(active_);
     for (const auto& plugin : oldActive) {
-        if (std::find(active_.begin(), active_.end(), plugin) == active_.end() && plugin->IsLoaded())
+        if (!stillActive.count(plugin.get()) && plugin->IsLoaded())
             plugin->Unload();
     }
 }
@@ -478,10 +495,18 @@ void ControlSurfacePluginHost::LoadSettings()
     }
 
     std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
-    for (const UString& id : ReadIDList(settings_.GetList(kAbsentActivePluginIDsKey)))
-        if (std::find(storedIDs.begin(), storedIDs.end(), id) == storedIDs.end())
-            storedIDs.push_back(id);
+    {
+        std::unordered_set<UString> known(storedIDs.begin(), storedIDs.end());
+        for (const UString& id : ReadIDList(settings_.GetList(kAbsentActivePluginIDsKey)))
+            if (known.insert(id).second)
+                storedIDs.push_back(id);
+    }
     EnumeratePlugins(false);
+
+    // GetPluginForID for every stored identifier, through an index built once per state of
+    // the list: nothing loads or unloads between the lookups that share one, so each gives
+    // the plug-in the search in list order would, and a long list is not a quadratic walk.
+    std::optional<PluginIDIndex> pluginsByID(std::in_place, plugins_);
 
     // A stored active plug-in without a cache entry is looked for by its module's file name;
     // only such modules are loaded to ask who they are.
@@ -489,7 +514,7 @@ void ControlSurfacePluginHost::LoadSettings()
     std::vector<UString> wantedIDs;
     const PropList* settingsList = settings_.GetList(kPluginSettingsListKey);
     for (const UString& id : storedIDs) {
-        if (id.empty() || GetPluginForID(id))
+        if (id.empty() || pluginsByID->Find(id))
             continue;
         const PropList* entry = settingsList ? settingsList->GetList(zorcore::UTF16to8(id)) : nullptr;
         UString modulePath;
@@ -498,12 +523,14 @@ void ControlSurfacePluginHost::LoadSettings()
             wantedIDs.push_back(id);
         }
     }
-    if (!probeNames.empty())
+    if (!probeNames.empty()) {
         WalkPluginFolder(false, probeNames, wantedIDs);
+        pluginsByID.emplace(plugins_); // the walk changed the list and loaded modules
+    }
 
     PluginList found;
     for (const UString& id : storedIDs) {
-        if (ControlSurfacePluginPtr plugin = GetPluginForID(id))
+        if (ControlSurfacePluginPtr plugin = pluginsByID->Find(id))
             found.push_back(plugin);
         else
             report_.missingActivePluginIDs.push_back(id);

@@ -32,80 +32,26 @@ HandleKey KeyOf(const MIRVASDK_String& handle) noexcept
 
 using Map = std::map<HandleKey, zorcore::ImmutableString>;
 
-inline void CpuRelax() noexcept
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#elif defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// A recursive mutex for critical sections of a tree walk, some tens of nanoseconds: far
-// shorter than a sleep and wake-up in the kernel, so a thread that collides spins on a read
-// of the lock word (a write would steal the line from the holder) and only then sleeps on it.
-class RegistryMutex {
-public:
-    void lock() noexcept
-    {
-        const std::uintptr_t me = Self();
-        if (owner_.load(std::memory_order_relaxed) == me) {
-            ++depth_;
-            return;
-        }
-        for (int spin = 0; spin < kSpins; ++spin) {
-            if (state_.load(std::memory_order_relaxed) == 0) {
-                int expected = 0;
-                if (state_.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
-                    return Own(me);
-            }
-            for (int i = 0; i < (1 << (spin < 4 ? spin : 4)); ++i)
-                CpuRelax();
-        }
-        while (state_.exchange(2, std::memory_order_acquire) != 0)
-            state_.wait(2, std::memory_order_relaxed);
-        Own(me);
-    }
-
-    void unlock() noexcept
-    {
-        if (--depth_ > 0)
-            return;
-        owner_.store(0, std::memory_order_relaxed);
-        if (state_.exchange(0, std::memory_order_release) == 2)
-            state_.notify_one();
-    }
-
-private:
-    static constexpr int kSpins = 64;
-    static std::uintptr_t Self() noexcept
-    {
-        thread_local char token;
-        return reinterpret_cast<std::uintptr_t>(&token);
-    }
-    void Own(std::uintptr_t me) noexcept
-    {
-        owner_.store(me, std::memory_order_relaxed);
-        depth_ = 1;
-    }
-
-    // 0 free, 1 held, 2 held with a sleeper.
-    std::atomic<int> state_{0};
-    std::atomic<std::uintptr_t> owner_{0};
-    unsigned depth_ = 0; // touched by the owner only
-};
+// Plain std::recursive_mutex: with a shard per thread a lock is almost never contended, and
+// a spinning lock of our own measured no faster.
+using RegistryMutex = std::recursive_mutex;
 
 // Plug-ins register and dispose texts on their own threads. Behind a single lock, eight such
 // threads together got through fewer texts than one alone, so the registry is split into
-// shards, each an ordered map with its own lock; a handle's shard follows from its random
-// bits, so every operation still takes exactly one lock and sees one consistent map.
+// shards, each an ordered map with its own lock. A handle names its shard in its last byte,
+// and a thread registers into a shard of its own: a thread that disposes what it registered
+// (the common case) then works on lock words and tree nodes that stay in its own core's
+// cache instead of pulling them from whichever thread touched a randomly chosen shard last.
+// Every operation still takes exactly one lock and sees one consistent map.
 struct alignas(64) Shard {
     RegistryMutex mutex;
     Map entries;
 };
 
-constexpr int kShardBits = 4;
+constexpr unsigned kShardBits = 6;
 constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+constexpr unsigned kShardByte = 15; // of the handle; its top kShardBits bits
+constexpr unsigned kShardShift = 8 - kShardBits;
 
 using RegistryLock = std::lock_guard<RegistryMutex>;
 
@@ -125,19 +71,41 @@ Shard* Shards()
     return shards;
 }
 
-Shard& ShardOf(const HandleKey& key)
+unsigned ShardIndexOf(const MIRVASDK_String& handle) noexcept
 {
-    return Shards()[static_cast<std::uint64_t>(key.second) >> (64 - kShardBits)];
+    unsigned char last = 0;
+    std::memcpy(&last, reinterpret_cast<const unsigned char*>(&handle) + kShardByte, 1);
+    return last >> kShardShift;
+}
+
+Shard& ShardOf(const MIRVASDK_String& handle)
+{
+    return Shards()[ShardIndexOf(handle)];
+}
+
+// Threads take shards in turn, so up to kShards threads each have one to themselves.
+unsigned HomeShard() noexcept
+{
+    static std::atomic<unsigned> nextHome{0};
+    thread_local const unsigned home = nextHome.fetch_add(1, std::memory_order_relaxed) % kShards;
+    return home;
 }
 
 } // namespace
 
 void Allocate(const zorcore::ImmutableString& text, MIRVASDK_String& outHandle)
 {
+    // A fresh identifier with the thread's shard in the top bits of its last byte. The word
+    // that keeps one thread's identifiers apart (the first) stays as the generator made it.
     const zorcore::Guid id = zorcore::Guid::CreateUnique();
-    HandleKey key;
-    std::memcpy(&key, id.Bytes().data(), sizeof key);
-    Shard& reg = ShardOf(key);
+    MIRVASDK_String handle;
+    static_assert(sizeof handle == 16, "a handle is the identifier's 16 bytes");
+    std::memcpy(&handle, id.Bytes().data(), sizeof handle);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&handle);
+    bytes[kShardByte] = static_cast<unsigned char>((bytes[kShardByte] & ((1u << kShardShift) - 1)) |
+                                                   (HomeShard() << kShardShift));
+    const HandleKey key = KeyOf(handle);
+    Shard& reg = ShardOf(handle);
 
     // The map node is built outside the lock so the critical section is only the tree walk;
     // a failed allocation throws here, before anything is locked or written.
@@ -147,27 +115,25 @@ void Allocate(const zorcore::ImmutableString& text, MIRVASDK_String& outHandle)
         RegistryLock lock(reg.mutex);
         reg.entries.insert(std::move(node));
     }
-    std::memcpy(&outHandle, id.Bytes().data(), sizeof outHandle);
+    outHandle = handle;
 }
 
 bool Deallocate(const MIRVASDK_String& handle)
 {
-    const HandleKey key = KeyOf(handle);
-    Shard& reg = ShardOf(key);
+    Shard& reg = ShardOf(handle);
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
-        node = reg.entries.extract(key);
+        node = reg.entries.extract(KeyOf(handle));
     }
     return !node.empty(); // the node is freed here, outside the lock
 }
 
 bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    const HandleKey key = KeyOf(handle);
-    Shard& reg = ShardOf(key);
+    Shard& reg = ShardOf(handle);
     RegistryLock lock(reg.mutex);
-    const auto it = reg.entries.find(key);
+    const auto it = reg.entries.find(KeyOf(handle));
     if (it == reg.entries.end())
         return false;
     outText = it->second;
@@ -176,12 +142,11 @@ bool Find(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 
 bool FindAndDeallocate(const MIRVASDK_String& handle, zorcore::ImmutableString& outText)
 {
-    const HandleKey key = KeyOf(handle);
-    Shard& reg = ShardOf(key);
+    Shard& reg = ShardOf(handle);
     Map::node_type node;
     {
         RegistryLock lock(reg.mutex);
-        node = reg.entries.extract(key);
+        node = reg.entries.extract(KeyOf(handle));
     }
     if (node.empty())
         return false;

@@ -13,9 +13,12 @@ const PKSuitesSuite2* suitesSuite = nullptr;
 PKResult BindSuiteBroker(const PKBasicSuite* basic)
 {
     basicSuite = basic;
+    // Cleared first so that neither a missing basic suite nor a refused acquisition leaves the
+    // suites suite of an earlier binding behind: loading then stops instead of handing modules
+    // a null basic suite beside a stale registration suite.
+    suitesSuite = nullptr;
     if (!basic)
         return PK_BadParameter;
-    // Preset to null so that a refused acquisition leaves no stale pointer from an earlier binding.
     const void* table = nullptr;
     const PKResult result = basic->AcquireSuite(kPKSuitesSuite, kPKSuitesSuiteVersion, &table);
     suitesSuite = static_cast<const PKSuitesSuite2*>(table);

@@ -5,20 +5,7 @@
 
 namespace zorcontrolsurfacehost {
 
-PluginCommandWrapper::PluginCommandWrapper(MIRVASDK_ControlSurfaceCommand* objectRef_,
-                                           const MIRVASDK_ControlSurfaceCommandSuite1* suite_)
-    : objectRef(objectRef_), suite(suite_)
-{
-}
-
 PluginCommandWrapper::~PluginCommandWrapper() = default;
-
-void PluginCommandWrapper::SetContext(MIRVASDK_ControlSurfaceCommand* objectRef_,
-                                      const MIRVASDK_ControlSurfaceCommandSuite1* suite_)
-{
-    objectRef = objectRef_;
-    suite = suite_;
-}
 
 MIRVASDK_U32 PluginCommandWrapper::GetUserButtonCount() const
 {

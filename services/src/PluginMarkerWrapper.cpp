@@ -2,20 +2,7 @@
 
 namespace zorcontrolsurfacehost {
 
-PluginMarkerWrapper::PluginMarkerWrapper(MIRVASDK_ControlSurfaceMarker* objectRef_,
-                                         const MIRVASDK_ControlSurfaceMarkerSuite1* suite_)
-    : objectRef(objectRef_), suite(suite_)
-{
-}
-
 PluginMarkerWrapper::~PluginMarkerWrapper() = default;
-
-void PluginMarkerWrapper::SetContext(MIRVASDK_ControlSurfaceMarker* objectRef_,
-                                     const MIRVASDK_ControlSurfaceMarkerSuite1* suite_)
-{
-    objectRef = objectRef_;
-    suite = suite_;
-}
 
 void PluginMarkerWrapper::MarkerChanged(MIRVASDK_U32 index)
 {

@@ -4,20 +4,7 @@
 
 namespace zorcontrolsurfacehost {
 
-PluginMixerWrapper::PluginMixerWrapper(MIRVASDK_ControlSurfaceMixer* objectRef_,
-                                       const MIRVASDK_ControlSurfaceMixerSuite1* suite_)
-    : objectRef(objectRef_), suite(suite_)
-{
-}
-
 PluginMixerWrapper::~PluginMixerWrapper() = default;
-
-void PluginMixerWrapper::SetContext(MIRVASDK_ControlSurfaceMixer* objectRef_,
-                                    const MIRVASDK_ControlSurfaceMixerSuite1* suite_)
-{
-    objectRef = objectRef_;
-    suite = suite_;
-}
 
 MIRVASDK_U32 PluginMixerWrapper::GetMaxChannelStripCount() const
 {

@@ -4,20 +4,7 @@
 
 namespace zorcontrolsurfacehost {
 
-PluginTransportWrapper::PluginTransportWrapper(MIRVASDK_ControlSurfaceTransport* objectRef_,
-                                               const MIRVASDK_ControlSurfaceTransportSuite1* suite_)
-    : objectRef(objectRef_), suite(suite_)
-{
-}
-
 PluginTransportWrapper::~PluginTransportWrapper() = default;
-
-void PluginTransportWrapper::SetContext(MIRVASDK_ControlSurfaceTransport* objectRef_,
-                                        const MIRVASDK_ControlSurfaceTransportSuite1* suite_)
-{
-    objectRef = objectRef_;
-    suite = suite_;
-}
 
 #define ZORCSH_TRANSPORT_SETTER(Name)                                            \
     MIRVASDK_Result PluginTransportWrapper::Name(bool state)                     \

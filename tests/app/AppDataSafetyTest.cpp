@@ -34,21 +34,6 @@ void WriteFile(const fs::path& path, const std::string& bytes)
 }
 
 
-// A UDP port on 127.0.0.1 that is free now. The OSC surface only needs one that it can
-// bind; if another process takes it meanwhile, only the surface's own listening fails.
-int FreePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 bool IsRoot()
 {
     return ::geteuid() == 0;
@@ -74,7 +59,6 @@ protected:
         fs::copy_file(builtPlugins_ / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
         fs::copy_file(fixtures_ / "good.mcsrf", pluginDir_ / "good.mcsrf");
         MakeOpen(pluginDir_);
-        oscPort_ = FreePort();
     }
     void TearDown() override
     {
@@ -120,7 +104,7 @@ protected:
     // A real settings file: the OSC surface active with its port, the fixture known.
     std::string MakeSettings()
     {
-        RunApp({"--osc-port", std::to_string(oscPort_), "--seconds", "0.1"});
+        RunApp({"--osc-port", "auto", "--seconds", "0.1"});
         MakeOpen(Prefs());
         MakeOpen(SettingsFolder());
         const std::string bytes = ReadFile(Settings());
@@ -132,7 +116,6 @@ protected:
     fs::path builtPlugins_;
     fs::path fixtures_;
     fs::path pluginDir_;
-    int oscPort_ = 0;
 };
 
 struct Damage {
@@ -373,7 +356,7 @@ TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
     WriteFile(pluginDir_ / "notes.mcsrf", "not a module at all");
 
     // First start: every module is looked at.
-    std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--seconds", "0.1"});
+    std::string out = RunApp({"--osc-port", "auto", "--seconds", "0.1"});
     for (const char* name : {"cut700", "cut5000", "cut65536"})
         EXPECT_NE(out.find("module " + (pluginDir_ / (std::string(name) + ".mcsrf")).string() +
                            " not loaded: truncated module"),
@@ -397,7 +380,7 @@ TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
 TEST_F(AppDataSafetyTest, APluginWithBillionsOfButtonsIsRefusedNotFollowed)
 {
     fs::copy_file(fixtures_ / "huge_buttons.mcsrf", pluginDir_ / "huge_buttons.mcsrf");
-    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.huge_buttons",
+    const std::string out = RunApp({"--osc-port", "auto", "--activate", "fixture.huge_buttons",
                                     "--button-file", (dir_ / "buttons.xml").string(), "--assign-button",
                                     "button1=transport.play", "--seconds", "0.1"});
     EXPECT_NE(out.find("device fixture.huge_buttons reports 4294967295 user buttons"), std::string::npos) << out;

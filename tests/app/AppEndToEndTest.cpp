@@ -1,6 +1,6 @@
-// zorrefapp driven by the real OSC tools from liblo-tools (oscsend, oscdump), on loopback
-// ports picked free for each test. Every wait is bounded; every process is ended by its
-// ChildProcess.
+// zorrefapp driven by the real OSC tools from liblo-tools (oscsend, oscdump), on loopback.
+// Both bind port 0 and the test learns the ports they got. Every wait is bounded; every
+// process is ended by its ChildProcess.
 
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 
 namespace zorapptest {
@@ -27,24 +29,30 @@ using namespace std::chrono_literals;
 constexpr auto kWait = kAppWait;
 
 
-// Two distinct free UDP ports on 127.0.0.1.
-std::pair<int, int> FreePorts()
+// The UDP port a child bound (to port 0, so that the system chose it and nobody else can
+// hold it): read from /proc, its socket's inode in /proc/net/udp. 0 while it has none.
+int BoundUdpPort(pid_t pid)
 {
-    int fds[2];
-    int ports[2];
-    for (int i = 0; i < 2; ++i) {
-        fds[i] = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fds[i], reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(fds[i], reinterpret_cast<sockaddr*>(&a), &len);
-        ports[i] = ntohs(a.sin_port);
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path("/proc") / std::to_string(pid) / "fd", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string target = fs::read_symlink(it->path(), error).string();
+        if (!error && target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
     }
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return {ports[0], ports[1]};
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+            if (f.size() > 9 && inodes.count(f[9]))
+                return std::stoi(f[1].substr(f[1].find(':') + 1), nullptr, 16);
+        }
+    }
+    return 0;
 }
 
 void SendRaw(int port, const void* data, std::size_t size)
@@ -69,7 +77,6 @@ protected:
         ASSERT_NE(plugins, nullptr);
         pluginDir_ = plugins;
         ASSERT_TRUE(fs::exists(pluginDir_ / "osc.mcsrf"));
-        std::tie(oscPort_, dumpPort_) = FreePorts();
     }
     void TearDown() override
     {
@@ -129,13 +136,28 @@ protected:
     // the listener; done once the surface reports its transport there.
     void StartAppWithListener(const std::vector<std::string>& extra)
     {
-        ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
+        // Both children bind port 0 and the test learns what they got: no port is picked
+        // free here and handed on, for another process to take in the meantime.
+        ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
+        ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        // The surface listens on "port=auto" and says where.
+        const std::string said = "OSC surface: listening on 127.0.0.1:";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string out = ReadFile(dir_ / "app.txt");
+            const std::size_t at = out.rfind(said);
+            oscPort_ = at == std::string::npos ? 0 : std::atoi(out.c_str() + at + said.size());
+            return oscPort_ != 0;
+        })) << ReadFile(dir_ / "app.txt");
         const bool connected = WaitFor([&] {
             OscSend({"/set_surface", "iiiiiii", "8", "0", "0", "0", "0", "0", std::to_string(dumpPort_)});
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
+        // The surface answers from its own thread as soon as it listens; the application has
+        // bound its buttons (button file, --assign-button) once its main loop prints status.
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(" | surfaces ") != std::string::npos; }))
+            << ReadFile(dir_ / "app.txt");
     }
 
     std::string StopApp()
@@ -172,7 +194,7 @@ protected:
 
 TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
 {
-    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--seconds", "120"});
+    StartAppWithListener({"--osc-port", "auto", "--seconds", "120"});
 
     // Hostile traffic first: random bytes, an oversized datagram, wrong types, missing
     // arguments and strips far out of range. None may change anything.
@@ -225,7 +247,7 @@ TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInac
 
     // First start: the OSC surface becomes active on the given port, and a user button is
     // bound (what the button assignment dialog sends back to the plug-in).
-    RunApp({"--osc-port", std::to_string(oscPort_), "--assign-button", "button3=transport.gotoEnd", "--seconds",
+    RunApp({"--osc-port", "auto", "--assign-button", "button3=transport.gotoEnd", "--seconds",
             "0.3"});
 
     // Second start: the device is active and loaded, the other module known but not loaded.
@@ -234,7 +256,7 @@ TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInac
     std::istringstream lines(list);
     int others = 0;
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("zor.osc.surface\t", 0) == 0)
+        if (line.rfind("zor.osc.surface\t", 0) == 0 || line.rfind("OSC surface: listening on", 0) == 0)
             continue;
         ++others;
         EXPECT_NE(line.find("\tinactive\tnot loaded"), std::string::npos) << line;
@@ -266,7 +288,7 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
                "<button buttonid='button42' command='file.save'/>\n"
                "</controlsurfacebuttonconfig>";
     }
-    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--button-file", file.string(), "--seconds", "120"});
+    StartAppWithListener({"--osc-port", "auto", "--button-file", file.string(), "--seconds", "120"});
     OscSend({"/button", "i", "5"});
     // The selected channel is the first: its strip lights mute.
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
@@ -285,7 +307,7 @@ TEST_F(AppEndToEndTest, EditorPictureShowsTheRegistryAsItIsAndChangesNothing)
     ASSERT_NO_FATAL_FAILURE(UseOscAndFixtureFolder());
 
     const fs::path picture = dir_ / "editor.png";
-    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.good",
+    const std::string out = RunApp({"--osc-port", "auto", "--activate", "fixture.good",
                                     "--editor-picture", picture.string()});
     EXPECT_NE(out.find("device list editor written to"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(picture).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
@@ -302,10 +324,51 @@ TEST_F(AppEndToEndTest, BadCommandLinesAndUnknownDevicesFailClearly)
     RunApp({"--osc-port", "0"}, 2);
     RunApp({"--seconds", "soon"}, 2);
     RunApp({"--bogus"}, 2);
-    const std::string out = RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "no.such.device",
+    const std::string out = RunApp({"--osc-port", "auto", "--activate", "no.such.device",
                                     "--list-devices"},
                                    2);
     EXPECT_NE(out.find("no device with identifier no.such.device"), std::string::npos) << out;
+}
+
+TEST_F(AppEndToEndTest, UnknownButtonsAndCommandsAreRefusedWithWhatExists)
+{
+    const std::string port = "auto";
+    const std::string commands = RunApp({"--list-commands"});
+    EXPECT_NE(commands.find("transport.gotoStart\tGo to Start\tTransport\t"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("file.export\tExport Mix\tFile\t"), std::string::npos) << commands;
+
+    // Nothing runs and nothing is bound: the process ends at once with the reason.
+    std::string out = RunApp({"--osc-port", port, "--assign-button", "button1=transport.plya", "--seconds", "60"}, 2);
+    EXPECT_NE(out.find("no command transport.plya; the commands are: transport.play, transport.stop"),
+              std::string::npos)
+        << out;
+    out = RunApp({"--assign-button", "button9=transport.play", "--seconds", "60"}, 2);
+    EXPECT_NE(out.find("no connected surface has a button button9; the buttons are: button1, button2"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("last command: transport.play"), std::string::npos) << out;
+}
+
+TEST_F(AppEndToEndTest, AFolderWithoutTheOscSurfaceIsANoteAndRejectedModulesAreNamed)
+{
+    const fs::path plugins = dir_ / "others";
+    fs::create_directories(plugins);
+    const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
+    ASSERT_NE(fixtures, nullptr);
+    fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
+    pluginDir_ = plugins;
+
+    // A folder of other devices is a choice, not a failure: a note, and exit code 0.
+    std::string out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("holds no OSC surface, so no device is activated"), std::string::npos) << out;
+    EXPECT_EQ(out.find("zorrefapp:"), std::string::npos) << out;
+
+    // A module that is there but refused: the failed activation, and the module with its reason.
+    fs::copy_file(fs::path(fixtures) / "no_entrypoint.mcsrf", plugins / "no_entrypoint.mcsrf");
+    out = RunApp({"--activate", "fixture.no_entrypoint", "--list-devices"}, 2);
+    EXPECT_NE(out.find("no device with identifier fixture.no_entrypoint in " + plugins.string()), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("no_entrypoint.mcsrf not loaded: no EntryPoint"), std::string::npos) << out;
 }
 
 } // namespace

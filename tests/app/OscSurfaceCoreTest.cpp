@@ -306,6 +306,7 @@ TEST(OscSettingsTest, RoundTripAndDamagedText)
     const std::vector<Case> cases = {
         {"empty", "", 3819, 0, ""},
         {"port zero keeps the default", "port=0\n", 3819, 0, ""},
+        {"port auto: any free port", "port=auto\nfeedback_port=9000", 0, 9000, ""},
         {"port too large", "port=70000\nfeedback_port=9000", 3819, 9000, ""},
         {"port with junk", "port=12ab\n", 3819, 0, ""},
         {"windows line ends", "port=4000\r\nbutton1.command=a\r\n", 4000, 0, "a"},

@@ -1,4 +1,4 @@
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -105,15 +108,48 @@ TEST(DirWalkFolder, MissingOrEmptyFolderYieldsNothing)
     EXPECT_THAT(Names(Dir(temp.Path("file")), true), IsEmpty());
 }
 
+// Permissions do not bind root, and CI runs as root: the walk runs in a child process that,
+// when it is root, first becomes nobody. A readable sibling shows that the child does reach
+// the folders, so the empty walk is the unreadable folder's doing.
 TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempFolder temp;
     std::filesystem::create_directory(temp.Native("locked"));
     temp.Write("locked/a.mcsrf", "x");
+    std::filesystem::create_directory(temp.Native("open"));
+    temp.Write("open/b.mcsrf", "x");
+    std::filesystem::permissions(temp.Native(), std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::others_exec |
+                                                      std::filesystem::perms::group_exec);
+    std::filesystem::permissions(temp.Native("open"), std::filesystem::perms::all);
     std::filesystem::permissions(temp.Native("locked"), std::filesystem::perms::none);
-    EXPECT_THAT(Names(Dir(temp.Path("locked")), true), IsEmpty());
+
+    enum Outcome { kEmpty = 0, kNotReached = 10, kYieldedFiles = 11, kThrew = 12, kNoUser = 13 };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int outcome = kEmpty;
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                ::setuid(nobody->pw_uid) != 0)
+                ::_exit(kNoUser);
+        }
+        try {
+            if (Names(Dir(temp.Path("open")), true) != std::vector<std::string>{"b.mcsrf"})
+                outcome = kNotReached;
+            else if (!Names(Dir(temp.Path("locked")), true).empty())
+                outcome = kYieldedFiles;
+        } catch (...) {
+            outcome = kThrew;
+        }
+        ::_exit(outcome);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kEmpty) << "10: the child could not walk a readable folder, 11: files from the "
+                                              "unreadable one, 12: the walk threw, 13: no user nobody";
 }
 
 TEST(DirWalkFolder, NamesThatAreNotUTF8AreSkipped)

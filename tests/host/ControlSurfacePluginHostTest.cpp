@@ -450,6 +450,32 @@ TEST_F(RegistryTest, ActivePositionsAreReadUpToTheFirstGapAndRewrittenWithoutGap
               (std::vector<std::string>{"PluginID0", "PluginID1"}));
 }
 
+TEST_F(RegistryTest, StoredIdentifiersRestoreTheFirstPluginInListOrder)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("good", "beta.mcsrf");
+    zorcore::PropList settings;
+    settings.SetUInt32("SettingsVersion", 1);
+    AddCacheEntry(settings, Path("alpha.mcsrf"), "shared.id");
+    AddCacheEntry(settings, Path("beta.mcsrf"), "shared.id");
+    zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
+    ids->SetUString("PluginID0", U("shared.id"));
+    ids->SetUString("PluginID1", U("shared.id"));
+    WriteSettings(prefs.path(), settings);
+    Init();
+    host->LoadSettings();
+
+    const PluginList all = All();
+    ASSERT_EQ(all.size(), 2u);
+    const PluginList active = host->GetActivePlugins();
+    ASSERT_EQ(active.size(), 2u);
+    EXPECT_EQ(active[0], all[0]) << "the first of the list with that identifier";
+    EXPECT_EQ(active[1], all[0]);
+    EXPECT_TRUE(all[0]->IsLoaded());
+    EXPECT_FALSE(all[1]->IsLoaded());
+    EXPECT_EQ(CountLines("EntryPoint"), 1u);
+}
+
 TEST_F(RegistryTest, StaleActiveIDsGoOnlyWhenAnotherWasFound)
 {
     plugins.AddModule("good", "alpha.mcsrf");

@@ -59,6 +59,7 @@ TEST_F(PluginTest, UnloadReleasesTwoSuitesThenDeletesTheInstanceThenShutsDown)
 {
     auto plugin = Make("good");
     ASSERT_TRUE(plugin->Load(kHostID));
+    const zorcore::ModuleHandle mapped = plugin->GetOSModule();
     ClearLog();
     plugin->Unload();
 
@@ -77,8 +78,12 @@ TEST_F(PluginTest, UnloadReleasesTwoSuitesThenDeletesTheInstanceThenShutsDown)
     EXPECT_EQ(plugin->GetControlSurfaceMarkerSuite(), nullptr);
     EXPECT_EQ(plugin->GetControlSurfaceCommandSuite(), nullptr);
 
-    // A second load maps the same path again and works.
+    // A second load runs the whole sequence again on the module that is still mapped.
+    ClearLog();
     EXPECT_TRUE(plugin->Load(kHostID));
+    EXPECT_EQ(plugin->GetOSModule(), mapped);
+    ASSERT_FALSE(Log().empty());
+    EXPECT_EQ(Log().front(), "good EntryPoint 1 0 4242");
     plugin->Unload();
 }
 
@@ -101,13 +106,21 @@ TEST_F(PluginTest, NothingOfTheModuleRunsWithoutTheBrokersRegistrationSuite)
     static const PKBasicSuite refusing = {
         [](const char*, int32_t, const void**) -> PKResult { return PK_SuiteNotFound; },
         [](const char*, int32_t) -> PKResult { return PK_SuiteNotFound; }};
-    csh::BindSuiteBroker(&refusing);
-    auto plugin = Make("good");
-    EXPECT_FALSE(plugin->Load(kHostID));
+    // Binding again without a basic suite, after a good binding, must not keep the earlier
+    // registration suite: modules would then receive a null basic suite.
+    for (const PKBasicSuite* rebinding : {&refusing, static_cast<const PKBasicSuite*>(nullptr)}) {
+        BindRecordingBroker();
+        ASSERT_NE(csh::GetSuitesSuite(), nullptr);
+        csh::BindSuiteBroker(rebinding);
+        EXPECT_EQ(csh::GetSuitesSuite(), nullptr);
+        ClearLog();
+        auto plugin = Make("good");
+        EXPECT_FALSE(plugin->Load(kHostID));
+        EXPECT_TRUE(Log().empty()) << "no entry of the module was called";
+        EXPECT_EQ(plugin->GetOSModule(), nullptr);
+        EXPECT_FALSE(plugin->IsLoaded());
+    }
     BindRecordingBroker();
-    EXPECT_TRUE(Log().empty()) << "no entry of the module was called";
-    EXPECT_EQ(plugin->GetOSModule(), nullptr);
-    EXPECT_FALSE(plugin->IsLoaded());
 }
 
 struct FailingLoad {

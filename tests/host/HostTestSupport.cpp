@@ -2,6 +2,8 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <pkbroker/PKBroker.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <map>

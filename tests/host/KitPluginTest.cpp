@@ -4,6 +4,7 @@
 #include <zorcontrolsurfacehost/StringSuite.h>
 
 #include <zorcore/ImmutableString.h>
+#include <zorrefapp/RefAppProfile.h>
 
 #include <gtest/gtest.h>
 
@@ -107,3 +108,42 @@ TEST_F(KitPluginTest, ExceptionsStopAtTheBoundaryAsResultCodes)
 }
 
 } // namespace
+
+// A plug-in written in C from the installed headers alone (no project source, no include
+// path of a target) loads, answers, and survives the module lifecycle that the headers
+// describe: EntryPoint runs again on the module that stays mapped, the static suite list is
+// handed out again, and user-button strings cross in both directions.
+TEST(StandalonePluginTest, HeaderOnlyPluginLoadsAndReloads)
+{
+    BindRecordingBroker();
+    const std::size_t handlesBefore = csh::StringSuite::RegisteredCount();
+    csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(U(FixturePath("standalone"))));
+    ASSERT_TRUE(plugin->Load(ZORREFAPP_HOST_ID));
+    EXPECT_EQ(plugin->GetPluginID(), U("standalone.c"));
+    EXPECT_EQ(plugin->GetPluginDisplayString(), U("Standalone C"));
+    plugin->SetSettings(U("gain=2"));
+    EXPECT_EQ(plugin->GetSettings(), U("gain=2;runs=1;host=zorrefapp"));
+
+    int hostObject = 0;
+    MIRVASDK_ControlSurface* surface = plugin->Connect(reinterpret_cast<MIRVASDK_ControlSurfaceHost*>(&hostObject));
+    ASSERT_NE(surface, nullptr);
+    MIRVASDK_ControlSurfaceCommand* command = nullptr;
+    ASSERT_EQ(plugin->GetControlSurfaceSuite()->GetCommandRef(surface, &command), MIRVASDK_Success);
+    const MIRVASDK_ControlSurfaceCommandSuite1* commands = plugin->GetControlSurfaceCommandSuite();
+    ASSERT_NE(commands, nullptr);
+    {
+        In button("button1"), data(""), id("transport.play");
+        EXPECT_EQ(commands->SetUserButtonCommand(command, &button.h, &data.h, &id.h), MIRVASDK_Success);
+        MIRVASDK_String outData{}, outID{};
+        ASSERT_EQ(commands->GetUserButtonCommand(command, &button.h, &outData, &outID), MIRVASDK_Success);
+        EXPECT_EQ(Take(outData), "");
+        EXPECT_EQ(Take(outID), "transport.play");
+    }
+    plugin->Disconnect();
+    plugin->Unload();
+
+    ASSERT_TRUE(plugin->Load(77)) << "a second load of the mapped module runs EntryPoint again";
+    EXPECT_EQ(plugin->GetSettings(), U(";runs=2;host=other"));
+    plugin->Unload();
+    EXPECT_EQ(csh::StringSuite::RegisteredCount(), handlesBefore);
+}

@@ -5,6 +5,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <zorcore/Dir.h>
+#include <pkbroker/PKBroker.h>
 
 #include <cstdio>
 #include <cstring>

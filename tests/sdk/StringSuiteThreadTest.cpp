@@ -61,3 +61,64 @@ TEST(StringRegistryThreads, ConcurrentUseKeepsEveryHandleReadableUntilDisposed)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(SS::RegisteredCount(), before);
 }
+
+// Handles registered on one thread are read and disposed on others, as when the host hands a
+// plug-in thread a text: each handle is found with its own text wherever it was registered,
+// and of two threads disposing the same handle at once exactly one succeeds.
+TEST(StringRegistryThreads, HandlesCrossThreadsAndAreDisposedExactlyOnce)
+{
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 500;
+    const std::size_t before = SS::RegisteredCount();
+    std::vector<std::vector<MIRVASDK_String>> handles(kThreads, std::vector<MIRVASDK_String>(kPerThread));
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kPerThread; ++i)
+                    SS::Allocate(zorcore::ImmutableString::CreateDynamic(std::to_string(t) + ":" + std::to_string(i)),
+                                 handles[t][i]);
+            });
+        for (auto& th : threads)
+            th.join();
+    }
+
+    std::vector<std::atomic<int>> disposed(kThreads * kPerThread);
+    std::atomic<int> failures{0};
+    {
+        // Thread t reads what thread t+1 registered.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                const int owner = (t + 1) % kThreads;
+                for (int i = 0; i < kPerThread; ++i) {
+                    zorcore::ImmutableString text;
+                    if (!SS::Find(handles[owner][i], text) ||
+                        text.view() != std::to_string(owner) + ":" + std::to_string(i))
+                        ++failures;
+                }
+            });
+        for (auto& th : threads)
+            th.join();
+    }
+    {
+        // Threads t-1 and t+1 race to dispose what thread t registered.
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (const int owner : {(t + 1) % kThreads, (t + kThreads - 1) % kThreads})
+                    for (int i = 0; i < kPerThread; ++i)
+                        if (SS::Deallocate(handles[owner][i]))
+                            ++disposed[owner * kPerThread + i];
+            });
+        for (auto& th : threads)
+            th.join();
+    }
+
+    EXPECT_EQ(failures.load(), 0);
+    int wrong = 0;
+    for (const auto& count : disposed)
+        wrong += count.load() != 1;
+    EXPECT_EQ(wrong, 0) << "handles disposed other than exactly once";
+    EXPECT_EQ(SS::RegisteredCount(), before);
+}

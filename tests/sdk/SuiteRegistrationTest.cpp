@@ -2,6 +2,7 @@
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
 #include <mirvasdk/MIRVASDK.h>
+#include <pkbroker/PKBroker.h>
 
 #include <gtest/gtest.h>
 

@@ -7,3 +7,6 @@
 #include <pkbroker/PKSuites.h>
 
 MIRVASDK_STATIC_ASSERT(sizeof(MIRVASDK_ControlSurfacePluginFuncs) == 5 * sizeof(void (*)(void)), "40 bytes");
+
+/* The declared EntryPoint is exactly what the host calls through. */
+MIRVASDK_STATIC_ASSERT(_Generic(&EntryPoint, MIRVASDK_EntryPointFunc: 1, default: 0), "EntryPoint's type");

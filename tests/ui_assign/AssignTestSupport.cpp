@@ -4,7 +4,7 @@
 
 #include <zorui/UI_MultiColumnTreeHeaderRow.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <quillo/Supplier.h>
 #include <zorcore/Dir.h>
 
@@ -55,7 +55,7 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Ho
 {
     std::vector<zorcore::UString> ids;
     for (const auto& row : d.fHostList->GetDisplayedRows())
-        ids.push_back(d.fHostRows.at(row.get()).commandID);
+        ids.push_back(d.fHostRows.at(row.get()).command->commandID);
     return ids;
 }
 

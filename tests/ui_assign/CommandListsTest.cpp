@@ -8,7 +8,7 @@
 #include <zorui/UI_SearchBox.h>
 #include <zorui/UI_StaticText.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <quillo/Context.h>
 #include <quillo/ImageSurface.h>
 #include <quillo/Supplier.h>

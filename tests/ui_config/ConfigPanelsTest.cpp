@@ -18,7 +18,7 @@
 #include <quillo/ImageSurface.h>
 #include <quillo/Supplier.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <zorcore/Dir.h>
 #include <zorcore/Error.h>

@@ -232,14 +232,32 @@ TEST(Modal, ADialogReleasedDuringItsRunLivesUntilTheRunEnds)
 
 TEST(Modal, AButtonThatOutlivesItsDialogNoLongerClosesAnything)
 {
-    RefPtr<UI_Button> keptOK;
+    TestDriver driver;
+    RefPtr<UI_Button> orphanOK;
     {
-        RefPtr<TestDialog> dialog(new TestDialog);
-        keptOK = dialog->ok;
+        RefPtr<TestDialog> gone(new TestDialog);
+        orphanOK = gone->ok;
     }
-    EXPECT_EQ(keptOK->UI_GetParent(), nullptr);
-    keptOK->Press(); // the dialog is gone: nothing to close, nothing to crash
-    SUCCEED();
+    EXPECT_EQ(orphanOK->UI_GetParent(), nullptr);
+
+    // Pressed while another dialog runs, neither the orphan nor a button the running dialog
+    // has replaced as its OK ends that run; the first EndModal wins, so a wrong close shows
+    // as an OK response.
+    RefPtr<TestDialog> running(new TestDialog);
+    const RefPtr<UI_Button> replacedOK = running->ok;
+    bool stillRunning = false;
+    driver.OnNextModal([&](TestDriver& d) {
+        orphanOK->Press();
+        const RefPtr<UI_Button> newOK = AddButton(*running, "NewOk", {10, 60, 80, 19});
+        running->SetButtons(newOK, running->cancel);
+        replacedOK->Press();
+        stillRunning = OS_Dialog::GetFrontModal() == running.get() && OS_Dialog::GetModalDepth() == 1;
+        d.PressCancel();
+    });
+    EXPECT_EQ(running->RunModal(), kUI_DialogResponse_Cancel);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(running->cancels, 1);
+    EXPECT_EQ(OS_Dialog::GetModalDepth(), 0u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
 
+#include "CellText.h"
+
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 namespace zorcontrolsurfacehost {
@@ -49,17 +52,15 @@ constexpr const char* kContextHeader =
 constexpr const char* kDescriptionHeader =
     "$$$/OvUI/ControlSurfaceButtonAssignmentDialog/ConfigDialog/HostCommandDescriptionHeaderRow=Description";
 
-constexpr float kCellFontSize = 11.0f;
-constexpr float kCellTextInset = 6.0f;
-constexpr float kCellBaselineFromBottom = 4.0f;
-constexpr std::int32_t kCellFontNumber = 0;
-constexpr std::int32_t kCellTextColor = 282;
-constexpr std::int32_t kCellTruncation = 2; // at the end
+using detail::kCellFontNumber;
+using detail::kCellFontSize;
+using detail::kCellTextInset;
 constexpr std::uint32_t kDragAllowedEffects = kDropEffect_Copy | kDropEffect_Link;
 
 constexpr float kButtonColumnMinWidth = 50.0f;
 constexpr float kAssignedCommandColumnMinWidth = 100.0f;
 constexpr float kHostColumnMinWidth = 10.0f;
+constexpr std::size_t kHostTextKinds = 3; // context, command, description
 
 char16_t FoldAscii(char16_t c)
 {
@@ -67,24 +68,11 @@ char16_t FoldAscii(char16_t c)
 }
 
 // Every cell shows something, so an empty cell is a single space.
-void SpaceIfEmpty(UString& text)
-{
-    if (text.empty())
-        text = u" ";
-}
+const UString kEmptyCell = u" ";
 
-void DrawCellText(Quillo::Context* context, const Quillo::FloatRect& rect, const UString& text)
+const UString& SpaceIfEmpty(const UString& text)
 {
-    const Quillo::SupplierInterface& supplier = context->GetSupplier();
-    context->SaveState();
-    Quillo::UI_ClipToRect(context, rect);
-    const Quillo::Font font = supplier.CreateFont(supplier.GetFontName(kCellFontNumber), UString(), kCellFontSize);
-    const Quillo::Brush brush = supplier.CreateSolidBrush(supplier.GetColor(kCellTextColor));
-    const UString shown = Quillo::TruncateString(font, text, kCellTruncation, rect.width - kCellTextInset);
-    context->DrawText(shown, brush, font,
-                      Quillo::FloatPoint{rect.left + kCellTextInset, rect.top + rect.height - kCellBaselineFromBottom},
-                      std::int32_t{0}, std::int32_t{0}, std::uint32_t{0});
-    context->RestoreState();
+    return text.empty() ? kEmptyCell : text;
 }
 
 } // namespace
@@ -113,7 +101,8 @@ ControlSurfaceButtonAssignmentDialog::ControlSurfaceButtonAssignmentDialog(
         fAssignableCommands = sAssignableCommandsFunction();
 
     for (const AssignableCommand& command : fAssignableCommands) {
-        fCommandsByID.emplace(command.commandID, &command); // the first of equal IDs stays
+        // The first of equal IDs stays.
+        fFirstOfID.push_back(fCommandsByID.emplace(command.commandID, &command).first->second);
         if (!command.description.empty())
             fHasDescriptions = true;
         if (!command.contextID.empty())
@@ -256,9 +245,13 @@ void ControlSurfaceButtonAssignmentDialog::PopulateButtonCommandList()
 
     UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(fButtonList);
     const std::uint64_t count = fUserButtons->Size();
+    std::unordered_map<std::u16string_view, std::uint64_t> firstOfID; // views into the buttons
+    firstOfID.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
         const UI_MultiColumnTreeRowPtr row = fButtonList->CreateAndAppendRow(nullptr, true, true);
-        fButtonRows[row.get()] = (*fUserButtons)[i].buttonID;
+        const UString& buttonID = (*fUserButtons)[i].buttonID;
+        const std::uint64_t first = firstOfID.emplace(buttonID, i).first->second; // as the search by ID finds
+        fButtonRows.emplace(row.get(), ButtonRow{buttonID, first});
     }
 
     fButtonList->SetColumnWidth(0, std::max(OnButtonCommandListColumnBestFitWidth(fButtonColumnID),
@@ -272,17 +265,20 @@ void ControlSurfaceButtonAssignmentDialog::PopulateButtonCommandList()
 void ControlSurfaceButtonAssignmentDialog::PopulateHostCommandList()
 {
     fHostRows.clear();
+    fHostRows.reserve(fAssignableCommands.size());
+    fListedCommands.clear();
     fHostList->RemoveAllRows(false);
 
     UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(fHostList);
-    for (const AssignableCommand& command : fAssignableCommands) {
+    for (std::size_t i = 0; i < fAssignableCommands.size(); ++i) {
+        const AssignableCommand& command = fAssignableCommands[i];
         if (command.commandName.empty())
             continue;
         if (MatchesFindTextField(command.commandName) || MatchesFindTextField(command.description) ||
             MatchesFindTextField(command.contextName)) {
             const UI_MultiColumnTreeRowPtr row = fHostList->CreateAndAppendRow(nullptr, true, true);
-            const auto first = fCommandsByID.find(command.commandID);
-            fHostRows[row.get()] = {command.commandID, first != fCommandsByID.end() ? first->second : nullptr};
+            fHostRows.emplace(row.get(), HostRow{fFirstOfID[i]});
+            fListedCommands.push_back(fFirstOfID[i]);
         }
     }
 
@@ -301,43 +297,57 @@ void ControlSurfaceButtonAssignmentDialog::PopulateHostCommandList()
     fHostList->ScrollToTop();
 }
 
+ControlSurfaceUserButtonAssignment* ControlSurfaceButtonAssignmentDialog::ButtonOfRow(const ButtonRow& row) const
+{
+    // The list is not meant to change under the dialog; should it have, search it again.
+    if (row.index < fUserButtons->Size() && (*fUserButtons)[row.index].buttonID == row.buttonID)
+        return &(*fUserButtons)[row.index];
+    return fUserButtons->GetButtonAssignmentForID(row.buttonID);
+}
+
 void ControlSurfaceButtonAssignmentDialog::GetButtonCommandListCellTextForRow(UI_MultiColumnTreeRowPtr row,
                                                                               std::uint32_t columnID,
                                                                               UString& text) const
 {
-    text.clear();
     const auto found = fButtonRows.find(row.get());
-    const ControlSurfaceUserButtonAssignment* assignment =
-        found != fButtonRows.end() ? fUserButtons->GetButtonAssignmentForID(found->second) : nullptr;
-    if (assignment) {
-        if (columnID == fButtonColumnID) {
-            text = assignment->buttonName;
-        } else if (columnID == fAssignedCommandColumnID && !assignment->commandID.empty()) {
+    text = found == fButtonRows.end() ? kEmptyCell : ButtonCellText(found->second, columnID);
+}
+
+const UString& ControlSurfaceButtonAssignmentDialog::ButtonCellText(const ButtonRow& row, std::uint32_t columnID) const
+{
+    if (const ControlSurfaceUserButtonAssignment* assignment = ButtonOfRow(row)) {
+        if (columnID == fButtonColumnID)
+            return SpaceIfEmpty(assignment->buttonName);
+        if (columnID == fAssignedCommandColumnID && !assignment->commandID.empty()) {
             const auto command = fCommandsByID.find(assignment->commandID);
             if (command != fCommandsByID.end())
-                text = command->second->commandName;
+                return SpaceIfEmpty(command->second->commandName);
         }
     }
-    SpaceIfEmpty(text);
+    return kEmptyCell;
 }
 
 void ControlSurfaceButtonAssignmentDialog::GetHostCommandListCellTextForRow(UI_MultiColumnTreeRowPtr row,
                                                                             std::uint32_t columnID,
                                                                             UString& text) const
 {
-    text.clear();
     const auto found = fHostRows.find(row.get());
-    if (found != fHostRows.end() && found->second.command) {
-        const AssignableCommand& command = *found->second.command;
+    text = found == fHostRows.end() ? kEmptyCell : HostCellText(found->second, columnID);
+}
+
+const UString& ControlSurfaceButtonAssignmentDialog::HostCellText(const HostRow& row, std::uint32_t columnID) const
+{
+    if (row.command) {
+        const AssignableCommand& command = *row.command;
         // The flags keep a column never created (identifier 0) from matching.
         if (fHasContexts && columnID == fContextColumnID)
-            text = command.contextName;
-        else if (columnID == fCommandColumnID)
-            text = command.commandName;
-        else if (fHasDescriptions && columnID == fDescriptionColumnID)
-            text = command.description;
+            return SpaceIfEmpty(command.contextName);
+        if (columnID == fCommandColumnID)
+            return SpaceIfEmpty(command.commandName);
+        if (fHasDescriptions && columnID == fDescriptionColumnID)
+            return SpaceIfEmpty(command.description);
     }
-    SpaceIfEmpty(text);
+    return kEmptyCell;
 }
 
 void ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDrawCellOfRow(Quillo::Context* context,
@@ -350,7 +360,8 @@ void ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDrawCellOfRow(Quil
         return;
     UString text;
     GetButtonCommandListCellTextForRow(std::move(row), header->GetColumnAt(columnIndex), text);
-    DrawCellText(context, cellRect, text);
+    if (context)
+        detail::DrawCellText(*context, cellRect, text, /*disabled*/ false, Quillo::kTextTruncation_End);
 }
 
 void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo::Context* context,
@@ -363,7 +374,8 @@ void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo
         return;
     UString text;
     GetHostCommandListCellTextForRow(std::move(row), header->GetColumnAt(columnIndex), text);
-    DrawCellText(context, cellRect, text);
+    if (context)
+        detail::DrawCellText(*context, cellRect, text, /*disabled*/ false, Quillo::kTextTruncation_End);
 }
 
 UString ControlSurfaceButtonAssignmentDialog::OnGetHostCommandListCellText(UI_MultiColumnTreeRowPtr row,
@@ -384,10 +396,8 @@ float ControlSurfaceButtonAssignmentDialog::OnButtonCommandListColumnBestFitWidt
         return 0.0f; // nothing to measure with: the callers' floors apply
     const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(kCellFontNumber), UString(), kCellFontSize);
     float widest = 0.0f;
-    UString text;
     for (const auto& entry : fButtonRows) {
-        GetButtonCommandListCellTextForRow(UI_MultiColumnTreeRowPtr(entry.first),
-                                           columnID, text);
+        const UString& text = ButtonCellText(entry.second, columnID);
         const float width = std::trunc(supplier->GetStringWidth(font, text)) + kCellTextInset + 1.0f;
         widest = std::max(widest, width);
     }
@@ -400,12 +410,32 @@ float ControlSurfaceButtonAssignmentDialog::GetHostCommandListColumnBestFitWidth
     if (!supplier)
         return 0.0f;
     const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(kCellFontNumber), UString(), kCellFontSize);
+    const auto fit = [&](const UString& text) {
+        return std::trunc(supplier->GetStringWidth(font, text)) + kCellTextInset + 1.0f;
+    };
+
+    // Which of the commands' texts the column shows, as HostCellText decides.
+    std::size_t kind = kHostTextKinds;
+    if (fHasContexts && columnID == fContextColumnID)
+        kind = 0;
+    else if (columnID == fCommandColumnID)
+        kind = 1;
+    else if (fHasDescriptions && columnID == fDescriptionColumnID)
+        kind = 2;
+    if (kind == kHostTextKinds)
+        return fHostRows.empty() ? 0.0f : fit(kEmptyCell); // every cell is blank
+
+    // The commands and the font stay as they are while the dialog lives, so each text is
+    // measured once; a refit after a keystroke then reads one number per listed row.
+    if (supplier != fHostWidthsSupplier) {
+        fHostWidths.assign(fAssignableCommands.size() * kHostTextKinds, -1.0f);
+        fHostWidthsSupplier = supplier;
+    }
     float widest = 0.0f;
-    UString text;
-    for (const auto& entry : fHostRows) {
-        GetHostCommandListCellTextForRow(UI_MultiColumnTreeRowPtr(entry.first),
-                                         columnID, text);
-        const float width = std::trunc(supplier->GetStringWidth(font, text)) + kCellTextInset + 1.0f;
+    for (const AssignableCommand* command : fListedCommands) {
+        float& width = fHostWidths[static_cast<std::size_t>(command - fAssignableCommands.data()) * kHostTextKinds + kind];
+        if (width < 0.0f)
+            width = fit(HostCellText(HostRow{command}, columnID));
         widest = std::max(widest, width);
     }
     return widest;
@@ -462,7 +492,7 @@ bool ControlSurfaceButtonAssignmentDialog::OnHostCommandListSelectedRowsBeingDra
         OS_SendData sender(event.GetOSEvent());
         const auto found = fHostRows.find(selected.front().get());
         if (found != fHostRows.end()) {
-            sender.PutAsString(fDragType, found->second.commandID);
+            sender.PutAsString(fDragType, found->second.command->commandID);
             std::uint32_t effect = 0;
             (void)sender.DoDragAndDrop(kDragAllowedEffects, &effect);
         }
@@ -488,7 +518,7 @@ bool ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDropSupport(DropAc
         if (data->row) {
             const auto found = fButtonRows.find(data->row);
             ControlSurfaceUserButtonAssignment* assignment =
-                found != fButtonRows.end() ? fUserButtons->GetButtonAssignmentForID(found->second) : nullptr;
+                found != fButtonRows.end() ? ButtonOfRow(found->second) : nullptr;
             if (assignment) {
                 assignment->commandID = commandID;
                 data->accept = true;
@@ -516,7 +546,7 @@ void ControlSurfaceButtonAssignmentDialog::RemoveSelectedButtonAssignment()
     const auto found = fButtonRows.find(selected.front().get());
     if (found == fButtonRows.end())
         return;
-    ControlSurfaceUserButtonAssignment* assignment = fUserButtons->GetButtonAssignmentForID(found->second);
+    ControlSurfaceUserButtonAssignment* assignment = ButtonOfRow(found->second);
     if (!assignment)
         return;
     assignment->commandID.clear();

@@ -1,17 +1,17 @@
 #include "ControlSurfaceConfigDialog.h"
 
+#include "PluginStrings.h"
+
 #include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
-#include <zorcontrolsurfacehost/StringSuite.h>
 
 #include <zorui/UI_ButtonChangedMessage.h>
 #include <zorui/UI_Callback.h>
 #include <zorui/UI_ControlChangedMessage.h>
 #include <zorui/UI_Dialog.h>
 
-#include <zorcore/ImmutableString.h>
 #include <zorcore/Localizer.h>
 
 #include <algorithm>
@@ -25,40 +25,6 @@ using zorui::UI_ButtonChangedMessage;
 using zorui::UI_ControlChangedMessage;
 
 const char* const kLayoutName = "ControlSurfaceConfig";
-
-// Takes the text of a handle the plug-in handed out and disposes the handle. False (text
-// untouched) when the registry does not know it.
-bool ClaimString(const MIRVASDK_String& handle, zorcore::UString& text)
-{
-    zorcore::ImmutableString claimed;
-    if (!StringSuite::FindAndDeallocate(handle, claimed))
-        return false;
-    text = claimed.ToString();
-    return true;
-}
-
-// Handles registered for one call into the plug-in, released when the call is over, also when
-// registering a later one runs out of memory.
-class CallStrings {
-public:
-    CallStrings() = default;
-    CallStrings(const CallStrings&) = delete;
-    CallStrings& operator=(const CallStrings&) = delete;
-    ~CallStrings()
-    {
-        for (std::size_t i = 0; i < fCount; ++i)
-            StringSuite::Deallocate(fHandles[i]);
-    }
-    const MIRVASDK_String* Add(const zorcore::UString& text)
-    {
-        StringSuite::Allocate(zorcore::ImmutableString::CreateDynamic(std::u16string_view(text)), fHandles[fCount]);
-        return &fHandles[fCount++];
-    }
-
-private:
-    MIRVASDK_String fHandles[3]{};
-    std::size_t fCount = 0;
-};
 
 } // namespace
 
@@ -151,8 +117,8 @@ void ControlSurfaceConfigDialog::OnSettingsButtonChanged(const UI_ButtonChangedM
     }
 }
 
-bool ControlSurfaceConfigDialog::GetUserButtonCommand(MIRVASDK_ControlSurfaceCommand*& command,
-                                                      std::uint32_t& count) const
+bool ControlSurfaceConfigDialog::GetCommandObjectAndButtonCount(MIRVASDK_ControlSurfaceCommand*& command,
+                                                                std::uint32_t& count) const
 {
     if (!fCurrentDevice)
         return false;
@@ -179,7 +145,7 @@ void ControlSurfaceConfigDialog::OnButtonAssignmentsButtonChanged(const UI_Butto
 {
     MIRVASDK_ControlSurfaceCommand* command = nullptr;
     std::uint32_t count = 0;
-    if (!GetUserButtonCommand(command, count))
+    if (!GetCommandObjectAndButtonCount(command, count))
         return;
     const MIRVASDK_ControlSurfaceCommandSuite1* suite = fCurrentDevice->GetControlSurfaceCommandSuite();
 
@@ -193,16 +159,16 @@ void ControlSurfaceConfigDialog::OnButtonAssignmentsButtonChanged(const UI_Butto
         MIRVASDK_String nameHandle{};
         const bool named = suite->GetUserButtonDisplayName &&
                            suite->GetUserButtonDisplayName(command, &idHandle, &nameHandle) == MIRVASDK_Success;
-        if (named && ClaimString(nameHandle, record.buttonName) && suite->GetUserButtonCommand) {
+        if (named && detail::TakePluginString(nameHandle, record.buttonName) && suite->GetUserButtonCommand) {
             MIRVASDK_String dataHandle{};
             MIRVASDK_String commandIDHandle{};
             if (suite->GetUserButtonCommand(command, &idHandle, &dataHandle, &commandIDHandle) == MIRVASDK_Success) {
-                ClaimString(dataHandle, record.commandData);
-                ClaimString(commandIDHandle, record.commandID);
+                detail::TakePluginString(dataHandle, record.commandData);
+                detail::TakePluginString(commandIDHandle, record.commandID);
             }
         }
         // The ID handle is the plug-in's gift in every case, listed or not.
-        const bool identified = ClaimString(idHandle, record.buttonID);
+        const bool identified = detail::TakePluginString(idHandle, record.buttonID);
         if (named && identified)
             records.push_back(std::move(record));
     }
@@ -214,11 +180,10 @@ void ControlSurfaceConfigDialog::OnButtonAssignmentsButtonChanged(const UI_Butto
         // Every button goes back, changed or not; the plug-in's verdict is not ours to show.
         for (std::uint64_t i = 0; i < buttons.Size(); ++i) {
             const ControlSurfaceUserButtonAssignment& button = buttons[i];
-            CallStrings strings;
-            const MIRVASDK_String* buttonID = strings.Add(button.buttonID);
-            const MIRVASDK_String* commandData = strings.Add(button.commandData);
-            const MIRVASDK_String* commandID = strings.Add(button.commandID);
-            (void)suite->SetUserButtonCommand(command, buttonID, commandData, commandID);
+            const detail::CallScopedString buttonID(button.buttonID);
+            const detail::CallScopedString commandData(button.commandData);
+            const detail::CallScopedString commandID(button.commandID);
+            (void)suite->SetUserButtonCommand(command, buttonID.get(), commandData.get(), commandID.get());
         }
     }
     dialog.reset();
@@ -238,7 +203,7 @@ void ControlSurfaceConfigDialog::UpdateButtonAssignmentsButton()
 {
     MIRVASDK_ControlSurfaceCommand* command = nullptr;
     std::uint32_t count = 0;
-    fButtonAssignmentsButton->UI_SetDisabled(!GetUserButtonCommand(command, count));
+    fButtonAssignmentsButton->UI_SetDisabled(!GetCommandObjectAndButtonCount(command, count));
 }
 
 void ControlSurfaceConfigDialog::DefaultCloseCancel()

@@ -53,7 +53,7 @@ private:
 
     // The current device's command object and user-button count; false when any step fails
     // or the count is 0.
-    bool GetUserButtonCommand(MIRVASDK_ControlSurfaceCommand*& command, std::uint32_t& count) const;
+    bool GetCommandObjectAndButtonCount(MIRVASDK_ControlSurfaceCommand*& command, std::uint32_t& count) const;
 
     const std::vector<AssignableCommand>* fAssignableCommands;
     zorcore::RefPtr<zorui::UI_Popup> fDeviceClassPopup;

@@ -1,5 +1,6 @@
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
 
+#include "CellText.h"
 #include "ControlSurfaceConfigDialog.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
@@ -38,10 +39,6 @@ const char* const kDeviceClassColumnTitle = "$$$/zorcontrolsurfacehost/DeviceLis
 
 constexpr float kPositionColumnWidth = 24.0f;
 constexpr float kTypeColumnWidth = 180.0f;
-constexpr float kCellTextInset = 6.0f;
-constexpr float kCellBaselineFromBottom = 4.0f;
-constexpr float kCellFontSize = 11.0f;
-constexpr std::int32_t kCellFontNumber = 0;
 
 } // namespace
 
@@ -157,27 +154,8 @@ void ControlSurfaceListEditor::OnDrawDeviceListCell(Quillo::Context* context, UI
         text = fActiveDevices[position]->GetPluginDisplayString();
     else
         return;
-    DrawCellText(context, cellRect, text, fDeviceList->UI_IsDisabled(), Quillo::kTextTruncation_End);
-}
-
-void ControlSurfaceListEditor::DrawCellText(Quillo::Context* context, const Quillo::FloatRect& cellRect,
-                                            const zorcore::UString& text, bool disabled,
-                                            Quillo::TextTruncation truncation)
-{
-    if (text.empty() || !context)
-        return;
-    Quillo::StateSaver saved(*context);
-    Quillo::UI_ClipToRect(*context, cellRect);
-    const Quillo::SupplierInterface& supplier = context->GetSupplier();
-    const Quillo::Font font = supplier.CreateFont(supplier.GetFontName(kCellFontNumber), zorcore::UString(),
-                                                  kCellFontSize);
-    const Quillo::Brush brush =
-        supplier.CreateSolidBrush(supplier.GetColor(disabled ? Quillo::kColor_DisabledText : Quillo::kColor_Text));
-    const zorcore::UString shown =
-        supplier.TruncateString(font, text, truncation, cellRect.width - kCellTextInset);
-    context->DrawText(shown, brush, font,
-                      Quillo::FloatPoint{cellRect.left + kCellTextInset,
-                                         cellRect.top + cellRect.height - kCellBaselineFromBottom});
+    if (context)
+        detail::DrawCellText(*context, cellRect, text, fDeviceList->UI_IsDisabled(), Quillo::kTextTruncation_End);
 }
 
 void ControlSurfaceListEditor::OnDeviceListRowSelectionChanged(const UI_MultiColumnTree::RowList&)

@@ -1,6 +1,7 @@
 #include "RefApplication.h"
 
 #include "RefCommand.h"
+#include "RefInstallLayout.h"
 #ifdef ZOR_REFAPP_HAS_WINDOW
 #include "RefMainWindow.h"
 #endif
@@ -16,7 +17,7 @@
 #include <quillo/Render.h>
 #include <quillo/Supplier.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 #include <zorcore/Dir.h>
 #include <zorcore/Error.h>
 #include <zorcore/Executor.h>
@@ -28,9 +29,6 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#ifndef ZOR_REFAPP_PLUGIN_DIR
-#define ZOR_REFAPP_PLUGIN_DIR "plugins"
-#endif
 #ifndef ZOR_REFAPP_PREFS_DIR
 #define ZOR_REFAPP_PREFS_DIR "zorrefapp-prefs"
 #endif
@@ -90,10 +88,13 @@ RefApplication::RefApplication(const RefOptions& options, std::FILE* out) : opti
 
 void RefApplication::ResolveFolders()
 {
-    pluginFolder_ = zorcore::UTF8to16(options_.pluginsDir.empty() ? ZOR_REFAPP_PLUGIN_DIR : options_.pluginsDir);
+    const RefInstallLayout layout = RefInstallLayout::Detect();
+    pluginFolder_ = zorcore::UTF8to16(options_.pluginsDir.empty() ? layout.PluginFolder() : options_.pluginsDir);
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (!options_.prefsDir.empty()) {
         zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16(options_.prefsDir));
-    } else if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    } else if ((xdg && *xdg) || layout.Installed()) {
+        // Installed, the settings go where the user's settings go (~/.config without XDG).
         zorcore::Dir::SetApplicationName(u"zorrefapp");
     } else {
         // Without a configured home for settings, stay inside the build tree.
@@ -122,7 +123,8 @@ bool RefApplication::ApplyActivationOptions()
     for (const std::string& id : options_.activate) {
         ControlSurfacePluginPtr plugin = FindOrDiscoverPlugin(id);
         if (!plugin) {
-            std::fprintf(stderr, "zorrefapp: no device with identifier %s\n", id.c_str());
+            std::fprintf(stderr, "zorrefapp: no device with identifier %s in %s\n", id.c_str(),
+                         zorcore::UTF16to8(pluginFolder_).c_str());
             ok = false;
         } else if (std::find(active.begin(), active.end(), plugin) == active.end()) {
             active.push_back(plugin);
@@ -419,7 +421,8 @@ int RefApplication::Run()
     if (firstRun) {
         // Nothing is known yet: look at every module once and start with the OSC surface on.
         if (options_.oscPort)
-            firstRunOscSettings_ = "port=" + std::to_string(*options_.oscPort) + "\n";
+            firstRunOscSettings_ =
+                "port=" + (*options_.oscPort ? std::to_string(*options_.oscPort) : std::string("auto")) + "\n";
         if (ControlSurfacePluginPtr osc = FindOrDiscoverPlugin(kOscPluginID)) {
             RefHost::PluginList active = registry.GetActivePlugins();
             if (std::find(active.begin(), active.end(), osc) == active.end()) {
@@ -427,7 +430,9 @@ int RefApplication::Run()
                 registry.SetActivePlugins(active);
             }
         } else {
-            std::fprintf(stderr, "zorrefapp: no OSC surface in %s\n", zorcore::UTF16to8(pluginFolder_).c_str());
+            // Not an error: a folder of other devices is fine; they are activated by choice.
+            std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID does)\n",
+                         zorcore::UTF16to8(pluginFolder_).c_str());
         }
         firstRunOscSettings_.clear();
     }
@@ -440,8 +445,18 @@ int RefApplication::Run()
             Notice(message);
     }
     for (const auto& [button, command] : options_.assignButtons) {
-        if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
-            std::fprintf(stderr, "zorrefapp: no connected surface has a button %s\n", button.c_str());
+        if (!FindRefCommand(command)) {
+            std::fprintf(stderr, "zorrefapp: --assign-button %s=%s: no command %s; the commands are: %s\n",
+                         button.c_str(), command.c_str(), command.c_str(), RefCommandIDs().c_str());
+            exitCode = 2;
+        } else if (host_->AssignButton(zorcore::UTF8to16(button), zorcore::UTF8to16(command)) == 0) {
+            std::string buttons;
+            for (const std::string& id : host_->ButtonIDs())
+                buttons += (buttons.empty() ? "" : ", ") + id;
+            std::fprintf(stderr, "zorrefapp: --assign-button %s=%s: no connected surface has a button %s; %s%s\n",
+                         button.c_str(), command.c_str(), button.c_str(),
+                         buttons.empty() ? "no connected surface has user buttons" : "the buttons are: ",
+                         buttons.c_str());
             exitCode = 2;
         }
     }

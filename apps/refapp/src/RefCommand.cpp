@@ -42,6 +42,30 @@ const std::vector<RefCommand>& RefCommandList()
     return commands;
 }
 
+const RefCommand* FindRefCommand(const std::string& commandID)
+{
+    for (const RefCommand& c : RefCommandList())
+        if (c.commandID == commandID)
+            return &c;
+    return nullptr;
+}
+
+void WriteRefCommandList(std::FILE* out)
+{
+    for (const RefCommand& c : RefCommandList())
+        std::fprintf(out, "%s\t%s\t%s\t%s\n", c.commandID.c_str(), c.commandName.c_str(), c.contextName.c_str(),
+                     c.description.c_str());
+    std::fflush(out);
+}
+
+std::string RefCommandIDs()
+{
+    std::string ids;
+    for (const RefCommand& c : RefCommandList())
+        ids += (ids.empty() ? "" : ", ") + c.commandID;
+    return ids;
+}
+
 std::vector<zorcontrolsurfacehost::AssignableCommand> RefAssignableCommands()
 {
     std::vector<zorcontrolsurfacehost::AssignableCommand> out;

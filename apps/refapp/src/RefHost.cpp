@@ -165,6 +165,21 @@ std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcor
     return assigned;
 }
 
+std::vector<std::string> RefHost::ButtonIDs() const
+{
+    std::lock_guard lock(connectionsMutex_);
+    std::vector<std::string> ids;
+    for (const Connection& connection : connections_) {
+        const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
+        for (MIRVASDK_U32 i = 0; i < count; ++i) {
+            const std::string id = zorcore::UTF16to8(connection.command.GetUserButtonIDAtIndex(i));
+            if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        }
+    }
+    return ids;
+}
+
 zorcontrolsurfacehost::ControlSurfaceUserButtons RefHost::ButtonsOf(const Connection& connection)
 {
     std::vector<zorcontrolsurfacehost::ControlSurfaceUserButtonAssignment> buttons;

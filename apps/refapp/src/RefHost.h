@@ -53,6 +53,8 @@ public:
     void SetNoticeHandler(std::function<void(const std::string&)> handler) { notice_ = std::move(handler); }
     // Binds a user button of every connected surface that has it; returns how many did.
     std::size_t AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID);
+    // The user-button identifiers of the connected surfaces, each once, in order.
+    std::vector<std::string> ButtonIDs() const;
 
     // The user-button file: Load puts the commands it names onto the buttons of every
     // connected surface (false when the file is missing or unreadable, or no surface has

@@ -16,8 +16,13 @@ MIRVASDK_Result RefMarkers::GetMarkerName(MIRVASDK_U32 index, MIRVASDK_U32 maxLe
     if (!model_.GetMarkerName(index, name))
         return MIRVASDK_BadParameter;
     outName = zorcore::UTF8to16(name);
-    if (maxLength != 0 && outName.size() > maxLength)
-        outName.resize(maxLength);
+    if (maxLength != 0 && outName.size() > maxLength) {
+        // Never keep half of a surrogate pair.
+        std::size_t cut = maxLength;
+        if ((outName[cut - 1] & 0xFC00) == 0xD800)
+            --cut;
+        outName.resize(cut);
+    }
     return MIRVASDK_Success;
 }
 

@@ -12,16 +12,19 @@ const char* RefOptions::Usage()
 {
     return "usage: zorrefapp [options]\n"
            "  --list-devices          list the known control surfaces and exit\n"
+           "  --list-commands         list the commands a user button can run and exit\n"
            "  --editor-picture FILE   write the device list editor, as it opens, to FILE (PNG) and exit\n"
            "  --activate ID           make the device with this identifier active\n"
            "  --deactivate ID         make it inactive\n"
            "  --seconds N             run for N seconds, then shut down (default: until Ctrl-C)\n"
            "  --prefs DIR             preferences folder (default: $XDG_CONFIG_HOME/zorrefapp,\n"
-           "                          else a folder in the build tree)\n"
-           "  --plugins DIR           plug-in folder (default: the built plug-ins)\n"
-           "  --osc-port N            UDP port of the OSC surface on its first start (default 3819)\n"
+           "                          else a folder in the build tree; installed: ~/.config/zorrefapp)\n"
+           "  --plugins DIR           plug-in folder (default: the built plug-ins; installed: the\n"
+           "                          installed ones, lib/zorcontrolsurfacehost/plugins)\n"
+           "  --osc-port N            UDP port of the OSC surface on its first start (default 3819;\n"
+           "                          auto: any free port, printed when the surface listens)\n"
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
-           "                          to the command CMD (e.g. transport.gotoStart)\n"
+           "                          to the command CMD (e.g. transport.gotoStart; see --list-commands)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
            "  --window                show the session in a window on the X display ($DISPLAY),\n"
            "                          with the device list editor behind \"Control Surfaces...\"\n"
@@ -48,6 +51,8 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.help = true;
         } else if (arg == "--list-devices") {
             out.listDevices = true;
+        } else if (arg == "--list-commands") {
+            out.listCommands = true;
         } else if (arg == "--window") {
             out.window = true;
         } else if (arg == "--editor-picture") {
@@ -76,10 +81,10 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
         } else if (arg == "--osc-port") {
             if (!value(text))
                 return false;
-            unsigned port = 0;
+            unsigned port = 0; // "auto": any free port, told on the output
             const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-            if (ec != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535) {
-                error = "--osc-port wants a port from 1 to 65535";
+            if (text != "auto" && (ec != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)) {
+                error = "--osc-port wants a port from 1 to 65535, or auto";
                 return false;
             }
             out.oscPort = static_cast<std::uint16_t>(port);

@@ -12,6 +12,7 @@ namespace zorrefapp {
 struct RefOptions {
     bool help = false;
     bool listDevices = false;
+    bool listCommands = false;
     // A main window on the X display instead of the status line.
     bool window = false;
     // Where to write a picture of the device list editor (PNG); empty: none.

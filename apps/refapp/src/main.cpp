@@ -1,4 +1,5 @@
 #include "RefApplication.h"
+#include "RefCommand.h"
 #include "RefOptions.h"
 
 #include <cstdio>
@@ -13,6 +14,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(zorrefapp::RefOptions::Usage(), stdout);
+        return 0;
+    }
+    if (options.listCommands) {
+        zorrefapp::WriteRefCommandList(stdout);
         return 0;
     }
     return zorrefapp::RefApplication(options).Run();

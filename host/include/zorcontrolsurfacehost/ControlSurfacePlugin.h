@@ -27,7 +27,8 @@ public:
     // suites. Returns whether all of that succeeded; never throws.
     bool Load(unsigned long hostID);
     // Releases the suites, deletes the instance and shuts the module down. The module stays
-    // mapped; only the handle is forgotten. Does not disconnect.
+    // mapped: GetOSModule is null afterwards, and a later Load reuses the mapping without
+    // asking the loader again. Does not disconnect.
     void Unload();
 
     bool IsLoaded() const { return loaded_; }
@@ -98,6 +99,10 @@ private:
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;
     std::string loadError_;
+    // The module as first mapped and its entry function; kept by Unload, which only forgets
+    // module_.
+    zorcore::ModuleHandle mappedModule_ = nullptr;
+    void* mappedEntryPoint_ = nullptr;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;

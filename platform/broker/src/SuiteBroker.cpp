@@ -1,11 +1,11 @@
 // The process-wide suite broker behind PKBasicSuite and "PK Suites Suite" version 2.
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <tuple>
 
@@ -104,17 +104,25 @@ public:
         return PK_Success;
     }
 
+    // The highest minor version of this major version in the global list, or its end.
+    auto NewestLocked(const char* name, int32_t major) -> decltype(SuiteListImpl::suites)::iterator
+    {
+        auto it = global_.suites.upper_bound(SuiteKey{name, major, INT32_MAX});
+        if (it == global_.suites.begin())
+            return global_.suites.end();
+        --it;
+        if (it->first.name != name || it->first.major != major)
+            return global_.suites.end();
+        return it;
+    }
+
     PKResult AcquireNewest(const char* name, int32_t major, const void** table)
     {
         if (!name || !table)
             return PK_BadParameter;
         std::lock_guard lock(mutex_);
-        // Highest minor version of this major version in the global list.
-        auto it = global_.suites.upper_bound(SuiteKey{name, major, INT32_MAX});
-        if (it == global_.suites.begin())
-            return PK_SuiteNotFound;
-        --it;
-        if (it->first.name != name || it->first.major != major)
+        const auto it = NewestLocked(name, major);
+        if (it == global_.suites.end())
             return PK_SuiteNotFound;
         ++it->second.acquired;
         *table = it->second.table;
@@ -141,11 +149,8 @@ public:
         if (!name)
             return PK_BadParameter;
         std::lock_guard lock(mutex_);
-        auto it = global_.suites.upper_bound(SuiteKey{name, major, INT32_MAX});
-        if (it == global_.suites.begin())
-            return PK_SuiteNotFound;
-        --it;
-        if (it->first.name != name || it->first.major != major || it->second.acquired == 0)
+        const auto it = NewestLocked(name, major);
+        if (it == global_.suites.end() || it->second.acquired == 0)
             return PK_SuiteNotFound;
         --it->second.acquired;
         return PK_Success;
@@ -188,7 +193,7 @@ private:
 
     std::mutex mutex_;
     SuiteListImpl global_;
-    std::set<SuiteListImpl*> lists_;
+    std::unordered_set<SuiteListImpl*> lists_; // checked on every call: a hash, not a tree walk
 };
 
 extern "C" {

@@ -2,6 +2,7 @@
 target_sources(zorcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/xml/AbstractParseHandler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/xml/AbstractDocParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/xml/HardenedExpatParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/xml/ExpatDocParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/xml/XMLUtils.cpp
 )

@@ -5,17 +5,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
+#include <filesystem>
 #include <mutex>
 #include <pwd.h>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
 namespace zorcore {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 std::mutex& PrefDirMutex()
 {
@@ -83,10 +85,10 @@ struct Dir::FileIterator::State {
             if (name.size() < filter.size() || name.compare(name.size() - filter.size(), filter.size(), filter) != 0)
                 continue;
             const UString path = JoinPath(folder, UTF8to16(name));
-            struct stat info {};
             // Entries that vanished since the folder was read, or cannot be inspected, are
-            // passed over; stat follows links, so links to files count as files.
-            if (::stat(detail::NativePath(path).c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            // passed over; the test follows links, so links to files count as files.
+            std::error_code error;
+            if (!fs::is_regular_file(fs::path(detail::NativePath(path)), error))
                 continue;
             out = File(path);
             return true;
@@ -132,8 +134,8 @@ bool Dir::Exists() const
 {
     if (path_.empty())
         return false;
-    struct stat info {};
-    return ::stat(detail::NativePath(path_).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::error_code error;
+    return fs::is_directory(fs::path(detail::NativePath(path_)), error);
 }
 
 void Dir::Create() const
@@ -142,23 +144,13 @@ void Dir::Create() const
         "$$$/zorcore/files/Error/CreateFolderFailed=The folder \"^1\" could not be created.";
     if (path_.empty())
         detail::ThrowFileError(kCreateFailed, ENOENT, path_);
-    const std::string native = detail::NativePath(path_);
-    // Create each missing ancestor in turn, from the root down.
-    std::size_t pos = 0;
-    for (;;) {
-        pos = native.find('/', pos + 1);
-        const std::string prefix = native.substr(0, pos);
-        if (!prefix.empty()) {
-            if (::mkdir(prefix.c_str(), 0777) != 0) {
-                const int error = errno;
-                struct stat info {};
-                // Someone else may create it at the same moment; a folder there is success.
-                if (::stat(prefix.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-                    detail::ThrowFileError(kCreateFailed, error == EEXIST ? ENOTDIR : error, path_);
-            }
-        }
-        if (pos == std::string::npos)
-            break;
+    // Every missing ancestor too. Someone else creating a folder at the same moment is
+    // success; anything but a folder in the way is not.
+    std::error_code error;
+    fs::create_directories(fs::path(detail::NativePath(path_)), error);
+    if (error) {
+        const int code = error.value() == EEXIST ? ENOTDIR : error.value();
+        detail::ThrowFileError(kCreateFailed, code, path_);
     }
 }
 
@@ -178,25 +170,22 @@ Dir::FileIterator Dir::BeginFiles(bool includeHidden, const std::function<bool()
     // may have removed, and an empty walk is the useful answer there.
     if (path_.empty())
         return FileIterator();
-    DIR* folder = ::opendir(detail::NativePath(path_).c_str());
-    if (folder == nullptr)
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(detail::NativePath(path_)), error);
+    if (error)
         return FileIterator();
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (entry == nullptr)
-            break; // end, or a read error: keep what was read
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
+    // A read error ends the listing: keep what was read.
+    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+        std::string name = entries->path().filename().native();
         // A name that is not UTF-8 cannot be named through the UTF-16 paths of this API.
         if (!IsValidUTF8(name))
             continue;
-        if (entry->d_type == DT_DIR)
+        // The entry's own type, known from the listing without a look at the disk.
+        std::error_code typeError;
+        if (entries->symlink_status(typeError).type() == fs::file_type::directory)
             continue;
         state->names.push_back(std::move(name));
     }
-    ::closedir(folder);
     std::sort(state->names.begin(), state->names.end());
 
     FileIterator it;

@@ -1,5 +1,7 @@
 #include <zorcore/Module.h>
 
+#include "UniqueFd.h"
+
 #include <cerrno>
 #include <cstring>
 #include <elf.h>
@@ -58,21 +60,7 @@ bool Within(std::uint64_t offset, std::uint64_t size, std::uint64_t limit)
     return offset <= limit && size <= limit - offset;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
+using Fd = detail::UniqueFd;
 
 } // namespace
 

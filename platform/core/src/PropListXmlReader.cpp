@@ -1,14 +1,12 @@
 #include "PropListXmlForm.h"
+#include "xml/HardenedExpatParser.h"
 
 #include <zorcore/Error.h>
 #include <zorcore/PropList.h>
 
-#include <expat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +16,15 @@ namespace zorcore {
 namespace {
 
 using namespace proplistxml;
+using xml::HardenedExpatParser;
+
+HardenedExpatParser::Options ParserOptions()
+{
+    // A property list has no use for a DTD: any document type declaration is refused.
+    HardenedExpatParser::Options options;
+    options.refuseDoctype = true;
+    return options;
+}
 
 // Builds the list from expat's events. Any departure from the expected shape stops the parser
 // with a message; nothing of a failed document is returned. Value elements other than the six
@@ -25,19 +32,11 @@ using namespace proplistxml;
 // them on the next save.
 class PropListXmlReader {
 public:
-    PropListXmlReader() : parser_(XML_ParserCreate(nullptr))
+    PropListXmlReader() : parser_(this, ParserOptions())
     {
-        if (!parser_)
-            throw std::bad_alloc();
-        XML_SetUserData(parser_, this);
-        XML_SetElementHandler(parser_, &OnStart, &OnEnd);
-        XML_SetCharacterDataHandler(parser_, &OnText);
-        // A property list has no use for a DTD; refusing it rules out entity expansion and
-        // every kind of external entity. No external entity handler is installed either.
-        XML_SetStartDoctypeDeclHandler(parser_, &OnDoctype);
-        XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetElementHandler(parser_.Raw(), &OnStart, &OnEnd);
+        XML_SetCharacterDataHandler(parser_.Raw(), &OnText);
     }
-    ~PropListXmlReader() { XML_ParserFree(parser_); }
     PropListXmlReader(const PropListXmlReader&) = delete;
     PropListXmlReader& operator=(const PropListXmlReader&) = delete;
 
@@ -47,17 +46,8 @@ public:
             Throw("the document is too large");
         if (!data && size != 0)
             Throw("no data");
-        constexpr std::size_t kChunk = std::size_t{1} << 24;
-        std::size_t done = 0;
-        do {
-            const std::size_t n = std::min(kChunk, size - done);
-            const bool last = done + n == size;
-            if (XML_Parse(parser_, data ? data + done : "", static_cast<int>(n), last ? XML_TRUE : XML_FALSE) !=
-                    XML_STATUS_OK ||
-                stopped_)
-                ThrowParseError();
-            done += n;
-        } while (done < size);
+        if (!parser_.FeedAll(std::string_view(data ? data : "", size)))
+            ThrowParseError();
         if (!frames_.empty() || !sawRoot_)
             Throw("the document ends early");
         return std::move(result_);
@@ -83,29 +73,15 @@ private:
 
     [[noreturn]] void ThrowParseError()
     {
-        if (pending_)
-            std::rethrow_exception(pending_);
-        const auto line = static_cast<std::int64_t>(XML_GetCurrentLineNumber(parser_));
-        const auto column = static_cast<std::int64_t>(XML_GetCurrentColumnNumber(parser_));
-        std::string what = failure_ ? *failure_ : std::string(XML_ErrorString(XML_GetErrorCode(parser_)));
-        Throw(what + " (line " + std::to_string(line) + ")", line, column);
+        parser_.RethrowPending();
+        const auto line = static_cast<std::int64_t>(parser_.Line());
+        const auto column = static_cast<std::int64_t>(parser_.Column());
+        Throw(parser_.ErrorText() + " (line " + std::to_string(line) + ")", line, column);
     }
 
-    void Fail(std::string what)
-    {
-        if (stopped_)
-            return;
-        failure_ = std::move(what);
-        Stop();
-    }
+    void Fail(std::string what) { parser_.Stop(1, std::move(what)); }
 
-    void Stop() noexcept
-    {
-        stopped_ = true;
-        XML_StopParser(parser_, XML_FALSE);
-    }
-
-    static PropListXmlReader& Self(void* userData) { return *static_cast<PropListXmlReader*>(userData); }
+    static PropListXmlReader& Self(void* userData) { return HardenedExpatParser::OwnerOf<PropListXmlReader>(userData); }
 
     static const char* Attribute(const XML_Char** atts, std::string_view name)
     {
@@ -115,25 +91,13 @@ private:
         return nullptr;
     }
 
-    // Nothing may unwind through expat's C frames: an exception from building the list (out
-    // of memory) stops the parser and is rethrown once XML_Parse has returned.
+    // An exception from building the list (out of memory) stops the parser and is rethrown
+    // once expat has returned.
     template <typename F>
     static void Guarded(void* userData, F&& f)
     {
         auto& self = Self(userData);
-        if (self.stopped_)
-            return;
-        try {
-            f(self);
-        } catch (...) {
-            self.pending_ = std::current_exception();
-            self.Stop();
-        }
-    }
-
-    static void XMLCALL OnDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
-    {
-        Guarded(userData, [](PropListXmlReader& self) { self.Fail("document type declarations are not accepted"); });
+        self.parser_.Guard([&] { f(self); });
     }
 
     static void XMLCALL OnStart(void* userData, const XML_Char* name, const XML_Char** atts)
@@ -367,14 +331,11 @@ private:
         return out;
     }
 
-    XML_Parser parser_;
+    HardenedExpatParser parser_;
     PropList result_;
     std::vector<Frame> frames_;
     std::size_t listDepth_ = 0;
     bool sawRoot_ = false;
-    std::optional<std::string> failure_;
-    std::exception_ptr pending_;
-    bool stopped_ = false;
 };
 
 } // namespace

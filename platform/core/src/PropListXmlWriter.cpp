@@ -3,6 +3,7 @@
 #include <zorcore/Error.h>
 #include <zorcore/PropList.h>
 #include <zorcore/SafeSave.h>
+#include <zorcore/xml/XMLUtils.h>
 
 #include <utf8.h>
 
@@ -53,26 +54,6 @@ bool IsPlainXmlText(std::u16string_view utf16)
     return true;
 }
 
-void AppendEscaped(std::string& out, std::string_view text)
-{
-    std::size_t plain = 0; // start of the run not yet copied
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i]) {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        // A raw CR would come back as LF: XML normalises line ends.
-        case '\r': entity = "&#13;"; break;
-        default: continue;
-        }
-        out.append(text, plain, i - plain);
-        out += entity;
-        plain = i + 1;
-    }
-    out.append(text, plain);
-}
-
 void AppendHex(std::string& out, std::string_view bytes)
 {
     for (char ch : bytes) {
@@ -97,7 +78,7 @@ void AppendTextElement(std::string& out, const char* tag, std::string_view utf8)
     out += tag;
     if (IsPlainXmlText(utf8)) {
         out += '>';
-        AppendEscaped(out, utf8);
+        xml::utils::AppendEscaped(out, utf8, xml::utils::EscapeFor::kElementText);
     } else {
         out += " encoding='hex'>";
         AppendHex(out, utf8);
@@ -111,7 +92,7 @@ void AppendUStringElement(std::string& out, const UString& text)
 {
     if (IsPlainXmlText(text)) {
         out += "<ustring>";
-        AppendEscaped(out, UTF16to8(text));
+        xml::utils::AppendEscaped(out, UTF16to8(text), xml::utils::EscapeFor::kElementText);
     } else {
         out += "<ustring encoding='hex'>";
         AppendHex(out, text);

@@ -241,6 +241,9 @@ void UI_MultiColumnTree::RemoveAllRows(bool notifySelection)
     bool selectionChanged = false;
     RowList rows;
     rows.swap(fRows);
+    // A list emptied to be filled again mostly gets as many rows: growing from nothing would
+    // reallocate it over and over.
+    fRows.reserve(rows.size());
     for (auto& row : rows) {
         row->fParent = nullptr;
         DetachRow(row.get(), selectionChanged);

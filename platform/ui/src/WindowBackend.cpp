@@ -1,5 +1,6 @@
 #include <zorui/WindowBackend.h>
 
+#include <zorui/EventQueue.h>
 #include <zorui/OS_Window.h>
 
 #include "WindowSystem.h"
@@ -9,13 +10,11 @@ namespace zorui {
 namespace {
 thread_local WindowBackend* t_backend = nullptr;
 
-void DeliverEvent(OS_Window& window, const WindowSystem::Event& event)
+// A modal run or a drag that is taking events handles them in order; otherwise nobody would.
+void DispatchUnlessNested()
 {
-    WindowSystem& system = WindowSystem::Current();
-    system.Post(window.GetPlatformWindow(), event);
     if (!WindowBackend::IsEventLoopNested())
-        while (system.DispatchNext()) {
-        }
+        EventQueue::DispatchAll();
 }
 } // namespace
 
@@ -37,12 +36,14 @@ void WindowBackend::SetCurrent(WindowBackend* backend)
 
 void WindowBackend::Deliver(OS_Window& window, const MouseEvent& event)
 {
-    DeliverEvent(window, event);
+    EventQueue::Post(window, event);
+    DispatchUnlessNested();
 }
 
 void WindowBackend::Deliver(OS_Window& window, const KeyboardEvent& event)
 {
-    DeliverEvent(window, event);
+    EventQueue::Post(window, event);
+    DispatchUnlessNested();
 }
 
 bool WindowBackend::IsEventLoopNested()

@@ -22,10 +22,11 @@ struct PlatformWindow {
 };
 
 // The headless window system of one thread: a queue of input events addressed to windows, fed
-// by the test driver (or anything else that plays the user), and the stack of modal runs.
+// through EventQueue by the test driver (or anything else that plays the user), and the stack
+// of modal runs. Internal to the toolkit: not exported.
 // Events to a window other than the front modal dialog are dropped, as a modal run blocks
 // the other windows.
-class ZORUI_API WindowSystem {
+class WindowSystem {
 public:
     using Event = std::variant<MouseEvent, KeyboardEvent>;
     struct QueuedEvent {

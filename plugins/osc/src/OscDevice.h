@@ -24,7 +24,9 @@ public:
     bool Start(std::uint16_t port);
     void Stop();
     bool IsRunning() const { return thread_.joinable(); }
+    // The port as configured (0: any free port) and the one actually bound.
     std::uint16_t GetListeningPort() const { return port_; }
+    std::uint16_t GetBoundPort() const { return endpoint_.LocalPort(); }
 
     OscSurfaceCore& Core() { return core_; }
     const OscSurfaceCore& Core() const { return core_; }

@@ -78,7 +78,10 @@ OscSettings OscSettings::Parse(const std::string& text)
         const std::string_view key = line.substr(0, eq);
         const std::string_view value = line.substr(eq + 1);
         if (key == "port") {
-            ParsePort(value, settings.port, false);
+            if (value == "auto")
+                settings.port = 0; // any free port, chosen at each start
+            else
+                ParsePort(value, settings.port, false);
         } else if (key == "feedback_port") {
             ParsePort(value, settings.feedbackPort, true);
         } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
@@ -92,7 +95,7 @@ OscSettings OscSettings::Parse(const std::string& text)
 
 std::string OscSettings::Format() const
 {
-    std::string out = "port=" + std::to_string(port) + "\n";
+    std::string out = "port=" + (port == 0 ? std::string("auto") : std::to_string(port)) + "\n";
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::string key = "button" + std::to_string(i + 1);

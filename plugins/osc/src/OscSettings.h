@@ -20,6 +20,7 @@ struct OscSettings {
         friend bool operator==(const Button&, const Button&) = default;
     };
 
+    // 0 ("port=auto"): any free port, chosen by the system each time the surface listens.
     std::uint16_t port = kDefaultPort;
     // 0: feedback goes to the client that last wrote to the surface.
     std::uint16_t feedbackPort = 0;

@@ -470,7 +470,8 @@ void OscSurfaceCore::SetTransportLamp(OscTransportLamp lamp, bool on)
 
 void OscSurfaceCore::SetTimeDisplay(std::uint32_t kind, const std::string& text)
 {
-    if (kind != 0)
+    // /position/smpte carries timecode only.
+    if (kind != ZORREFAPP_TIME_DISPLAY_TIMECODE)
         return;
     std::lock_guard lock(mutex_);
     if (text == timeDisplay_)

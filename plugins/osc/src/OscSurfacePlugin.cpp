@@ -84,6 +84,8 @@ void OscSurfacePlugin::Listen()
     // The one thing a user must hear about: the surface is deaf until the port is free.
     if (!device_.Start(port))
         std::fprintf(stderr, "OSC surface: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
+    else if (port == 0) // "port=auto": whoever asked for any free port needs to hear which
+        std::fprintf(stderr, "OSC surface: listening on 127.0.0.1:%u\n", static_cast<unsigned>(device_.GetBoundPort()));
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)

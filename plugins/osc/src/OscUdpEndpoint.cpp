@@ -46,6 +46,16 @@ bool OscUdpEndpoint::IsOpen() const
     return fd_ >= 0;
 }
 
+std::uint16_t OscUdpEndpoint::LocalPort() const
+{
+    std::lock_guard lock(mutex_);
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return 0;
+    return ntohs(address.sin_port);
+}
+
 std::size_t OscUdpEndpoint::Receive(void* buffer, std::size_t capacity, int timeoutMs, OscPeer& from)
 {
     int fd;

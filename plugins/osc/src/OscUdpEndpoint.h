@@ -22,6 +22,8 @@ public:
     bool Open(std::uint16_t port);
     void Close();
     bool IsOpen() const;
+    // The port the socket is bound to (the one the system chose for port 0); 0 when closed.
+    std::uint16_t LocalPort() const;
 
     // Waits up to timeoutMs for one datagram. Returns its size (0 when none came); a
     // datagram longer than capacity is reported with its full length and must be dropped.

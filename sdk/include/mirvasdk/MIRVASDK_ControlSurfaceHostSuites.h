@@ -2,8 +2,14 @@
  * Host suites: what a plug-in calls to drive the application. Each is published in the
  * broker's global list under its name with versions 1 and 1.
  *
- * Threads: any. Each entry runs the application's handler on the calling thread, inside
- * the call; the host takes no lock and changes no thread.
+ * Acquire each with PK_ACQUIRE_SUITE(suites, NULL, name, 1, 1, &table) (or the basic suite)
+ * from EntryPoint on; the tables stay published and valid until the process ends.
+ *
+ * Threads: every entry of every suite here may be called from any thread, the plug-in's own
+ * device thread included, also concurrently. Each entry runs the application's handler on
+ * the calling thread, inside the call; the host takes no lock (but the string registry's)
+ * and changes no thread. Whether a handler is safe to call concurrently is the
+ * application's promise (its profile header says so).
  *
  * Arguments: "out" pointers are filled by the host only when the result is 0. Entries
  * marked (string) return text through an out handle: it must not be null (else
@@ -11,6 +17,16 @@
  * the handle with DisposeString. Plain out pointers are not tested: pass valid ones.
  * A result of the application's handler is returned unchanged; an unhandled entry
  * returns MIRVASDK_Unimplemented.
+ *
+ * References: the first argument is a reference the host gave the plug-in (Connect's host
+ * argument, or one of GetCommandRef..GetTransportRef); it is valid from Connect until the
+ * plug-in's Disconnect returns, and is never tested by the host.
+ *
+ * Application-defined numbers: channel identifiers and indexes, state selectors, flags,
+ * modes, component and parameter numbers, time-display kinds, and the meaning and unit of
+ * every maxLength argument pass through the host library unchanged; the application's
+ * profile header defines them. For the reference application, maxLength counts UTF-16 code
+ * units (0: no limit) and a cut never splits a surrogate pair.
  */
 #ifndef MIRVASDK_CONTROLSURFACEHOSTSUITES_H
 #define MIRVASDK_CONTROLSURFACEHOSTSUITES_H
@@ -30,9 +46,9 @@ MIRVASDK_EXTERN_C_BEGIN
 #define kMIRVASDK_ControlSurfaceHostCommandSuiteVersion1 1
 #define kMIRVASDK_ControlSurfaceHostMarkerSuiteVersion1 1
 
-/* "MIRVASDK ControlSurfaceHost Suite": the host object handed to Connect. */
+/* "MIRVASDK ControlSurfaceHost Suite": the host object handed to Connect. Each entry writes
+ * the channel reference on result 0; a reference is valid while the plug-in is connected. */
 typedef struct MIRVASDK_ControlSurfaceHostSuite1 {
-    /* 1..4: the host object's channel references; valid while the plug-in is connected. */
     MIRVASDK_Result (*GetCommandRef)(MIRVASDK_ControlSurfaceHost* host, MIRVASDK_ControlSurfaceHostCommand** outCommand);
     MIRVASDK_Result (*GetMarkerRef)(MIRVASDK_ControlSurfaceHost* host, MIRVASDK_ControlSurfaceHostMarker** outMarker);
     MIRVASDK_Result (*GetMixerRef)(MIRVASDK_ControlSurfaceHost* host, MIRVASDK_ControlSurfaceHostMixer** outMixer);
@@ -57,11 +73,13 @@ typedef struct MIRVASDK_ControlSurfaceHostTransportSuite1 {
     MIRVASDK_Result (*ShuttleLeft)(MIRVASDK_ControlSurfaceHostTransport* transport);   /* 13 */
     MIRVASDK_Result (*ShuttleStop)(MIRVASDK_ControlSurfaceHostTransport* transport);   /* 14 */
     MIRVASDK_Result (*ShuttleRight)(MIRVASDK_ControlSurfaceHostTransport* transport);  /* 15 */
-    /* 16. Two wheel values and a flag byte, passed through as given. */
+    /* 16. Two wheel values and a flag byte, passed through as given (their meaning is the
+     *     application's profile). */
     MIRVASDK_Result (*JogDial)(MIRVASDK_ControlSurfaceHostTransport* transport, MIRVASDK_F32 value1,
                                MIRVASDK_F32 value2, MIRVASDK_U8 flag);
-    /* 17. (string) The time display. ioKind is passed to the application as it is (it may
-     *     read and update it); the U32 is a further selector. */
+    /* 17. (string) The time display. ioKind (a time-display kind of the application's
+     *     profile) is handed to the application as it is, which may read and update it; the
+     *     U32 is a further selector of the application's. The plug-in disposes *outText. */
     MIRVASDK_Result (*GetTimeDisplayString)(MIRVASDK_ControlSurfaceHostTransport* transport, MIRVASDK_U32* ioKind,
                                             MIRVASDK_U32 selector, MIRVASDK_String* outText);
     MIRVASDK_Result (*GetRecordState)(MIRVASDK_ControlSurfaceHostTransport* transport, MIRVASDK_U8* outState); /* 18 */
@@ -98,17 +116,22 @@ typedef struct MIRVASDK_ControlSurfaceHostMixerSuite1 {
                                        MIRVASDK_F32* outValue);                                            /* 16 */
     MIRVASDK_Result (*GetChannelNumChannels)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                              MIRVASDK_U32* outCount);                                      /* 17 */
-    /* 18. Fills as many F32 values as the application reports for the channel. */
+    /* 18. Meter levels of a channel into the caller's array. count is the array's length in
+     *     F32 values and bounds what is written: an application writes no more than count
+     *     values (the reference application writes exactly count and refuses a count above
+     *     GetChannelNumChannels). The host passes all three through and does not test
+     *     outValues. */
     MIRVASDK_Result (*GetChannelMeterValues)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                              MIRVASDK_U32 count, MIRVASDK_F32* outValues);
     MIRVASDK_Result (*GetChannelPanType)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                          MIRVASDK_U32* outPanType);                                        /* 19 */
-    /* 20. (string) */
+    /* 20. (string) The channel's name, cut to maxLength (the application's unit, 0: no
+     *     limit). The plug-in disposes *outName. */
     MIRVASDK_Result (*GetChannelName)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                       MIRVASDK_U32 maxLength, MIRVASDK_String* outName);
     MIRVASDK_Result (*HasComponent)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                     MIRVASDK_U32 component, MIRVASDK_U8* outHas);                          /* 21 */
-    /* 22. (string) */
+    /* 22. (string) A component's name, cut to maxLength; the plug-in disposes it. */
     MIRVASDK_Result (*GetComponentName)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                         MIRVASDK_U32 component, MIRVASDK_U32 maxLength, MIRVASDK_String* outName);
     MIRVASDK_Result (*SetComponentBypass)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
@@ -117,11 +140,12 @@ typedef struct MIRVASDK_ControlSurfaceHostMixerSuite1 {
                                           MIRVASDK_U32 component, MIRVASDK_U8* outBypass);                 /* 24 */
     MIRVASDK_Result (*GetComponentParameterCount)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                                   MIRVASDK_U32 component, MIRVASDK_U32* outCount);         /* 25 */
-    /* 26. (string) */
+    /* 26. (string) A parameter's name, cut to maxLength; the plug-in disposes it. */
     MIRVASDK_Result (*GetComponentParameterName)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                                  MIRVASDK_U32 component, MIRVASDK_U32 parameter,
                                                  MIRVASDK_U32 maxLength, MIRVASDK_String* outName);
-    /* 27. (string) */
+    /* 27. (string) A parameter's value as display text, cut to maxLength; the plug-in
+     *     disposes it. */
     MIRVASDK_Result (*GetComponentParameterDisplay)(MIRVASDK_ControlSurfaceHostMixer* mixer, MIRVASDK_U32 channelID,
                                                     MIRVASDK_U32 component, MIRVASDK_U32 parameter,
                                                     MIRVASDK_U32 maxLength, MIRVASDK_String* outDisplay);
@@ -159,9 +183,16 @@ typedef struct MIRVASDK_ControlSurfaceHostCommandSuite1 {
                                 MIRVASDK_I32 dy, MIRVASDK_U8 extend);
     /* 2. Number of host commands. */
     MIRVASDK_Result (*GetCommandCount)(MIRVASDK_ControlSurfaceHostCommand* command, MIRVASDK_U32* outCount);
-    /* 3. (string) The four texts of one command, in the application's order of meaning;
-     *    all four out handles must be non-null (else BadParameter, nothing called) and are
-     *    all registered on result 0, in order (the plug-in disposes each). */
+    /* 3. (string) The four texts of the command at index (0 .. count - 1):
+     *      outText1  the command's identifier: the commandID that ExecuteCommand takes and
+     *                that a user button carries;
+     *      outText2  its display name;
+     *      outText3  the context or group it belongs to (may be empty);
+     *      outText4  a description for the user (may be empty).
+     *    The host library fills them in this order from the application's handler; the
+     *    order of meaning is the application's contract (the reference application's is
+     *    the one above). All four out handles must be non-null (else BadParameter, nothing
+     *    called); on result 0 all four are registered and the plug-in disposes each. */
     MIRVASDK_Result (*GetCommand)(MIRVASDK_ControlSurfaceHostCommand* command, MIRVASDK_U32 index,
                                   MIRVASDK_String* outText1, MIRVASDK_String* outText2, MIRVASDK_String* outText3,
                                   MIRVASDK_String* outText4);
@@ -174,10 +205,11 @@ typedef struct MIRVASDK_ControlSurfaceHostCommandSuite1 {
                                       const MIRVASDK_String* commandID);
 } MIRVASDK_ControlSurfaceHostCommandSuite1;
 
-/* "MIRVASDK ControlSurfaceHost Marker Suite". */
+/* "MIRVASDK ControlSurfaceHost Marker Suite". Markers are counted by index, 0 .. count - 1. */
 typedef struct MIRVASDK_ControlSurfaceHostMarkerSuite1 {
     MIRVASDK_Result (*GetMarkerCount)(MIRVASDK_ControlSurfaceHostMarker* marker, MIRVASDK_U32* outCount); /* 1 */
-    /* 2. (string) */
+    /* 2. (string) The marker's name, cut to maxLength (the application's unit, 0: no
+     *    limit). The plug-in disposes *outName. */
     MIRVASDK_Result (*GetMarkerName)(MIRVASDK_ControlSurfaceHostMarker* marker, MIRVASDK_U32 index,
                                      MIRVASDK_U32 maxLength, MIRVASDK_String* outName);
     MIRVASDK_Result (*GotoMarker)(MIRVASDK_ControlSurfaceHostMarker* marker, MIRVASDK_U32 index);          /* 3 */

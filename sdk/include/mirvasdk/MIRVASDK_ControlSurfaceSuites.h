@@ -3,8 +3,25 @@
  * the host, each under its name with versions 1 and 1. The host acquires them in the
  * order of the name constants below.
  *
- * Threads: the host calls these on its main thread, except where the application chooses
- * to call a channel from its worker-thread tick.
+ * Threads, suite by suite:
+ *  - "MIRVASDK ControlSurfacePlugin Suite": the host's main thread (the registry's), one call
+ *    at a time. Connect and Disconnect are the application's calls, also on that thread.
+ *  - "MIRVASDK ControlSurface Suite": entry 6 on the host's main thread (the configuration
+ *    dialog); entries 1 to 3 where the application connects (its main thread). Entries 4
+ *    and 5 are the application's ticks, passed on from its host object: 4 from
+ *    OnUpdateTimer on the application's event-loop thread, 5 from OnControlSurfaceUpdateTimer
+ *    on a worker thread of the host library; each never runs concurrently with itself, but 4
+ *    and 5 may run at the same time.
+ *  - Transport, mixer and marker suites: on the thread from which the application calls
+ *    its wrappers; the host library adds none (the reference application: its main thread,
+ *    one call at a time per surface).
+ *  - Command suite: the host's main thread for the configuration dialog, else the
+ *    application's wrapper thread as above.
+ *  A plug-in whose own device thread shares state with these calls guards it itself.
+ *
+ * Lifetime: every plug-in reference (surface, channel objects) stays the plug-in's; the
+ * host stores and passes them back unchanged and never dereferences them. They must stay
+ * valid from Connect until Disconnect returns.
  *
  * Strings: an in handle is registered by the host before the call and disposed right
  * after it returns; copy the text during the call. An out handle is registered by the
@@ -33,22 +50,27 @@ MIRVASDK_EXTERN_C_BEGIN
 #define kMIRVASDK_ControlSurfaceCommandSuiteVersion1 1
 
 /* "MIRVASDK ControlSurfacePlugin Suite": the plug-in instance. Required unless marked
- * optional (null is then skipped); a module missing a required entry is not loaded. */
+ * optional (null is then skipped); a module missing a required entry is not loaded.
+ * Every entry: host's main thread. */
 typedef struct MIRVASDK_ControlSurfacePluginSuite1 {
     /* 1. Connects the device to a host object. *outSurface is preset to null; the result is
      *    ignored and the surface is whatever was written. Keep host for the host suite. */
     MIRVASDK_Result (*Connect)(MIRVASDK_ControlSurfacePluginInstance* instance, MIRVASDK_ControlSurfaceHost* host,
                                MIRVASDK_ControlSurface** outSurface);
-    /* 2. Ends the connection; the host reference is invalid afterwards. */
+    /* 2. Ends the connection; the host reference and its channel references are invalid
+     *    once it returns. Result ignored. */
     MIRVASDK_Result (*Disconnect)(MIRVASDK_ControlSurfacePluginInstance* instance);
-    /* 3. (optional) Out handle: the plug-in's stable identifier. */
+    /* 3. (optional) Out handle: the plug-in's stable identifier (kept in the host's
+     *    settings file between runs). Register it only when returning 0; the host disposes. */
     MIRVASDK_Result (*GetPluginID)(MIRVASDK_ControlSurfacePluginInstance* instance, MIRVASDK_String* outID);
-    /* 4. (optional) Out handle: the name the user sees. */
+    /* 4. (optional) Out handle: the name the user sees; as entry 3. */
     MIRVASDK_Result (*GetPluginDisplayString)(MIRVASDK_ControlSurfacePluginInstance* instance,
                                               MIRVASDK_String* outDisplayName);
-    /* 5. (optional) Out handle: the plug-in's private settings text, stored by the host. */
+    /* 5. (optional) Out handle: the plug-in's private settings text, stored by the host;
+     *    as entry 3. */
     MIRVASDK_Result (*GetSettings)(MIRVASDK_ControlSurfacePluginInstance* instance, MIRVASDK_String* outSettings);
-    /* 6. In handle: the settings text last stored for this plug-in. Result ignored. */
+    /* 6. In handle: the settings text last stored for this plug-in (disposed by the host
+     *    when the call returns: copy it). Result ignored. */
     MIRVASDK_Result (*SetSettings)(MIRVASDK_ControlSurfacePluginInstance* instance, const MIRVASDK_String* settings);
     /* 7. *outHasDialog is preset to 0; true only for result 0 and the value exactly 1. */
     MIRVASDK_Result (*HasSettingsDialog)(MIRVASDK_ControlSurfacePluginInstance* instance,
@@ -58,9 +80,9 @@ typedef struct MIRVASDK_ControlSurfacePluginSuite1 {
      *    after which the host reads GetSettings again. */
     MIRVASDK_Result (*RunSettingsDialog)(MIRVASDK_ControlSurfacePluginInstance* instance,
                                          MIRVASDK_PlatformWindow* parentWindow, MIRVASDK_Boolean* outSettingsChanged);
-    /* 9. (optional) The application was suspended. */
+    /* 9. (optional) The application was suspended. Result ignored. */
     MIRVASDK_Result (*Suspend)(MIRVASDK_ControlSurfacePluginInstance* instance);
-    /* 10. (optional) The application was resumed. */
+    /* 10. (optional) The application was resumed. Result ignored. */
     MIRVASDK_Result (*Resume)(MIRVASDK_ControlSurfacePluginInstance* instance);
 } MIRVASDK_ControlSurfacePluginSuite1;
 
@@ -99,12 +121,15 @@ typedef struct MIRVASDK_ControlSurfaceTransportSuite1 {
     MIRVASDK_Result (*SetForwardState)(MIRVASDK_ControlSurfaceTransport* transport, MIRVASDK_Boolean state); /* 5 */
     MIRVASDK_Result (*SetCycleState)(MIRVASDK_ControlSurfaceTransport* transport, MIRVASDK_Boolean state);   /* 6 */
     MIRVASDK_Result (*SetPauseState)(MIRVASDK_ControlSurfaceTransport* transport, MIRVASDK_Boolean state);   /* 7 */
-    /* 8. In handle: the time display text of the given kind. */
+    /* 8. In handle: the time display text of the given kind (a time-display kind of the
+     *    application's profile); copy the text during the call. */
     MIRVASDK_Result (*SetTimeDisplay)(MIRVASDK_ControlSurfaceTransport* transport, MIRVASDK_U32 kind,
                                       const MIRVASDK_String* text);
 } MIRVASDK_ControlSurfaceTransportSuite1;
 
-/* "MIRVASDK ControlSurface Mixer Suite": the host reports mixer changes. */
+/* "MIRVASDK ControlSurface Mixer Suite": the host reports mixer changes. Channel identifiers,
+ * state selectors, modes and component numbers are the application's profile's. Results are
+ * ignored except GetMaxChannelStripCount's (0 means the count is valid). */
 typedef struct MIRVASDK_ControlSurfaceMixerSuite1 {
     MIRVASDK_Result (*GetMaxChannelStripCount)(MIRVASDK_ControlSurfaceMixer* mixer, MIRVASDK_U32* outCount); /* 1 */
     MIRVASDK_Result (*ChannelConfigChanged)(MIRVASDK_ControlSurfaceMixer* mixer, MIRVASDK_U32 channelID,
@@ -124,14 +149,18 @@ typedef struct MIRVASDK_ControlSurfaceMixerSuite1 {
                                              MIRVASDK_F32 value);                                            /* 10 */
 } MIRVASDK_ControlSurfaceMixerSuite1;
 
-/* "MIRVASDK ControlSurface Marker Suite": the host reports marker changes. */
+/* "MIRVASDK ControlSurface Marker Suite": the host reports marker changes; results ignored. */
 typedef struct MIRVASDK_ControlSurfaceMarkerSuite1 {
     MIRVASDK_Result (*MarkerChanged)(MIRVASDK_ControlSurfaceMarker* marker, MIRVASDK_U32 index); /* 1 */
     MIRVASDK_Result (*RebuildMarkers)(MIRVASDK_ControlSurfaceMarker* marker);                    /* 2 */
 } MIRVASDK_ControlSurfaceMarkerSuite1;
 
 /* "MIRVASDK ControlSurface Command Suite": the device's user buttons and their commands.
- * A button carries two command strings, commandData and commandID (empty: none bound). */
+ * A button carries two command strings, commandData and commandID (empty: none bound);
+ * commandID is a command identifier, the first text of the host's GetCommand, and both are
+ * what the plug-in passes to the host's ExecuteCommand when the button is pressed. In
+ * handles are the host's (disposed when the call returns); out handles are registered by the
+ * plug-in only when returning 0 and disposed by the host. */
 typedef struct MIRVASDK_ControlSurfaceCommandSuite1 {
     /* 1. Number of user buttons. */
     MIRVASDK_Result (*GetUserButtonCount)(MIRVASDK_ControlSurfaceCommand* command, MIRVASDK_U32* outCount);
@@ -142,7 +171,7 @@ typedef struct MIRVASDK_ControlSurfaceCommandSuite1 {
     /* 3. In handle (button identifier), out handle (display name). */
     MIRVASDK_Result (*GetUserButtonDisplayName)(MIRVASDK_ControlSurfaceCommand* command,
                                                 const MIRVASDK_String* buttonID, MIRVASDK_String* outDisplayName);
-    /* 4. In handles: binds commandData and commandID to the button. */
+    /* 4. In handles: binds commandData and commandID to the button. Result ignored. */
     MIRVASDK_Result (*SetUserButtonCommand)(MIRVASDK_ControlSurfaceCommand* command, const MIRVASDK_String* buttonID,
                                             const MIRVASDK_String* commandData, const MIRVASDK_String* commandID);
     /* 5. In handle (button identifier); out handles: the bound commandData and commandID. */

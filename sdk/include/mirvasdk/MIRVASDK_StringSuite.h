@@ -1,6 +1,15 @@
 /*
  * "MIRVASDK StringSuite": the host's process-wide string registry, for plug-ins.
- * Every entry may be called from any thread. There is no object reference.
+ * Acquire it in EntryPoint with PK_ACQUIRE_SUITE(suites, NULL, kMIRVASDK_StringSuite, 1, 1,
+ * &stringSuite); the table stays valid until the process ends.
+ *
+ * Threads: every entry may be called from any thread, also concurrently; calls are
+ * serialised by the registry's lock. There is no object reference.
+ * Ownership: a handle you register (entries 2 and 4) is yours until you dispose it or hand
+ * it to the host as an out handle with result 0 (the host then disposes it). A handle the
+ * host gave you as an out handle is yours to dispose; one it passed in is the host's, valid
+ * only during that call. Handles are never reused, so disposing twice is harmless
+ * (StringNotFound).
  */
 #ifndef MIRVASDK_STRINGSUITE_H
 #define MIRVASDK_STRINGSUITE_H

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zorcontrolsurfacehost/Export.h>
+#include <zorcontrolsurfacehost/PluginWrapperContext.h>
 
 #include <mirvasdk/MIRVASDK_ControlSurfaceSuites.h>
 #include <zorcore/UString.h>
@@ -11,15 +12,14 @@ namespace zorcontrolsurfacehost {
 // ControlSurface Command Suite". A copyable value that owns nothing. Every handle it
 // registers is disposed when the call returns; every handle the plug-in returns with
 // result 0 is taken and disposed. An empty wrapper calls nothing and answers empty.
-class ZORCSH_API PluginCommandWrapper {
+class ZORCSH_API PluginCommandWrapper
+    : public PluginWrapperContext<MIRVASDK_ControlSurfaceCommand, MIRVASDK_ControlSurfaceCommandSuite1> {
 public:
     PluginCommandWrapper() = default;
-    PluginCommandWrapper(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
+    using PluginWrapperContext::PluginWrapperContext;
     PluginCommandWrapper(const PluginCommandWrapper&) = default;
     PluginCommandWrapper& operator=(const PluginCommandWrapper&) = default;
     virtual ~PluginCommandWrapper();
-
-    void SetContext(MIRVASDK_ControlSurfaceCommand* objectRef, const MIRVASDK_ControlSurfaceCommandSuite1* suite);
 
     // 0 on failure, and when the plug-in reports more than kMaxUserButtons (PluginLimits.h).
     MIRVASDK_U32 GetUserButtonCount() const;
@@ -33,10 +33,6 @@ public:
                               zorcore::UString& commandID) const;
     void SetUserButtonCommand(const zorcore::UString& buttonID, const zorcore::UString& commandData,
                               const zorcore::UString& commandID);
-
-private:
-    MIRVASDK_ControlSurfaceCommand* objectRef = nullptr;
-    const MIRVASDK_ControlSurfaceCommandSuite1* suite = nullptr;
 };
 
 } // namespace zorcontrolsurfacehost

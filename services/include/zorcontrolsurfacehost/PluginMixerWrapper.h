@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zorcontrolsurfacehost/Export.h>
+#include <zorcontrolsurfacehost/PluginWrapperContext.h>
 
 #include <mirvasdk/MIRVASDK_ControlSurfaceSuites.h>
 
@@ -9,15 +10,14 @@ namespace zorcontrolsurfacehost {
 // Tells a device about mixer changes through its "MIRVASDK ControlSurface Mixer Suite".
 // A copyable value that owns nothing. Notifications on an empty wrapper are dropped, and
 // the plug-in's answers to them are not reported.
-class ZORCSH_API PluginMixerWrapper {
+class ZORCSH_API PluginMixerWrapper
+    : public PluginWrapperContext<MIRVASDK_ControlSurfaceMixer, MIRVASDK_ControlSurfaceMixerSuite1> {
 public:
     PluginMixerWrapper() = default;
-    PluginMixerWrapper(MIRVASDK_ControlSurfaceMixer* objectRef, const MIRVASDK_ControlSurfaceMixerSuite1* suite);
+    using PluginWrapperContext::PluginWrapperContext;
     PluginMixerWrapper(const PluginMixerWrapper&) = default;
     PluginMixerWrapper& operator=(const PluginMixerWrapper&) = default;
     virtual ~PluginMixerWrapper();
-
-    void SetContext(MIRVASDK_ControlSurfaceMixer* objectRef, const MIRVASDK_ControlSurfaceMixerSuite1* suite);
 
     // 0 when empty or when the plug-in fails.
     MIRVASDK_U32 GetMaxChannelStripCount() const;
@@ -31,10 +31,6 @@ public:
     void SetComponentBypass(MIRVASDK_U32 channelID, MIRVASDK_U32 component, bool bypass);
     void SetComponentParameter(MIRVASDK_U32 channelID, MIRVASDK_U32 component, MIRVASDK_U32 parameter,
                                MIRVASDK_F32 value);
-
-private:
-    MIRVASDK_ControlSurfaceMixer* objectRef = nullptr;
-    const MIRVASDK_ControlSurfaceMixerSuite1* suite = nullptr;
 };
 
 } // namespace zorcontrolsurfacehost

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zorcontrolsurfacehost/Export.h>
+#include <zorcontrolsurfacehost/PluginWrapperContext.h>
 
 #include <mirvasdk/MIRVASDK_ControlSurfaceSuites.h>
 #include <zorcore/UString.h>
@@ -10,16 +11,14 @@ namespace zorcontrolsurfacehost {
 // Tells a device about transport changes through its "MIRVASDK ControlSurface Transport
 // Suite". A copyable value that owns nothing: empty it (SetContext with nulls) before the
 // plug-in is unloaded. On an empty wrapper every call answers MIRVASDK_BadParameter.
-class ZORCSH_API PluginTransportWrapper {
+class ZORCSH_API PluginTransportWrapper
+    : public PluginWrapperContext<MIRVASDK_ControlSurfaceTransport, MIRVASDK_ControlSurfaceTransportSuite1> {
 public:
     PluginTransportWrapper() = default;
-    PluginTransportWrapper(MIRVASDK_ControlSurfaceTransport* objectRef,
-                           const MIRVASDK_ControlSurfaceTransportSuite1* suite);
+    using PluginWrapperContext::PluginWrapperContext;
     PluginTransportWrapper(const PluginTransportWrapper&) = default;
     PluginTransportWrapper& operator=(const PluginTransportWrapper&) = default;
     virtual ~PluginTransportWrapper();
-
-    void SetContext(MIRVASDK_ControlSurfaceTransport* objectRef, const MIRVASDK_ControlSurfaceTransportSuite1* suite);
 
     // Each returns the plug-in's result unchanged.
     MIRVASDK_Result SetStopState(bool state);
@@ -31,10 +30,6 @@ public:
     MIRVASDK_Result SetPauseState(bool state);
     // The text's handle lives only for the call: the plug-in copies the text out.
     MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32 kind, const zorcore::UString& text);
-
-private:
-    MIRVASDK_ControlSurfaceTransport* objectRef = nullptr;
-    const MIRVASDK_ControlSurfaceTransportSuite1* suite = nullptr;
 };
 
 } // namespace zorcontrolsurfacehost

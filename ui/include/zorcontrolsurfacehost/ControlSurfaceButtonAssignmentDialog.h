@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 namespace Quillo {
@@ -39,6 +40,7 @@ struct DropSupportData;
 namespace zorcontrolsurfacehost {
 
 class ControlSurfaceUserButtons;
+struct ControlSurfaceUserButtonAssignment;
 
 // The modal dialog that binds a device's user buttons to host commands: the upper list shows
 // each button with its bound command, the lower list the commands that can be bound, narrowed
@@ -63,15 +65,22 @@ protected:
 
 private:
     friend struct ControlSurfaceButtonAssignmentDialogTestAccess;
-    using RowMap = std::map<zorui::UI_MultiColumnTreeRow*, zorcore::UString>;
-    // A lower-list row's commandID with the command it names (the first of that ID), found
-    // once per population: a refit reads every row's text, and looking the ID up again for
-    // each cell would cost most of a keystroke in the find field.
+    // An upper-list row's buttonID with the position of the first button of that ID, found
+    // once per population: a refit reads every row, and finding each button again by a scan
+    // of the list would make opening the dialog and every drop quadratic in the buttons.
+    struct ButtonRow {
+        zorcore::UString buttonID;
+        std::uint64_t index = 0;
+    };
+    using ButtonRowMap = std::map<zorui::UI_MultiColumnTreeRow*, ButtonRow>;
+    // A lower-list row's command as the cells show it: the first command of the row's
+    // commandID (so also the holder of that ID, the drag payload). Found once per command when
+    // the dialog is built: a refit reads every row, and a search by ID for each row or cell
+    // would cost most of a keystroke in the find field.
     struct HostRow {
-        zorcore::UString commandID;
         const AssignableCommand* command = nullptr;
     };
-    using HostRowMap = std::map<zorui::UI_MultiColumnTreeRow*, HostRow>;
+    using HostRowMap = std::unordered_map<zorui::UI_MultiColumnTreeRow*, HostRow>;
 
     // Static: the toolkit asks for nodes while the base is still being built.
     static zorcore::RefPtr<zorui::UI_Node> CreateCustomNode(const zorcore::UString& className);
@@ -85,6 +94,10 @@ private:
                                             zorcore::UString& text) const;
     void GetHostCommandListCellTextForRow(zorui::UI_MultiColumnTreeRowPtr row, std::uint32_t columnID,
                                           zorcore::UString& text) const;
+    ControlSurfaceUserButtonAssignment* ButtonOfRow(const ButtonRow& row) const;
+    // A cell's text where it is stored, without a copy (a refit reads every row).
+    const zorcore::UString& ButtonCellText(const ButtonRow& row, std::uint32_t columnID) const;
+    const zorcore::UString& HostCellText(const HostRow& row, std::uint32_t columnID) const;
     void OnButtonCommandListDrawCellOfRow(Quillo::Context* context, zorui::UI_MultiColumnTreeRowPtr row,
                                           std::uint32_t columnIndex, Quillo::FloatRect cellRect);
     void OnHostCommandListDrawCellOfRow(Quillo::Context* context, zorui::UI_MultiColumnTreeRowPtr row,
@@ -109,6 +122,7 @@ private:
     const Quillo::SupplierInterface* const fDrawSupplier;
     std::vector<AssignableCommand> fAssignableCommands;
     std::map<zorcore::UString, const AssignableCommand*> fCommandsByID;
+    std::vector<const AssignableCommand*> fFirstOfID; // per assignable command, in its order
     bool fHasDescriptions = false;
     bool fHasContexts = false;
     zorui::OS_DropTarget fDropTarget;
@@ -117,12 +131,19 @@ private:
     zorui::UI_MultiColumnTreePtr fButtonList;
     std::uint32_t fButtonColumnID = 0;
     std::uint32_t fAssignedCommandColumnID = 0;
-    RowMap fButtonRows;
+    ButtonRowMap fButtonRows;
     zorui::UI_MultiColumnTreePtr fHostList;
     std::uint32_t fContextColumnID = 0;
     std::uint32_t fCommandColumnID = 0;
     std::uint32_t fDescriptionColumnID = 0;
     HostRowMap fHostRows;
+    // The commands of the lower list's rows in list order (as in host rows), for refits: a
+    // walk over a vector instead of a tree of as many nodes.
+    std::vector<const AssignableCommand*> fListedCommands;
+    // Best-fit widths of each command's context, command and description texts; negative
+    // until measured, for the supplier they were measured with.
+    std::vector<float> fHostWidths;
+    const Quillo::SupplierInterface* fHostWidthsSupplier = nullptr;
     zorcore::RefPtr<zorui::UI_SearchBox> fFindField;
     ControlSurfaceUserButtons* fUserButtons;
 };

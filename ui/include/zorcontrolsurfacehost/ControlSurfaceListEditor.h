@@ -60,8 +60,6 @@ private:
 
     void OnDrawDeviceListCell(Quillo::Context* context, zorui::UI_MultiColumnTreeRowPtr row,
                               std::uint32_t columnIndex, Quillo::FloatRect cellRect);
-    void DrawCellText(Quillo::Context* context, const Quillo::FloatRect& cellRect, const zorcore::UString& text,
-                      bool disabled, Quillo::TextTruncation truncation);
     void OnDeviceListRowSelectionChanged(const zorui::UI_MultiColumnTree::RowList& selectedRows);
     void OnDeviceListRowDoubleClicked(zorui::UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point,
                                       zorui::ModifierFlags modifiers, std::uint32_t clickCount);

@@ -52,7 +52,29 @@
 
 /* JogDial: value1 is the wheel's movement in frames (signed); value2 and the flag are unused. */
 
-/* ExecuteCommand: commandID is the first text of GetCommand (the command's identifier, for
- * example "transport.play"); commandData is the plug-in's own and is ignored. */
+/* GetTimeDisplayString: the kind pointer may be null (timecode); any other kind than the two
+ * above is refused with MIRVASDK_BadParameter; the second U32 is unused. */
+
+/* GetCommand's four texts, in order: the command's identifier (for example "transport.play"),
+ * its display name, its context (a group such as "Transport") and a description. Indexes run
+ * from 0 to GetCommandCount - 1; another index is MIRVASDK_BadParameter.
+ * ExecuteCommand: commandID is that identifier; commandData is the plug-in's own and is
+ * ignored. An unknown identifier runs nothing. */
+
+/* maxLength (GetChannelName, GetComponentName, GetComponentParameterName,
+ * GetComponentParameterDisplay, GetMarkerName) counts UTF-16 code units; 0 means no limit.
+ * A longer text is cut to at most maxLength units, never between the two units of a
+ * surrogate pair, so what arrives may be one unit shorter. */
+#define ZORREFAPP_MAX_LENGTH_UNLIMITED 0u
+
+/* GetChannelMeterValues writes exactly count levels (0..1, one per side of the channel) into
+ * the caller's array; count must be at most GetChannelNumChannels (1 or 2), else
+ * MIRVASDK_BadParameter and nothing is written. */
+#define ZORREFAPP_MAX_METER_COUNT 2u
+
+/* Threads: every host suite entry may be called from any thread, concurrently; the project
+ * model takes its own lock. zorrefapp calls the plug-in's transport, mixer, marker and
+ * command suites and OnUpdateTimer on its main thread, and OnControlSurfaceUpdateTimer on
+ * the host's worker thread, one surface at a time. */
 
 #endif /* ZORREFAPP_REFAPPPROFILE_H */

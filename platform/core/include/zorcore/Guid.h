@@ -9,12 +9,15 @@
 
 namespace zorcore {
 
-// A 128-bit identifier that never repeats within the process (random version-4 layout).
+// A 128-bit identifier, random in the version-4 layout: 122 random bits make a repeat within
+// a process as good as impossible.
 class ZORCORE_API Guid {
 public:
     Guid() noexcept = default;
 
-    static Guid CreateUnique() noexcept;
+    // Random (version 4) from a per-thread generator seeded from the system's entropy source.
+    // Throws std::bad_alloc only when a thread's first call cannot get memory for it.
+    static Guid CreateUnique();
 
     const std::array<std::uint8_t, 16>& Bytes() const noexcept { return bytes_; }
     // Lower-case 8-4-4-4-12 hexadecimal form.

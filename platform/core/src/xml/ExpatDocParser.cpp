@@ -1,6 +1,7 @@
 #include "ExpatDocParser.h"
 
-#include <expat.h>
+#include "HardenedExpatParser.h"
+#include "../UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <exception>
-#include <new>
+#include <utility>
 
 namespace zorcore::xml {
 
@@ -18,41 +18,31 @@ namespace {
 
 // Splits "uri<sep>local" in namespace mode; cannot occur in names or (since expat 2.4.5) URIs.
 constexpr XML_Char kNamespaceSeparator = '\x1F';
-// expat 2.5 rescans a token that spans pieces from its start with every new piece, so small
-// pieces make one huge token quadratic: feed big pieces, and small files in one go.
-constexpr std::size_t kPiece = 16 * 1024 * 1024;
+constexpr std::size_t kPiece = HardenedExpatParser::kPiece;
+
+HardenedExpatParser::Options ParserOptions(bool namespaceAware)
+{
+    HardenedExpatParser::Options options;
+    options.namespaceAware = namespaceAware;
+    options.namespaceSeparator = kNamespaceSeparator;
+    options.forbiddenEntityCode = kParseForbiddenEntity;
+    return options;
+}
 
 // The state of one document: the expat parser and what the callbacks have seen.
 class Session {
 public:
     Session(AbstractParseHandler& handler, bool namespaceAware)
-        : handler_(handler), namespaceAware_(namespaceAware),
-          parser_(namespaceAware ? XML_ParserCreateNS(nullptr, kNamespaceSeparator) : XML_ParserCreate(nullptr))
+        : handler_(handler), namespaceAware_(namespaceAware), parser_(this, ParserOptions(namespaceAware))
     {
-        if (!parser_)
-            throw std::bad_alloc();
-        XML_SetUserData(parser_, this);
-        XML_SetElementHandler(parser_, &Session::OnStart, &Session::OnEnd);
-        XML_SetCharacterDataHandler(parser_, &Session::OnText);
-        XML_SetCommentHandler(parser_, &Session::OnComment);
-        XML_SetCdataSectionHandler(parser_, &Session::OnStartCdata, &Session::OnEndCdata);
+        XML_Parser raw = parser_.Raw();
+        XML_SetElementHandler(raw, &Session::OnStart, &Session::OnEnd);
+        XML_SetCharacterDataHandler(raw, &Session::OnText);
+        XML_SetCommentHandler(raw, &Session::OnComment);
+        XML_SetCdataSectionHandler(raw, &Session::OnStartCdata, &Session::OnEndCdata);
         if (namespaceAware)
-            XML_SetNamespaceDeclHandler(parser_, &Session::OnStartNamespace, &Session::OnEndNamespace);
-        // No entity is ever resolved by us: declaring one fails the document, which rules out
-        // expansion bombs and external entities naming local files. With no external entity
-        // handler and parameter entities off, expat itself never opens anything.
-        XML_SetEntityDeclHandler(parser_, &Session::OnEntityDecl);
-        XML_SetSkippedEntityHandler(parser_, &Session::OnSkippedEntity);
-        // With an external subset (never read) or a parameter entity reference, expat drops an
-        // unresolved entity reference inside an attribute value without a word, so the value
-        // would arrive silently incomplete: such documents are refused as a whole.
-        XML_SetStartDoctypeDeclHandler(parser_, &Session::OnStartDoctype);
-        XML_SetNotStandaloneHandler(parser_, &Session::OnNotStandalone);
-        XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
+            XML_SetNamespaceDeclHandler(raw, &Session::OnStartNamespace, &Session::OnEndNamespace);
     }
-    ~Session() { XML_ParserFree(parser_); }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
 
     void Begin()
     {
@@ -62,15 +52,14 @@ public:
     // False once the document has failed.
     bool Feed(std::string_view bytes, bool isFinal)
     {
-        if (XML_Parse(parser_, bytes.data(), static_cast<int>(bytes.size()), isFinal ? XML_TRUE : XML_FALSE) !=
-            XML_STATUS_OK)
+        if (!parser_.Feed(bytes, isFinal))
             return false;
         if (isFinal) {
             FlushText();
-            if (stopped_)
+            if (parser_.Stopped())
                 return false;
             Guard([&] { handler_.EndDocument(); });
-            return !stopped_;
+            return !parser_.Stopped();
         }
         return true;
     }
@@ -78,44 +67,26 @@ public:
     // After a failed Feed: rethrows the handler's exception, or returns the result code.
     int Failure(std::string& text, std::size_t& line)
     {
-        if (handlerError_)
-            std::rethrow_exception(handlerError_);
-        line = XML_GetCurrentLineNumber(parser_);
-        if (result_ != kParseOK) {
-            text = reason_;
-            return result_;
-        }
-        text = XML_ErrorString(XML_GetErrorCode(parser_));
-        return kParseMalformed;
+        parser_.RethrowPending();
+        line = parser_.Line();
+        text = parser_.ErrorText();
+        return parser_.Stopped() ? parser_.StopCode() : kParseMalformed;
     }
 
 private:
-    static Session& Of(void* data) { return *static_cast<Session*>(data); }
+    static Session& Of(void* data) { return HardenedExpatParser::OwnerOf<Session>(data); }
 
     template <class F>
     void Guard(F&& f)
     {
-        try {
-            f();
-        } catch (...) {
-            handlerError_ = std::current_exception();
-            Stop(kParseOK, {});
-        }
+        parser_.Guard(std::forward<F>(f));
     }
 
-    void Stop(int result, const char* reason)
-    {
-        if (stopped_)
-            return;
-        stopped_ = true;
-        result_ = result;
-        reason_ = reason ? reason : "";
-        XML_StopParser(parser_, XML_FALSE);
-    }
+    void Stop(int result, const char* reason) { parser_.Stop(result, reason); }
 
     void FlushText()
     {
-        if (text_.empty() || stopped_)
+        if (text_.empty() || parser_.Stopped())
             return;
         const UString text = UTF8to16(text_);
         text_.clear();
@@ -155,7 +126,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (s.stopped_)
+        if (s.parser_.Stopped())
             return;
         if (++s.depth_ > kMaxElementDepth) {
             s.Stop(kParseTooDeep, "elements nested too deeply");
@@ -177,7 +148,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (s.stopped_)
+        if (s.parser_.Stopped())
             return;
         --s.depth_;
         s.Guard([&] {
@@ -194,7 +165,7 @@ private:
     static void XMLCALL OnText(void* data, const XML_Char* text, int length)
     {
         Session& s = Of(data);
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.text_.append(text, static_cast<std::size_t>(length));
     }
 
@@ -202,7 +173,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.Guard([&] { s.handler_.Comment(UTF8to16(text)); });
     }
 
@@ -210,7 +181,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.Guard([&] { s.handler_.StartCDATA(); });
     }
 
@@ -218,7 +189,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.Guard([&] { s.handler_.EndCDATA(); });
     }
 
@@ -226,7 +197,7 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.Guard([&] {
                 s.handler_.StartPrefixMapping(prefix ? UTF8to16(prefix) : UString(), uri ? UTF8to16(uri) : UString());
             });
@@ -236,59 +207,15 @@ private:
     {
         Session& s = Of(data);
         s.FlushText();
-        if (!s.stopped_)
+        if (!s.parser_.Stopped())
             s.Guard([&] { s.handler_.EndPrefixMapping(prefix ? UTF8to16(prefix) : UString()); });
-    }
-
-    static void XMLCALL OnEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                                     const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        Of(data).Stop(kParseForbiddenEntity, "entity declarations are not accepted");
-    }
-
-    static void XMLCALL OnSkippedEntity(void* data, const XML_Char*, int)
-    {
-        // An entity we would have to fetch to know: the text would be incomplete.
-        Of(data).Stop(kParseForbiddenEntity, "reference to an unresolved entity");
-    }
-
-    static void XMLCALL OnStartDoctype(void* data, const XML_Char*, const XML_Char* systemID, const XML_Char*, int)
-    {
-        if (systemID)
-            Of(data).Stop(kParseForbiddenEntity, "documents that depend on external declarations are not accepted");
-    }
-
-    static int XMLCALL OnNotStandalone(void* data)
-    {
-        Of(data).Stop(kParseForbiddenEntity, "documents that depend on external declarations are not accepted");
-        return XML_STATUS_ERROR;
     }
 
     AbstractParseHandler& handler_;
     bool namespaceAware_;
-    XML_Parser parser_;
+    HardenedExpatParser parser_;
     std::string text_;
     std::size_t depth_ = 0;
-    bool stopped_ = false;
-    int result_ = kParseOK;
-    std::string reason_;
-    std::exception_ptr handlerError_;
-};
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
 };
 
 } // namespace
@@ -310,7 +237,7 @@ int ExpatDocParser::Parse(const UString& fullPath)
 {
     Fail({}, 0);
     // Non-blocking open so a FIFO cannot stall us; only regular files are documents.
-    FileDescriptor fd(::open(UTF16to8(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    detail::UniqueFd fd(::open(UTF16to8(fullPath).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         Fail(fd.get() < 0 ? std::strerror(errno) : "not a regular file", 0);

@@ -32,8 +32,8 @@ public:
     virtual bool MenuOpened(OS_Window& window, UI_Popup& popup) = 0;
     virtual void MenuClosed(OS_Window& window, UI_Popup& popup) = 0;
 
-    // For backends: hands the user's input to a window, through the same queue, modal
-    // blocking and routing as the test driver's events. Handled at once unless a modal run
+    // For backends: hands the user's input to a window through EventQueue, with the same
+    // modal blocking and routing as the test driver's events. Handled at once unless a modal run
     // or a drag is taking events itself (it then handles them in order).
     static void Deliver(OS_Window& window, const MouseEvent& event);
     static void Deliver(OS_Window& window, const KeyboardEvent& event);

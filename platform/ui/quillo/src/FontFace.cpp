@@ -6,7 +6,13 @@ namespace Quillo {
 
 namespace {
 
+// Widths: room for every cell text of a list of 100,000 commands (two texts each) with
+// margin, so refitting its columns measures nothing twice. Cuts: only what lists draw, the
+// visible cells, so far fewer.
+constexpr std::size_t kMaxCachedWidths = std::size_t{1} << 19;
+constexpr std::size_t kMaxCachedWidthUnits = std::size_t{16} << 20; // 32 MiB of key text
 constexpr std::size_t kMaxCachedCuts = 20000;
+constexpr std::size_t kMaxCachedCutUnits = std::size_t{2} << 20;
 
 // The cut cache's key: the text, then a separator no text can hold in that place, the mode
 // and the width's bits.
@@ -32,7 +38,8 @@ float LayoutWidth(PangoLayout* layout)
 } // namespace
 
 FontFace::FontFace(PangoContext* context, std::string family, bool bold, bool italic, float size)
-    : family_(std::move(family)), bold_(bold), italic_(italic), size_(size)
+    : family_(std::move(family)), bold_(bold), italic_(italic), size_(size),
+      widths_(kMaxCachedWidths, kMaxCachedWidthUnits), cuts_(kMaxCachedCuts, kMaxCachedCutUnits)
 {
     PangoFontDescription* description = pango_font_description_new();
     pango_font_description_set_family(description, family_.c_str());
@@ -61,7 +68,7 @@ FontFace::~FontFace()
 
 float FontFace::WidthLocked(const zorcore::UString& text)
 {
-    if (const std::optional<float> cached = widths_.Find(text)) {
+    if (const float* cached = widths_.Find(text)) {
         return *cached;
     }
     const float width = MeasureLocked(text);
@@ -80,17 +87,13 @@ float FontFace::MeasureLocked(const zorcore::UString& text)
 
 const zorcore::UString* FontFace::FindCutLocked(const zorcore::UString& text, std::int32_t mode, float width)
 {
-    auto found = cuts_.find(CutKey(text, mode, width));
-    return found == cuts_.end() ? nullptr : &found->second;
+    return cuts_.Find(CutKey(text, mode, width));
 }
 
 void FontFace::StoreCutLocked(const zorcore::UString& text, std::int32_t mode, float width,
                               const zorcore::UString& cut)
 {
-    if (cuts_.size() >= kMaxCachedCuts) {
-        cuts_.clear();
-    }
-    cuts_.insert_or_assign(CutKey(text, mode, width), cut);
+    cuts_.Insert(CutKey(text, mode, width), cut);
 }
 
 std::string FontFace::ToLayoutText(const zorcore::UString& text)

@@ -2,7 +2,7 @@
 
 #include <quillo/FontMetrics.h>
 
-#include "WidthCache.h"
+#include "LruTextCache.h"
 
 #include <zorcore/UString.h>
 
@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 namespace Quillo {
 
@@ -53,8 +52,8 @@ private:
     float size_;
     FontMetrics metrics_;
     PangoLayout* layout_ = nullptr;
-    WidthCache widths_;
-    std::unordered_map<zorcore::UString, zorcore::UString> cuts_;
+    LruTextCache<float> widths_;
+    LruTextCache<zorcore::UString> cuts_;
 };
 
 } // namespace Quillo

@@ -14,4 +14,10 @@ namespace zorcore::xml::utils {
 // become U+FFFD, so the output always parses.
 ZORCORE_API std::string EncodeReservedCharacters(std::string_view utf8);
 
+// The escaping itself, for text that is already well-formed UTF-8 of XML characters only.
+// In element text only & < > and carriage return need escaping (a raw CR would come back as
+// LF); inside an attribute value ' " tab and line feed are escaped as well.
+enum class EscapeFor { kElementText, kAttributeValue };
+ZORCORE_API void AppendEscaped(std::string& out, std::string_view xmlText, EscapeFor where);
+
 } // namespace zorcore::xml::utils

@@ -2,7 +2,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
-#include <pkbroker/PKSuites.h>
+#include <pkbroker/PKBroker.h>
 
 #include <zorcore/Dir.h>
 #include <zorcore/File.h>

@@ -1,12 +1,11 @@
 #include <zorui/testing/TestDriver.h>
 
+#include <zorui/EventQueue.h>
 #include <zorui/OS_SendData.h>
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
-
-#include "WindowSystem.h"
 
 #include <quillo/Render.h>
 
@@ -15,31 +14,30 @@
 namespace zorui {
 
 TestDriver::TestDriver(std::uint32_t idleTimeoutMs)
-    : fPreviousTimeout(WindowSystem::Current().IdleTimeout())
+    : fPreviousTimeout(EventQueue::IdleTimeout())
 {
-    WindowSystem::Current().SetIdleTimeout(idleTimeoutMs);
+    EventQueue::SetIdleTimeout(idleTimeoutMs);
 }
 
 TestDriver::~TestDriver()
 {
-    WindowSystem& system = WindowSystem::Current();
-    system.ClearModalScripts();
-    system.SetIdleTimeout(fPreviousTimeout);
+    EventQueue::ClearModalScripts();
+    EventQueue::SetIdleTimeout(fPreviousTimeout);
 }
 
 void TestDriver::OnNextModal(Script script)
 {
-    WindowSystem::Current().AddModalScript([this, script = std::move(script)](OS_Dialog&) { script(*this); });
+    EventQueue::AddModalScript([this, script = std::move(script)](OS_Dialog&) { script(*this); });
 }
 
 std::size_t TestDriver::PendingScripts() const
 {
-    return WindowSystem::Current().PendingModalScripts();
+    return EventQueue::PendingModalScripts();
 }
 
 std::uint32_t TestDriver::IdleTimeouts() const
 {
-    return WindowSystem::Current().IdleTimeouts();
+    return EventQueue::IdleTimeouts();
 }
 
 OS_Window* TestDriver::Window() const
@@ -80,10 +78,9 @@ void TestDriver::PostMouse(std::uint32_t kind, Quillo::FloatPoint point, Modifie
     OS_Window* window = Window();
     if (!window)
         throw std::runtime_error("no window to act on");
-    WindowSystem& system = WindowSystem::Current();
-    PlatformEvent os{window->GetPlatformWindow(), point, system.NextSequence()};
-    system.Post(window->GetPlatformWindow(),
-                MouseEvent(static_cast<MouseEventKind>(kind), os, modifiers, clicks, wheel));
+    PlatformEvent os{window->GetPlatformWindow(), point, EventQueue::NextSequence()};
+    EventQueue::Post(*window,
+                     MouseEvent(static_cast<MouseEventKind>(kind), os, modifiers, clicks, wheel));
 }
 
 void TestDriver::PostKey(std::uint32_t kind, KeyboardCode code, char16_t character, ModifierFlags modifiers)
@@ -91,15 +88,13 @@ void TestDriver::PostKey(std::uint32_t kind, KeyboardCode code, char16_t charact
     OS_Window* window = Window();
     if (!window)
         throw std::runtime_error("no window to act on");
-    WindowSystem::Current().Post(window->GetPlatformWindow(),
-                                 KeyboardEvent(static_cast<KeyboardEventKind>(kind), code, character, modifiers));
+    EventQueue::Post(*window,
+                     KeyboardEvent(static_cast<KeyboardEventKind>(kind), code, character, modifiers));
 }
 
 void TestDriver::Pump()
 {
-    WindowSystem& system = WindowSystem::Current();
-    while (system.DispatchNext()) {
-    }
+    EventQueue::DispatchAll();
 }
 
 void TestDriver::ClickAt(Quillo::FloatPoint point, ModifierFlags modifiers)
@@ -120,10 +115,9 @@ void TestDriver::DoubleClickAt(Quillo::FloatPoint point, ModifierFlags modifiers
 
 void TestDriver::ClickInWindow(OS_Window& window, Quillo::FloatPoint point)
 {
-    WindowSystem& system = WindowSystem::Current();
     for (MouseEventKind kind : {kMouseEvent_Down, kMouseEvent_Up}) {
-        PlatformEvent os{window.GetPlatformWindow(), point, system.NextSequence()};
-        system.Post(window.GetPlatformWindow(), MouseEvent(kind, os));
+        PlatformEvent os{window.GetPlatformWindow(), point, EventQueue::NextSequence()};
+        EventQueue::Post(window, MouseEvent(kind, os));
     }
     Pump();
 }

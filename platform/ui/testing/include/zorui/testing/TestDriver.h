@@ -1,6 +1,5 @@
 #pragma once
 
-#include <zorui/Export.h>
 #include <zorui/KeyboardCode.h>
 
 #include <quillo/FloatPoint.h>
@@ -19,6 +18,9 @@ class OS_Window;
 class UI_MultiColumnTree;
 class UI_Node;
 
+// Plays the user for tests (the test-support library zorui_testing; never in the toolkit
+// itself). It feeds input through the toolkit's EventQueue seam.
+//
 // Plays the user for tests. Every action becomes window-system events (mouse presses, moves
 // and releases at window points, key presses) that go through the same queue, hit-testing and
 // focus as real input, and returns once they have all been handled.
@@ -30,7 +32,7 @@ class UI_Node;
 // While a driver exists, a modal run (or a drag) that gets no input (no script, no event) for
 // the idle timeout ends with Cancel, so that a script that forgets to close its dialog cannot
 // hang a test; timers that keep ticking meanwhile do not count as input.
-class ZORUI_API TestDriver {
+class TestDriver {
 public:
     using Script = std::function<void(TestDriver&)>;
 
