@@ -260,5 +260,19 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
               std::string::npos);
 }
 
+TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
+{
+    const pid_t run = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
+                                    (dir / "plugins").string(), "--window", "--seconds", "5"},
+                                   {}, (dir / "nodisplay.txt").string());
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(run, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(ReadText(dir / "nodisplay.txt").find("zorrefapp: --window: cannot open the X display"),
+              std::string::npos)
+        << ReadText(dir / "nodisplay.txt");
+}
+
 } // namespace
 } // namespace xtest
