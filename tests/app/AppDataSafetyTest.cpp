@@ -294,8 +294,9 @@ TEST_F(AppDataSafetyTest, AButtonFileThatCannotBeReadIsNeverWritten)
         ASSERT_EQ(::lstat(file.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_EQ(ReadFile(file), bytes);
+        }
     }
 }
 

@@ -112,6 +112,16 @@ void RefApplication::OnActivePluginsChanged(const RefHost::PluginList& active)
             }
         }
     }
+    for (const ControlSurfacePluginPtr& plugin : active) {
+        for (auto it = pendingDeviceSettings_.begin(); it != pendingDeviceSettings_.end();) {
+            if (IDOf(plugin) == it->first) {
+                plugin->SetSettings(zorcore::UTF8to16(it->second));
+                it = pendingDeviceSettings_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     host_->UpdateConnections(active);
 }
 
@@ -415,6 +425,7 @@ int RefApplication::Run()
     zorcontrolsurfacehost::ControlSurfaceHostMixerBase::RegisterSuite();
     zorcontrolsurfacehost::ControlSurfaceHostCommandBase::RegisterSuite();
     zorcontrolsurfacehost::ControlSurfaceHostMarkerBase::RegisterSuite();
+    pendingDeviceSettings_ = options_.deviceSettings;
     registry.LoadSettings();
     ReportSettingsLoad();
 
@@ -438,6 +449,11 @@ int RefApplication::Run()
     }
 
     int exitCode = ApplyActivationOptions() ? 0 : 2;
+    for (const auto& [id, text] : pendingDeviceSettings_) {
+        std::fprintf(stderr, "zorrefapp: device %s is not active; its settings were not applied\n", id.c_str());
+        exitCode = 2;
+    }
+    pendingDeviceSettings_.clear();
     ReportPluginProblems();
     if (!options_.buttonFile.empty()) {
         buttonFile_.emplace(options_.buttonFile);

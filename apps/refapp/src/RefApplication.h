@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zorrefapp {
 
@@ -51,6 +53,8 @@ private:
     zorcore::RefPtr<RefHost> host_;
     // Settings text for the OSC surface on the first start, handed over before it connects.
     std::string firstRunOscSettings_;
+    // --device-settings not yet handed to their device (it was not active yet).
+    std::vector<std::pair<std::string, std::string>> pendingDeviceSettings_;
     std::optional<RefButtonFile> buttonFile_;
     bool outputClosed_ = false;
     bool settingsFailureShown_ = false;

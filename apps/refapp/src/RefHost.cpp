@@ -214,21 +214,24 @@ bool RefHost::LoadButtonFile(const zorcore::File& file)
 bool RefHost::CurrentButtons(const zorcontrolsurfacehost::ControlSurfaceUserButtons& kept,
                              zorcontrolsurfacehost::ControlSurfaceUserButtons& out) const
 {
+    // Every connected surface's buttons (a binding made on the second surface is as much the
+    // user's as one on the first); an identifier two surfaces share comes from the first.
     std::lock_guard lock(connectionsMutex_);
+    zorcontrolsurfacehost::ControlSurfaceUserButtons all;
+    std::unordered_set<zorcore::UString> present;
     for (const Connection& connection : connections_) {
-        zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
-        if (buttons.Empty())
-            continue;
-        std::unordered_set<zorcore::UString> present;
+        const zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
         for (std::uint64_t i = 0; i < buttons.Size(); ++i)
-            present.insert(buttons[i].buttonID);
-        for (std::uint64_t i = 0; i < kept.Size(); ++i)
-            if (present.insert(kept[i].buttonID).second)
-                buttons.Append(kept[i]);
-        out = std::move(buttons);
-        return true;
+            if (present.insert(buttons[i].buttonID).second)
+                all.Append(buttons[i]);
     }
-    return false;
+    if (all.Empty())
+        return false;
+    for (std::uint64_t i = 0; i < kept.Size(); ++i)
+        if (present.insert(kept[i].buttonID).second)
+            all.Append(kept[i]);
+    out = std::move(all);
+    return true;
 }
 
 void RefHost::OnModelChange(ProjectModel::Change change)

@@ -58,9 +58,10 @@ public:
 
     // The user-button file: Load puts the commands it names onto the buttons of every
     // connected surface (false when the file is missing or unreadable, or no surface has
-    // buttons). CurrentButtons gives the bindings of the first surface that has buttons, with
-    // the records of `kept` for buttons it lacks appended, so that writing them loses no
-    // binding of another device (false when no surface has buttons).
+    // buttons). CurrentButtons gives the bindings of every connected surface (an identifier
+    // two surfaces share from the first), with the records of `kept` for buttons none has
+    // appended, so that writing them loses no binding of another device (false when no
+    // surface has buttons).
     bool LoadButtonFile(const zorcore::File& file);
     bool CurrentButtons(const zorcontrolsurfacehost::ControlSurfaceUserButtons& kept,
                         zorcontrolsurfacehost::ControlSurfaceUserButtons& out) const;

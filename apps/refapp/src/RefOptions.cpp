@@ -26,6 +26,8 @@ const char* RefOptions::Usage()
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
            "                          to the command CMD (e.g. transport.gotoStart; see --list-commands)\n"
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
+           "  --device-settings ID=TEXT  settings text for the device ID (replaces its stored\n"
+           "                          settings; ';' separates entries where the device allows)\n"
            "  --window                show the session in a window on the X display ($DISPLAY),\n"
            "                          with the device list editor behind \"Control Surfaces...\"\n"
            "  --help                  this text\n"
@@ -91,6 +93,15 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
         } else if (arg == "--button-file") {
             if (!value(out.buttonFile))
                 return false;
+        } else if (arg == "--device-settings") {
+            if (!value(text))
+                return false;
+            const std::size_t eq = text.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--device-settings wants ID=TEXT";
+                return false;
+            }
+            out.deviceSettings.emplace_back(text.substr(0, eq), text.substr(eq + 1));
         } else if (arg == "--assign-button") {
             if (!value(text))
                 return false;

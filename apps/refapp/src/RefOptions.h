@@ -26,6 +26,8 @@ struct RefOptions {
     std::optional<std::uint16_t> oscPort;
     // Loaded after the surfaces connect, written back at shutdown.
     std::string buttonFile;
+    // device identifier -> settings text, handed to the device when it becomes active
+    std::vector<std::pair<std::string, std::string>> deviceSettings;
     // button identifier -> command identifier
     std::vector<std::pair<std::string, std::string>> assignButtons;
 

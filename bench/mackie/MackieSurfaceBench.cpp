@@ -1,0 +1,337 @@
+// The Mackie surface over its loopback UDP transport: key press to lamp and fader move to
+// host value (the device and its transport threads in this process, a stub host), key press
+// to lamp through zorrefapp, host fader to motor (ticks needed), and the feedback bytes per
+// second of 32 metering strips.
+
+#include "EmulatedUnit.h"
+#include "FakeMackieHost.h"
+#include "UdpTestSocket.h"
+
+#include "MackieDevice.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <random>
+
+extern char** environ;
+
+namespace zormackietest {
+namespace {
+
+namespace mcu = zormackie::mcu;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+void Percentiles(benchmark::State& state, std::vector<double> samples)
+{
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["max_us"] = samples.back();
+}
+
+// The stub host, told when a fader arrives.
+class SignallingHost : public FakeMackieHost {
+public:
+    void SetFader(std::uint32_t id, float value) override
+    {
+        std::lock_guard lock(mutex_);
+        FakeMackieHost::SetFader(id, value);
+        ++faderCalls_;
+        changed_.notify_all();
+    }
+    bool WaitForFaderCalls(int count, std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, timeout, [&] { return faderCalls_ >= count; });
+    }
+    bool GetFader(std::uint32_t id, float& value) override
+    {
+        std::lock_guard lock(mutex_);
+        return FakeMackieHost::GetFader(id, value);
+    }
+    void SetHostFader(std::size_t index, float value)
+    {
+        std::lock_guard lock(mutex_);
+        channels[index].fader = value;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int faderCalls_ = 0;
+};
+
+// The plug-in's device on UDP in this process, with one emulated unit at the far end.
+struct InProcessSurface {
+    InProcessSurface() : device(host)
+    {
+        host.core = &device.Core();
+        const std::uint16_t surfacePort = FreeUdpPort();
+        peer = std::make_unique<UdpTestSocket>();
+        port = surfacePort;
+        device.Core().ApplySettings("order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" +
+                                    std::to_string(surfacePort) + ";main.remote=127.0.0.1:" +
+                                    std::to_string(peer->Port()));
+        device.Start();
+    }
+    // Feeds the unit what arrives until the condition holds.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (!condition()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            const Bytes bytes = peer->Receive(left);
+            if (!bytes.empty())
+                unit.Feed(bytes);
+            for (const Bytes& answer : unit.outbox)
+                peer->SendTo(port, answer);
+            unit.outbox.clear();
+        }
+        return true;
+    }
+    bool Connected()
+    {
+        return WaitFor([&] { return unit.handshakeOk; }, 5s);
+    }
+
+    SignallingHost host;
+    zormackie::MackieDevice device;
+    std::unique_ptr<UdpTestSocket> peer;
+    std::uint16_t port = 0;
+    EmulatedUnit unit;
+};
+
+void BM_KeyToLamp_InProcess(benchmark::State& state)
+{
+    InProcessSurface surface;
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    std::vector<double> samples;
+    bool play = true;
+    for (auto _ : state) {
+        const std::uint8_t key = play ? mcu::kPlay : mcu::kStop;
+        const Clock::time_point start = Clock::now();
+        surface.peer->SendTo(surface.port, EmulatedUnit::Press(key));
+        const bool lit = surface.WaitFor([&] { return surface.unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!lit) {
+            state.SkipWithError("lamp lost");
+            break;
+        }
+        play = !play;
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_KeyToLamp_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_FaderToHost_InProcess(benchmark::State& state)
+{
+    InProcessSurface surface;
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    std::vector<double> samples;
+    int calls = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        surface.peer->SendTo(surface.port, EmulatedUnit::Fader(2, static_cast<std::uint16_t>(calls * 37 % 16384)));
+        const bool arrived = surface.host.WaitForFaderCalls(++calls, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!arrived) {
+            state.SkipWithError("fader lost");
+            break;
+        }
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_FaderToHost_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Host fader change, then update ticks until the motor has it: the counter "ticks" says how
+// many it took (the tick itself is the host's, every 5 to 10 ms).
+void BM_HostFaderToMotor_Ticks(benchmark::State& state)
+{
+    InProcessSurface surface;
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    surface.device.Tick();
+    double maxTicks = 0;
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const float value = static_cast<float>(++n % 100) / 100.f;
+        const int wire = mcu::FaderToWire(value);
+        surface.host.SetHostFader(4, value);
+        const Clock::time_point start = Clock::now();
+        int ticks = 0;
+        bool moved = false;
+        while (!moved && ticks < 5) {
+            surface.device.Tick();
+            ++ticks;
+            moved = surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 200ms);
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        maxTicks = std::max<double>(maxTicks, ticks);
+        if (!moved) {
+            state.SkipWithError("motor feedback lost");
+            break;
+        }
+    }
+    state.counters["max_ticks"] = maxTicks;
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_HostFaderToMotor_Ticks)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+class CountingSink : public zormackie::MackieFeedbackSink {
+public:
+    void Send(std::size_t unit, const std::uint8_t*, std::size_t size) override { bytes[unit] += size; }
+    std::uint64_t bytes[4] = {};
+};
+
+// Ten simulated seconds of playback on a main unit and three extenders, every strip metering
+// a changing level and the time display running; the most bytes one unit was sent per second.
+// range(0): the budget per unit (3125 = DIN MIDI; 0 = none, as on the UDP transport).
+void BM_FeedbackBytesPerSecond_32Strips(benchmark::State& state)
+{
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    double worst = 0;
+    for (auto _ : state) {
+        FakeMackieHost host(32);
+        CountingSink sink;
+        zormackie::MackieSurfaceCore core(host, sink);
+        core.ApplySettings("order=main,ext1,ext2,ext3;rate=" + std::to_string(rate));
+        std::uint64_t now = 1000;
+        for (std::size_t u = 0; u < 4; ++u)
+            core.UnitConnected(u, now);
+        std::mt19937 random(5);
+        std::uniform_real_distribution<float> level(0.f, 1.f);
+        constexpr int kSeconds = 10;
+        for (int tick = 0; tick < kSeconds * 100; ++tick) {
+            for (auto& channel : host.channels)
+                channel.meter = level(random);
+            const int frames = tick / 4;
+            char text[32];
+            std::snprintf(text, sizeof text, "00:00:%02d:%02d", frames / 25, frames % 25);
+            core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, text);
+            now += 10;
+            core.Tick(now);
+        }
+        for (std::uint64_t b : sink.bytes)
+            worst = std::max(worst, static_cast<double>(b) / kSeconds);
+    }
+    state.counters["max_unit_bytes_per_s"] = worst;
+    state.counters["din_bytes_per_s"] = zormackie::MackieSettings::kDinBytesPerSecond;
+}
+BENCHMARK(BM_FeedbackBytesPerSecond_32Strips)->Arg(3125)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+#ifdef ZOR_REFAPP_EXE
+// Through zorrefapp: the key reaches the project, whose change goes back to the surface on
+// the application's main thread.
+void BM_KeyToLamp_ThroughZorrefapp(benchmark::State& state)
+{
+    char pattern[] = "/tmp/zormackie-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string dir = pattern;
+    UdpTestSocket peer;
+    const std::uint16_t surfacePort = FreeUdpPort();
+    const std::string settings = "zor.mackie.surface=order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" +
+                                 std::to_string(surfacePort) + ";main.remote=127.0.0.1:" + std::to_string(peer.Port());
+    const std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", dir + "/prefs", "--plugins", ZOR_PLUGIN_DIR,
+                                           "--osc-port", std::to_string(FreeUdpPort()), "--activate",
+                                           "zor.mackie.surface", "--device-settings", settings, "--seconds", "600"};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        state.SkipWithError("cannot start zorrefapp");
+        return;
+    }
+    EmulatedUnit unit;
+    auto waitFor = [&](const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (!condition()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            const Bytes bytes = peer.Receive(left);
+            if (!bytes.empty())
+                unit.Feed(bytes);
+            for (const Bytes& answer : unit.outbox)
+                peer.SendTo(surfacePort, answer);
+            unit.outbox.clear();
+        }
+        return true;
+    };
+    const bool connected = waitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; }, 10s);
+    std::vector<double> samples;
+    bool play = true;
+    for (auto _ : state) {
+        if (!connected) {
+            state.SkipWithError("the surface did not connect");
+            break;
+        }
+        const Clock::time_point start = Clock::now();
+        peer.SendTo(surfacePort, EmulatedUnit::Press(play ? mcu::kPlay : mcu::kStop));
+        const bool lit = waitFor([&] { return unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!lit) {
+            state.SkipWithError("lamp lost");
+            break;
+        }
+        play = !play;
+    }
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+        ::usleep(10000);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_KeyToLamp_ThroughZorrefapp)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+#endif
+
+} // namespace
+} // namespace zormackietest

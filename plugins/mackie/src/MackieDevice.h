@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MackieSurfaceCore.h"
+#include "MidiTransport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zormackie {
+
+// The surface's units on their transports, and the device thread that connects them: a
+// unit whose port is absent waits, says so once, and connects when the port appears (looked
+// for once a second; the thread sleeps on a condition variable in between). Received bytes
+// reach the core on the transports' own threads; feedback goes out on the host's ticks.
+class MackieDevice : private MackieFeedbackSink {
+public:
+    static constexpr std::uint64_t kPortPollMs = 1000;
+    using TransportFactory = std::function<std::unique_ptr<MidiTransport>(const MackieSettings::Unit&)>;
+    // Where status lines go (the default writes to stderr).
+    using Reporter = std::function<void(const std::string&)>;
+
+    explicit MackieDevice(MackieHostInterface& host, TransportFactory factory = nullptr, Reporter reporter = nullptr);
+    ~MackieDevice() override;
+    MackieDevice(const MackieDevice&) = delete;
+    MackieDevice& operator=(const MackieDevice&) = delete;
+
+    // Builds the transports of the current settings and starts the device thread.
+    void Start();
+    void Stop();
+    bool IsRunning() const { return running_; }
+    // The host's update tick (any thread).
+    void Tick();
+
+    MackieSurfaceCore& Core() { return core_; }
+    const MackieSurfaceCore& Core() const { return core_; }
+
+    static std::uint64_t NowMs();
+    static std::unique_ptr<MidiTransport> DefaultTransport(const MackieSettings::Unit& unit);
+
+private:
+    void Send(std::size_t unit, const std::uint8_t* data, std::size_t size) override;
+    void Run();
+
+    MackieSurfaceCore core_;
+    TransportFactory factory_;
+    Reporter reporter_;
+    // Built before the thread starts and dropped after it ended; the transports themselves
+    // are safe to send on from any thread.
+    std::vector<std::unique_ptr<MidiTransport>> transports_;
+    std::vector<std::string> names_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> running_{false};
+};
+
+} // namespace zormackie

@@ -1,0 +1,235 @@
+#include "MackieSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace zormackie {
+
+namespace {
+
+constexpr const char* kDefaultPort = "Mackie";
+
+// One entry per line: line breaks, ';' and the escape character itself are escaped.
+std::string Escape(std::string_view value)
+{
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case ';': out += "\\s"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ';' : next;
+    }
+    return out;
+}
+
+bool ParseNumber(std::string_view text, std::uint32_t& out, std::uint32_t max)
+{
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+// Splits on unescaped ';' and on line ends.
+std::vector<std::string_view> Entries(std::string_view text)
+{
+    std::vector<std::string_view> entries;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i + 1 < text.size() && text[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (i == text.size() || text[i] == '\n' || text[i] == ';') {
+            std::string_view entry = text.substr(start, i - start);
+            if (!entry.empty() && entry.back() == '\r')
+                entry.remove_suffix(1);
+            if (!entry.empty())
+                entries.push_back(entry);
+            start = i + 1;
+        }
+    }
+    return entries;
+}
+
+bool ValidButtonID(std::string_view id)
+{
+    return !id.empty() && id.size() <= 32 &&
+           std::all_of(id.begin(), id.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; });
+}
+
+} // namespace
+
+MackieSettings::MackieSettings()
+{
+    units["main"] = UnitFor("main");
+}
+
+bool MackieSettings::IsUnitName(const std::string& name)
+{
+    return name == "main" || name == "ext1" || name == "ext2" || name == "ext3";
+}
+
+MackieSettings::Unit MackieSettings::UnitFor(const std::string& name) const
+{
+    if (auto it = units.find(name); it != units.end())
+        return it->second;
+    Unit unit;
+    unit.inPort = unit.outPort = name == "main" ? kDefaultPort : std::string(kDefaultPort) + " " + name;
+    return unit;
+}
+
+bool MackieSettings::SameTransports(const MackieSettings& other) const
+{
+    return order == other.order && units == other.units;
+}
+
+std::string MackieSettings::FormatEndpoint(const Endpoint& e)
+{
+    return std::to_string(e.address >> 24) + "." + std::to_string((e.address >> 16) & 0xFF) + "." +
+           std::to_string((e.address >> 8) & 0xFF) + "." + std::to_string(e.address & 0xFF) + ":" +
+           std::to_string(e.port);
+}
+
+bool MackieSettings::ParseEndpoint(const std::string& text, Endpoint& out)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string_view host(text.data(), colon);
+    std::uint32_t address = 0;
+    for (int part = 0; part < 4; ++part) {
+        const std::size_t dot = part < 3 ? host.find('.') : host.size();
+        if (dot == std::string_view::npos)
+            return false;
+        std::uint32_t byte = 0;
+        if (!ParseNumber(host.substr(0, dot), byte, 255))
+            return false;
+        address = (address << 8) | byte;
+        host = dot < host.size() ? host.substr(dot + 1) : std::string_view();
+    }
+    std::uint32_t port = 0;
+    // Raw MIDI over UDP stays on this machine: a bridge to the network runs beside it.
+    if ((address >> 24) != 127 || !ParseNumber(std::string_view(text).substr(colon + 1), port, 65535) || port == 0)
+        return false;
+    out.address = address;
+    out.port = static_cast<std::uint16_t>(port);
+    return true;
+}
+
+MackieSettings MackieSettings::Parse(const std::string& text)
+{
+    MackieSettings settings;
+    for (std::string_view entry : Entries(text)) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string key(entry.substr(0, eq));
+        const std::string value = Unescape(entry.substr(eq + 1));
+        if (key == "order") {
+            std::vector<std::string> order;
+            bool valid = true;
+            std::string_view rest(value);
+            while (valid) {
+                const std::size_t comma = rest.find(',');
+                const std::string name(rest.substr(0, comma));
+                valid = IsUnitName(name) && std::find(order.begin(), order.end(), name) == order.end();
+                order.push_back(name);
+                if (comma == std::string_view::npos)
+                    break;
+                rest = rest.substr(comma + 1);
+            }
+            if (valid && order.size() <= kMaxUnits)
+                settings.order = order;
+        } else if (key == "rate") {
+            ParseNumber(value, settings.bytesPerSecond, 1000000);
+        } else if (key.rfind("button.", 0) == 0) {
+            const std::size_t dot = key.rfind('.');
+            const std::string id = key.substr(7, dot > 7 ? dot - 7 : 0);
+            const std::string field = key.substr(dot + 1);
+            if (!ValidButtonID(id) || dot <= 7)
+                continue;
+            if (field == "command")
+                settings.buttons[id].commandID = value;
+            else if (field == "data")
+                settings.buttons[id].commandData = value;
+        } else if (const std::size_t dot = key.find('.'); dot != std::string::npos) {
+            const std::string name = key.substr(0, dot);
+            const std::string field = key.substr(dot + 1);
+            if (!IsUnitName(name))
+                continue;
+            Unit unit = settings.UnitFor(name);
+            if (field == "transport") {
+                if (value == "midi")
+                    unit.transport = TransportKind::Midi;
+                else if (value == "udp")
+                    unit.transport = TransportKind::Udp;
+            } else if (field == "port") {
+                unit.inPort = unit.outPort = value;
+            } else if (field == "in") {
+                unit.inPort = value;
+            } else if (field == "out") {
+                unit.outPort = value;
+            } else if (field == "local") {
+                ParseEndpoint(value, unit.local);
+            } else if (field == "remote") {
+                ParseEndpoint(value, unit.remote);
+            }
+            settings.units[name] = unit;
+        }
+    }
+    for (const std::string& name : settings.order)
+        settings.units[name] = settings.UnitFor(name);
+    for (auto it = settings.buttons.begin(); it != settings.buttons.end();)
+        it = it->second.commandID.empty() && it->second.commandData.empty() ? settings.buttons.erase(it) : std::next(it);
+    return settings;
+}
+
+std::string MackieSettings::Format() const
+{
+    std::string out = "order=";
+    for (std::size_t i = 0; i < order.size(); ++i)
+        out += (i ? "," : "") + order[i];
+    out += "\nrate=" + std::to_string(bytesPerSecond) + "\n";
+    for (const std::string& name : order) {
+        const Unit unit = UnitFor(name);
+        if (unit.transport == TransportKind::Udp) {
+            out += name + ".transport=udp\n";
+            out += name + ".local=" + FormatEndpoint(unit.local) + "\n";
+            out += name + ".remote=" + FormatEndpoint(unit.remote) + "\n";
+        } else {
+            out += name + ".transport=midi\n";
+            out += name + ".in=" + Escape(unit.inPort) + "\n";
+            out += name + ".out=" + Escape(unit.outPort) + "\n";
+        }
+    }
+    for (const auto& [id, button] : buttons) {
+        if (!button.commandData.empty())
+            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
+        if (!button.commandID.empty())
+            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
+    }
+    return out;
+}
+
+} // namespace zormackie

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "MackieFeedbackSink.h"
+#include "MackieHostInterface.h"
+#include "MackieSettings.h"
+#include "MidiParser.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace zormackie {
+
+// Transport states the host reports; each lights a key of the main unit.
+enum class MackieLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
+
+// What the V-Pots work on: pan (the ring shows the channel's pan type) or the parameters of
+// the selected channel's component (the channel EQ), one per strip.
+enum class MackieVPotMode { Pan, Component };
+
+// The Mackie Control protocol of the surface, without ports or plug-in interface: reads the
+// units' untrusted bytes, drives the host, banks the strips of one main unit and up to three
+// extenders over the host's channels and keeps every unit's keys, motor faders, rings,
+// displays and meters in step with the host. Feedback is sent as differences from what each
+// unit was last sent, within a byte budget per unit (DIN MIDI's rate by default), most
+// important first; what does not fit goes out on a later tick.
+// Thread-safe: bytes come from the transports' threads, ticks from the host's update timer,
+// notifications from the host. The host is never called with the lock held.
+class MackieSurfaceCore {
+public:
+    static constexpr std::uint64_t kKeepAliveMs = 2000;
+    // A unit that answered the handshake and then stays silent this long is offline; when it
+    // answers again it gets everything anew.
+    static constexpr std::uint64_t kOfflineMs = 3 * kKeepAliveMs;
+    // After a fader move with no touch note (controllers without touch sensing) the motor
+    // stays quiet this long.
+    static constexpr std::uint64_t kTouchGraceMs = 300;
+    // Lit meters are sent again this often, before the unit's own decay lets them fall.
+    static constexpr std::uint64_t kMeterRefreshMs = 250;
+    static constexpr std::uint64_t kTextRefreshMs = 100;
+    static constexpr std::uint32_t kStripsPerUnit = 8;
+    static constexpr std::uint32_t kMaxStrips = kStripsPerUnit * MackieSettings::kMaxUnits;
+
+    MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink);
+    ~MackieSurfaceCore();
+    MackieSurfaceCore(const MackieSurfaceCore&) = delete;
+    MackieSurfaceCore& operator=(const MackieSurfaceCore&) = delete;
+
+    // Settings text in and out. A new unit order starts every unit afresh (disconnected).
+    std::string GetSettingsText() const;
+    MackieSettings ApplySettings(const std::string& text);
+    MackieSettings GetSettings() const;
+
+    // The unit's port is open (handshake and a full refresh follow) or gone.
+    void UnitConnected(std::size_t unit, std::uint64_t nowMs);
+    void UnitDisconnected(std::size_t unit);
+    // Bytes from a unit, in any split. One thread per unit at a time.
+    void HandleInput(std::size_t unit, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
+    // The update tick: motor faders, lamps, displays, meters, keep-alive.
+    void Tick(std::uint64_t nowMs);
+
+    // Host notifications.
+    void SetTransportLamp(MackieLamp lamp, bool on);
+    void SetTimeDisplay(std::uint32_t kind, const std::string& text);
+    void SetRudeSolo(bool on);
+    void SetChannelOffset(std::uint32_t offset);
+    // Channel layout or names changed: read them again on the next tick.
+    void InvalidateStrips();
+
+    // User buttons by identifier (MackieButtonTable); false for an unknown identifier.
+    bool GetButton(const std::string& id, MackieSettings::Button& out) const;
+    bool SetButton(const std::string& id, const MackieSettings::Button& button);
+
+    // For the device thread, tests and status.
+    std::size_t GetUnitCount() const;
+    bool IsUnitOnline(std::size_t unit) const;
+    std::uint32_t GetBankOffset() const;
+    MackieVPotMode GetVPotMode() const;
+    std::uint64_t GetBytesSent(std::size_t unit) const;
+
+private:
+    struct UnitState;
+    struct Input;
+    struct StripView {
+        bool exists = false;
+        std::uint32_t channel = 0;
+        float fader = 0.f;
+        bool rec = false, solo = false, mute = false, select = false;
+        std::string top, bottom;
+        float meter = 0.f;
+        std::uint8_t ring = 0;
+    };
+    struct Snapshot {
+        std::vector<StripView> strips;
+        bool haveMaster = false;
+        float master = 0.f;
+        std::string polledTime;
+        bool havePolledTime = false;
+    };
+
+    void OnMessage(std::size_t unit, const MidiMessage& message, std::uint64_t nowMs);
+    void OnSysex(std::size_t unit, const std::uint8_t* body, std::size_t size, std::uint64_t nowMs);
+    void OnKey(std::size_t unit, std::uint8_t note, bool pressed, std::uint64_t nowMs);
+    void OnMainKey(std::uint8_t note, bool pressed);
+    void OnFader(std::size_t unit, std::uint8_t channel, std::uint16_t value, std::uint64_t nowMs);
+    void OnVPot(std::size_t unit, std::uint8_t strip, int ticks);
+    void OnJog(int ticks);
+    void Bank(int delta, bool byBank);
+    // The host channel on a global strip, from the host (not locked).
+    bool ChannelForStrip(std::uint32_t strip, std::uint32_t& channel);
+    void Heard(std::size_t unit, std::uint64_t nowMs);
+
+    Snapshot ReadHost(std::uint32_t strips, std::uint32_t offset, MackieVPotMode mode, bool flip,
+                      std::uint32_t timeKind, bool readText, std::uint64_t nowMs);
+    void SendLocked(std::size_t unit, const std::vector<std::uint8_t>& bytes);
+    void ResetShadowLocked(std::size_t unit);
+    void FlushLampsLocked(std::size_t unit);
+    void SetMainLampLocked(std::uint8_t note, bool on);
+    void UpdateUnitLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs);
+    std::size_t MainUnitLocked() const;
+
+    MackieHostInterface& host_;
+    MackieFeedbackSink& sink_;
+    // One parser per unit slot, each used by that unit's receiving thread.
+    std::array<std::unique_ptr<Input>, MackieSettings::kMaxUnits> inputs_;
+
+    mutable std::mutex mutex_;
+    MackieSettings settings_;
+    std::vector<std::unique_ptr<UnitState>> units_;
+    std::uint32_t bankOffset_ = 0;
+    std::uint32_t generation_ = 0;
+    MackieVPotMode mode_ = MackieVPotMode::Pan;
+    bool flip_ = false, markerMode_ = false, nudgeMode_ = false;
+    std::uint32_t timeKind_ = ZORREFAPP_TIME_DISPLAY_TIMECODE;
+    std::string timeText_;
+    std::array<bool, static_cast<std::size_t>(MackieLamp::Count)> transport_{};
+    bool rudeSolo_ = false;
+    std::array<bool, kMaxStrips + 1> touched_{};
+    std::array<std::uint64_t, kMaxStrips + 1> lastMoved_{};
+    bool haveMoved_[kMaxStrips + 1] = {};
+    std::vector<std::string> topText_, bottomText_;
+    std::uint64_t lastTextRead_ = 0;
+    bool textStale_ = true;
+};
+
+} // namespace zormackie

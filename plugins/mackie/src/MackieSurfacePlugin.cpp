@@ -1,0 +1,236 @@
+#include "MackieSurfacePlugin.h"
+
+#include "MackieButtonTable.h"
+
+#include <mirvasdk/kit/PluginModule.h>
+
+namespace zormackie {
+
+MackieSurfacePlugin::MackieSurfacePlugin() : device_(bridge_) {}
+
+MackieSurfacePlugin::~MackieSurfacePlugin()
+{
+    device_.Stop();
+}
+
+std::string MackieSurfacePlugin::GetPluginID() const
+{
+    return kPluginID;
+}
+
+std::string MackieSurfacePlugin::GetPluginDisplayString() const
+{
+    return "Mackie Control Surface";
+}
+
+std::string MackieSurfacePlugin::GetSettings() const
+{
+    return device_.Core().GetSettingsText();
+}
+
+void MackieSurfacePlugin::SetSettings(const std::string& settings)
+{
+    const MackieSettings before = device_.Core().GetSettings();
+    const MackieSettings after = device_.Core().ApplySettings(settings);
+    // Other ports or another unit order: the units start again on their new transports.
+    if (device_.IsRunning() && !before.SameTransports(after))
+        Run();
+}
+
+void MackieSurfacePlugin::Suspend()
+{
+    suspended_ = true;
+    device_.Stop();
+}
+
+void MackieSurfacePlugin::Resume()
+{
+    suspended_ = false;
+    Run();
+}
+
+void MackieSurfacePlugin::OnConnect()
+{
+    mirvasdk::kit::HostServices& services = Host();
+    device_.Stop();
+    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
+    Run();
+}
+
+void MackieSurfacePlugin::OnDisconnect()
+{
+    // The host reference is invalid once this returns: every thread must be gone.
+    device_.Stop();
+    bridge_.SetRefs({});
+}
+
+void MackieSurfacePlugin::Run()
+{
+    device_.Stop();
+    if (IsConnected() && !suspended_)
+        device_.Start();
+}
+
+void MackieSurfacePlugin::OnControlSurfaceUpdateTimer()
+{
+    device_.Tick();
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetStopState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Stop, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetPlayState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Play, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetRecordState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Record, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetRewindState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Rewind, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetForwardState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Forward, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetCycleState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Cycle, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetPauseState(bool state)
+{
+    device_.Core().SetTransportLamp(MackieLamp::Pause, state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text)
+{
+    device_.Core().SetTimeDisplay(kind, text);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)
+{
+    outCount = static_cast<MIRVASDK_U32>(device_.Core().GetUnitCount() * MackieSurfaceCore::kStripsPerUnit);
+    return MIRVASDK_Success;
+}
+
+// Strip states, faders and meters are read on every tick; names are read again on a change.
+MIRVASDK_Result MackieSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32)
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SelectionChanged()
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetAutomationMode(MIRVASDK_U32, MIRVASDK_U32)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetChannelOffset(MIRVASDK_U32 offset)
+{
+    device_.Core().SetChannelOffset(offset);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetChannelCount(MIRVASDK_U32)
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetRudeSoloState(bool state)
+{
+    device_.Core().SetRudeSolo(state);
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetComponentBypass(MIRVASDK_U32, MIRVASDK_U32, bool)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::SetComponentParameter(MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_F32)
+{
+    device_.Core().InvalidateStrips();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::MarkerChanged(MIRVASDK_U32)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result MackieSurfacePlugin::RebuildMarkers()
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_U32 MackieSurfacePlugin::GetUserButtonCount() const
+{
+    return static_cast<MIRVASDK_U32>(MackieButtonTable::Count());
+}
+
+bool MackieSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
+{
+    if (index >= MackieButtonTable::Count())
+        return false;
+    outID = MackieButtonTable::At(index).id;
+    return true;
+}
+
+bool MackieSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
+{
+    const MackieUserButton* button = MackieButtonTable::ForID(buttonID);
+    if (!button)
+        return false;
+    outName = button->name;
+    return true;
+}
+
+bool MackieSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                                               const std::string& commandID)
+{
+    return device_.Core().SetButton(buttonID, {commandData, commandID});
+}
+
+bool MackieSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                                               std::string& outCommandID) const
+{
+    MackieSettings::Button button;
+    if (!device_.Core().GetButton(buttonID, button))
+        return false;
+    outCommandData = button.commandData;
+    outCommandID = button.commandID;
+    return true;
+}
+
+} // namespace zormackie
+
+MIRVASDK_KIT_EXPORT_PLUGIN(zormackie::MackieSurfacePlugin)

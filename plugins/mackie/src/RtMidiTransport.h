@@ -1,0 +1,46 @@
+#pragma once
+
+#include "MidiTransport.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RtMidiIn;
+class RtMidiOut;
+
+namespace zormackie {
+
+// A unit on an ALSA sequencer or JACK MIDI port, through RtMidi. Ports are found by name:
+// an exact match first, else the first port whose name contains the text (case ignored),
+// since port names carry client numbers that change between sessions. RtMidi delivers input
+// on its own thread; system exclusive is received, clock and active sensing are not.
+class RtMidiTransport : public MidiTransport {
+public:
+    RtMidiTransport(std::string inPort, std::string outPort);
+    ~RtMidiTransport() override;
+    RtMidiTransport(const RtMidiTransport&) = delete;
+    RtMidiTransport& operator=(const RtMidiTransport&) = delete;
+
+    bool Open(ReceiveHandler handler, std::string& reason) override;
+    void Close() override;
+    bool StillThere() override;
+    void Send(const std::uint8_t* data, std::size_t size) override;
+    std::string Describe() const override;
+
+    // The index of the port that a wanted name picks among names; -1 when none.
+    static int MatchPort(const std::vector<std::string>& names, const std::string& wanted);
+
+private:
+    static void OnInput(double timeStamp, std::vector<unsigned char>* message, void* self);
+
+    const std::string inPort_;
+    const std::string outPort_;
+    ReceiveHandler handler_; // set before the input opens, read by RtMidi's thread
+    std::mutex mutex_;
+    std::unique_ptr<RtMidiIn> in_;
+    std::unique_ptr<RtMidiOut> out_;
+};
+
+} // namespace zormackie

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "MackieSettings.h"
+#include "MidiTransport.h"
+
+#include <mutex>
+#include <thread>
+
+namespace zormackie {
+
+// Raw MIDI bytes in UDP datagrams between two loopback addresses: the surface listens on
+// the local one and sends to the remote one; datagrams from any other sender are dropped.
+// Its thread sleeps in poll() on the socket and a wake-up descriptor.
+class UdpMidiTransport : public MidiTransport {
+public:
+    static constexpr std::size_t kMaxDatagram = 65536;
+
+    UdpMidiTransport(const MackieSettings::Endpoint& local, const MackieSettings::Endpoint& remote);
+    ~UdpMidiTransport() override;
+    UdpMidiTransport(const UdpMidiTransport&) = delete;
+    UdpMidiTransport& operator=(const UdpMidiTransport&) = delete;
+
+    bool Open(ReceiveHandler handler, std::string& reason) override;
+    void Close() override;
+    bool StillThere() override { return true; }
+    void Send(const std::uint8_t* data, std::size_t size) override;
+    std::string Describe() const override;
+
+private:
+    void Run(int fd, int wake, ReceiveHandler handler);
+
+    const MackieSettings::Endpoint local_;
+    const MackieSettings::Endpoint remote_;
+    std::mutex mutex_;
+    int fd_ = -1;
+    int wake_ = -1;
+    std::thread thread_;
+};
+
+} // namespace zormackie

@@ -1,0 +1,221 @@
+#pragma once
+
+// An application for the core's tests: channels with faders, states and names, one
+// component with three parameters, and a record of what the surface asked for. Transport
+// actions report back to the core at once, as a host's notifications would.
+
+#include "MackieHostInterface.h"
+#include "MackieSurfaceCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zormackietest {
+
+class FakeMackieHost : public zormackie::MackieHostInterface {
+public:
+    static constexpr std::uint32_t kFirstID = 1;
+    static constexpr std::uint32_t kMasterID = 1000;
+
+    struct Channel {
+        std::uint32_t id = 0;
+        std::string name;
+        float fader = 0.75f;
+        bool mute = false, solo = false, rec = false;
+        float meter = 0.f;
+        std::uint32_t pan = ZORREFAPP_PAN_MONO;
+        float eq[3] = {0.5f, 0.5f, 0.5f};
+        bool bypass = false;
+    };
+
+    explicit FakeMackieHost(std::uint32_t channels = 32)
+    {
+        for (std::uint32_t i = 0; i < channels; ++i)
+            this->channels.push_back({kFirstID + i, "Track " + std::to_string(i + 1)});
+        master.id = kMasterID;
+        master.name = "Master";
+    }
+
+    Channel* Find(std::uint32_t id)
+    {
+        if (id == kMasterID)
+            return &master;
+        for (Channel& c : channels)
+            if (c.id == id)
+                return &c;
+        return nullptr;
+    }
+
+    void Transport(zormackie::MackieTransportAction action) override
+    {
+        actions.push_back(action);
+        if (!core)
+            return;
+        using zormackie::MackieTransportAction;
+        if (action == MackieTransportAction::Play || action == MackieTransportAction::Stop) {
+            playing = action == MackieTransportAction::Play;
+            core->SetTransportLamp(zormackie::MackieLamp::Play, playing);
+            core->SetTransportLamp(zormackie::MackieLamp::Stop, !playing);
+        }
+    }
+    void Jog(float frames) override { jogged += frames; }
+    void Navigate(std::uint32_t kind, int direction) override { navigations.emplace_back(kind, direction); }
+    bool GetTimeDisplay(std::uint32_t kind, std::string& text) override
+    {
+        text = kind == ZORREFAPP_TIME_DISPLAY_SECONDS ? "12.345" : "00:00:01:00";
+        return true;
+    }
+    bool GetChannelCount(std::uint32_t& count) override
+    {
+        count = static_cast<std::uint32_t>(channels.size());
+        return true;
+    }
+    bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& id) override
+    {
+        if (index >= channels.size())
+            return false;
+        id = channels[index].id;
+        return true;
+    }
+    bool GetMasterChannelID(std::uint32_t& id) override
+    {
+        id = kMasterID;
+        return true;
+    }
+    void SetFader(std::uint32_t id, float value) override
+    {
+        ++faderSets;
+        if (Channel* c = Find(id); c && std::isfinite(value))
+            c->fader = std::clamp(value, 0.f, 1.f);
+    }
+    bool GetFader(std::uint32_t id, float& value) override
+    {
+        const Channel* c = Find(id);
+        if (c)
+            value = c->fader;
+        return c != nullptr;
+    }
+    void SetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool value) override
+    {
+        if (Channel* c = Find(id))
+            Flag(*c, state) = value;
+    }
+    bool GetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool& value) override
+    {
+        Channel* c = Find(id);
+        if (c)
+            value = Flag(*c, state);
+        return c != nullptr;
+    }
+    void AddChannelOffset(int delta) override { hostOffset += delta; }
+    void SelectChannel(std::uint32_t id) override
+    {
+        if (Find(id))
+            selected = id;
+    }
+    bool GetSelectedChannel(std::uint32_t& id) override
+    {
+        id = selected;
+        return true;
+    }
+    bool GetChannelName(std::uint32_t id, std::string& name) override
+    {
+        const Channel* c = Find(id);
+        if (c)
+            name = c->name;
+        return c != nullptr;
+    }
+    bool GetPanType(std::uint32_t id, std::uint32_t& pan) override
+    {
+        const Channel* c = Find(id);
+        if (c)
+            pan = c->pan;
+        return c != nullptr;
+    }
+    bool GetMeter(std::uint32_t id, float& value) override
+    {
+        const Channel* c = Find(id);
+        if (c)
+            value = c->meter;
+        return c != nullptr;
+    }
+    bool GetParameterCount(std::uint32_t id, std::uint32_t component, std::uint32_t& count) override
+    {
+        count = 3;
+        return Find(id) && component == ZORREFAPP_COMPONENT_EQ;
+    }
+    bool GetParameterName(std::uint32_t, std::uint32_t, std::uint32_t parameter, std::string& name) override
+    {
+        static const char* const kNames[] = {"Low", "Mid", "High"};
+        if (parameter >= 3)
+            return false;
+        name = kNames[parameter];
+        return true;
+    }
+    bool GetParameterDisplay(std::uint32_t id, std::uint32_t, std::uint32_t parameter, std::string& text) override
+    {
+        Channel* c = Find(id);
+        if (!c || parameter >= 3)
+            return false;
+        text = std::to_string(static_cast<int>(std::lround(c->eq[parameter] * 100))) + "%";
+        return true;
+    }
+    bool GetParameterValue(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float& value) override
+    {
+        Channel* c = Find(id);
+        if (!c || parameter >= 3)
+            return false;
+        value = c->eq[parameter];
+        return true;
+    }
+    void SetParameterValue(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float value) override
+    {
+        if (Channel* c = Find(id); c && parameter < 3)
+            c->eq[parameter] = std::clamp(value, 0.f, 1.f);
+    }
+    void SpinParameter(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float delta) override
+    {
+        if (Channel* c = Find(id); c && parameter < 3)
+            c->eq[parameter] = std::clamp(c->eq[parameter] + delta, 0.f, 1.f);
+    }
+    bool GetComponentBypass(std::uint32_t id, std::uint32_t, bool& bypass) override
+    {
+        Channel* c = Find(id);
+        if (c)
+            bypass = c->bypass;
+        return c != nullptr;
+    }
+    void SetComponentBypass(std::uint32_t id, std::uint32_t, bool bypass) override
+    {
+        if (Channel* c = Find(id))
+            c->bypass = bypass;
+    }
+    void ExecuteCommand(const std::string& data, const std::string& id) override { commands.emplace_back(data, id); }
+
+    zormackie::MackieSurfaceCore* core = nullptr;
+    std::vector<Channel> channels;
+    Channel master;
+    std::uint32_t selected = kFirstID;
+    bool playing = false;
+    float jogged = 0;
+    int hostOffset = 0;
+    int faderSets = 0;
+    std::vector<zormackie::MackieTransportAction> actions;
+    std::vector<std::pair<std::uint32_t, int>> navigations;
+    std::vector<std::pair<std::string, std::string>> commands;
+
+private:
+    static bool& Flag(Channel& c, zormackie::MackieChannelState state)
+    {
+        switch (state) {
+        case zormackie::MackieChannelState::Mute: return c.mute;
+        case zormackie::MackieChannelState::Solo: return c.solo;
+        case zormackie::MackieChannelState::RecordArm: break;
+        }
+        return c.rec;
+    }
+};
+
+} // namespace zormackietest

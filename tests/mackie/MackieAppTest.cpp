@@ -1,0 +1,279 @@
+// zorrefapp with the Mackie surface, driven by emulated units over the loopback UDP
+// transport, as a controller would drive it over MIDI. The OSC surface (on a port of its
+// own) moves a host fader from outside. Every wait is bounded; ChildProcess ends the app.
+
+#include "ChildProcess.h"
+#include "EmulatedUnit.h"
+#include "UdpTestSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
+#include <sstream>
+
+namespace zormackietest {
+namespace {
+
+namespace fs = std::filesystem;
+namespace mcu = zormackie::mcu;
+using namespace std::chrono_literals;
+using zorapptest::ChildProcess;
+
+constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One unit at the far end of a UDP transport; answers the handshake as it comes.
+class UdpUnit {
+public:
+    explicit UdpUnit(std::uint8_t model) : unit(model) {}
+
+    std::uint16_t Port() const { return socket_.Port(); }
+    void Connect(std::uint16_t surfacePort) { surfacePort_ = surfacePort; }
+
+    void Send(const Bytes& bytes) { socket_.SendTo(surfacePort_, bytes); }
+    // Receives and answers for up to the timeout, until the condition holds.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            Pump(20ms);
+        }
+        return true;
+    }
+    void Pump(std::chrono::milliseconds timeout)
+    {
+        const Bytes bytes = socket_.Receive(timeout);
+        if (!bytes.empty())
+            unit.Feed(bytes);
+        for (const Bytes& answer : unit.outbox)
+            Send(answer);
+        unit.outbox.clear();
+    }
+
+    EmulatedUnit unit;
+
+private:
+    UdpTestSocket socket_;
+    std::uint16_t surfacePort_ = 0;
+};
+
+// The 14-bit position of a fader value, as the surface sends it.
+int Wire(float value)
+{
+    return mcu::FaderToWire(value);
+}
+
+std::vector<std::uint8_t> OscFader(std::int32_t strip, float value)
+{
+    std::vector<std::uint8_t> m;
+    auto text = [&](const char* s) {
+        const std::size_t n = std::strlen(s);
+        m.insert(m.end(), s, s + n);
+        m.resize(m.size() + 4 - n % 4, 0);
+    };
+    auto word = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            m.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    text("/strip/fader");
+    text(",if");
+    word(static_cast<std::uint32_t>(strip));
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    word(bits);
+    return m;
+}
+
+// The faders of the final state the application prints: channel id -> value.
+std::map<int, double> Faders(const std::string& output)
+{
+    std::map<int, double> faders;
+    const std::regex line(R"(channel (\d+) ".*" fader ([0-9.]+))");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
+        faders[std::stoi((*it)[1])] = std::stod((*it)[2]);
+    return faders;
+}
+
+class MackieAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zormackie-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        ASSERT_NE(plugins, nullptr);
+        ASSERT_TRUE(fs::exists(fs::path(plugins) / "mackie.mcsrf"));
+        // A folder of its own: the two surfaces only.
+        fs::create_directories(dir_ / "plugins");
+        for (const char* module : {"mackie.mcsrf", "osc.mcsrf"})
+            fs::copy_file(fs::path(plugins) / module, dir_ / "plugins" / module);
+    }
+    void TearDown() override
+    {
+        app_.Kill();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // Starts the application with the surface's units on UDP: each unit's (name, emulator).
+    void StartApp(const std::vector<std::pair<std::string, UdpUnit*>>& units, const std::vector<std::string>& extra = {})
+    {
+        std::string settings = "zor.mackie.surface=rate=0;order=";
+        for (std::size_t i = 0; i < units.size(); ++i)
+            settings += (i ? "," : "") + units[i].first;
+        for (const auto& [name, unit] : units) {
+            const std::uint16_t surfacePort = FreeUdpPort();
+            unit->Connect(surfacePort);
+            settings += ";" + name + ".transport=udp;" + name + ".local=127.0.0.1:" + std::to_string(surfacePort) +
+                        ";" + name + ".remote=127.0.0.1:" + std::to_string(unit->Port());
+        }
+        oscPort_ = FreeUdpPort();
+        std::vector<std::string> args = {ZOR_REFAPP_EXE,         "--prefs",           (dir_ / "prefs").string(),
+                                         "--plugins",            (dir_ / "plugins").string(),
+                                         "--osc-port",           std::to_string(oscPort_),
+                                         "--activate",           "zor.mackie.surface",
+                                         "--device-settings",    settings};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
+    }
+    // Ends the application cleanly; returns its output.
+    std::string StopApp()
+    {
+        int code = -1;
+        EXPECT_TRUE(app_.Terminate(kWait, code));
+        const std::string output = ReadFile(dir_ / "app.txt");
+        EXPECT_EQ(code, 0) << output;
+        return output;
+    }
+    std::string Output() const { return ReadFile(dir_ / "app.txt"); }
+
+    fs::path dir_;
+    ChildProcess app_;
+    std::uint16_t oscPort_ = 0;
+};
+
+TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
+{
+    const fs::path buttons = dir_ / "buttons.xml";
+    std::ofstream(buttons) << "<?xml version='1.0'?>\n\n<controlsurfacebuttonconfig>\n"
+                              "<button buttonid='f1' name='F1' command='edit.undo'/>\n</controlsurfacebuttonconfig>";
+    UdpUnit main(mcu::kModelMain);
+    StartApp({{"main", &main}}, {"--button-file", buttons.string(), "--assign-button", "zoom=view.zoomIn"});
+    EmulatedUnit& unit = main.unit;
+
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg1" && unit.Cell(0, 2) == "Ambinc"; }))
+        << unit.lcd << "\n" << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(0.75f) && unit.lamps[mcu::kStop] == 0x7F; }));
+
+    // Play lights Play.
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    main.Send(EmulatedUnit::Release(mcu::kPlay));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kPlay] == 0x7F && unit.lamps[mcu::kStop] == 0; }));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.TimeText().rfind(" 00.00.", 0) == 0; })) << unit.TimeText();
+
+    // Fader 3 moves channel 3; the host's own fader change moves the motor of strip 2.
+    main.Send(EmulatedUnit::Press(mcu::kFaderTouch + 2));
+    main.Send(EmulatedUnit::Fader(2, 8192));
+    main.Send(EmulatedUnit::Release(mcu::kFaderTouch + 2));
+    UdpTestSocket osc;
+    osc.SendTo(oscPort_, OscFader(2, 0.25f));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.faders[1] == Wire(0.25f); })) << unit.faders[1];
+    ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(8192 / 16383.f); })) << unit.faders[2];
+
+    // Banking by one channel shifts names and faders.
+    main.Send(EmulatedUnit::Press(mcu::kChannelRight));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg2" && unit.faders[0] == Wire(0.25f); }))
+        << unit.lcd;
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 7) == "      "; })) << unit.lcd;
+
+    // F1 runs the command bound in the button file.
+    main.Send(EmulatedUnit::Press(mcu::kF1));
+    main.Send(EmulatedUnit::Release(mcu::kF1));
+    main.Send(EmulatedUnit::Press(mcu::kStop));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kStop] == 0x7F; }));
+
+    const std::string output = StopApp();
+    const auto faders = Faders(output);
+    EXPECT_NEAR(faders.at(103), 0.5, 0.001) << output;
+    EXPECT_NEAR(faders.at(102), 0.25, 0.001) << output;
+    EXPECT_NE(output.find("last command: edit.undo"), std::string::npos) << output;
+    EXPECT_NE(output.find("Mackie surface main unit: connected on UDP"), std::string::npos) << output;
+    // Written back with the OSC surface's buttons beside the Mackie surface's, the binding
+    // made on the command line included although the OSC surface comes first.
+    const std::string saved = ReadFile(buttons);
+    EXPECT_NE(saved.find("buttonid='f1' name='F1' command='edit.undo'"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("buttonid='zoom' name='Zoom' command='view.zoomIn'"), std::string::npos) << saved;
+}
+
+TEST_F(MackieAppTest, ExtenderToTheLeftTakesTheFirstStrips)
+{
+    UdpUnit extender(mcu::kModelExtender), main(mcu::kModelMain);
+    StartApp({{"ext1", &extender}, {"main", &main}});
+    ASSERT_TRUE(extender.WaitFor([&] { return extender.unit.handshakeOk && extender.unit.Cell(0, 7) == "RoomTn"; }))
+        << extender.unit.lcd << Output();
+    // The main unit's strips are 9-16, past the project's eight channels: empty and down.
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.handshakeOk && main.unit.Cell(0, 0) == "      " &&
+                                          main.unit.faders[0] == 0 && main.unit.faders[8] == Wire(0.8f); }))
+        << main.unit.lcd;
+    extender.Send(EmulatedUnit::Fader(2, 0));
+    main.Send(EmulatedUnit::Fader(2, 16383)); // no channel there: nothing moves
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.lamps[mcu::kPlay] == 0x7F; }));
+    const auto faders = Faders(StopApp());
+    EXPECT_EQ(faders.at(103), 0.0);
+    EXPECT_NEAR(faders.at(104), 0.75, 1e-6);
+}
+
+TEST_F(MackieAppTest, HostileBytesLeaveTheApplicationRunningAndSane)
+{
+    UdpUnit main(mcu::kModelMain);
+    StartApp({{"main", &main}});
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.handshakeOk; })) << Output();
+
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 300; ++i) {
+        Bytes noise(static_cast<std::size_t>(byte(random)) * 4 + 1);
+        for (auto& b : noise)
+            b = static_cast<std::uint8_t>(byte(random));
+        main.Send(noise);
+    }
+    Bytes truncated = {0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00};
+    truncated.insert(truncated.end(), 3000, 'Z');
+    main.Send(truncated);
+    Bytes flood = {0xE0};
+    for (int i = 0; i < 20000; ++i) {
+        flood.push_back(static_cast<std::uint8_t>(i & 0x7F));
+        flood.push_back(static_cast<std::uint8_t>((i >> 3) & 0x7F));
+    }
+    main.Send(flood);
+    main.Send({0xF7});
+    main.Send(EmulatedUnit::Press(mcu::kStop));
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.lamps[mcu::kPlay] == 0x7F; })) << Output();
+    EXPECT_TRUE(app_.Running());
+    const auto faders = Faders(StopApp());
+    EXPECT_EQ(faders.size(), 9u);
+    for (const auto& [id, value] : faders)
+        EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id;
+}
+
+} // namespace
+} // namespace zormackietest

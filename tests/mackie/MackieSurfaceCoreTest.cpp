@@ -1,0 +1,450 @@
+// The protocol core against an in-memory host and emulated units: bytes go both ways
+// through the same parser a unit would use, so every check reads what a unit would show.
+
+#include "EmulatedUnit.h"
+#include "FakeMackieHost.h"
+
+#include "MackieButtonTable.h"
+#include "MackieSurfaceCore.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <random>
+
+namespace zormackietest {
+namespace {
+
+using zormackie::MackieSurfaceCore;
+namespace mcu = zormackie::mcu;
+
+class CaptureSink : public zormackie::MackieFeedbackSink {
+public:
+    void Send(std::size_t unit, const std::uint8_t* data, std::size_t size) override
+    {
+        queued[unit].insert(queued[unit].end(), data, data + size);
+        total[unit] += size;
+    }
+    std::map<std::size_t, Bytes> queued;
+    std::map<std::size_t, std::uint64_t> total;
+};
+
+class MackieCoreTest : public ::testing::Test {
+protected:
+    MackieCoreTest() { host.core = &core; }
+
+    // Settings, then every unit connects and answers the handshake.
+    void Connect(const std::string& settings)
+    {
+        const zormackie::MackieSettings applied = core.ApplySettings(settings);
+        units.clear();
+        for (const std::string& name : applied.order)
+            units.emplace_back(zormackie::MackieSettings::IsExtender(name) ? mcu::kModelExtender : mcu::kModelMain);
+        for (std::size_t i = 0; i < units.size(); ++i)
+            core.UnitConnected(i, now);
+        Pump();
+    }
+    // Delivers what the core sent and what the units answered, until both are quiet.
+    void Pump()
+    {
+        for (int round = 0; round < 10; ++round) {
+            bool moved = false;
+            for (std::size_t i = 0; i < units.size(); ++i) {
+                Bytes bytes;
+                bytes.swap(sink.queued[i]);
+                if (!bytes.empty()) {
+                    units[i].Feed(bytes);
+                    moved = true;
+                }
+                std::vector<Bytes> outbox;
+                outbox.swap(units[i].outbox);
+                for (const Bytes& answer : outbox) {
+                    core.HandleInput(i, answer.data(), answer.size(), now);
+                    moved = true;
+                }
+            }
+            if (!moved)
+                return;
+        }
+    }
+    void Tick(std::uint64_t ms = 10, int times = 1)
+    {
+        for (int i = 0; i < times; ++i) {
+            now += ms;
+            core.Tick(now);
+            Pump();
+        }
+    }
+    void Send(std::size_t unit, const Bytes& bytes)
+    {
+        core.HandleInput(unit, bytes.data(), bytes.size(), now);
+        Pump();
+    }
+    static int Wire(float value) { return mcu::FaderToWire(value); }
+
+    FakeMackieHost host;
+    CaptureSink sink;
+    MackieSurfaceCore core{host, sink};
+    std::deque<EmulatedUnit> units; // never moved: their parsers point at them
+    std::uint64_t now = 100000;
+};
+
+constexpr const char* kMainOnly = "order=main;rate=0";
+constexpr const char* kFourUnits = "order=main,ext1,ext2,ext3;rate=0";
+
+TEST_F(MackieCoreTest, HandshakeAnswersTheChallengeAndBringsTheUnitOnline)
+{
+    Connect(kMainOnly);
+    EXPECT_EQ(units[0].deviceQueries, 1);
+    EXPECT_TRUE(units[0].handshakeOk);
+    EXPECT_FALSE(units[0].handshakeFailed);
+    EXPECT_TRUE(core.IsUnitOnline(0));
+
+    // Keep-alive: the query again after its interval; a unit that then stays silent is offline
+    // and gets everything again when it answers.
+    units[0].answerQueries = false;
+    Tick(10);
+    Tick(MackieSurfaceCore::kKeepAliveMs);
+    EXPECT_EQ(units[0].deviceQueries, 2);
+    for (int i = 0; i < 4; ++i)
+        Tick(MackieSurfaceCore::kKeepAliveMs);
+    EXPECT_FALSE(core.IsUnitOnline(0));
+    units[0].lcd.assign(mcu::kLcdSize, '#');
+    units[0].answerQueries = true;
+    Tick(MackieSurfaceCore::kKeepAliveMs);
+    Tick(10);
+    EXPECT_TRUE(core.IsUnitOnline(0));
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+}
+
+TEST_F(MackieCoreTest, ShortOrForeignHandshakeMessagesAreIgnored)
+{
+    core.ApplySettings(kMainOnly);
+    units.emplace_back(mcu::kModelMain);
+    units[0].answerQueries = false;
+    core.UnitConnected(0, now);
+    Pump();
+    // A query without its challenge, another maker's sysex, a confirmation without serial.
+    Send(0, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x01, 1, 2, 3, 0xF7});
+    Send(0, {0xF0, 0x00, 0x00, 0x41, 0x14, 0x03, 1, 2, 3, 4, 5, 6, 7, 0xF7});
+    Send(0, {0xF0, 0x00, 0x00, 0x66, 0x14, 0x03, 0xF7});
+    EXPECT_FALSE(core.IsUnitOnline(0));
+    EXPECT_FALSE(units[0].handshakeOk);
+}
+
+TEST_F(MackieCoreTest, PlayKeyDrivesTheHostAndTheHostLightsTheLamp)
+{
+    Connect(kMainOnly);
+    Send(0, EmulatedUnit::Press(mcu::kPlay));
+    Send(0, EmulatedUnit::Release(mcu::kPlay));
+    ASSERT_EQ(host.actions.size(), 1u);
+    EXPECT_EQ(host.actions[0], zormackie::MackieTransportAction::Play);
+    EXPECT_EQ(units[0].lamps[mcu::kPlay], 0x7F);
+    EXPECT_EQ(units[0].lamps[mcu::kStop], 0x00);
+
+    // Wind keys are momentary: press begins, release ends.
+    Send(0, EmulatedUnit::Press(mcu::kRewind));
+    Send(0, {0x80, mcu::kRewind, 0x40});
+    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::EndRewind);
+    EXPECT_EQ(host.actions[host.actions.size() - 2], zormackie::MackieTransportAction::BeginRewind);
+}
+
+TEST_F(MackieCoreTest, FaderMovesItsChannelAndTheMotorDoesNotFightATouchedFader)
+{
+    Connect(kMainOnly);
+    Tick();
+    EXPECT_EQ(units[0].faders[2], Wire(0.75f));
+
+    Send(0, EmulatedUnit::Press(mcu::kFaderTouch + 2));
+    Send(0, EmulatedUnit::Fader(2, 4096));
+    EXPECT_NEAR(host.channels[2].fader, 4096 / 16383.f, 1e-4);
+    EXPECT_EQ(host.channels[1].fader, 0.75f);
+
+    // The host changes the channel meanwhile: nothing goes to the touched fader.
+    units[0].faders[2] = -1;
+    host.channels[2].fader = 0.9f;
+    Tick(10, 3);
+    EXPECT_EQ(units[0].faders[2], -1);
+    // Released, the motor goes to the host's value within a tick.
+    Send(0, EmulatedUnit::Release(mcu::kFaderTouch + 2));
+    Tick();
+    EXPECT_EQ(units[0].faders[2], Wire(0.9f));
+
+    // The master fader on pitch-bend channel 9.
+    Send(0, EmulatedUnit::Fader(mcu::kMasterFader, 16383));
+    EXPECT_EQ(host.master.fader, 1.f);
+}
+
+TEST_F(MackieCoreTest, HostFaderChangeReachesTheMotorWithinOneTick)
+{
+    Connect(kMainOnly);
+    Tick();
+    const int before = units[0].faderMessages;
+    host.channels[5].fader = 0.25f;
+    Tick();
+    EXPECT_EQ(units[0].faders[5], Wire(0.25f));
+    EXPECT_EQ(units[0].faderMessages, before + 1) << "only the changed fader moves";
+    // A fader moved without touch sensing is left alone for a moment.
+    Send(0, EmulatedUnit::Fader(5, 1000));
+    host.channels[5].fader = 0.6f;
+    Tick();
+    EXPECT_EQ(units[0].faderMessages, before + 1);
+    Tick(MackieSurfaceCore::kTouchGraceMs);
+    EXPECT_EQ(units[0].faders[5], Wire(0.6f));
+}
+
+TEST_F(MackieCoreTest, DisplayShowsNamesAndBankingShiftsNamesAndFaders)
+{
+    host.channels[0].name = "Dialog 1";
+    host.channels[8].fader = 0.1f;
+    host.channels[9].name = "Voice Over";
+    Connect(kMainOnly);
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 0), "Dialg1");
+    EXPECT_EQ(units[0].Cell(0, 7), "Track8");
+    EXPECT_EQ(units[0].Cell(1, 0), " 0.75 ");
+
+    Send(0, EmulatedUnit::Press(mcu::kBankRight));
+    Tick();
+    EXPECT_EQ(core.GetBankOffset(), 8u);
+    EXPECT_EQ(host.hostOffset, 8);
+    EXPECT_EQ(units[0].Cell(0, 0), "Track9");
+    EXPECT_EQ(units[0].Cell(0, 1), "VocOvr");
+    EXPECT_EQ(units[0].faders[0], Wire(0.1f));
+    // After banking the strip's fader works the new channel.
+    Send(0, EmulatedUnit::Fader(1, 0));
+    EXPECT_EQ(host.channels[9].fader, 0.f);
+
+    Send(0, EmulatedUnit::Press(mcu::kChannelLeft));
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 1), "Track9");
+    for (int i = 0; i < 10; ++i)
+        Send(0, EmulatedUnit::Press(mcu::kBankRight));
+    Tick();
+    // The last bank may be partly filled; strips past the last channel are empty and down.
+    EXPECT_EQ(core.GetBankOffset(), 31u);
+    EXPECT_EQ(units[0].Cell(0, 0), "Trck32");
+    EXPECT_EQ(units[0].Cell(0, 1), "      ");
+    EXPECT_EQ(units[0].faders[1], 0);
+    for (int i = 0; i < 10; ++i)
+        Send(0, EmulatedUnit::Press(mcu::kBankLeft));
+    EXPECT_EQ(core.GetBankOffset(), 0u);
+}
+
+TEST_F(MackieCoreTest, ExtendersAddStripsInTheirOrder)
+{
+    host.channels[8].name = "Nine";
+    host.channels[8].fader = 0.3f;
+    Connect("order=main,ext1;rate=0");
+    Tick();
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_TRUE(units[1].handshakeOk) << "extenders answer as model 0x15";
+    EXPECT_EQ(units[1].Cell(0, 0), "Nine  ");
+    EXPECT_EQ(units[1].faders[0], Wire(0.3f));
+    Send(1, EmulatedUnit::Fader(7, 16383));
+    EXPECT_EQ(host.channels[15].fader, 1.f);
+    Send(1, EmulatedUnit::Press(mcu::kMute + 0));
+    EXPECT_TRUE(host.channels[8].mute);
+    Tick();
+    EXPECT_EQ(units[1].lamps[mcu::kMute], 0x7F);
+    EXPECT_EQ(units[0].lamps[mcu::kMute], 0x00);
+    // Transport keys belong to the main unit only.
+    Send(1, EmulatedUnit::Press(mcu::kPlay));
+    EXPECT_TRUE(host.actions.empty());
+    // Banking moves by every strip of the surface.
+    Send(0, EmulatedUnit::Press(mcu::kBankRight));
+    EXPECT_EQ(core.GetBankOffset(), 16u);
+
+    // Extender to the left: it has strips 1-8, the main unit 9-16.
+    Connect("order=ext1,main;rate=0");
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    EXPECT_EQ(units[1].Cell(0, 0), "Nine  ");
+}
+
+TEST_F(MackieCoreTest, UserButtonsRunTheirBoundCommands)
+{
+    Connect(kMainOnly);
+    ASSERT_TRUE(core.SetButton("f1", {"", "transport.gotoStart"}));
+    EXPECT_FALSE(core.SetButton("f9", {"", "x"}));
+    Send(0, EmulatedUnit::Press(mcu::kF1));
+    EXPECT_EQ(units[0].lamps[mcu::kF1], 0x7F) << "lit while held";
+    Send(0, EmulatedUnit::Release(mcu::kF1));
+    EXPECT_EQ(units[0].lamps[mcu::kF1], 0x00);
+    ASSERT_EQ(host.commands.size(), 1u);
+    EXPECT_EQ(host.commands[0].second, "transport.gotoStart");
+    Send(0, EmulatedUnit::Press(mcu::kF1 + 1));
+    EXPECT_EQ(host.commands.size(), 1u) << "an unbound key runs nothing";
+    // The bindings live in the settings text.
+    EXPECT_NE(core.GetSettingsText().find("button.f1.command=transport.gotoStart"), std::string::npos);
+    // Identifiers and keys are unique: each finds its own entry.
+    for (std::size_t i = 0; i < zormackie::MackieButtonTable::Count(); ++i) {
+        const zormackie::MackieUserButton& button = zormackie::MackieButtonTable::At(i);
+        EXPECT_EQ(zormackie::MackieButtonTable::ForID(button.id), &button);
+        EXPECT_EQ(zormackie::MackieButtonTable::ForNote(button.note), &button);
+    }
+}
+
+TEST_F(MackieCoreTest, StripKeysSwitchStatesAndLampsFollowTheHost)
+{
+    Connect(kMainOnly);
+    Send(0, EmulatedUnit::Press(mcu::kMute + 3));
+    Send(0, EmulatedUnit::Press(mcu::kSolo + 3));
+    Send(0, EmulatedUnit::Press(mcu::kRecArm + 3));
+    Send(0, EmulatedUnit::Press(mcu::kSelect + 4));
+    EXPECT_TRUE(host.channels[3].mute && host.channels[3].solo && host.channels[3].rec);
+    EXPECT_EQ(host.selected, host.channels[4].id);
+    Tick();
+    EXPECT_EQ(units[0].lamps[mcu::kMute + 3], 0x7F);
+    EXPECT_EQ(units[0].lamps[mcu::kSelect + 4], 0x7F);
+    EXPECT_EQ(units[0].lamps[mcu::kSelect + 0], 0x00);
+    host.channels[3].mute = false;
+    Tick();
+    EXPECT_EQ(units[0].lamps[mcu::kMute + 3], 0x00);
+}
+
+TEST_F(MackieCoreTest, VPotsWorkTheSelectedChannelsComponent)
+{
+    Connect(kMainOnly);
+    Tick();
+    EXPECT_EQ(units[0].assign[0], mcu::SevenSegment('P', false));
+    // Push on strip 2: its channel is selected and its parameters come onto the V-Pots.
+    Send(0, EmulatedUnit::Press(mcu::kVPotPush + 1));
+    Tick();
+    EXPECT_EQ(host.selected, host.channels[1].id);
+    EXPECT_EQ(core.GetVPotMode(), zormackie::MackieVPotMode::Component);
+    EXPECT_EQ(units[0].Cell(0, 0), "Low   ");
+    EXPECT_EQ(units[0].Cell(1, 1), "50%   ");
+    EXPECT_EQ(units[0].Cell(0, 3), "      ");
+    EXPECT_EQ(units[0].assign[0], mcu::SevenSegment('E', false));
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 1, 5));
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 0, -10));
+    EXPECT_NEAR(host.channels[1].eq[1], 0.55f, 1e-5);
+    EXPECT_NEAR(host.channels[1].eq[0], 0.40f, 1e-5);
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 5, 3));
+    EXPECT_NEAR(host.channels[1].eq[2], 0.5f, 1e-5) << "past the last parameter nothing changes";
+    Tick(MackieSurfaceCore::kTextRefreshMs);
+    EXPECT_EQ(units[0].Cell(1, 1), "55%   ");
+    EXPECT_EQ(units[0].rings[1], mcu::RingValue(2, 7, false));
+    // Flip: faders set the parameters.
+    Send(0, EmulatedUnit::Press(mcu::kFlip));
+    Send(0, EmulatedUnit::Fader(2, 16383));
+    EXPECT_EQ(host.channels[1].eq[2], 1.f);
+    EXPECT_EQ(host.channels[2].fader, 0.75f);
+    // Push in component mode bypasses it; Pan goes back to the channel names.
+    Send(0, EmulatedUnit::Press(mcu::kVPotPush));
+    EXPECT_TRUE(host.channels[1].bypass);
+    Send(0, EmulatedUnit::Press(mcu::kAssignPan));
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    EXPECT_EQ(units[0].rings[0], mcu::RingValue(0, 6, true));
+}
+
+TEST_F(MackieCoreTest, JogMovesThePlayheadByFramesMarkersOrSeconds)
+{
+    Connect(kMainOnly);
+    Send(0, EmulatedUnit::Turn(mcu::kJog, 3));
+    Send(0, EmulatedUnit::Turn(mcu::kJog, -1));
+    EXPECT_EQ(host.jogged, 2.f);
+    Send(0, EmulatedUnit::Press(mcu::kNudge));
+    Send(0, EmulatedUnit::Turn(mcu::kJog, 1));
+    EXPECT_EQ(host.jogged, 2.f + ZORREFAPP_FRAMES_PER_SECOND);
+    Send(0, EmulatedUnit::Press(mcu::kMarker));
+    Send(0, EmulatedUnit::Turn(mcu::kJog, -4));
+    ASSERT_EQ(host.navigations.size(), 1u);
+    EXPECT_EQ(host.navigations[0], std::make_pair(std::uint32_t(ZORREFAPP_NAVIGATE_MARKERS), -1));
+    Tick();
+    EXPECT_EQ(units[0].lamps[mcu::kMarker], 0x7F);
+    EXPECT_EQ(units[0].lamps[mcu::kNudge], 0x7F);
+    Send(0, EmulatedUnit::Press(mcu::kDown));
+    EXPECT_EQ(host.navigations.back(), std::make_pair(std::uint32_t(ZORREFAPP_NAVIGATE_CHANNELS), 1));
+}
+
+TEST_F(MackieCoreTest, TimeDisplayShowsTimecodeAndSecondsOnTheDigits)
+{
+    Connect(kMainOnly);
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "01:02:03:04");
+    Tick();
+    EXPECT_EQ(units[0].TimeText(), " 01.02.03. 04");
+    EXPECT_EQ(units[0].lamps[mcu::kSmpteLed], 0x7F);
+    // SMPTE/Beats switches to the other kind, read from the host on the ticks.
+    Send(0, EmulatedUnit::Press(mcu::kSmpteBeats));
+    Tick();
+    EXPECT_EQ(units[0].TimeText(), "     12.345");
+    EXPECT_EQ(units[0].lamps[mcu::kSmpteLed], 0x00);
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "09:09:09:09");
+    Tick();
+    EXPECT_EQ(units[0].TimeText(), "     12.345");
+}
+
+TEST_F(MackieCoreTest, FeedbackOfThirtyTwoMeteringStripsStaysWithinDinRate)
+{
+    Connect("order=main,ext1,ext2,ext3");
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> level(0.f, 1.f);
+    const auto startBytes = sink.total;
+    // One simulated second of playback: meters and the time display change on every tick,
+    // and a bank change redraws every display in the middle of it.
+    for (int tick = 0; tick < 100; ++tick) {
+        for (auto& channel : host.channels)
+            channel.meter = level(random);
+        core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:0" + std::to_string(tick / 25) + ":" +
+                                                                 std::to_string(10 + tick % 25));
+        if (tick == 50)
+            Send(0, EmulatedUnit::Press(mcu::kChannelRight));
+        Tick();
+    }
+    for (std::size_t u = 0; u < 4; ++u) {
+        const std::uint64_t sent = sink.total[u] - startBytes.at(u);
+        EXPECT_LE(sent, zormackie::MackieSettings::kDinBytesPerSecond + 400) << "unit " << u;
+        EXPECT_GT(units[u].meterMessages, 100) << "unit " << u << " sent " << sent;
+    }
+    // What was deferred arrives: the displays show the banked names.
+    for (auto& channel : host.channels)
+        channel.meter = 0;
+    Tick(10, 100);
+    EXPECT_EQ(units[0].Cell(0, 0), "Track2");
+    EXPECT_EQ(units[3].Cell(0, 6), "Trck32");
+    EXPECT_EQ(units[3].Cell(0, 7), "      ");
+}
+
+TEST_F(MackieCoreTest, HostileBytesLeaveTheHostSane)
+{
+    Connect(kFourUnits);
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int round = 0; round < 200; ++round) {
+        Bytes noise(static_cast<std::size_t>(byte(random)) + 1);
+        for (auto& b : noise)
+            b = static_cast<std::uint8_t>(byte(random));
+        core.HandleInput(static_cast<std::size_t>(round % 4), noise.data(), noise.size(), now);
+        if (round % 10 == 0)
+            Tick();
+    }
+    // A system exclusive that never ends, a huge one, a flood of pitch bends in running status.
+    Bytes endless = {0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00};
+    endless.insert(endless.end(), 2000, 'A');
+    core.HandleInput(0, endless.data(), endless.size(), now);
+    Bytes flood = {0xE3};
+    for (int i = 0; i < 5000; ++i) {
+        flood.push_back(static_cast<std::uint8_t>(i & 0x7F));
+        flood.push_back(static_cast<std::uint8_t>((i * 7) & 0x7F));
+    }
+    core.HandleInput(0, flood.data(), flood.size(), now);
+    core.HandleInput(5, flood.data(), flood.size(), now); // no such unit
+    Pump();
+    for (const auto& channel : host.channels)
+        EXPECT_TRUE(channel.fader >= 0.f && channel.fader <= 1.f);
+    EXPECT_LT(core.GetBankOffset(), host.channels.size());
+
+    // The surface still works: a sysex cut short by a note, then a whole Play press.
+    host.actions.clear();
+    Send(0, {0xF0, 0x00, 0x00, 0x66, 0x90, mcu::kPlay, 0x7F});
+    EXPECT_EQ(host.actions.size(), 1u);
+    Tick();
+    EXPECT_EQ(units[0].lamps[mcu::kPlay], 0x7F);
+}
+
+} // namespace
+} // namespace zormackietest
