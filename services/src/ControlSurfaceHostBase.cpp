@@ -33,16 +33,18 @@ std::uint32_t ElapsedMs(double startMs, double endMs)
 } // namespace
 
 ControlSurfaceHostBase::ControlSurfaceHostBase(bool useUpdateTimer_)
-    : executor(zorcore::AdaptCurrentEventLoopAsExecutor(true)), useUpdateTimer(useUpdateTimer_)
+    : executor(zorcore::AdaptCurrentEventLoopAsExecutor(true)), useUpdateTimer(useUpdateTimer_),
+      updateTimerExecutor(zorcore::CreateSubExecutor(executor, 1))
 {
 }
 
 ControlSurfaceHostBase::ControlSurfaceHostBase(const ControlSurfaceHostBase& other)
     : RefCountedInterface(), RefCountedObject(other), executor(other.executor), updateInterval(other.updateInterval),
-      useUpdateTimer(other.useUpdateTimer)
+      useUpdateTimer(other.useUpdateTimer), updateTimerExecutor(zorcore::CreateSubExecutor(executor, 1))
 {
+    // The copy has no ticks; its timer executors are its own, so that stopping one object's
+    // timers never discards the other's ticks.
     const std::lock_guard<std::mutex> lock(other.timerMutex);
-    controlSurfaceExecutor = other.controlSurfaceExecutor;
     timersRunning = other.timersRunning.load();
     timerChain = other.timerChain.load();
 }
@@ -112,11 +114,13 @@ void ControlSurfaceHostBase::StopUpdateTimers()
         timersRunning = false;
         worker = controlSurfaceExecutor;
     }
+    // Only the timers' own queues: the discarded ticks are released here, on the owning
+    // thread, and work posted through GetExecutor stays.
     if (worker) {
         worker->Close();
         worker->DiscardQueued();
     }
-    executor->DiscardQueued();
+    updateTimerExecutor->DiscardQueued();
 }
 
 bool ControlSurfaceHostBase::UpdateTimersRunning() const
@@ -131,8 +135,8 @@ zorcore::ExecutorPtr ControlSurfaceHostBase::GetExecutor() const
 
 void ControlSurfaceHostBase::StartTimer(std::uint32_t delayMs, std::uint32_t chain)
 {
-    executor->PostDelayed([host = HostPtr(this), chain]() mutable { StaticUpdateTimer(std::move(host), chain); },
-                          delayMs);
+    updateTimerExecutor->PostDelayed(
+        [host = HostPtr(this), chain]() mutable { StaticUpdateTimer(std::move(host), chain); }, delayMs);
 }
 
 void ControlSurfaceHostBase::StaticUpdateTimer(HostPtr host, std::uint32_t chain)
@@ -156,24 +160,41 @@ void ControlSurfaceHostBase::UpdateTimer(std::uint32_t chain)
 
 void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(std::uint32_t delayMs, std::uint32_t chain)
 {
-    const HostPtr self(this);
-    zorcore::ExecutorPtr previous;
     // Checking the flag and posting under the lock keeps a stop from slipping in between,
-    // which would leave a tick queued on an executor the stop never saw.
-    std::unique_lock<std::mutex> lock(timerMutex);
+    // which would leave a tick queued after the stop discarded the strand's queue.
+    const std::lock_guard<std::mutex> lock(timerMutex);
     if (!timersRunning || timerChain != chain)
         return;
-    zorcore::ExecutorPtr strand = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
-    previous = std::exchange(controlSurfaceExecutor, strand);
-    strand->PostDelayed(
+    if (!controlSurfaceExecutor)
+        controlSurfaceExecutor = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
+    controlSurfaceExecutor->PostDelayed(
         [host = HostPtr(this), chain]() mutable { StaticControlSurfaceUpdateTimer(std::move(host), chain); },
         delayMs);
-    lock.unlock();
 }
 
 void ControlSurfaceHostBase::StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain)
 {
+    // Also when the hook throws.
+    struct DropOff {
+        HostPtr& host;
+        ~DropOff()
+        {
+            ControlSurfaceHostBase* const object = host.get();
+            object->DropOffOwningThread(std::move(host));
+        }
+    } const dropOff{host};
     host->ControlSurfaceUpdateTimer(chain);
+}
+
+void ControlSurfaceHostBase::DropOffOwningThread(HostPtr host)
+{
+    ControlSurfaceHostBase* const object = host.detach();
+    if (object->DropReferenceUnlessLast())
+        return;
+    // The stopped object's last reference: its destructor belongs on the owning thread. Should
+    // that thread's loop be gone, the refused post releases it here.
+    const zorcore::ExecutorPtr owner = object->updateTimerExecutor;
+    owner->Post([last = HostPtr(object, false)] {});
 }
 
 void ControlSurfaceHostBase::ControlSurfaceUpdateTimer(std::uint32_t chain)

@@ -309,3 +309,62 @@ TEST(CpuExecutorDeathTest, ExitWithWorkPendingIsClean)
         },
         testing::ExitedWithCode(3), "");
 }
+
+// The pool's timed wake-ups wait on one thread at a time: a piece that holds its thread for
+// long must not hold up another executor's due work, whether that work was waiting already
+// when the piece started or was posted while it runs.
+TEST(CpuExecutor, ALongTimedPieceDoesNotHoldUpOtherTimedWork)
+{
+    for (const bool postedDuring : {false, true}) {
+        SCOPED_TRACE(postedDuring ? "posted while the long piece runs" : "waiting when it starts");
+        ExecutorPtr busy = NewStrand();
+        ExecutorPtr other = NewStrand();
+        std::atomic<bool> release{false}, started{false}, finished{false}, otherRan{false};
+        busy->PostDelayed(
+            [&] {
+                started = true;
+                WaitFor([&] { return release.load(); });
+                finished = true;
+            },
+            1);
+        if (!postedDuring)
+            other->PostDelayed([&] { otherRan = true; }, 30);
+        ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+        if (postedDuring)
+            other->PostDelayed([&] { otherRan = true; }, 5);
+        EXPECT_TRUE(WaitFor([&] { return otherRan.load(); }));
+        release = true;
+        ASSERT_TRUE(WaitFor([&] { return finished.load(); })); // the piece uses this scope's flags
+    }
+}
+
+// A strand piece that posts to its own strand: the follow-ups run after it, in order, and a
+// discard while it runs takes them too.
+TEST(Strand, PostsFromItsOwnRunningPieceRunAfterItAndAreDiscardedWithTheRest)
+{
+    ExecutorPtr strand = NewStrand();
+    std::vector<int> order; // strand pieces only
+    std::atomic<bool> done{false};
+    strand->Post([&] {
+        strand->PostDelayed([&] { order.push_back(3); done = true; }, 2);
+        strand->Post([&] { order.push_back(2); });
+        order.push_back(1);
+    });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    Tracked::Record record;
+    std::atomic<bool> ran{false}, posted{false}, release{false};
+    strand->Post([&, held = RefPtr<Tracked>(new Tracked(record))] {
+        strand->PostDelayed([held, &ran] { ran = true; }, 5);
+        posted = true;
+        WaitFor([&] { return release.load(); });
+    });
+    ASSERT_TRUE(WaitFor([&] { return posted.load(); }));
+    strand->Close();
+    strand->DiscardQueued();
+    release = true;
+    EXPECT_TRUE(WaitFor([&] { return record.destroyed.load(); }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(ran);
+}

@@ -31,17 +31,25 @@ TEST(NextTimerDelay, KeepsTheTenMillisecondRhythmAndAtLeastFiveBetweenTicks)
 // the test has released that ticket. Released tickets pass at once.
 class ProbeHost : public csh::ControlSurfaceHostBase {
 public:
-    explicit ProbeHost(bool useUpdateTimer = true, std::atomic<bool>* destroyed = nullptr)
-        : csh::ControlSurfaceHostBase(useUpdateTimer), destroyed_(destroyed)
+    struct Death {
+        std::atomic<bool> destroyed{false};
+        std::atomic<std::thread::id> on{};
+    };
+
+    explicit ProbeHost(bool useUpdateTimer = true, Death* death = nullptr)
+        : csh::ControlSurfaceHostBase(useUpdateTimer), death_(death)
     {
     }
     ~ProbeHost() override
     {
         inHookAtDestruction = workerInHook.load();
-        if (destroyed_)
-            destroyed_->store(true);
+        if (death_) {
+            death_->on.store(std::this_thread::get_id());
+            death_->destroyed.store(true);
+        }
     }
 
+    using csh::ControlSurfaceHostBase::GetExecutor;
     using csh::ControlSurfaceHostBase::StartUpdateTimers;
     using csh::ControlSurfaceHostBase::StopUpdateTimers;
     using csh::ControlSurfaceHostBase::UpdateTimersRunning;
@@ -58,7 +66,9 @@ public:
 
     void OnControlSurfaceUpdateTimer() override
     {
-        ++workerInHook;
+        // The hook's promise: never two calls at once, across stops and restarts too.
+        if (workerInHook.fetch_add(1) != 0)
+            ++overlaps;
         workerThread = std::this_thread::get_id();
         const std::shared_ptr<Gate> keep = gate;
         std::unique_lock lock(keep->mutex);
@@ -94,6 +104,7 @@ public:
     };
     const std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     std::atomic<int> workerInHook{0};
+    std::atomic<int> overlaps{0};
     std::atomic<bool> workerThrows{false};
     std::atomic<std::thread::id> workerThread{};
 
@@ -106,7 +117,7 @@ public:
     static inline std::atomic<int> inHookAtDestruction{0};
 
 private:
-    std::atomic<bool>* destroyed_;
+    Death* death_;
 };
 
 using ProbePtr = zorcore::RefPtr<ProbeHost>;
@@ -148,6 +159,7 @@ void StopAndSettle(const ProbePtr& host)
     host->StopUpdateTimers();
     host->ReleaseWorkerTickets(1 << 30);
     EXPECT_TRUE(PumpUntil([&] { return Ticks(host) == 0; }));
+    EXPECT_EQ(host->overlaps, 0);
 }
 
 TEST(HostTimers, StartQueuesOneTickPerTimerAndStartingTwiceChangesNothing)
@@ -193,25 +205,30 @@ TEST(HostTimers, BothTimersTickOnTheirOwnThreads)
     StopAndSettle(host);
 }
 
-TEST(HostTimers, StopThenStartAtOnceLeavesExactlyOneChainPerTimer)
+TEST(HostTimers, RestartQueuesBehindARunningWorkerHookAndLeavesOneChainPerTimer)
 {
     const ProbePtr host(new ProbeHost);
     host->ReleaseWorkerTickets(0);
     host->StartUpdateTimers();
     // Stop and restart while the first worker tick is inside its hook and an update tick
-    // is queued: neither may survive into a second chain.
+    // is queued: the new chain's first worker tick waits for the held one.
     ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 1; }));
     host->StopUpdateTimers();
     host->StartUpdateTimers();
-    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 2; }));
-    EXPECT_EQ(Ticks(host), 3); // old worker tick (held), new worker tick (held), one update tick
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(host->WorkerEntered(), 1);
+    EXPECT_EQ(Ticks(host), 3); // old worker tick (held), new worker tick (queued), one update tick
 
-    // Let both held ticks end; only the new chain may queue a successor.
+    // The old tick ends without re-arming; then the new chain runs, and only it re-arms.
+    host->ReleaseWorkerTickets(1);
+    ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 2; }));
+    EXPECT_EQ(Ticks(host), 2);
     host->ReleaseWorkerTickets(2);
     ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 3; }));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(host->WorkerEntered(), 3);
-    EXPECT_TRUE(WaitUntil([&] { return Ticks(host) == 2; }));
+    EXPECT_EQ(Ticks(host), 2);
+    EXPECT_EQ(host->overlaps, 0);
 
     // The update timer too keeps one chain: about one tick per period, never two at once.
     host->ReleaseWorkerTickets(1 << 30);
@@ -220,6 +237,48 @@ TEST(HostTimers, StopThenStartAtOnceLeavesExactlyOneChainPerTimer)
     EXPECT_GT(host->updateTicks, 0);
     EXPECT_LE(host->updateTicks, 100 / 5 + 1);
     StopAndSettle(host);
+}
+
+TEST(HostTimers, StopDiscardsOnlyTheTimersTicksAndKeepsWorkPostedThroughGetExecutor)
+{
+    const ProbePtr host(new ProbeHost);
+    host->StartUpdateTimers();
+    bool ran = false, ranLater = false;
+    host->GetExecutor()->Post([&] { ran = true; });
+    host->GetExecutor()->PostDelayed([&] { ranLater = true; }, 20);
+    host->StopUpdateTimers();
+    EXPECT_TRUE(PumpUntil([&] { return ran && ranLater; }));
+    EXPECT_EQ(host->updateTicks, 0); // the queued update tick went
+    StopAndSettle(host);
+}
+
+// Stop, then let go on the owning thread: whether the worker tick was queued (discarded
+// by the stop) or running (it ends later), the object dies on the owning thread.
+TEST(HostTimers, LastReleaseAfterStopHappensOnTheOwningThread)
+{
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        ProbeHost::Death death;
+        ProbeHost* const raw = new ProbeHost(true, &death);
+        const bool holdWorker = i % 3 == 0;
+        {
+            const ProbePtr host(raw);
+            if (holdWorker)
+                host->ReleaseWorkerTickets(0);
+            host->StartUpdateTimers();
+            if (holdWorker)
+                ASSERT_TRUE(WaitUntil([&] { return host->WorkerEntered() == 1; }));
+            else
+                zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(i % 13));
+            host->StopUpdateTimers();
+        }
+        if (holdWorker) {
+            EXPECT_FALSE(death.destroyed);
+            raw->ReleaseWorkerTickets(1 << 30);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return death.destroyed.load(); }));
+        EXPECT_EQ(death.on.load(), std::this_thread::get_id());
+    }
 }
 
 TEST(HostTimers, QuickStopAndStartRepeatedKeepsOneChain)
@@ -289,8 +348,9 @@ TEST(HostTimers, ThrowingWorkerHookSilencesOnlyTheWorkerTimerUntilRestart)
 
 TEST(HostTimers, ReleasedHostLivesUntilItsTicksAreGone)
 {
-    std::atomic<bool> destroyed{false};
-    ProbeHost* raw = new ProbeHost(true, &destroyed);
+    ProbeHost::Death death;
+    std::atomic<bool>& destroyed = death.destroyed;
+    ProbeHost* raw = new ProbeHost(true, &death);
     {
         const ProbePtr host(raw);
         host->ReleaseWorkerTickets(0);
@@ -310,6 +370,7 @@ TEST(HostTimers, ReleasedHostLivesUntilItsTicksAreGone)
     raw->ReleaseWorkerTickets(1 << 30);
     EXPECT_TRUE(PumpUntil([&] { return destroyed.load(); }));
     EXPECT_EQ(ProbeHost::inHookAtDestruction, 0);
+    EXPECT_EQ(death.on.load(), std::this_thread::get_id());
 }
 
 TEST(HostTimers, CopyTakesTheRunningFlagAndSharesTheOwningExecutor)

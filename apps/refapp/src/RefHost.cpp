@@ -97,28 +97,27 @@ void RefHost::UpdateConnections(const PluginList& active)
     };
 
     std::vector<Connection> leaving;
-    {
-        std::lock_guard lock(connectionsMutex_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if (isActive(it->plugin)) {
-                ++it;
-            } else {
-                leaving.push_back(std::move(*it));
-                it = connections_.erase(it);
-            }
+    for (auto it = connections_.begin(); it != connections_.end();) {
+        if (isActive(it->plugin)) {
+            ++it;
+        } else {
+            leaving.push_back(std::move(*it));
+            it = connections_.erase(it);
         }
     }
-    for (Connection& connection : leaving)
-        connection.plugin->Disconnect();
-    leaving.clear();
+    if (!leaving.empty()) {
+        // A worker tick may still be calling a leaving surface: wait it out first.
+        PublishWorkerTargets(true);
+        for (Connection& connection : leaving)
+            connection.plugin->Disconnect();
+        leaving.clear();
+    }
 
+    bool added = false;
     for (const ControlSurfacePluginPtr& plugin : active) {
-        {
-            std::lock_guard lock(connectionsMutex_);
-            if (std::any_of(connections_.begin(), connections_.end(),
-                            [&](const Connection& c) { return c.plugin == plugin; }))
-                continue;
-        }
+        if (std::any_of(connections_.begin(), connections_.end(),
+                        [&](const Connection& c) { return c.plugin == plugin; }))
+            continue;
         Connection connection = Connect(plugin);
         if (const MIRVASDK_U32 reported = connection.command.GetReportedUserButtonCount();
             reported > zorcontrolsurfacehost::kMaxUserButtons && notice_)
@@ -133,9 +132,11 @@ void RefHost::UpdateConnections(const PluginList& active)
         SendMixer(connection);
         connection.mixer.SelectionChanged();
         connection.marker.RebuildMarkers();
-        std::lock_guard lock(connectionsMutex_);
         connections_.push_back(std::move(connection));
+        added = true;
     }
+    if (added)
+        PublishWorkerTargets(false);
 
     if (ConnectionCount() > 0)
         StartUpdateTimers();
@@ -143,14 +144,12 @@ void RefHost::UpdateConnections(const PluginList& active)
 
 std::size_t RefHost::ConnectionCount() const
 {
-    std::lock_guard lock(connectionsMutex_);
     return static_cast<std::size_t>(std::count_if(connections_.begin(), connections_.end(),
                                                   [](const Connection& c) { return c.surface != nullptr; }));
 }
 
 std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcore::UString& commandID)
 {
-    std::lock_guard lock(connectionsMutex_);
     std::size_t assigned = 0;
     for (Connection& connection : connections_) {
         const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
@@ -167,7 +166,6 @@ std::size_t RefHost::AssignButton(const zorcore::UString& buttonID, const zorcor
 
 std::vector<std::string> RefHost::ButtonIDs() const
 {
-    std::lock_guard lock(connectionsMutex_);
     std::vector<std::string> ids;
     for (const Connection& connection : connections_) {
         const MIRVASDK_U32 count = connection.command.GetUserButtonCount();
@@ -198,7 +196,6 @@ zorcontrolsurfacehost::ControlSurfaceUserButtons RefHost::ButtonsOf(const Connec
 
 bool RefHost::LoadButtonFile(const zorcore::File& file)
 {
-    std::lock_guard lock(connectionsMutex_);
     bool loaded = false;
     for (Connection& connection : connections_) {
         zorcontrolsurfacehost::ControlSurfaceUserButtons buttons = ButtonsOf(connection);
@@ -216,7 +213,6 @@ bool RefHost::CurrentButtons(const zorcontrolsurfacehost::ControlSurfaceUserButt
 {
     // Every connected surface's buttons (a binding made on the second surface is as much the
     // user's as one on the first); an identifier two surfaces share comes from the first.
-    std::lock_guard lock(connectionsMutex_);
     zorcontrolsurfacehost::ControlSurfaceUserButtons all;
     std::unordered_set<zorcore::UString> present;
     for (const Connection& connection : connections_) {
@@ -247,7 +243,6 @@ void RefHost::FlushChanges()
     const unsigned changes = pendingChanges_.exchange(0);
     const TransportSnapshot transport = model_.GetTransport();
     {
-        std::lock_guard lock(connectionsMutex_);
         for (Connection& connection : connections_) {
             if (changes & Bit(ProjectModel::Change::Transport))
                 SendTransport(connection, transport);
@@ -277,13 +272,36 @@ void RefHost::SendTransport(Connection& connection, const TransportSnapshot& tra
 
 void RefHost::SendMixer(Connection& connection)
 {
-    for (const ChannelSnapshot& channel : model_.GetChannels()) {
-        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::Mute), channel.mute);
-        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::Solo), channel.solo);
-        connection.mixer.SetChannelState(channel.id, static_cast<MIRVASDK_U32>(ChannelState::RecordArm),
-                                         channel.recordArm);
-        connection.mixer.SetComponentBypass(channel.id, RefMixer::kEqComponent, channel.eqBypass);
+    const std::vector<ChannelSnapshot> channels = model_.GetChannels();
+    const bool known = connection.sentChannels.size() == channels.size();
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const ChannelSnapshot& now = channels[i];
+        const ChannelSnapshot* sent = known ? &connection.sentChannels[i] : nullptr;
+        if (!sent || sent->mute != now.mute)
+            connection.mixer.SetChannelState(now.id, static_cast<MIRVASDK_U32>(ChannelState::Mute), now.mute);
+        if (!sent || sent->solo != now.solo)
+            connection.mixer.SetChannelState(now.id, static_cast<MIRVASDK_U32>(ChannelState::Solo), now.solo);
+        if (!sent || sent->recordArm != now.recordArm)
+            connection.mixer.SetChannelState(now.id, static_cast<MIRVASDK_U32>(ChannelState::RecordArm),
+                                             now.recordArm);
+        if (!sent || sent->eqBypass != now.eqBypass)
+            connection.mixer.SetComponentBypass(now.id, RefMixer::kEqComponent, now.eqBypass);
     }
+    connection.sentChannels = channels;
+}
+
+void RefHost::PublishWorkerTargets(bool waitOut)
+{
+    auto next = std::make_shared<WorkerTargets>();
+    for (const Connection& connection : connections_)
+        if (connection.surface && connection.surfaceSuite && connection.surfaceSuite->OnControlSurfaceUpdateTimer)
+            next->push_back({connection.surface, connection.surfaceSuite->OnControlSurfaceUpdateTimer});
+    std::unique_lock lock(workerMutex_);
+    std::shared_ptr<const WorkerTargets> previous = std::exchange(workerTargets_, std::move(next));
+    if (waitOut)
+        workerDone_.wait(lock, [&] { return !previous || previous.use_count() == 1; });
+    // previous goes here, under the lock, like every other copy of a snapshot.
+    previous.reset();
 }
 
 void RefHost::SendTimeDisplay(bool force)
@@ -293,7 +311,6 @@ void RefHost::SendTimeDisplay(bool force)
         return;
     lastTimeDisplay_ = text;
     const zorcore::UString utf16 = zorcore::UTF8to16(text);
-    std::lock_guard lock(connectionsMutex_);
     for (Connection& connection : connections_)
         connection.transport.SetTimeDisplay(RefTransport::kTimecode, utf16);
 }
@@ -301,7 +318,6 @@ void RefHost::SendTimeDisplay(bool force)
 void RefHost::OnUpdateTimer()
 {
     SendTimeDisplay(false);
-    std::lock_guard lock(connectionsMutex_);
     for (Connection& connection : connections_)
         if (connection.surface && connection.surfaceSuite && connection.surfaceSuite->OnUpdateTimer)
             connection.surfaceSuite->OnUpdateTimer(connection.surface);
@@ -309,10 +325,27 @@ void RefHost::OnUpdateTimer()
 
 void RefHost::OnControlSurfaceUpdateTimer()
 {
-    std::lock_guard lock(connectionsMutex_);
-    for (Connection& connection : connections_)
-        if (connection.surface && connection.surfaceSuite && connection.surfaceSuite->OnControlSurfaceUpdateTimer)
-            connection.surfaceSuite->OnControlSurfaceUpdateTimer(connection.surface);
+    // Device I/O on the worker: no lock is held while the surfaces run, so neither the main
+    // thread's tick nor its notifications hold this tick up.
+    struct Held {
+        RefHost& host;
+        std::shared_ptr<const WorkerTargets> targets;
+        ~Held()
+        {
+            {
+                std::lock_guard lock(host.workerMutex_);
+                targets.reset();
+            }
+            host.workerDone_.notify_all();
+        }
+    } held{*this, nullptr};
+    {
+        std::lock_guard lock(workerMutex_);
+        held.targets = workerTargets_;
+    }
+    if (held.targets)
+        for (const WorkerTarget& target : *held.targets)
+            target.tick(target.surface);
 }
 
 } // namespace zorrefapp

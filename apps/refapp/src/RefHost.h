@@ -15,7 +15,9 @@
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,8 +27,9 @@ namespace zorrefapp {
 // The application's host object: owns the project and its four channels, connects the
 // active plug-ins and keeps them told about what changed. Build it and call everything but
 // the suite-facing methods on the main thread. Changes made by plug-ins on their threads are
-// handed to the main thread and reported to every surface there, at once; the time display
-// goes out on the update ticks.
+// handed to the main thread and reported to every surface there, at once and only what
+// changed; the time display goes out on the update ticks. The worker tick runs on its own,
+// never waiting for the main thread.
 class RefHost : public zorcontrolsurfacehost::ControlSurfaceHostBase {
 public:
     using PluginList = std::vector<zorcontrolsurfacehost::ControlSurfacePluginPtr>;
@@ -82,7 +85,16 @@ private:
         zorcontrolsurfacehost::PluginMixerWrapper mixer;
         zorcontrolsurfacehost::PluginCommandWrapper command;
         zorcontrolsurfacehost::PluginMarkerWrapper marker;
+        // The mixer states this surface was last told, by channel index; empty: none yet.
+        std::vector<ChannelSnapshot> sentChannels;
     };
+
+    // What the worker tick calls: a snapshot of the surfaces with a worker-tick entry.
+    struct WorkerTarget {
+        MIRVASDK_ControlSurface* surface = nullptr;
+        MIRVASDK_Result (*tick)(MIRVASDK_ControlSurface*) = nullptr;
+    };
+    using WorkerTargets = std::vector<WorkerTarget>;
 
     Connection Connect(const zorcontrolsurfacehost::ControlSurfacePluginPtr& plugin);
     static zorcontrolsurfacehost::ControlSurfaceUserButtons ButtonsOf(const Connection& connection);
@@ -91,7 +103,11 @@ private:
     // Main thread.
     void FlushChanges();
     void SendTransport(Connection& connection, const TransportSnapshot& transport);
+    // Sends the states that differ from what the surface was last told.
     void SendMixer(Connection& connection);
+    // Main thread: gives the worker tick the current list; with waitOut, returns only once no
+    // tick still calls a surface of the list before, so that those may be disconnected.
+    void PublishWorkerTargets(bool waitOut);
     void SendTimeDisplay(bool force);
 
     ProjectModel model_;
@@ -102,10 +118,12 @@ private:
     zorcore::ExecutorPtr mainExecutor_;
 
     std::atomic<unsigned> pendingChanges_{0};
-    // Held by the worker tick while it calls the surfaces; the main thread holds it to
-    // change or walk the list. Plug-ins' threads never take it.
-    mutable std::mutex connectionsMutex_;
-    std::vector<Connection> connections_;
+    std::vector<Connection> connections_; // main thread
+    // The worker tick copies the snapshot under the lock and drops its copy under it too,
+    // so that the use count tells the main thread when a tick still holds an older one.
+    std::mutex workerMutex_;
+    std::condition_variable workerDone_;
+    std::shared_ptr<const WorkerTargets> workerTargets_;
     std::string lastTimeDisplay_; // main thread
     std::function<void(const std::string&)> notice_;
 };

@@ -1,5 +1,7 @@
 #include "CpuPool.h"
 
+#include <boost/asio/post.hpp>
+
 #include <cstdlib>
 #include <thread>
 
@@ -14,6 +16,19 @@ std::size_t PoolSize() noexcept
 }
 
 CpuPool* g_pool = nullptr;
+
+// Set by Schedule when the calling pool thread promised to wait for the wake-up it added.
+thread_local bool t_owesLead = false;
+
+void RunGuarded(CpuPool::Fn& fn) noexcept
+{
+    // A throwing piece must not end the pool thread (and the process with it).
+    try {
+        fn();
+    } catch (...) {
+    }
+    fn = nullptr;
+}
 
 } // namespace
 
@@ -37,11 +52,117 @@ CpuPool& CpuPool::Get()
 void CpuPool::ShutDownAtExit() noexcept
 {
     CpuPool* pool = g_pool;
-    pool->shutDown_.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(pool->timerMutex_);
+        pool->shutDown_.store(true, std::memory_order_release);
+        pool->leaderCv_.notify_all();
+    }
     pool->pool_.stop();
     // exit() called from a pool thread cannot wait for itself.
     if (!pool->RunningInThisThread())
         pool->pool_.join();
+}
+
+void CpuPool::Post(Fn fn)
+{
+    boost::asio::post(pool_, [this, fn = std::move(fn)]() mutable { RunHandler(fn); });
+}
+
+void CpuPool::RunHandler(Fn& fn)
+{
+    RunGuarded(fn);
+    if (t_owesLead) {
+        t_owesLead = false;
+        LeadIfNeeded();
+    }
+}
+
+CpuPool::TimerKey CpuPool::Schedule(Clock::time_point due, Fn fn, bool callerLeadsNext)
+{
+    bool postLeader = false;
+    TimerKey key;
+    {
+        std::lock_guard lock(timerMutex_);
+        key = TimerKey{due, ++lastTimer_};
+        timers_.emplace(key, std::move(fn));
+        if (leading_) {
+            if (leaderWaiting_ && due < leaderDeadline_)
+                leaderCv_.notify_one();
+        } else if (callerLeadsNext && RunningInThisThread()) {
+            t_owesLead = true;
+        } else {
+            leading_ = true;
+            postLeader = true;
+        }
+    }
+    if (postLeader)
+        PostLeader();
+    return key;
+}
+
+CpuPool::Fn CpuPool::Cancel(const TimerKey& key)
+{
+    // A waiting leader whose wake-up went wakes once at its old deadline and finds nothing.
+    std::lock_guard lock(timerMutex_);
+    const auto it = timers_.find(key);
+    if (it == timers_.end())
+        return {};
+    Fn fn = std::move(it->second);
+    timers_.erase(it);
+    return fn;
+}
+
+void CpuPool::PostLeader()
+{
+    boost::asio::post(pool_, [this] { Lead(); });
+}
+
+void CpuPool::LeadIfNeeded()
+{
+    {
+        std::lock_guard lock(timerMutex_);
+        if (leading_ || timers_.empty())
+            return;
+        leading_ = true;
+    }
+    Lead();
+}
+
+void CpuPool::Lead()
+{
+    std::unique_lock lock(timerMutex_);
+    for (;;) {
+        if (ShutDown() || timers_.empty()) {
+            leading_ = false;
+            return;
+        }
+        const auto first = timers_.begin();
+        if (first->first.first > Clock::now()) {
+            leaderWaiting_ = true;
+            leaderDeadline_ = first->first.first;
+            leaderCv_.wait_until(lock, leaderDeadline_);
+            leaderWaiting_ = false;
+            continue;
+        }
+        Fn fn = std::move(first->second);
+        timers_.erase(first);
+        // While this thread runs the piece, another waits for the rest; with nothing else
+        // pending nobody waits, and the piece's own follow-up is armed by this thread.
+        const bool others = !timers_.empty();
+        leading_ = others;
+        lock.unlock();
+        if (others)
+            PostLeader();
+        t_owesLead = false;
+        RunGuarded(fn);
+        t_owesLead = false;
+        lock.lock();
+        // Every wake-up added while nobody led either posted a leader or was promised by
+        // this thread: lead again if nobody does.
+        if (leading_)
+            return;
+        leading_ = true;
+    }
 }
 
 } // namespace zorcore

@@ -50,9 +50,11 @@ bool LoopQueue::Add(std::uint64_t owner, Work& work, std::uint32_t delayMs)
     if (delayMs == 0) {
         boost::asio::post(*context_, [this] { Wake(0); });
     } else {
-        queue_.StartTimer(*context_, due, [this](std::uint64_t id) {
-            return [this, id](const boost::system::error_code&) { Wake(id); };
-        });
+        const std::uint64_t id = ++lastTimerId_;
+        auto timer = std::make_unique<boost::asio::steady_timer>(*context_, due);
+        timer->async_wait([this, id](const boost::system::error_code&) { Wake(id); });
+        timers_.emplace(id, std::move(timer));
+        queue_.SetLastTimer(id);
     }
     return true;
 }
@@ -60,7 +62,12 @@ bool LoopQueue::Add(std::uint64_t owner, Work& work, std::uint32_t delayMs)
 std::vector<TimedQueue::Entry> LoopQueue::TakeOwned(std::uint64_t owner)
 {
     std::lock_guard lock(mutex_);
-    return queue_.TakeOwned(owner);
+    std::vector<TimedQueue::Entry> taken = queue_.TakeOwned(owner);
+    // Destroying a timer cancels its wait; the cancelled handler finds nothing of its own.
+    for (const TimedQueue::Entry& entry : taken)
+        if (entry.timerId != 0)
+            timers_.erase(entry.timerId);
+    return taken;
 }
 
 void LoopQueue::Release(std::vector<TimedQueue::Entry>&& entries)
@@ -92,7 +99,7 @@ void LoopQueue::Wake(std::uint64_t timerId)
     {
         std::lock_guard lock(mutex_);
         if (timerId != 0)
-            queue_.DropTimer(timerId);
+            timers_.erase(timerId);
         work = queue_.TakeDue(TimedQueue::Clock::now());
     }
     if (!work)
@@ -228,7 +235,7 @@ void LoopQueue::Shutdown()
         ended_ = true;
         doomed = queue_.TakeAll();
         // Timers go before their io_context.
-        queue_.DropAllTimers();
+        timers_.clear();
         keepAlive_.reset();
         context = std::move(context_);
     }

@@ -4,6 +4,7 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <thread>
 #include <vector>
 
@@ -68,6 +70,9 @@ private:
     std::unique_ptr<boost::asio::io_context> context_;
     std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> keepAlive_;
     TimedQueue queue_;
+    // The wake-up timers of queued pieces, by id; touched only under mutex_.
+    std::unordered_map<std::uint64_t, std::unique_ptr<boost::asio::steady_timer>> timers_;
+    std::uint64_t lastTimerId_ = 0;
     std::atomic<bool> quitRequested_{false};
     std::size_t ran_ = 0; // loop thread only
     // Loop thread only; the only strong references, so a watch's handler never outlives it.

@@ -1,10 +1,15 @@
 #include "PoolQueue.h"
 
-#include <boost/asio/post.hpp>
-
 #include <vector>
 
 namespace zorcore {
+
+namespace {
+
+// The queue whose piece runs on this thread, if any.
+thread_local const PoolQueue* t_running = nullptr;
+
+} // namespace
 
 PoolQueue::PoolQueue(int maxConcurrency)
     : pool_(CpuPool::Get())
@@ -18,15 +23,24 @@ bool PoolQueue::Post(Work&& work, std::uint32_t delayMs)
     if (closed_ || !work || pool_.ShutDown())
         return false;
     const auto due = queue_.Add(0, std::move(work), delayMs);
-    auto self = shared_from_this();
-    if (delayMs == 0) {
-        boost::asio::post(pool_.Pool(), [self] { self->Wake(0); });
+    if (maxConcurrency_ == 1 && t_running == this) {
+        // Posted by this strand's own running piece: it cannot start before that piece
+        // ends, so its wake-up is armed then, by the thread that is about to go idle (a tick
+        // re-arming itself then costs one wake-up, not two).
+        queue_.SetLastTimer(TimedQueue::kUnarmed);
+    } else if (delayMs == 0) {
+        pool_.Post([self = shared_from_this()] { self->Wake(0); });
     } else {
-        queue_.StartTimer(pool_.Pool(), due, [&self](std::uint64_t id) {
-            return [self, id](const boost::system::error_code&) { self->Wake(id); };
-        });
+        queue_.SetLastTimer(ArmLocked(due, false));
     }
     return true;
+}
+
+std::uint64_t PoolQueue::ArmLocked(TimedQueue::Clock::time_point due, bool callerLeadsNext)
+{
+    const std::uint64_t id = ++lastWakeUp_;
+    wakeUps_.emplace(id, pool_.Schedule(due, [self = shared_from_this(), id] { self->Wake(id); }, callerLeadsNext));
+    return id;
 }
 
 void PoolQueue::Close()
@@ -38,23 +52,31 @@ void PoolQueue::Close()
 void PoolQueue::DiscardQueued()
 {
     std::vector<TimedQueue::Entry> taken;
+    std::vector<CpuPool::Fn> cancelled;
     {
         std::lock_guard lock(mutex_);
         taken = queue_.TakeAll();
+        for (const TimedQueue::Entry& entry : taken) {
+            if (entry.timerId == 0 || entry.timerId == TimedQueue::kUnarmed)
+                continue;
+            if (const auto it = wakeUps_.find(entry.timerId); it != wakeUps_.end()) {
+                cancelled.push_back(pool_.Cancel(it->second));
+                wakeUps_.erase(it);
+            }
+        }
         closed_ = false;
     }
-    if (taken.empty())
-        return;
-    // Released without running, on the pool's threads like the work itself.
-    if (!pool_.RunningInThisThread() && !pool_.ShutDown())
-        boost::asio::post(pool_.Pool(), [doomed = std::move(taken)]() mutable { doomed.clear(); });
+    // Released here, outside the lock: the caller decides where its work's last references
+    // go (the host's timers stop on their owning thread and want them released there).
+    taken.clear();
+    cancelled.clear();
 }
 
 void PoolQueue::Wake(std::uint64_t timerId)
 {
     std::unique_lock lock(mutex_);
     if (timerId != 0)
-        queue_.DropTimer(timerId);
+        wakeUps_.erase(timerId);
     // A limited queue keeps running due pieces while it holds its slot: a wake-up that found
     // every slot busy left its piece to the one already running.
     for (;;) {
@@ -62,20 +84,27 @@ void PoolQueue::Wake(std::uint64_t timerId)
             return;
         Work work = queue_.TakeDue(TimedQueue::Clock::now());
         if (!work)
-            return;
+            break;
         ++running_;
         lock.unlock();
+        const PoolQueue* const outer = t_running;
+        t_running = this;
         try {
             work();
         } catch (...) {
             // A throwing piece must not end the pool thread (and the process with it).
         }
         work = nullptr;
+        t_running = outer;
         lock.lock();
         --running_;
         if (maxConcurrency_ <= 0)
             return;
     }
+    // Pieces the strand posted to itself get their wake-ups now; this thread returns to the
+    // pool at once and waits for them itself.
+    if (maxConcurrency_ == 1)
+        queue_.ArmUnarmed([this](TimedQueue::Clock::time_point due) { return ArmLocked(due, true); });
 }
 
 } // namespace zorcore

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace zorcore {
 
@@ -21,10 +22,13 @@ public:
 
     bool Post(Work&& work, std::uint32_t delayMs);
     void Close();
+    // Releases the discarded work on the calling thread.
     void DiscardQueued();
 
 private:
     void Wake(std::uint64_t timerId);
+    // Schedules the wake-up of a piece due then; returns its id for the entry.
+    std::uint64_t ArmLocked(TimedQueue::Clock::time_point due, bool callerLeadsNext);
 
     CpuPool& pool_;
     const int maxConcurrency_;
@@ -32,6 +36,8 @@ private:
     bool closed_ = false;
     int running_ = 0;
     TimedQueue queue_;
+    std::unordered_map<std::uint64_t, CpuPool::TimerKey> wakeUps_; // pending timed wake-ups
+    std::uint64_t lastWakeUp_ = 0;
 };
 
 } // namespace zorcore

@@ -16,4 +16,14 @@ void RefCountedObject::DropReference() const noexcept
     }
 }
 
+bool RefCountedObject::DropReferenceUnlessLast() const noexcept
+{
+    std::int32_t count = count_.load(std::memory_order_relaxed);
+    while (count > 1) {
+        if (count_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 } // namespace zorcore

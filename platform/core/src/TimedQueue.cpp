@@ -33,7 +33,6 @@ std::vector<TimedQueue::Entry> TimedQueue::TakeOwned(std::uint64_t owner)
     std::vector<Entry> taken;
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->second.owner == owner) {
-            CancelTimer(it->second.timerId);
             taken.push_back(std::move(it->second));
             it = entries_.erase(it);
         } else {
@@ -47,19 +46,10 @@ std::vector<TimedQueue::Entry> TimedQueue::TakeAll()
 {
     std::vector<Entry> taken;
     taken.reserve(entries_.size());
-    for (auto& [key, entry] : entries_) {
-        CancelTimer(entry.timerId);
+    for (auto& [key, entry] : entries_)
         taken.push_back(std::move(entry));
-    }
     entries_.clear();
     return taken;
-}
-
-void TimedQueue::CancelTimer(std::uint64_t timerId)
-{
-    // Destroying the timer cancels its wait; the cancelled handler finds nothing of its own.
-    if (timerId != 0)
-        timers_.erase(timerId);
 }
 
 } // namespace zorcore

@@ -16,13 +16,15 @@ namespace zorcontrolsurfacehost {
 // The object a plug-in is connected to. The application derives its host class from it,
 // answers the four reference requests, and gets two periodic ticks while the timers run:
 // OnUpdateTimer on the event loop of the thread that built the object, and
-// OnControlSurfaceUpdateTimer on a worker thread. Both aim at 10 ms and keep at least 5 ms
-// between the end of one tick and the start of the next. Create on the heap and share
-// through RefPtr; queued ticks hold the object alive.
+// OnControlSurfaceUpdateTimer on a worker thread, always on the object's one strand. Both aim
+// at 10 ms and keep at least 5 ms between the end of one tick and the start of the next.
+// Create on the heap and share through RefPtr; queued ticks hold the object alive, and once
+// the timers are stopped the object's last release happens on its owning thread.
 class ZORCSH_API ControlSurfaceHostBase : public zorcore::RefCountedObject {
 public:
     explicit ControlSurfaceHostBase(bool useUpdateTimer = true);
-    // Copies every field, the running flag too; the copy shares both executors.
+    // Copies every field, the running flag too; the copy shares the owning thread's executor
+    // and gets timer executors of its own (it has no ticks).
     ControlSurfaceHostBase(const ControlSurfaceHostBase& other);
     ControlSurfaceHostBase& operator=(const ControlSurfaceHostBase&) = delete;
     // Does not stop the timers: while ticks are queued the object is not destroyed.
@@ -45,14 +47,17 @@ public:
     static std::uint32_t NextTimerDelay(std::uint32_t elapsedMs, std::uint32_t updateInterval) noexcept;
 
 protected:
-    // Called on the owning thread.
+    // Called on the owning thread. Stopping discards the timers' queued ticks only; a worker
+    // tick already running finishes, and a restart's first worker tick waits for it.
     void StartUpdateTimers();
     void StopUpdateTimers();
     bool UpdateTimersRunning() const;
-    // The owning thread's executor, for the subclass's own work.
+    // The owning thread's executor, for the subclass's own work (stopping the timers leaves
+    // it alone).
     zorcore::ExecutorPtr GetExecutor() const;
 
-    // The worker-thread tick; never runs concurrently with itself. Base: nothing.
+    // The worker-thread tick; never runs concurrently with itself, across restarts too.
+    // Base: nothing.
     virtual void OnControlSurfaceUpdateTimer();
     // The owning thread's tick. Base: nothing.
     virtual void OnUpdateTimer();
@@ -68,14 +73,22 @@ private:
     void ControlSurfaceUpdateTimer(std::uint32_t chain);
     static void StaticUpdateTimer(HostPtr host, std::uint32_t chain);
     static void StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain);
+    // A worker's counted pointer: dropped there unless it is the last, else handed to the
+    // owning thread.
+    void DropOffOwningThread(HostPtr host);
 
     zorcore::ExecutorPtr executor;
-    // Replaced by the worker tick while StopUpdateTimers reads it: guarded by timerMutex.
+    // The object's one strand for the worker ticks, made at the first start and kept, so
+    // that a tick of a restarted chain queues behind one still running. Set under timerMutex.
     zorcore::ExecutorPtr controlSurfaceExecutor;
     std::uint32_t updateInterval = 10;
     std::atomic<bool> timersRunning{false};
     bool useUpdateTimer = true;
 
+    // An adaptor of its own over the owning thread's loop for the update ticks (and the
+    // pointers handed back by the worker), so that stopping discards those and nothing the
+    // subclass posted through GetExecutor.
+    zorcore::ExecutorPtr updateTimerExecutor;
     // Changed together with timersRunning under timerMutex; read by the ticks.
     std::atomic<std::uint32_t> timerChain{0};
     mutable std::mutex timerMutex;

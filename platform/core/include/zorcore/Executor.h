@@ -24,8 +24,9 @@ public:
     virtual void Close() = 0;
 
     // Second stop operation: discards every piece of work posted through this executor that
-    // has not started yet (each is released on its executor without running) and reopens the
-    // executor, so that later posts are accepted again. Work already running finishes.
+    // has not started yet and reopens the executor, so that later posts are accepted again.
+    // Work already running finishes. Discarded work is released without running: on the
+    // loop's thread for an event-loop adaptor, on the calling thread for the pool's executors.
     virtual void DiscardQueued() = 0;
 };
 

@@ -27,6 +27,10 @@ public:
     void AddReference() const noexcept override;
     void DropReference() const noexcept override;
 
+    // Drops one reference unless it is the last (true when dropped): a thread that must not
+    // destroy the object hands the last reference elsewhere instead.
+    bool DropReferenceUnlessLast() const noexcept;
+
     // For tests and diagnostics only: the count may change at any moment on other threads.
     std::int32_t ReferenceCount() const noexcept { return count_.load(std::memory_order_relaxed); }
 
