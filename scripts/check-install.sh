@@ -109,7 +109,7 @@ wait_for "$work/embed.txt" "minimal: play lamp on" || fail "the kit plug-in's Pl
 # The OSC surface: feedback to oscdump, then Stop from an OSC client, seen by the host and
 # every surface.
 for _ in $(seq 50); do
-  oscsend 127.0.0.1 "$osc_port" /set_surface iiiiiii 8 0 0 0 0 0 "$dump_port"
+  oscsend 127.0.0.1 "$osc_port" /set_surface iiiiiii 8 0 16 0 0 0 "$dump_port" # master section: transport
   grep -qF "/transport_play i 1" "$work/dump.txt" && break
   sleep 0.1
 done

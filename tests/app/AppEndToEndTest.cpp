@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
+#include "OscScriptedClient.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,19 @@ protected:
 
     std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
 
+    // Starts the application; done once the surface says where it listens ("port=auto").
+    void StartApp(const std::vector<std::string>& extra, const std::string& address = "127.0.0.1")
+    {
+        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        const std::string said = "OSC surface: listening on " + address + ":";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string out = ReadFile(dir_ / "app.txt");
+            const std::size_t at = out.rfind(said);
+            oscPort_ = at == std::string::npos ? 0 : std::atoi(out.c_str() + at + said.size());
+            return oscPort_ != 0;
+        })) << ReadFile(dir_ / "app.txt");
+    }
+
     // Starts the application and an oscdump listener, and points the surface's feedback at
     // the listener; done once the surface reports its transport there.
     void StartAppWithListener(const std::vector<std::string>& extra)
@@ -140,17 +154,10 @@ protected:
         // free here and handed on, for another process to take in the meantime.
         ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
         ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
-        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
-        // The surface listens on "port=auto" and says where.
-        const std::string said = "OSC surface: listening on 127.0.0.1:";
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string out = ReadFile(dir_ / "app.txt");
-            const std::size_t at = out.rfind(said);
-            oscPort_ = at == std::string::npos ? 0 : std::atoi(out.c_str() + at + said.size());
-            return oscPort_ != 0;
-        })) << ReadFile(dir_ / "app.txt");
+        ASSERT_NO_FATAL_FAILURE(StartApp(extra));
         const bool connected = WaitFor([&] {
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "0", "0", "0", "0", std::to_string(dumpPort_)});
+            // Strip buttons and values, master section and timecode.
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
@@ -229,7 +236,7 @@ TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
     OscSend({"/strip/fader", "if", "2", "0.25"});
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 2 0.250000") != std::string::npos; })) << Dump();
     OscSend({"/strip/mute", "ii", "3", "1"});
-    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 3 1") != std::string::npos; })) << Dump();
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute if 3 1.000000") != std::string::npos; })) << Dump();
 
     const std::string out = StopApp();
     EXPECT_NE(out.find("transport: playing"), std::string::npos) << out;
@@ -238,6 +245,162 @@ TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
     // Untouched by the hostile packets.
     EXPECT_NE(out.find("channel 101 \"Dialog 1\" fader 0.750 mute 0 solo 0 rec 0"), std::string::npos) << out;
     EXPECT_NE(out.find("last command: -"), std::string::npos) << out;
+}
+
+struct Step {
+    std::string path;
+    std::vector<zorosc::testing::Arg> args;
+    std::vector<std::string> feedback; // each awaited in turn
+};
+
+// A scripted client on its own socket: feedback comes back to the port it sends from.
+TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
+{
+    using zorosc::testing::Arg;
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--osc-port", "auto", "--seconds", "120"}));
+    zorosc::testing::OscScriptedClient client;
+    ASSERT_TRUE(client.Ok());
+    const auto send = [&](const std::string& path, const std::vector<Arg>& args) {
+        client.Send("127.0.0.1", oscPort_, path, args);
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0)});
+        return client.WaitFor("/transport_stop i 1", 200ms);
+    })) << ReadFile(dir_ / "app.txt");
+
+    const std::vector<Step> steps = {
+        {"/strip/fader", {Arg::I(2), Arg::F(0.25f)}, {"/strip/fader if 2 0.250"}},
+        {"/strip/fader/3", {Arg::F(0.5f)}, {"/strip/fader if 3 0.500"}},
+        {"/strip/gain", {Arg::I(4), Arg::F(0)}, {"/strip/gain if 4 0.000"}},
+        {"/strip/trimdB", {Arg::I(1), Arg::F(3)}, {"/strip/trimdB if 1 0.000"}},
+        {"/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.2f)}, {"/strip/pan_stereo_position if 1 0.500"}},
+        {"/strip/mute", {Arg::I(3), Arg::I(1)}, {"/strip/mute if 3 1.000"}},
+        {"/strip/solo/2", {Arg::I(1)}, {"/strip/solo if 2 1.000"}},
+        {"/strip/recenable", {Arg::I(5), Arg::I(1)}, {"/strip/recenable if 5 1.000"}},
+        {"/strip/select", {Arg::I(4), Arg::I(1)}, {"/strip/select if 4 1.000"}},
+        {"/cancel_all_solos", {}, {"/strip/solo if 2 0.000"}},
+        {"/master/fader", {Arg::F(0.5f)}, {"/master/fader f 0.500"}},
+        {"/master/gain", {Arg::F(0)}, {"/master/gain f 0.000"}},
+        {"/master/mute", {Arg::I(1)}, {"/master/mute f 1.000"}},
+        {"/master/pan_stereo_position", {Arg::F(0.3f)}, {"/master/pan_stereo_position f 0.500"}},
+        {"/transport_play", {}, {"/transport_play i 1"}},
+        {"/transport_speed", {}, {"/transport_speed f 1.000"}},
+        {"/transport_stop", {}, {"/transport_play i 0"}},
+        {"/set_transport_speed", {Arg::F(4)}, {"/ffwd i 1", "/transport_speed f 4.000"}},
+        {"/ffwd", {}, {"/ffwd i 0"}},
+        {"/rewind", {}, {"/rewind i 1"}},
+        {"/rewind", {}, {"/rewind i 0"}},
+        {"/toggle_roll", {}, {"/transport_play i 1"}},
+        {"/toggle_roll", {}, {"/transport_play i 0"}},
+        {"/locate", {Arg::I(480000), Arg::I(0)}, {"/position/smpte s 00:00:10:00"}},
+        {"/jog", {Arg::F(25)}, {"/position/smpte s 00:00:11:00"}},
+        {"/scrub", {Arg::F(-25)}, {"/position/smpte s 00:00:10:00"}},
+        {"/goto_start", {}, {"/position/smpte s 00:00:00:00"}},
+        {"/marker", {Arg::I(3)}, {"/marker_name s Chorus", "/position/smpte s 00:00:28:00"}},
+        {"/next_marker", {}, {"/position/smpte s 00:00:44:00"}},
+        {"/prev_marker", {}, {"/position/smpte s 00:00:28:00"}},
+        {"/marker", {Arg::S("Verse")}, {"/marker_name s Verse", "/position/smpte s 00:00:12:00"}},
+        {"/goto_end", {}, {"/position/smpte s 00:01:00:00"}},
+        {"/loop_toggle", {}, {"/loop_toggle i 1"}},
+        {"/set_surface/bank_size", {Arg::I(4)}, {"/bank_up i 1"}},
+        {"/bank_up", {}, {"/bank_down i 1"}},
+        {"/bank_delta", {Arg::I(-1)}, {"/bank_down i 0"}},
+        {"/set_surface/feedback", {Arg::I(87)}, {"/strip/name/1 s Dialog 1"}},
+        {"/refresh", {}, {"/transport_stop i 1"}},
+        {"/rec_enable_toggle", {}, {"/rec_enable_toggle i 1"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.path);
+        // The surface's echo and the host's own reports may come in either order.
+        const std::size_t mark = client.Received().size();
+        send(step.path, step.args);
+        for (const std::string& expected : step.feedback)
+            ASSERT_TRUE(client.WaitFor(expected, kWait, mark)) << expected;
+    }
+    for (const char* path : {"/add_marker", "/remove_marker", "/toggle_click", "/save_state"})
+        send(path, {});
+    send("/transport_speed", {});
+    ASSERT_TRUE(client.WaitFor("/transport_speed f 0.000", kWait));
+
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("OSC surface: listening on 127.0.0.1:" + std::to_string(oscPort_) + ", clients: loopback only\n"),
+              std::string::npos)
+        << out;
+    // Arming alone does not start the transport.
+    EXPECT_NE(out.find("transport: stopped position 00:01:00:00 record 1 cycle 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("last command: file.save"), std::string::npos) << out;
+    EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500 mute 1 solo 0 rec 0"), std::string::npos) << out;
+}
+
+// Network access set on the command line, tried on loopback only: the surface listens on
+// 127.0.0.2 and serves 127.0.0.1; a client on 127.0.0.2 gets no effect and no feedback.
+TEST_F(AppEndToEndTest, AllowListFromTheCommandLineOnLoopback)
+{
+    using zorosc::testing::Arg;
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--osc-port", "auto", "--device-settings",
+                                      "zor.osc.surface=port=auto;listen=127.0.0.2;allow=127.0.0.1", "--seconds", "120"},
+                                     "127.0.0.2"));
+    EXPECT_NE(ReadFile(dir_ / "app.txt").find("OSC surface: listening on 127.0.0.2:" + std::to_string(oscPort_) +
+                                              ", clients: 127.0.0.1\n"),
+              std::string::npos);
+    zorosc::testing::OscScriptedClient stranger("127.0.0.2"), friendly("127.0.0.1");
+    ASSERT_TRUE(stranger.Ok() && friendly.Ok());
+    stranger.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
+    stranger.Send("127.0.0.2", oscPort_, "/rec_enable_toggle");
+    ASSERT_TRUE(WaitFor([&] {
+        friendly.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
+        return friendly.WaitFor("/transport_stop i 1", 200ms);
+    })) << ReadFile(dir_ / "app.txt");
+    friendly.Send("127.0.0.2", oscPort_, "/strip/mute", {Arg::I(2), Arg::I(1)});
+    ASSERT_TRUE(friendly.WaitFor("/strip/mute if 2 1.000", kWait));
+    stranger.Drain(100ms);
+    EXPECT_TRUE(stranger.Received().empty());
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("record 0"), std::string::npos) << "the stranger's /rec_enable_toggle did nothing\n" << out;
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.750 mute 1"), std::string::npos) << out;
+}
+
+// Four clients at once, with their own banks and selections: each hears only its own.
+TEST_F(AppEndToEndTest, FourClientsAtOnceEachGetOnlyTheirOwnFeedback)
+{
+    using zorosc::testing::Arg;
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--osc-port", "auto", "--seconds", "120"}));
+    zorosc::testing::OscScriptedClient a, b, c, d;
+    struct Setup {
+        zorosc::testing::OscScriptedClient* client;
+        int bank, feedback;
+        const char* first;
+    };
+    for (const Setup& s : {Setup{&a, 4, 3, "/strip/name is 1 Dialog 1"}, Setup{&b, 4, 3, "/strip/name is 1 Dialog 1"},
+                           Setup{&c, 8, 16, "/master/name s Master"}, Setup{&d, 2, 6, "/strip/fader/1 f"}}) {
+        ASSERT_TRUE(s.client->Ok());
+        ASSERT_TRUE(WaitFor([&] {
+            s.client->Send("127.0.0.1", oscPort_, "/set_surface", {Arg::I(s.bank), Arg::I(0), Arg::I(s.feedback)});
+            return s.client->WaitFor(s.first, 200ms);
+        })) << s.first << "\n" << ReadFile(dir_ / "app.txt");
+    }
+    b.Send("127.0.0.1", oscPort_, "/bank_up");
+    ASSERT_TRUE(b.WaitFor("/bank_down i 1", kWait));
+
+    a.Send("127.0.0.1", oscPort_, "/strip/fader", {Arg::I(1), Arg::F(0.1f)}); // channel 1
+    b.Send("127.0.0.1", oscPort_, "/strip/fader", {Arg::I(1), Arg::F(0.2f)}); // channel 5
+    EXPECT_TRUE(a.WaitFor("/strip/fader if 1 0.100", kWait));
+    EXPECT_TRUE(b.WaitFor("/strip/fader if 1 0.200", kWait));
+    EXPECT_TRUE(d.WaitFor("/strip/fader/1 f 0.100", kWait)) << "a change from elsewhere, on the next tick";
+    c.Send("127.0.0.1", oscPort_, "/transport_play");
+    EXPECT_TRUE(c.WaitFor("/transport_play i 1", kWait));
+    for (auto* client : {&a, &b, &c, &d})
+        client->Drain(100ms);
+
+    EXPECT_FALSE(a.Saw("0.200")) << "channel 5 is not in a's bank";
+    EXPECT_FALSE(b.Saw("/strip/fader if 1 0.100"));
+    EXPECT_FALSE(c.Saw("/strip/")) << "master section only";
+    EXPECT_TRUE(c.Saw("/master/fader f"));
+    EXPECT_FALSE(d.Saw("/strip/name")) << "values only";
+    EXPECT_FALSE(d.Saw("/transport_play")) << "no master section, no transport";
+    EXPECT_FALSE(a.Saw("/heartbeat"));
+    EXPECT_FALSE(a.Saw("/strip/meter"));
+    StopApp();
 }
 
 TEST_F(AppEndToEndTest, SecondStartKeepsTheDeviceAndItsButtonsWithoutLoadingInactiveModules)
@@ -291,7 +454,7 @@ TEST_F(AppEndToEndTest, ButtonFileBindsAUserButton)
     StartAppWithListener({"--osc-port", "auto", "--button-file", file.string(), "--seconds", "120"});
     OscSend({"/button", "i", "5"});
     // The selected channel is the first: its strip lights mute.
-    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute ii 1 1") != std::string::npos; })) << Dump();
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute if 1 1.000000") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("last command: mixer.muteSelected"), std::string::npos) << out;
     // Written back with the button's name; a binding of a button this surface lacks is kept.

@@ -1,3 +1,6 @@
+#include "OscAllowList.h"
+#include "OscFeedbackBits.h"
+#include "OscGainLaw.h"
 #include "OscSettings.h"
 #include "OscSurfaceCore.h"
 #include "OscTestSupport.h"
@@ -17,7 +20,7 @@ using testing::Packet;
 using testing::RecordingHost;
 using testing::RecordingSink;
 
-constexpr OscPeer kClient{0x7F000001u, 40000};
+const OscPeer kClient = OscPeer::FromIPv4(0x7F000001u, 40000);
 
 class OscSurfaceCoreTest : public ::testing::Test {
 protected:
@@ -72,6 +75,31 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"select", "/strip/select", {Arg::I(4), Arg::I(1)}, {"select 1003"}},
         {"deselect does nothing", "/strip/select", {Arg::I(4), Arg::I(0)}, {}},
         {"master fader", "/master/fader", {Arg::F(0.25f)}, {"fader 999 0.250"}},
+        {"strip number in the path", "/strip/fader/2", {Arg::F(0.45f)}, {"fader 1001 0.450"}},
+        {"mute with the number in the path", "/strip/mute/2", {Arg::I(1)}, {"state 1001 0 1"}},
+        {"gain in dB, unity", "/strip/gain", {Arg::I(3), Arg::F(0)}, {"fader 1002 0.750"}},
+        {"gain at the top", "/strip/gain/1", {Arg::F(6)}, {"fader 1000 1.000"}},
+        {"gain far below silence", "/strip/gain", {Arg::I(1), Arg::F(-500)}, {"fader 1000 0.000"}},
+        {"trim: no host control", "/strip/trimdB", {Arg::I(1), Arg::F(3)}, {}},
+        {"pan: no host control", "/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.2f)}, {}},
+        {"master gain", "/master/gain", {Arg::F(0)}, {"fader 999 0.750"}},
+        {"master mute", "/master/mute", {Arg::I(1)}, {"state 999 0 1"}},
+        {"master pan", "/master/pan_stereo_position", {Arg::F(0.5f)}, {}},
+        {"roll from stop", "/toggle_roll", {}, {"transport 0"}},
+        {"speed 0 stops", "/set_transport_speed", {Arg::F(0)}, {"transport 1"}},
+        {"speed 1 plays", "/set_transport_speed", {Arg::F(1)}, {"transport 0"}},
+        {"fast speed winds", "/set_transport_speed", {Arg::F(4)}, {"transport 3"}},
+        {"negative speed rewinds", "/set_transport_speed", {Arg::F(-2)}, {"transport 5"}},
+        {"locate 12 s from 10 s", "/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"jog 50.000"}},
+        {"locate and roll", "/locate", {Arg::F(10 * 48000.f), Arg::I(1)}, {"transport 0"}},
+        {"scrub", "/scrub", {Arg::F(-1)}, {"jog -1.000"}},
+        {"goto end runs its command", "/goto_end", {}, {"exec |transport.gotoEnd"}},
+        {"add marker with a name", "/add_marker", {Arg::S("Take 2")}, {"exec |marker.add"}},
+        {"remove marker", "/remove_marker", {}, {"exec |marker.removeLast"}},
+        {"save", "/save_state", {Arg::I(1)}, {"exec |file.save"}},
+        {"save released", "/save_state", {Arg::I(0)}, {}},
+        {"click: no command bound", "/toggle_click", {}, {}},
+        {"bank delta", "/bank_delta", {Arg::I(0)}, {}},
     };
     for (const AddressCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,7 +179,23 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
         {"jog without value", Packet("/jog")},
         {"marker without argument", Packet("/marker")},
         {"marker zero", Packet("/marker", {Arg::I(0)})},
-        {"set_surface bank too large", Packet("/set_surface", {Arg::I(9)})},
+        {"set_surface bank negative", Packet("/set_surface", {Arg::I(-1)})},
+        {"set_surface bank fractional", Packet("/set_surface", {Arg::F(8.5f)})},
+        {"set_surface sub-address unknown", Packet("/set_surface/explode", {Arg::I(1)})},
+        {"set_surface gain mode out of range", Packet("/set_surface/gainmode", {Arg::I(9)})},
+        {"strip zero in the path", Packet("/strip/fader/0", {Arg::F(0.5f)})},
+        {"strip with a leading zero", Packet("/strip/fader/01", {Arg::F(0.5f)})},
+        {"strip not a number in the path", Packet("/strip/fader/x", {Arg::F(0.5f)})},
+        {"strip beyond the bank in the path", Packet("/strip/mute/9", {Arg::I(1)})},
+        {"path strip missing its value", Packet("/strip/mute/2")},
+        {"trim out of range", Packet("/strip/trimdB", {Arg::I(1), Arg::F(40)})},
+        {"gain infinite", Packet("/strip/gain", {Arg::I(1), Arg::F(inf)})},
+        {"master solo", Packet("/master/solo", {Arg::I(1)})},
+        {"master fader above 1", Packet("/master/fader", {Arg::F(2)})},
+        {"locate before zero", Packet("/locate", {Arg::I(-5), Arg::I(0)})},
+        {"locate without position", Packet("/locate")},
+        {"speed NaN", Packet("/set_transport_speed", {Arg::F(nan)})},
+        {"bank delta fractional", Packet("/bank_delta", {Arg::F(0.5f)})},
         {"set_surface port out of range",
          Packet("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(70000)})},
     };
@@ -160,8 +204,7 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
         EXPECT_FALSE(SendBytes(bytes));
     }
     EXPECT_TRUE(host.Take().empty());
-    EXPECT_FALSE(core.GetClient().Valid());
-    EXPECT_EQ(core.GetBankSize(), 8u);
+    EXPECT_TRUE(core.GetClients().empty());
     core.SetTransportLamp(OscTransportLamp::Play, true);
     EXPECT_TRUE(sink.Take().empty()) << "no hostile packet may make its sender the client";
 }
@@ -200,31 +243,69 @@ TEST_F(OscSurfaceCoreTest, BundlesRunEveryMessage)
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"transport 0", "state 1000 0 1"}));
 }
 
-TEST_F(OscSurfaceCoreTest, BanksMoveOverTheChannelsAndStopAtTheEnds)
+
+OscPeer Local(std::uint16_t port, std::uint8_t last = 1)
 {
+    return OscPeer::FromIPv4(0x7F000000u | last, port);
+}
+
+// A client set up with /set_surface: bank size, feedback selection, gain mode.
+void SetUpSurface(OscSurfaceCore& core, const OscPeer& from, int bank, std::uint32_t feedbackBits, int gainMode = 0)
+{
+    const std::vector<std::uint8_t> bytes =
+        Packet("/set_surface", {Arg::I(bank), Arg::I(0), Arg::I(static_cast<std::int32_t>(feedbackBits)), Arg::I(gainMode)});
+    ASSERT_TRUE(core.HandlePacket(bytes.data(), bytes.size(), from));
+}
+
+bool SendFrom(OscSurfaceCore& core, const OscPeer& from, const std::string& path, const std::vector<Arg>& args = {},
+              std::uint64_t now = 0)
+{
+    const std::vector<std::uint8_t> bytes = Packet(path, args);
+    return core.HandlePacket(bytes.data(), bytes.size(), from, now);
+}
+
+TEST_F(OscSurfaceCoreTest, BanksOfAnySizeMoveOverTheChannelsAndStopAtTheEnds)
+{
+    const auto offset = [&] { return core.GetClient(kClient)->bankOffset; };
     Send("/bank_down");
-    EXPECT_EQ(core.GetBankOffset(), 0u);
+    EXPECT_EQ(offset(), 0u);
     Send("/bank_up");
-    EXPECT_EQ(core.GetBankOffset(), 8u);
+    EXPECT_EQ(offset(), 8u);
     Send("/bank_up", {Arg::I(0)}); // release
-    EXPECT_EQ(core.GetBankOffset(), 8u);
+    EXPECT_EQ(offset(), 8u);
     Send("/bank_up");
-    EXPECT_EQ(core.GetBankOffset(), 12u) << "the last bank ends with the last of 20 channels";
+    EXPECT_EQ(offset(), 12u) << "the last bank ends with the last of 20 channels";
     Send("/bank_up");
-    EXPECT_EQ(core.GetBankOffset(), 12u);
+    EXPECT_EQ(offset(), 12u);
     host.Take();
     Send("/strip/fader", {Arg::I(8), Arg::F(1)});
     EXPECT_EQ(host.Take(), std::vector<std::string>{"fader 1019 1.000"});
 
     // A smaller surface: strips past its size are refused, and banks step by its size.
     Send("/set_surface", {Arg::I(4)});
-    EXPECT_EQ(core.GetBankOffset(), 0u);
+    EXPECT_EQ(offset(), 0u);
     EXPECT_FALSE(Send("/strip/mute", {Arg::I(5), Arg::I(1)}));
     Send("/bank_up");
-    EXPECT_EQ(core.GetBankOffset(), 4u);
+    EXPECT_EQ(offset(), 4u);
+    Send("/bank_delta", {Arg::I(2)});
+    EXPECT_EQ(offset(), 12u);
+    Send("/bank_delta", {Arg::I(-1)});
+    EXPECT_EQ(offset(), 8u);
     host.Take();
     Send("/strip/mute", {Arg::I(1), Arg::I(1)});
-    EXPECT_EQ(host.Take(), std::vector<std::string>{"state 1004 0 1"});
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"state 1008 0 1"});
+
+    // 24 strips over 20 channels: the last four are empty, valid and without effect.
+    Send("/set_surface/bank_size", {Arg::I(24)});
+    EXPECT_EQ(core.GetClient(kClient)->bankSize, 24u);
+    EXPECT_TRUE(Send("/strip/mute", {Arg::I(21), Arg::I(1)}));
+    EXPECT_FALSE(Send("/strip/mute", {Arg::I(25), Arg::I(1)}));
+    EXPECT_TRUE(host.Take().empty());
+    // 0: every channel.
+    Send("/set_surface", {Arg::I(0)});
+    EXPECT_TRUE(Send("/strip/mute/20", {Arg::I(1)}));
+    EXPECT_FALSE(Send("/strip/mute/21", {Arg::I(1)}));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"state 1019 0 1"});
 }
 
 TEST_F(OscSurfaceCoreTest, UserButtonsRunTheirCommands)
@@ -237,89 +318,343 @@ TEST_F(OscSurfaceCoreTest, UserButtonsRunTheirCommands)
     EXPECT_EQ(host.Take(), std::vector<std::string>{"exec data|transport.gotoStart"});
 }
 
-TEST_F(OscSurfaceCoreTest, FeedbackGoesToTheLastClientOrTheFixedPort)
+struct SelectionCase {
+    const char* name;
+    int feedback, gainMode;
+    std::vector<std::string> firstTick;
+};
+
+// One strip over channel 1000 (fader 0.25, meter 0.5); the master is 999 (fader 0.5).
+TEST_F(OscSurfaceCoreTest, TicksSendOnlyWhatTheFeedbackSelectionAsksFor)
 {
-    core.SetTransportLamp(OscTransportLamp::Play, true);
-    EXPECT_TRUE(sink.Take().empty()) << "nobody to tell yet";
-
-    // The first client hears the whole transport state, then only changes.
-    Send("/transport_stop", {Arg::I(0)});
-    std::vector<std::string> sent = sink.Take();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "/transport_play i 1"), sent.end());
-    core.SetTransportLamp(OscTransportLamp::Play, true);
-    EXPECT_TRUE(sink.Take().empty()) << "no change, no message";
-    core.SetTransportLamp(OscTransportLamp::Play, false);
-    core.SetTimeDisplay(0, "00:00:01:02");
-    core.SetTimeDisplay(1, "1.080");
-    EXPECT_EQ(sink.Take(), (std::vector<std::string>{"/transport_play i 0", "/position/smpte s 00:00:01:02"}));
-
-    // A fixed feedback port wins over the sender's.
-    core.ApplySettings("port=3819\nfeedback_port=9000\n");
-    core.SetTransportLamp(OscTransportLamp::Cycle, true);
-    {
-        std::lock_guard lock(sink.mutex);
-        ASSERT_EQ(sink.peers.size(), 1u);
-        EXPECT_EQ(sink.peers[0], (OscPeer{0x7F000001u, 9000}));
-        EXPECT_EQ(sink.sent[0], "/loop_toggle i 1");
+    host.meter = 0.5f;
+    char gain[64];
+    std::snprintf(gain, sizeof gain, "/strip/gain if 1 %.3f", OscGainLaw::PositionToDB(0.25f));
+    const std::vector<SelectionCase> cases = {
+        {"nothing", 0, 0, {}},
+        {"strip buttons", feedback::kStripButtons, 0,
+         {"/strip/name is 1 ch1000", "/strip/mute if 1 0.000", "/strip/solo if 1 0.000",
+          "/strip/recenable if 1 0.000", "/strip/select if 1 0.000", "/bank_up i 1", "/bank_down i 0"}},
+        {"strip values", feedback::kStripValues, 0,
+         {"/strip/fader if 1 0.250", "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
+        {"strip values in dB", feedback::kStripValues, 1,
+         {gain, "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
+        {"strip number in the path", feedback::kStripValues | feedback::kSsidInPath, 0,
+         {"/strip/fader/1 f 0.250", "/strip/trimdB/1 f 0.000", "/strip/pan_stereo_position/1 f 0.500"}},
+        {"meter", feedback::kMeter, 0, {"/strip/meter if 1 0.500"}},
+        {"meter as LEDs", feedback::kMeterLeds, 0, {"/strip/meter ii 1 255"}},
+        {"signal", feedback::kSignal, 0, {"/strip/signal if 1 1.000"}},
+        {"master", feedback::kMaster, 0,
+         {"/master/name s ch999", "/master/mute f 0.000", "/master/fader f 0.500", "/master/trimdB f 0.000",
+          "/master/pan_stereo_position f 0.500"}},
+        {"heartbeat alone: nothing at first", feedback::kHeartbeat, 0, {}},
+        {"timecode alone", feedback::kTimecode, 0, {}},
+    };
+    std::uint16_t port = 41000;
+    std::uint64_t now = 1000;
+    for (const SelectionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OscPeer client = Local(port++);
+        SetUpSurface(core, client, 1, c.feedback, c.gainMode);
+        sink.Take();
+        core.Tick(now += 1000);
+        EXPECT_EQ(sink.TakeFor(client), c.firstTick);
+        core.Tick(now += OscSurfaceCore::kTickMs);
+        EXPECT_TRUE(sink.TakeFor(client).empty()) << "unchanged strips stay quiet";
     }
 }
 
-TEST_F(OscSurfaceCoreTest, TicksSendStripChangesAndTheHeartbeat)
+TEST_F(OscSurfaceCoreTest, HeartbeatOnlyWhenSelected)
 {
-    Send("/set_surface", {Arg::I(2)});
-    sink.Take();
+    const OscPeer quiet = Local(41001), beating = Local(41002);
+    SetUpSurface(core, quiet, 8, feedback::kDefault);
+    SetUpSurface(core, beating, 1, feedback::kHeartbeat);
     core.Tick(1000);
-    const std::vector<std::string> first = sink.Take();
-    EXPECT_EQ(first, (std::vector<std::string>{
-                         "/strip/name is 1 ch1000", "/strip/fader if 1 0.250", "/strip/mute ii 1 0",
-                         "/strip/solo ii 1 0", "/strip/recenable ii 1 0", "/strip/select ii 1 0",
-                         "/strip/meter if 1 0.000", "/strip/name is 2 ch1001", "/strip/fader if 2 0.500",
-                         "/strip/mute ii 2 0", "/strip/solo ii 2 0", "/strip/recenable ii 2 0",
-                         "/strip/select ii 2 1", "/strip/meter if 2 0.000"}));
-    core.Tick(1000 + OscSurfaceCore::kStripRefreshMs);
-    EXPECT_TRUE(sink.Take().empty()) << "unchanged strips stay quiet";
-    host.fader = 0.75f;
-    core.Tick(1000 + 2 * OscSurfaceCore::kStripRefreshMs);
-    EXPECT_EQ(sink.Take(), std::vector<std::string>{"/strip/fader if 1 0.750"});
+    sink.Take();
     core.Tick(2000);
-    EXPECT_EQ(sink.Take(), std::vector<std::string>{"/heartbeat f 1.000"});
+    EXPECT_EQ(sink.TakeFor(beating), std::vector<std::string>{"/heartbeat f 1.000"});
     core.Tick(2500);
     core.Tick(3000);
-    EXPECT_EQ(sink.Take(), std::vector<std::string>{"/heartbeat f 0.000"});
+    EXPECT_EQ(sink.TakeFor(beating), std::vector<std::string>{"/heartbeat f 0.000"});
+    EXPECT_TRUE(sink.TakeFor(quiet).empty());
 }
 
-TEST(OscSettingsTest, RoundTripAndDamagedText)
+// Four clients with their own banks and selections: each hears about its own strips only.
+TEST_F(OscSurfaceCoreTest, FourClientsEachGetOnlyTheirOwnFeedback)
+{
+    const OscPeer a = Local(42001), b = Local(42002), c = Local(42003), d = Local(42004, 2);
+    SetUpSurface(core, a, 4, feedback::kStripButtons | feedback::kStripValues);
+    SetUpSurface(core, b, 4, feedback::kStripValues);
+    ASSERT_TRUE(SendFrom(core, b, "/bank_up"));
+    SetUpSurface(core, c, 8, feedback::kMaster);
+    SetUpSurface(core, d, 16, 0);
+    EXPECT_EQ(core.GetClients().size(), 4u);
+    sink.Take();
+
+    core.Tick(1000);
+    const std::vector<std::string> first = sink.TakeFor(b);
+    EXPECT_EQ(first.front(), "/strip/fader if 1 0.500") << "b's first strip is channel 1004";
+    EXPECT_EQ(first.size(), 12u) << "values only, four strips";
+    EXPECT_EQ(sink.TakeFor(a).size(), 4u * 8 + 2);
+    EXPECT_EQ(sink.TakeFor(c).size(), 5u);
+    EXPECT_TRUE(sink.TakeFor(d).empty());
+
+    host.fader = 0.75f; // channel 1000: a's first strip
+    core.Tick(1000 + OscSurfaceCore::kTickMs);
+    EXPECT_EQ(sink.TakeFor(a), std::vector<std::string>{"/strip/fader if 1 0.750"});
+    EXPECT_TRUE(sink.Take().empty());
+
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    EXPECT_EQ(sink.TakeFor(c), (std::vector<std::string>{"/transport_play i 1", "/transport_speed f 1.000"}));
+    EXPECT_TRUE(sink.Take().empty()) << "transport lamps go to master-section clients only";
+}
+
+TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
+{
+    const OscPeer writer = Local(43001), other = Local(43002);
+    SetUpSurface(core, writer, 2, feedback::kStripButtons | feedback::kStripValues);
+    SetUpSurface(core, other, 2, feedback::kStripButtons | feedback::kStripValues);
+    core.Tick(1000);
+    sink.Take();
+
+    ASSERT_TRUE(SendFrom(core, writer, "/strip/fader", {Arg::I(1), Arg::F(0.6f)}));
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/fader if 1 0.600"}) << "before any tick";
+    EXPECT_TRUE(sink.Take().empty());
+    ASSERT_TRUE(SendFrom(core, writer, "/strip/mute/1", {Arg::I(1)}));
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/mute if 1 1.000"});
+    ASSERT_TRUE(SendFrom(core, writer, "/strip/gain", {Arg::I(1), Arg::F(0)}));
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/gain if 1 0.000"}) << "read back: 0.75 is 0 dB";
+
+    core.Tick(1000 + OscSurfaceCore::kTickMs);
+    EXPECT_EQ(sink.TakeFor(other), (std::vector<std::string>{"/strip/mute if 1 1.000", "/strip/fader if 1 0.750"}));
+    EXPECT_TRUE(sink.TakeFor(writer).empty()) << "the writer was told already";
+
+    // The master's echo, in the client's master section.
+    SetUpSurface(core, writer, 2, feedback::kMaster);
+    sink.Take();
+    ASSERT_TRUE(SendFrom(core, writer, "/master/fader", {Arg::F(0.5f)}));
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/master/fader f 0.500"});
+}
+
+TEST_F(OscSurfaceCoreTest, AllowListDropsAndCountsEveryoneElse)
+{
+    const OscPeer allowed = Local(44001, 2), other = Local(44002, 1);
+    EXPECT_TRUE(core.ApplySettings("allow=127.0.0.2\n").empty());
+    EXPECT_FALSE(SendFrom(core, other, "/transport_play"));
+    EXPECT_FALSE(SendFrom(core, other, "/set_surface", {Arg::I(8)}));
+    EXPECT_EQ(core.DroppedPackets(), 2u);
+    EXPECT_TRUE(host.Take().empty());
+    EXPECT_FALSE(core.GetClient(other));
+    EXPECT_TRUE(SendFrom(core, allowed, "/transport_play"));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
+
+    sink.Take();
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    {
+        std::lock_guard lock(sink.mutex);
+        ASSERT_FALSE(sink.peers.empty());
+        for (const OscPeer& to : sink.peers)
+            EXPECT_EQ(to, allowed);
+    }
+
+    // A new list that leaves the client out ends it: nothing more goes there.
+    OscPeer v6;
+    ASSERT_TRUE(OscPeer::ParseAddress("::1", v6.address));
+    v6.port = 44003;
+    EXPECT_TRUE(core.ApplySettings("allow=::1\n").empty());
+    EXPECT_TRUE(core.GetClients().empty());
+    EXPECT_FALSE(SendFrom(core, allowed, "/transport_stop"));
+    EXPECT_TRUE(SendFrom(core, v6, "/transport_stop"));
+    // The empty list is loopback only, IPv4 and IPv6.
+    core.ApplySettings("allow=\n");
+    EXPECT_TRUE(SendFrom(core, allowed, "/transport_stop"));
+    EXPECT_TRUE(SendFrom(core, v6, "/transport_stop"));
+}
+
+TEST_F(OscSurfaceCoreTest, TheSurfacesOwnPortIsNeverAFeedbackDestination)
+{
+    core.SetBoundPort(3819);
+    ASSERT_TRUE(Send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(3819)}));
+    EXPECT_EQ(core.GetClient(kClient)->destination, kClient) << "the own port is refused, the rest applies";
+    EXPECT_EQ(core.GetClient(kClient)->feedback, 83u);
+    ASSERT_TRUE(Send("/set_surface/port", {Arg::I(9000)}));
+    EXPECT_EQ(core.GetClient(kClient)->destination.port, 9000);
+
+    // What arrives from the own port on a local address is the surface's own feedback.
+    host.Take();
+    EXPECT_FALSE(SendFrom(core, Local(3819), "/rec_enable_toggle"));
+    EXPECT_FALSE(SendFrom(core, Local(3819, 2), "/rec_enable_toggle"));
+    EXPECT_TRUE(host.Take().empty());
+
+    std::vector<std::string> messages = core.ApplySettings("port=4000\nfeedback_port=4000\n");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("feedback_port"), std::string::npos) << messages[0];
+    EXPECT_EQ(core.GetSettings().feedbackPort, 0);
+}
+
+TEST_F(OscSurfaceCoreTest, ClientsAreBoundedTheOldestIdleGoesFirst)
+{
+    core.ApplySettings("max_clients=2\n");
+    const OscPeer a = Local(45001), b = Local(45002), c = Local(45003);
+    SendFrom(core, a, "/refresh", {}, 100);
+    SendFrom(core, b, "/refresh", {}, 200);
+    SendFrom(core, a, "/refresh", {}, 300);
+    EXPECT_FALSE(SendFrom(core, c, "/explode", {}, 400)) << "a bad message makes no client";
+    EXPECT_EQ(core.GetClients().size(), 2u);
+    SendFrom(core, c, "/refresh", {}, 500);
+    EXPECT_TRUE(core.GetClient(a));
+    EXPECT_FALSE(core.GetClient(b));
+    EXPECT_TRUE(core.GetClient(c));
+}
+
+TEST_F(OscSurfaceCoreTest, OneDestinationIsOneSurface)
+{
+    // Two one-shot senders naming the same feedback port are one client.
+    SendFrom(core, Local(46001), "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(9000)});
+    SendFrom(core, Local(46002), "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(9000)});
+    ASSERT_EQ(core.GetClients().size(), 1u);
+    EXPECT_EQ(core.GetClients()[0].destination, Local(9000));
+
+    // A fixed feedback port in the settings: every sender on an address feeds one surface.
+    core.ApplySettings("feedback_port=9100\n");
+    SendFrom(core, Local(46003, 2), "/transport_play");
+    SendFrom(core, Local(46004, 2), "/strip/mute", {Arg::I(1), Arg::I(1)});
+    std::size_t onSecond = 0;
+    for (const auto& info : core.GetClients())
+        onSecond += info.destination == Local(9100, 2);
+    EXPECT_EQ(onSecond, 1u);
+    sink.Take();
+    core.SetTransportLamp(OscTransportLamp::Cycle, true);
+    EXPECT_EQ(sink.TakeFor(Local(9100, 2)), std::vector<std::string>{"/loop_toggle i 1"});
+}
+
+TEST_F(OscSurfaceCoreTest, NewClientsHearTheStateQueriesAreAnswered)
+{
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:01:02");
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_SECONDS, "1.080");
+    EXPECT_TRUE(sink.Take().empty()) << "nobody to tell yet";
+
+    Send("/transport_stop", {Arg::I(0)});
+    const std::vector<std::string> hello = sink.Take();
+    for (const char* expected : {"/transport_play i 1", "/transport_stop i 0", "/transport_speed f 1.000",
+                                 "/position/smpte s 00:00:01:02"})
+        EXPECT_NE(std::find(hello.begin(), hello.end(), expected), hello.end()) << expected;
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    EXPECT_TRUE(sink.Take().empty()) << "no change, no message";
+
+    Send("/transport_speed");
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"/transport_speed f 1.000"});
+    host.Take();
+    Send("/toggle_roll");
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 1"}) << "rolling: stop";
+    Send("/marker", {Arg::I(2)});
+    EXPECT_EQ(sink.Take(), std::vector<std::string>{"/marker_name s Verse"});
+    host.Take();
+    host.soloed = {1001, 1005};
+    Send("/cancel_all_solos");
+    EXPECT_EQ(host.Take(), (std::vector<std::string>{"state 1001 1 0", "state 1005 1 0"}));
+}
+
+TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
 {
     OscSettings settings;
     settings.port = 9100;
     settings.feedbackPort = 9101;
+    settings.listen = "::1";
+    ASSERT_TRUE(settings.allow.Parse("127.0.0.0/8, ::1"));
+    settings.maxClients = 3;
+    settings.defaultFeedback = 7;
+    settings.clickCommand = "metronome.toggle";
     settings.buttons[0] = {"", "transport.play"};
-    settings.buttons[7] = {"line\nbreak\\x=y", "edit.undo"};
+    settings.buttons[7] = {"line\nbreak\\x=y;port=1", "edit.undo"};
     EXPECT_EQ(OscSettings::Parse(settings.Format()), settings);
+    EXPECT_NE(settings.Format().find("allow=127.0.0.0/8,::1\n"), std::string::npos);
 
+    OscSettings base;
+    base.port = 4000;
+    base.listen = "127.0.0.2";
+    ASSERT_TRUE(base.allow.Parse("127.0.0.1"));
     struct Case {
         const char* name;
         std::string text;
         std::uint16_t port, feedbackPort;
-        std::string button1;
+        std::string listen, allow;
+        std::size_t messages;
     };
     const std::vector<Case> cases = {
-        {"empty", "", 3819, 0, ""},
-        {"port zero keeps the default", "port=0\n", 3819, 0, ""},
-        {"port auto: any free port", "port=auto\nfeedback_port=9000", 0, 9000, ""},
-        {"port too large", "port=70000\nfeedback_port=9000", 3819, 9000, ""},
-        {"port with junk", "port=12ab\n", 3819, 0, ""},
-        {"windows line ends", "port=4000\r\nbutton1.command=a\r\n", 4000, 0, "a"},
-        {"unknown keys and lines without '='", "hello\nbutton9.command=x\nbutton1.command=b\n", 3819, 0, "b"},
-        {"binary noise", std::string("\0\xff=\n=\n", 6), 3819, 0, ""},
+        {"empty: the defaults", "", 3819, 0, "127.0.0.1", "", 0},
+        {"port zero", "port=0\n", 4000, 0, "127.0.0.1", "", 1},
+        {"port auto: any free port", "port=auto\nfeedback_port=9000", 0, 9000, "127.0.0.1", "", 0},
+        {"port too large", "port=70000\nfeedback_port=9000", 4000, 9000, "127.0.0.1", "", 1},
+        {"port with junk", "port=12ab\n", 4000, 0, "127.0.0.1", "", 1},
+        {"feedback port on the own port", "port=5000\nfeedback_port=5000\n", 5000, 0, "127.0.0.1", "", 1},
+        {"listen on a name", "listen=localhost\n", 3819, 0, "127.0.0.2", "", 1},
+        {"listen IPv6", "listen=0:0::1\n", 3819, 0, "::1", "", 0},
+        {"allow with a bad network", "allow=127.0.0.1/33\n", 3819, 0, "127.0.0.1", "127.0.0.1", 1},
+        {"allow with a bad address", "allow=127.0.0.256\n", 3819, 0, "127.0.0.1", "127.0.0.1", 1},
+        {"windows line ends", "port=4001\r\nlisten=127.0.0.2\r\n", 4001, 0, "127.0.0.2", "", 0},
+        {"one line, ';' between entries", "port=4002;listen=127.0.0.2;allow=127.0.0.1", 4002, 0, "127.0.0.2",
+         "127.0.0.1", 0},
+        {"unknown keys and lines without '='", "hello\nbutton9.command=x\n", 3819, 0, "127.0.0.1", "", 0},
+        {"binary noise", std::string("\0\xff=\n=\n", 6), 3819, 0, "127.0.0.1", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const OscSettings parsed = OscSettings::Parse(c.text);
+        std::vector<std::string> messages;
+        const OscSettings parsed = OscSettings::Parse(c.text, base, &messages);
         EXPECT_EQ(parsed.port, c.port);
         EXPECT_EQ(parsed.feedbackPort, c.feedbackPort);
-        EXPECT_EQ(parsed.buttons[0].commandID, c.button1);
+        EXPECT_EQ(parsed.listen, c.listen);
+        EXPECT_EQ(parsed.allow.Format(), c.allow);
+        EXPECT_EQ(messages.size(), c.messages);
     }
+}
+
+TEST(OscAllowListTest, AddressesAndNetworks)
+{
+    struct Case {
+        std::string list, peer;
+        bool allowed;
+    };
+    const std::vector<Case> cases = {
+        {"", "127.0.0.2", true},           {"", "::1", true},
+        {"127.0.0.2", "127.0.0.2", true},  {"127.0.0.2", "127.0.0.1", false},
+        {"127.0.0.0/30", "127.0.0.3", true}, {"127.0.0.0/30", "127.0.0.4", false},
+        {"127.0.0.0/8", "127.255.0.9", true}, {"::1", "::1", true},
+        {"::1", "127.0.0.1", false},       {"::/127", "::1", true},
+        {"::ffff:127.0.0.0/104", "127.0.0.5", true}, {"127.0.0.1,::1", "::1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list + " / " + c.peer);
+        OscAllowList list;
+        ASSERT_TRUE(list.Parse(c.list));
+        OscPeer peer;
+        ASSERT_TRUE(OscPeer::ParseAddress(c.peer, peer.address));
+        EXPECT_EQ(list.Allows(peer), c.allowed);
+    }
+    for (const char* bad : {"127.0.0.1/", "127.0.0.1/x", "::1/129", "127.0.0.1/33", "127.1", "localhost", "127.0.0.1%lo",
+                            "::1/-1"}) {
+        SCOPED_TRACE(bad);
+        OscAllowList list;
+        ASSERT_TRUE(list.Parse("::1"));
+        std::string error;
+        EXPECT_FALSE(list.Parse(bad, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(list.Format(), "::1") << "a refused list leaves the old one";
+    }
+}
+
+TEST(OscGainLawTest, PositionsAndDecibels)
+{
+    EXPECT_FLOAT_EQ(OscGainLaw::PositionToDB(0.75f), 0.0f);
+    EXPECT_NEAR(OscGainLaw::PositionToDB(1.0f), 6.0f, 1e-4);
+    EXPECT_EQ(OscGainLaw::PositionToDB(0.0f), OscGainLaw::kMinimumDB);
+    EXPECT_EQ(OscGainLaw::DBToPosition(-1000.f), 0.0f);
+    EXPECT_EQ(OscGainLaw::DBToPosition(12.f), 1.0f);
+    EXPECT_EQ(OscGainLaw::DBToPosition(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    for (float p = 0.05f; p <= 1.0f; p += 0.05f)
+        EXPECT_NEAR(OscGainLaw::DBToPosition(OscGainLaw::PositionToDB(p)), p, 1e-5) << p;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,24 @@ public:
         peers.clear();
         return out;
     }
+    // What went to one destination, taken out of the record.
+    std::vector<std::string> TakeFor(const OscPeer& to)
+    {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> out, keptSent;
+        std::vector<OscPeer> keptPeers;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            if (peers[i] == to) {
+                out.push_back(sent[i]);
+            } else {
+                keptSent.push_back(sent[i]);
+                keptPeers.push_back(peers[i]);
+            }
+        }
+        sent.swap(keptSent);
+        peers.swap(keptPeers);
+        return out;
+    }
     std::mutex mutex;
     std::vector<std::string> sent;
     std::vector<OscPeer> peers;
@@ -119,6 +138,11 @@ public:
 
     void Transport(OscTransportAction action) override { Log("transport " + std::to_string(int(action))); }
     void Jog(float delta) override { Log("jog " + Num(delta)); }
+    bool GetPositionSeconds(double& seconds) override
+    {
+        seconds = 10.0;
+        return true;
+    }
     bool GetMarkerCount(std::uint32_t& count) override
     {
         count = 3;
@@ -165,10 +189,17 @@ public:
     void SetChannelState(std::uint32_t id, OscChannelState state, bool value) override
     {
         Log("state " + std::to_string(id) + " " + std::to_string(int(state)) + " " + std::to_string(int(value)));
+        std::lock_guard lock(mutex);
+        if (state == OscChannelState::Mute && id == 1000)
+            mute = value;
+        if (state == OscChannelState::Solo)
+            soloed.erase(id);
     }
-    bool GetChannelState(std::uint32_t, OscChannelState, bool& value) override
+    bool GetChannelState(std::uint32_t id, OscChannelState state, bool& value) override
     {
-        value = false;
+        std::lock_guard lock(mutex);
+        value = (state == OscChannelState::Mute && id == 1000 && mute) ||
+                (state == OscChannelState::Solo && soloed.count(id));
         return true;
     }
     void SelectChannel(std::uint32_t id) override { Log("select " + std::to_string(id)); }
@@ -182,9 +213,10 @@ public:
         name = "ch" + std::to_string(id);
         return true;
     }
-    bool GetMeter(std::uint32_t, float& value) override
+    bool GetMeter(std::uint32_t id, float& value) override
     {
-        value = 0;
+        std::lock_guard lock(mutex);
+        value = id == 1000 ? meter : 0.f;
         return true;
     }
     void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
@@ -199,7 +231,10 @@ public:
 
     std::mutex mutex;
     std::vector<std::string> calls;
-    float fader = 0.25f;
+    float fader = 0.25f; // channel 1000's
+    float meter = 0.f;   // channel 1000's
+    bool mute = false;   // channel 1000's
+    std::set<std::uint32_t> soloed;
 
 private:
     static std::string Num(float v)

@@ -10,7 +10,7 @@ namespace zorrefapp {
 
 namespace {
 
-constexpr double kWindSpeed = 4.0;
+constexpr double kWindSpeed = ZORREFAPP_WIND_SPEED;
 constexpr double kJogFrame = 1.0 / ProjectModel::kFramesPerSecond;
 constexpr int kMaxShuttle = 4;
 
@@ -124,13 +124,10 @@ void ProjectModel::Stop()
     });
 }
 
+// Arms or disarms recording; the transport keeps its motion, so Play then records.
 void ProjectModel::Record()
 {
-    UpdateTransport([&] {
-        transport_.recording = !transport_.recording;
-        if (transport_.recording)
-            transport_.playing = true, transport_.paused = false;
-    });
+    UpdateTransport([&] { transport_.recording = !transport_.recording; });
 }
 
 void ProjectModel::Pause()

@@ -7,7 +7,7 @@ const std::vector<RefCommand>& RefCommandList()
     static const std::vector<RefCommand> commands = {
         {"transport", "Transport", "transport.play", "Play", "Start playback from the playhead"},
         {"transport", "Transport", "transport.stop", "Stop", "Stop playback and recording"},
-        {"transport", "Transport", "transport.record", "Record", "Toggle recording on the armed channels"},
+        {"transport", "Transport", "transport.record", "Record", "Arm or disarm recording; Play then records"},
         {"transport", "Transport", "transport.pause", "Pause", "Pause playback, keeping the playhead"},
         {"transport", "Transport", "transport.gotoStart", "Go to Start", "Move the playhead to the start"},
         {"transport", "Transport", "transport.gotoEnd", "Go to End", "Move the playhead to the last marker"},

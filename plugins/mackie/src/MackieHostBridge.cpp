@@ -14,12 +14,12 @@ constexpr MIRVASDK_U32 kMaxMeterChannels = 8;
 
 const MIRVASDK_ControlSurfaceHostMixerSuite1* MackieHostBridge::Mixer() const
 {
-    return refs_.services && refs_.mixer ? refs_.services->mixer : nullptr;
+    return refs_.services && refs_.mixer ? refs_.services->mixer.get() : nullptr;
 }
 
 const MIRVASDK_ControlSurfaceHostTransportSuite1* MackieHostBridge::TransportSuite() const
 {
-    return refs_.services && refs_.transport ? refs_.services->transport : nullptr;
+    return refs_.services && refs_.transport ? refs_.services->transport.get() : nullptr;
 }
 
 void MackieHostBridge::Transport(MackieTransportAction action)
@@ -51,7 +51,7 @@ void MackieHostBridge::Jog(float frames)
 
 void MackieHostBridge::Navigate(std::uint32_t kind, int direction)
 {
-    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command : nullptr;
+    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command.get() : nullptr;
     if (suite && refs_.command)
         suite->Navigate(refs_.command, static_cast<MIRVASDK_U8>(kind), direction, 0, 0);
 }
@@ -232,7 +232,7 @@ void MackieHostBridge::SetComponentBypass(std::uint32_t channelID, std::uint32_t
 
 void MackieHostBridge::ExecuteCommand(const std::string& commandData, const std::string& commandID)
 {
-    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command : nullptr;
+    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command.get() : nullptr;
     if (!suite || !refs_.command)
         return;
     const mirvasdk::kit::InString data(commandData);

@@ -1,11 +1,15 @@
 #include "OscDevice.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
 namespace zorosc {
 
 namespace {
+
+// A burst of datagrams is taken this many at a time before feedback gets its turn.
+constexpr int kBurst = 64;
 
 std::uint64_t NowMs()
 {
@@ -23,12 +27,14 @@ OscDevice::~OscDevice()
     Stop();
 }
 
-bool OscDevice::Start(std::uint16_t port)
+bool OscDevice::Start(const std::string& address, std::uint16_t port, std::string* error)
 {
     Stop();
-    if (!endpoint_.Open(port))
+    if (!endpoint_.Open(address, port, error))
         return false;
     port_ = port;
+    address_ = address;
+    core_.SetBoundPort(endpoint_.LocalPort());
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -37,22 +43,35 @@ bool OscDevice::Start(std::uint16_t port)
 void OscDevice::Stop()
 {
     stop_ = true;
+    endpoint_.Wake();
     if (thread_.joinable())
         thread_.join();
     endpoint_.Close();
     port_ = 0;
+    address_.clear();
 }
 
 void OscDevice::Run()
 {
     // Room for the largest UDP datagram; anything above the core's limit is dropped unread.
     std::vector<std::uint8_t> buffer(65536);
+    std::uint64_t due = core_.Tick(NowMs());
     while (!stop_) {
-        OscPeer from;
-        const std::size_t size = endpoint_.Receive(buffer.data(), buffer.size(), 5, from);
-        if (size > 0 && size <= buffer.size())
-            core_.HandlePacket(buffer.data(), size, from);
-        core_.Tick(NowMs());
+        const std::uint64_t now = NowMs();
+        int timeout = -1;
+        if (due != OscSurfaceCore::kNever)
+            timeout = due > now ? static_cast<int>(std::min<std::uint64_t>(due - now, 60000)) : 0;
+        if (timeout != 0 && endpoint_.Wait(timeout) == OscUdpEndpoint::WaitResult::Woken)
+            continue;
+        for (int i = 0; i < kBurst && !stop_; ++i) {
+            OscPeer from;
+            const std::size_t size = endpoint_.Receive(buffer.data(), buffer.size(), from);
+            if (size == 0)
+                break;
+            if (size <= buffer.size())
+                core_.HandlePacket(buffer.data(), size, from, NowMs());
+        }
+        due = core_.Tick(NowMs());
     }
 }
 

@@ -5,13 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 namespace zorosc {
 
-// The surface's own thread: receives datagrams on the loopback endpoint, feeds them to the
-// protocol core and gives the core its periodic tick. Waits are short, so Stop returns
-// within a few milliseconds.
+// The surface's own thread: blocks on its socket until a datagram comes or the next feedback
+// is due, feeds datagrams to the protocol core and gives the core its ticks. Stop wakes it.
 class OscDevice {
 public:
     OscDevice(OscHostInterface& host);
@@ -19,14 +19,15 @@ public:
     OscDevice(const OscDevice&) = delete;
     OscDevice& operator=(const OscDevice&) = delete;
 
-    // Binds the port and starts the thread; false (and not running) when the port cannot
-    // be bound. A running device is stopped first.
-    bool Start(std::uint16_t port);
+    // Binds the address and port and starts the thread; false with a reason (and not
+    // running) when that fails. A running device is stopped first.
+    bool Start(const std::string& address, std::uint16_t port, std::string* error = nullptr);
     void Stop();
     bool IsRunning() const { return thread_.joinable(); }
     // The port as configured (0: any free port) and the one actually bound.
     std::uint16_t GetListeningPort() const { return port_; }
     std::uint16_t GetBoundPort() const { return endpoint_.LocalPort(); }
+    const std::string& GetListeningAddress() const { return address_; }
 
     OscSurfaceCore& Core() { return core_; }
     const OscSurfaceCore& Core() const { return core_; }
@@ -39,6 +40,7 @@ private:
     std::thread thread_;
     std::atomic<bool> stop_{false};
     std::uint16_t port_ = 0;
+    std::string address_;
 };
 
 } // namespace zorosc

@@ -1,6 +1,10 @@
 #include "OscHostBridge.h"
 
+#include <zorrefapp/RefAppProfile.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace zorosc {
 
@@ -13,12 +17,12 @@ constexpr MIRVASDK_U32 kMaxMeterChannels = 8;
 
 const MIRVASDK_ControlSurfaceHostMixerSuite1* OscHostBridge::Mixer() const
 {
-    return refs_.services && refs_.mixer ? refs_.services->mixer : nullptr;
+    return refs_.services && refs_.mixer ? refs_.services->mixer.get() : nullptr;
 }
 
 void OscHostBridge::Transport(OscTransportAction action)
 {
-    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport : nullptr;
+    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport.get() : nullptr;
     MIRVASDK_ControlSurfaceHostTransport* t = refs_.transport;
     if (!suite || !t)
         return;
@@ -39,20 +43,37 @@ void OscHostBridge::Transport(OscTransportAction action)
 
 void OscHostBridge::Jog(float delta)
 {
-    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport : nullptr;
+    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport.get() : nullptr;
     if (suite && refs_.transport)
         suite->JogDial(refs_.transport, delta, 0.f, 0);
 }
 
+bool OscHostBridge::GetPositionSeconds(double& seconds)
+{
+    const MIRVASDK_ControlSurfaceHostTransportSuite1* suite = refs_.services ? refs_.services->transport.get() : nullptr;
+    MIRVASDK_U32 kind = ZORREFAPP_TIME_DISPLAY_SECONDS;
+    MIRVASDK_String handle{};
+    if (!suite || !refs_.transport ||
+        suite->GetTimeDisplayString(refs_.transport, &kind, 0, &handle) != MIRVASDK_Success)
+        return false;
+    const std::string text = mirvasdk::kit::TakeString(handle);
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        return false;
+    seconds = value;
+    return true;
+}
+
 bool OscHostBridge::GetMarkerCount(std::uint32_t& count)
 {
-    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker : nullptr;
+    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker.get() : nullptr;
     return suite && refs_.marker && suite->GetMarkerCount(refs_.marker, &count) == MIRVASDK_Success;
 }
 
 bool OscHostBridge::GetMarkerName(std::uint32_t index, std::string& name)
 {
-    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker : nullptr;
+    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker.get() : nullptr;
     MIRVASDK_String handle{};
     if (!suite || !refs_.marker || suite->GetMarkerName(refs_.marker, index, kMaxNameLength, &handle) != MIRVASDK_Success)
         return false;
@@ -62,7 +83,7 @@ bool OscHostBridge::GetMarkerName(std::uint32_t index, std::string& name)
 
 void OscHostBridge::GotoMarker(std::uint32_t index)
 {
-    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker : nullptr;
+    const MIRVASDK_ControlSurfaceHostMarkerSuite1* suite = refs_.services ? refs_.services->marker.get() : nullptr;
     if (suite && refs_.marker)
         suite->GotoMarker(refs_.marker, index);
 }
@@ -153,7 +174,7 @@ bool OscHostBridge::GetMeter(std::uint32_t channelID, float& value)
 
 void OscHostBridge::ExecuteCommand(const std::string& commandData, const std::string& commandID)
 {
-    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command : nullptr;
+    const MIRVASDK_ControlSurfaceHostCommandSuite1* suite = refs_.services ? refs_.services->command.get() : nullptr;
     if (!suite || !refs_.command)
         return;
     const mirvasdk::kit::InString data(commandData);

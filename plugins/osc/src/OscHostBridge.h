@@ -26,6 +26,7 @@ public:
 
     void Transport(OscTransportAction action) override;
     void Jog(float delta) override;
+    bool GetPositionSeconds(double& seconds) override;
     bool GetMarkerCount(std::uint32_t& count) override;
     bool GetMarkerName(std::uint32_t index, std::string& name) override;
     void GotoMarker(std::uint32_t index) override;

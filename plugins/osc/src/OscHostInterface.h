@@ -39,6 +39,8 @@ public:
 
     virtual void Transport(OscTransportAction action) = 0;
     virtual void Jog(float delta) = 0;
+    // The playhead in seconds, for locating to an absolute time.
+    virtual bool GetPositionSeconds(double& seconds) = 0;
     virtual bool GetMarkerCount(std::uint32_t& count) = 0;
     virtual bool GetMarkerName(std::uint32_t index, std::string& name) = 0;
     virtual void GotoMarker(std::uint32_t index) = 0;

@@ -1,5 +1,9 @@
 #include "OscSettings.h"
 
+#include "OscFeedbackBits.h"
+
+#include <zorrefapp/RefAppProfile.h>
+
 #include <charconv>
 #include <string_view>
 
@@ -7,8 +11,8 @@ namespace zorosc {
 
 namespace {
 
-// Values may hold any text; line breaks and the escape character itself are escaped so
-// that one line stays one entry.
+// Values may hold any text; line breaks, the entry separator ';' and the escape character
+// itself are escaped so that one entry stays one entry.
 std::string Escape(std::string_view value)
 {
     std::string out;
@@ -18,10 +22,24 @@ std::string Escape(std::string_view value)
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
+        case ';': out += "\\;"; break;
         default: out += c;
         }
     }
     return out;
+}
+
+// The end of the entry that starts the text: a line break or an unescaped ';' (so that a
+// whole settings text fits on one command line).
+std::size_t EntryEnd(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
+            ++i; // an escaped character; a line still ends at its break
+        else if (text[i] == '\n' || text[i] == ';')
+            return i;
+    }
+    return std::string_view::npos;
 }
 
 std::string Unescape(std::string_view value)
@@ -39,13 +57,13 @@ std::string Unescape(std::string_view value)
     return out;
 }
 
-bool ParsePort(std::string_view text, std::uint16_t& out, bool allowZero)
+bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
 {
-    unsigned value = 0;
+    std::uint32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 65535 || (value == 0 && !allowZero))
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
         return false;
-    out = static_cast<std::uint16_t>(value);
+    out = value;
     return true;
 }
 
@@ -62,12 +80,65 @@ int ButtonIndex(std::string_view key, std::string_view suffix)
 
 } // namespace
 
-OscSettings OscSettings::Parse(const std::string& text)
+OscSettings::OscSettings()
+    : defaultFeedback(feedback::kDefault), gotoEndCommand(ZORREFAPP_COMMAND_GOTO_END),
+      addMarkerCommand(ZORREFAPP_COMMAND_ADD_MARKER), removeMarkerCommand(ZORREFAPP_COMMAND_REMOVE_MARKER),
+      saveCommand(ZORREFAPP_COMMAND_SAVE)
+{
+}
+
+bool OscSettings::ParsePort(const std::string& text, bool allowZero, std::uint16_t& out, std::string* error)
+{
+    std::uint32_t value = 0;
+    if (!ParseUnsigned(text, allowZero ? 0 : 1, 65535, value)) {
+        if (error)
+            *error = "\"" + text + "\" is not a port number (" + (allowZero ? "0" : "1") + "..65535)";
+        return false;
+    }
+    out = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+bool OscSettings::ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error)
+{
+    if (text == "auto") {
+        out = 0;
+        return true;
+    }
+    if (ParsePort(text, false, out, nullptr))
+        return true;
+    if (error)
+        *error = "\"" + text + "\" is not a port number (1..65535) or auto";
+    return false;
+}
+
+std::string OscSettings::FormatListenPort(std::uint16_t port)
+{
+    return port == 0 ? std::string("auto") : std::to_string(port);
+}
+
+bool OscSettings::ParseListen(const std::string& text, std::string& out, std::string* error)
+{
+    OscPeer peer;
+    if (!OscPeer::ParseAddress(text, peer.address)) {
+        if (error)
+            *error = "\"" + text + "\" is not an IP address to listen on";
+        return false;
+    }
+    out = peer.AddressText();
+    return true;
+}
+
+OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages)
 {
     OscSettings settings;
+    auto refuse = [&](std::string_view key, const std::string& why) {
+        if (messages)
+            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    };
     std::string_view rest(text);
     while (!rest.empty()) {
-        const std::size_t eol = rest.find('\n');
+        const std::size_t eol = EntryEnd(rest);
         std::string_view line = rest.substr(0, eol);
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
         if (!line.empty() && line.back() == '\r')
@@ -76,27 +147,75 @@ OscSettings OscSettings::Parse(const std::string& text)
         if (eq == std::string_view::npos)
             continue;
         const std::string_view key = line.substr(0, eq);
-        const std::string_view value = line.substr(eq + 1);
+        const std::string value(line.substr(eq + 1));
+        std::string why;
         if (key == "port") {
-            if (value == "auto")
-                settings.port = 0; // any free port, chosen at each start
-            else
-                ParsePort(value, settings.port, false);
+            if (!ParseListenPort(value, settings.port, &why)) {
+                settings.port = base.port;
+                refuse(key, why);
+            }
         } else if (key == "feedback_port") {
-            ParsePort(value, settings.feedbackPort, true);
+            if (!ParsePort(value, true, settings.feedbackPort, &why)) {
+                settings.feedbackPort = base.feedbackPort;
+                refuse(key, why);
+            }
+        } else if (key == "listen") {
+            if (!ParseListen(value, settings.listen, &why)) {
+                settings.listen = base.listen;
+                refuse(key, why);
+            }
+        } else if (key == "allow") {
+            if (!settings.allow.Parse(value, &why)) {
+                settings.allow = base.allow;
+                refuse(key, why);
+            }
+        } else if (key == "max_clients") {
+            if (!ParseUnsigned(value, 1, kMaxClientsLimit, settings.maxClients)) {
+                settings.maxClients = base.maxClients;
+                refuse(key, "\"" + value + "\" is not a number 1.." + std::to_string(kMaxClientsLimit));
+            }
+        } else if (key == "feedback") {
+            if (!ParseUnsigned(value, 0, 0xFFFFFFu, settings.defaultFeedback)) {
+                settings.defaultFeedback = base.defaultFeedback;
+                refuse(key, "\"" + value + "\" is not a feedback selection");
+            }
+        } else if (key == "command.goto_end") {
+            settings.gotoEndCommand = Unescape(value);
+        } else if (key == "command.add_marker") {
+            settings.addMarkerCommand = Unescape(value);
+        } else if (key == "command.remove_marker") {
+            settings.removeMarkerCommand = Unescape(value);
+        } else if (key == "command.save_state") {
+            settings.saveCommand = Unescape(value);
+        } else if (key == "command.toggle_click") {
+            settings.clickCommand = Unescape(value);
         } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
             settings.buttons[i].commandData = Unescape(value);
         } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
             settings.buttons[j].commandID = Unescape(value);
         }
     }
+    // Feedback to the surface's own port would come straight back in as commands.
+    if (settings.feedbackPort != 0 && settings.feedbackPort == settings.port) {
+        refuse("feedback_port", "the surface's own port " + std::to_string(settings.port) + " would read its own feedback");
+        settings.feedbackPort = base.feedbackPort == settings.port ? 0 : base.feedbackPort;
+    }
     return settings;
 }
 
 std::string OscSettings::Format() const
 {
-    std::string out = "port=" + (port == 0 ? std::string("auto") : std::to_string(port)) + "\n";
+    std::string out = "port=" + FormatListenPort(port) + "\n";
+    out += "listen=" + listen + "\n";
+    out += "allow=" + allow.Format() + "\n";
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";
+    out += "max_clients=" + std::to_string(maxClients) + "\n";
+    out += "feedback=" + std::to_string(defaultFeedback) + "\n";
+    out += "command.goto_end=" + Escape(gotoEndCommand) + "\n";
+    out += "command.add_marker=" + Escape(addMarkerCommand) + "\n";
+    out += "command.remove_marker=" + Escape(removeMarkerCommand) + "\n";
+    out += "command.save_state=" + Escape(saveCommand) + "\n";
+    out += "command.toggle_click=" + Escape(clickCommand) + "\n";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::string key = "button" + std::to_string(i + 1);
         if (!buttons[i].commandData.empty())

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "OscAllowList.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zorosc {
 
-// The OSC surface's private settings text: one "key=value" line each for the listening
-// port, an optional fixed feedback port and the commands bound to the eight user buttons.
-// Unknown keys and malformed lines are skipped, so a damaged text still yields usable
-// settings; what could not be read keeps its default.
+// The OSC surface's private settings text: one "key=value" entry each, on lines of their
+// own or separated by ';' (port=3819;listen=0.0.0.0;allow=192.168.1.0/24). Unknown keys and
+// malformed lines are skipped; a key with a bad value keeps the value it had before (with a
+// message saying why), so a damaged text still yields usable settings.
 struct OscSettings {
     static constexpr std::uint16_t kDefaultPort = 3819;
     static constexpr std::size_t kButtonCount = 8;
+    static constexpr std::uint32_t kMaxClientsLimit = 64;
+    static constexpr const char* kDefaultListen = "127.0.0.1";
 
     struct Button {
         std::string commandData;
@@ -22,12 +27,33 @@ struct OscSettings {
 
     // 0 ("port=auto"): any free port, chosen by the system each time the surface listens.
     std::uint16_t port = kDefaultPort;
-    // 0: feedback goes to the client that last wrote to the surface.
+    // The address the surface binds; anything but loopback is opt-in.
+    std::string listen = kDefaultListen;
+    // Clients served; empty: loopback only.
+    OscAllowList allow;
+    // 0: each client's feedback goes to the port it sends from (or the one /set_surface names).
     std::uint16_t feedbackPort = 0;
+    std::uint32_t maxClients = 8;
+    // Feedback selection of a client that has not sent /set_surface (the /set_surface bits).
+    std::uint32_t defaultFeedback;
+    // Host commands behind the addresses that have no transport entry of their own.
+    std::string gotoEndCommand, addMarkerCommand, removeMarkerCommand, saveCommand, clickCommand;
     std::array<Button, kButtonCount> buttons;
 
-    static OscSettings Parse(const std::string& text);
+    OscSettings();
+
+    // Reads text over the defaults; a bad value keeps base's value and adds a message.
+    static OscSettings Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages);
+    static OscSettings Parse(const std::string& text) { return Parse(text, OscSettings(), nullptr); }
     std::string Format() const;
+
+    // Field checks shared with the settings dialog; false with a message.
+    static bool ParsePort(const std::string& text, bool allowZero, std::uint16_t& out, std::string* error);
+    // The port to listen on: 1..65535, or "auto" (0).
+    static bool ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error);
+    static std::string FormatListenPort(std::uint16_t port);
+    // An IPv4 or IPv6 address to bind, returned in canonical form.
+    static bool ParseListen(const std::string& text, std::string& out, std::string* error);
 
     friend bool operator==(const OscSettings&, const OscSettings&) = default;
 };

@@ -1,12 +1,18 @@
 #include "OscSurfaceCore.h"
 
+#include "OscFeedbackBits.h"
+#include "OscGainLaw.h"
+
+#include <zorrefapp/RefAppProfile.h>
+
 #include <lo/lo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <map>
+#include <tuple>
 
 namespace zorosc {
 
@@ -14,6 +20,11 @@ namespace {
 
 constexpr std::size_t kMaxPathLength = 256;
 constexpr int kMaxBundleDepth = 4;
+constexpr std::uint32_t kMaxChannelsWalked = 4096;
+constexpr float kTrimRangeDB = 20.0f;
+constexpr float kPanCentre = 0.5f;
+constexpr float kSignalLevel = 0.01f; // -40 dB
+constexpr int kMeterLeds = 16;
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
@@ -30,14 +41,20 @@ T ReadArg(const void* arg)
     return value;
 }
 
+struct Args {
+    const char* types;
+    int argc;
+    void** argv;
+};
+
 // A numeric argument of any of the usual OSC number types; booleans count as 0 and 1.
-std::optional<double> Number(const char* types, int argc, void** argv, int i)
+std::optional<double> Number(const Args& m, int i)
 {
-    if (i >= argc || !types || static_cast<int>(std::strlen(types)) <= i)
+    if (i >= m.argc)
         return std::nullopt;
-    const void* arg = argv[i];
+    const void* arg = m.argv[i];
     double value = 0;
-    switch (types[i]) {
+    switch (m.types[i]) {
     case LO_INT32: value = ReadArg<std::int32_t>(arg); break;
     case LO_FLOAT: value = ReadArg<float>(arg); break;
     case LO_DOUBLE: value = ReadArg<double>(arg); break;
@@ -52,10 +69,9 @@ std::optional<double> Number(const char* types, int argc, void** argv, int i)
 }
 
 // A whole number within [lo, hi]; fractions and anything outside are refused.
-std::optional<std::uint32_t> Index(const char* types, int argc, void** argv, int i, std::uint32_t lo,
-                                   std::uint32_t hi)
+std::optional<std::uint32_t> Index(const Args& m, int i, std::uint32_t lo, std::uint32_t hi)
 {
-    const std::optional<double> v = Number(types, argc, argv, i);
+    const std::optional<double> v = Number(m, i);
     if (!v || *v != std::floor(*v) || *v < lo || *v > hi)
         return std::nullopt;
     return static_cast<std::uint32_t>(*v);
@@ -63,14 +79,28 @@ std::optional<std::uint32_t> Index(const char* types, int argc, void** argv, int
 
 // Press-style messages act with no argument or a non-zero first argument; a zero is the
 // key's release. A first argument that is not a number makes the message invalid.
-std::optional<bool> Pressed(const char* types, int argc, void** argv)
+std::optional<bool> Pressed(const Args& m)
 {
-    if (argc == 0)
+    if (m.argc == 0)
         return true;
-    const std::optional<double> v = Number(types, argc, argv, 0);
+    const std::optional<double> v = Number(m, 0);
     if (!v)
         return std::nullopt;
     return *v != 0.0;
+}
+
+// "12" -> 12; anything but a plain decimal number from 1 up is refused.
+std::optional<std::uint32_t> PathNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 || text[0] == '0')
+        return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value;
 }
 
 // Owns one liblo message (an opaque pointer in liblo's interface).
@@ -106,18 +136,83 @@ const char* LampPath(OscTransportLamp lamp)
     return nullptr;
 }
 
-} // namespace
-
-OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), sink_(sink) {}
-
-bool OscSurfaceCore::HandlePacket(const void* data, std::size_t size, const OscPeer& from)
+float MeterDB(float level)
 {
-    if (!data || size == 0 || size > kMaxPacketSize)
-        return false;
-    return HandlePacketAtDepth(static_cast<const std::uint8_t*>(data), size, from, 0);
+    return level > 0.f ? std::max(OscGainLaw::kMinimumDB, 20.f * std::log10(level)) : OscGainLaw::kMinimumDB;
 }
 
-bool OscSurfaceCore::HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from, int depth)
+enum class StripControl { Fader, Gain, Trim, Pan, Mute, Solo, Rec, Select };
+
+std::optional<StripControl> StripControlFor(const std::string& name)
+{
+    static const std::map<std::string, StripControl> kControls = {
+        {"fader", StripControl::Fader},       {"gain", StripControl::Gain},
+        {"trimdB", StripControl::Trim},       {"pan_stereo_position", StripControl::Pan},
+        {"mute", StripControl::Mute},         {"solo", StripControl::Solo},
+        {"recenable", StripControl::Rec},     {"select", StripControl::Select},
+    };
+    const auto it = kControls.find(name);
+    return it == kControls.end() ? std::nullopt : std::optional<StripControl>(it->second);
+}
+
+std::optional<OscChannelState> StateFor(StripControl control)
+{
+    switch (control) {
+    case StripControl::Mute: return OscChannelState::Mute;
+    case StripControl::Solo: return OscChannelState::Solo;
+    case StripControl::Rec: return OscChannelState::RecordArm;
+    default: return std::nullopt;
+    }
+}
+
+// The control's value as the client sent it, checked against the control's range.
+std::optional<double> ControlValue(StripControl control, const Args& m, int i)
+{
+    const std::optional<double> v = Number(m, i);
+    if (!v)
+        return std::nullopt;
+    switch (control) {
+    case StripControl::Fader:
+    case StripControl::Pan:
+        if (*v < 0.0 || *v > 1.0)
+            return std::nullopt;
+        break;
+    case StripControl::Gain:
+        if (*v > 1000.0 || *v < -1000.0)
+            return std::nullopt;
+        break;
+    case StripControl::Trim:
+        if (*v < -kTrimRangeDB || *v > kTrimRangeDB)
+            return std::nullopt;
+        break;
+    default: break;
+    }
+    return v;
+}
+
+} // namespace
+
+OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), sink_(sink)
+{
+    OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
+}
+
+bool OscSurfaceCore::HandlePacket(const void* data, std::size_t size, const OscPeer& from, std::uint64_t nowMs)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (!settings_.allow.Allows(from) || IsOwnPortLocked(from)) {
+            ++dropped_;
+            return false;
+        }
+    }
+    if (!data || size == 0 || size > kMaxPacketSize)
+        return false;
+    return HandlePacketAtDepth(static_cast<const std::uint8_t*>(data), size, from, nowMs, 0);
+}
+
+bool OscSurfaceCore::HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from,
+                                         std::uint64_t now, int depth)
 {
     if (size % 4 != 0 || size < 4)
         return false;
@@ -133,15 +228,15 @@ bool OscSurfaceCore::HandlePacketAtDepth(const std::uint8_t* data, std::size_t s
             pos += 4;
             if (length == 0 || length > size - pos)
                 break;
-            used |= HandlePacketAtDepth(data + pos, length, from, depth + 1);
+            used |= HandlePacketAtDepth(data + pos, length, from, now, depth + 1);
             pos += length;
         }
         return used;
     }
-    return HandleMessage(data, size, from);
+    return HandleMessage(data, size, from, now);
 }
 
-bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from)
+bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now)
 {
     if (data[0] != '/')
         return false;
@@ -164,14 +259,55 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     if (argc < 0 || static_cast<int>(std::strlen(types)) != argc)
         return false;
 
-    if (!Dispatch(path, types, argc, argv))
+    ClientPtr client;
+    bool isNew = false;
+    {
+        std::lock_guard lock(mutex_);
+        client = FindClientLocked(from);
+        if (!client) {
+            client = NewClientLocked(from, now);
+            isNew = true;
+        }
+    }
+    if (!Dispatch(path, Message{types, argc, argv}, client))
         return false;
-    AcceptClient(from);
+    std::lock_guard lock(mutex_);
+    client->lastHeardMs = now;
+    // Only a sender of valid messages becomes a client.
+    if (isNew && std::find(clients_.begin(), clients_.end(), client) == clients_.end()) {
+        AddClientLocked(client);
+        // /set_surface and /refresh have told it already.
+        if (path != "/refresh" && path.rfind("/set_surface", 0) != 0)
+            SendGlobalsLocked(*client);
+    }
     return true;
 }
 
-bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int argc, void** argv)
+bool OscSurfaceCore::Dispatch(const std::string& path, const Message& m, const ClientPtr& client)
 {
+    static const std::string kStripPrefix = "/strip/";
+    static const std::string kMasterPrefix = "/master/";
+    static const std::string kSurfacePrefix = "/set_surface";
+    if (path.compare(0, kStripPrefix.size(), kStripPrefix) == 0) {
+        const std::string rest = path.substr(kStripPrefix.size());
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string::npos)
+            return DispatchStrip(rest, std::nullopt, m, client);
+        const std::optional<std::uint32_t> ssid = PathNumber(rest.substr(slash + 1));
+        if (!ssid)
+            return false;
+        return DispatchStrip(rest.substr(0, slash), ssid, m, client);
+    }
+    if (path.compare(0, kMasterPrefix.size(), kMasterPrefix) == 0)
+        return DispatchMaster(path.substr(kMasterPrefix.size()), m, client);
+    if (path.compare(0, kSurfacePrefix.size(), kSurfacePrefix) == 0)
+        return DispatchSurface(path, m, client);
+    return DispatchTransport(path, m, client);
+}
+
+bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
     struct TransportEntry {
         const char* path;
         OscTransportAction action;
@@ -188,7 +324,7 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
     for (const TransportEntry& entry : kTransport) {
         if (path != entry.path)
             continue;
-        const std::optional<bool> pressed = Pressed(types, argc, argv);
+        const std::optional<bool> pressed = Pressed(m);
         if (!pressed)
             return false;
         if (*pressed)
@@ -196,8 +332,23 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
         return true;
     }
 
+    if (path == "/toggle_roll") {
+        const std::optional<bool> pressed = Pressed(m);
+        if (!pressed)
+            return false;
+        if (*pressed) {
+            bool rolling;
+            {
+                std::lock_guard lock(mutex_);
+                rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
+            }
+            host_.Transport(rolling ? OscTransportAction::Stop : OscTransportAction::Play);
+        }
+        return true;
+    }
+
     if (path == "/ffwd" || path == "/rewind") {
-        const std::optional<bool> pressed = Pressed(types, argc, argv);
+        const std::optional<bool> pressed = Pressed(m);
         if (!pressed)
             return false;
         if (!*pressed)
@@ -215,8 +366,50 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
         return true;
     }
 
-    if (path == "/jog") {
-        const std::optional<double> delta = Number(types, argc, argv, 0);
+    if (path == "/set_transport_speed") {
+        // The host knows play, stop and fast wind: the sign and size pick the nearest.
+        const std::optional<double> speed = Number(m, 0);
+        if (!speed || std::fabs(*speed) > 1000.0)
+            return false;
+        if (*speed == 0.0)
+            host_.Transport(OscTransportAction::Stop);
+        else if (*speed < 0.0)
+            host_.Transport(OscTransportAction::BeginRewind);
+        else if (*speed > 1.0)
+            host_.Transport(OscTransportAction::BeginForward);
+        else
+            host_.Transport(OscTransportAction::Play);
+        return true;
+    }
+
+    if (path == "/transport_speed") {
+        std::lock_guard lock(mutex_);
+        SendLocked(*client, "/transport_speed", {SpeedLocked()});
+        return true;
+    }
+
+    if (path == "/locate") {
+        // samples [roll]: the host moves by frames, so the jump is the difference.
+        const std::optional<double> samples = Number(m, 0);
+        if (!samples || *samples < 0.0 || *samples > 1e13)
+            return false;
+        std::optional<double> roll;
+        if (m.argc >= 2 && !(roll = Number(m, 1)))
+            return false;
+        double position = 0;
+        if (host_.GetPositionSeconds(position)) {
+            const double frames =
+                std::round((*samples / kLocateSampleRate - position) * ZORREFAPP_FRAMES_PER_SECOND);
+            if (frames != 0.0)
+                host_.Jog(static_cast<float>(frames));
+        }
+        if (roll && *roll != 0.0)
+            host_.Transport(OscTransportAction::Play);
+        return true;
+    }
+
+    if (path == "/jog" || path == "/scrub") {
+        const std::optional<double> delta = Number(m, 0);
         if (!delta || std::fabs(*delta) > 1e6)
             return false;
         if (*delta != 0.0)
@@ -226,89 +419,112 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
 
     if (path == "/marker") {
         std::uint32_t count = 0;
-        if (argc < 1)
+        if (m.argc < 1)
             return false;
-        if (types[0] == LO_STRING) {
-            const std::string wanted(static_cast<const char*>(argv[0]));
-            if (!host_.GetMarkerCount(count))
-                return true;
-            for (std::uint32_t i = 0; i < count && i < 100000; ++i) {
-                std::string name;
-                if (host_.GetMarkerName(i, name) && name == wanted) {
-                    host_.GotoMarker(i);
-                    break;
-                }
+        std::optional<std::uint32_t> index;
+        std::string name;
+        if (m.types[0] == LO_STRING) {
+            const std::string wanted(static_cast<const char*>(m.argv[0]));
+            if (host_.GetMarkerCount(count)) {
+                for (std::uint32_t i = 0; i < count && i < 100000 && !index; ++i)
+                    if (host_.GetMarkerName(i, name) && name == wanted)
+                        index = i;
             }
-            return true;
+        } else {
+            // Markers count from 1 on the wire, as strips do.
+            const std::optional<std::uint32_t> number = Index(m, 0, 1, 0xFFFFFFFFu);
+            if (!number)
+                return false;
+            if (host_.GetMarkerCount(count) && *number <= count && host_.GetMarkerName(*number - 1, name))
+                index = *number - 1;
         }
-        // Markers count from 1 on the wire, as strips do.
-        const std::optional<std::uint32_t> number = Index(types, argc, argv, 0, 1, 0xFFFFFFFFu);
-        if (!number)
+        if (index) {
+            host_.GotoMarker(*index);
+            std::lock_guard lock(mutex_);
+            BroadcastLocked(feedback::kMaster, "/marker_name", {name});
+        }
+        return true;
+    }
+
+    std::string command;
+    {
+        std::lock_guard lock(mutex_);
+        if (path == "/goto_end")
+            command = settings_.gotoEndCommand;
+        else if (path == "/add_marker")
+            command = settings_.addMarkerCommand;
+        else if (path == "/remove_marker")
+            command = settings_.removeMarkerCommand;
+        else if (path == "/save_state")
+            command = settings_.saveCommand;
+        else if (path == "/toggle_click")
+            command = settings_.clickCommand;
+        else
+            command = "\n"; // none of these
+    }
+    if (command != "\n")
+        return RunCommand(command, msg);
+
+    if (path == "/cancel_all_solos") {
+        const std::optional<bool> pressed = Pressed(m);
+        if (!pressed)
             return false;
-        if (host_.GetMarkerCount(count) && *number <= count)
-            host_.GotoMarker(*number - 1);
+        std::uint32_t count = 0;
+        if (*pressed && host_.GetChannelCount(count)) {
+            for (std::uint32_t i = 0; i < count && i < kMaxChannelsWalked; ++i) {
+                std::uint32_t channel = 0;
+                bool solo = false;
+                if (host_.GetChannelIDForIndex(i, channel) &&
+                    host_.GetChannelState(channel, OscChannelState::Solo, solo) && solo)
+                    host_.SetChannelState(channel, OscChannelState::Solo, false);
+            }
+        }
         return true;
     }
 
     if (path == "/bank_up" || path == "/bank_down") {
-        const std::optional<bool> pressed = Pressed(types, argc, argv);
+        const std::optional<bool> pressed = Pressed(m);
         if (!pressed)
             return false;
-        if (!*pressed)
-            return true;
-        std::uint32_t count = 0;
-        host_.GetChannelCount(count);
-        std::lock_guard lock(mutex_);
-        const std::uint32_t maxOffset = count > bankSize_ ? count - bankSize_ : 0;
-        std::uint32_t offset = bankOffset_;
-        if (path == "/bank_up")
-            offset = std::min(maxOffset, offset + bankSize_);
-        else
-            offset = offset > bankSize_ ? offset - bankSize_ : 0;
-        if (offset != bankOffset_) {
-            bankOffset_ = offset;
-            strips_ = {};
-            ++stripGeneration_;
+        if (*pressed) {
+            std::uint32_t count = 0, size;
+            host_.GetChannelCount(count);
+            {
+                std::lock_guard lock(mutex_);
+                size = BankSizeLocked(*client, count);
+            }
+            MoveBank(client, path == "/bank_up" ? std::int64_t(size) : -std::int64_t(size));
         }
         return true;
     }
 
-    if (path == "/set_surface") {
-        // bank_size [strip_types feedback fader_mode send_page plugin_page port]
-        const std::optional<std::uint32_t> size = Index(types, argc, argv, 0, 0, kMaxStrips);
-        if (!size)
+    if (path == "/bank_delta") {
+        const std::optional<double> delta = Number(m, 0);
+        if (!delta || *delta != std::floor(*delta) || std::fabs(*delta) > 1e6)
             return false;
-        std::optional<std::uint32_t> port;
-        if (argc >= 7) {
-            port = Index(types, argc, argv, 6, 0, 65535);
-            if (!port)
-                return false;
+        std::uint32_t count = 0, size;
+        host_.GetChannelCount(count);
+        {
+            std::lock_guard lock(mutex_);
+            size = BankSizeLocked(*client, count);
         }
-        std::lock_guard lock(mutex_);
-        bankSize_ = *size == 0 ? kMaxStrips : *size;
-        bankOffset_ = 0;
-        const OscPeer before = DestinationLocked();
-        if (port)
-            sessionFeedbackPort_ = static_cast<std::uint16_t>(*port);
-        strips_ = {};
-        ++stripGeneration_;
-        if (DestinationLocked() != before)
-            ResendAllLocked();
+        MoveBank(client, static_cast<std::int64_t>(*delta) * size);
         return true;
     }
 
     if (path == "/refresh") {
         std::lock_guard lock(mutex_);
-        ResendAllLocked();
+        client->Forget();
+        SendGlobalsLocked(*client);
         return true;
     }
 
     if (path == "/button") {
-        const std::optional<std::uint32_t> number = Index(types, argc, argv, 0, 1, OscSettings::kButtonCount);
+        const std::optional<std::uint32_t> number = Index(m, 0, 1, OscSettings::kButtonCount);
         if (!number)
             return false;
-        if (argc >= 2) {
-            const std::optional<double> press = Number(types, argc, argv, 1);
+        if (m.argc >= 2) {
+            const std::optional<double> press = Number(m, 1);
             if (!press)
                 return false;
             if (*press == 0.0)
@@ -323,113 +539,328 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const char* types, int ar
             host_.ExecuteCommand(button.commandData, button.commandID);
         return true;
     }
-
-    if (path == "/master/fader") {
-        const std::optional<double> value = Number(types, argc, argv, 0);
-        if (!value || *value < 0.0 || *value > 1.0)
-            return false;
-        std::uint32_t master = 0;
-        if (host_.GetMasterChannelID(master))
-            host_.SetFader(master, static_cast<float>(*value));
-        return true;
-    }
-
-    static const std::string kStripPrefix = "/strip/";
-    if (path.compare(0, kStripPrefix.size(), kStripPrefix) == 0)
-        return DispatchStrip(path.substr(kStripPrefix.size()), types, argc, argv);
     return false;
 }
 
-bool OscSurfaceCore::DispatchStrip(const std::string& what, const char* types, int argc, void** argv)
+// Addresses that run a host command: no argument, a press value, or a name (which the host's
+// command has no use for).
+bool OscSurfaceCore::RunCommand(const std::string& commandID, const Message& msg)
 {
-    std::uint32_t bankSize;
-    {
-        std::lock_guard lock(mutex_);
-        bankSize = bankSize_;
-    }
-    const std::optional<std::uint32_t> ssid = Index(types, argc, argv, 0, 1, bankSize);
-    if (!ssid)
-        return false;
-    if (what == "fader") {
-        const std::optional<double> value = Number(types, argc, argv, 1);
-        if (!value || *value < 0.0 || *value > 1.0)
+    const Args m{msg.types, msg.argc, msg.argv};
+    bool run = m.argc == 0 || m.types[0] == LO_STRING;
+    if (!run) {
+        const std::optional<bool> pressed = Pressed(m);
+        if (!pressed)
             return false;
-        if (const std::optional<std::uint32_t> channel = ChannelForStrip(*ssid))
-            host_.SetFader(*channel, static_cast<float>(*value));
-        return true;
+        run = *pressed;
     }
-    const std::optional<double> value = Number(types, argc, argv, 1);
-    if (!value)
-        return false;
-    const bool on = *value != 0.0;
-    std::optional<OscChannelState> state;
-    if (what == "mute")
-        state = OscChannelState::Mute;
-    else if (what == "solo")
-        state = OscChannelState::Solo;
-    else if (what == "recenable")
-        state = OscChannelState::RecordArm;
-    else if (what != "select")
-        return false;
-    const std::optional<std::uint32_t> channel = ChannelForStrip(*ssid);
-    if (!channel)
-        return true;
-    if (state)
-        host_.SetChannelState(*channel, *state, on);
-    else if (on)
-        host_.SelectChannel(*channel);
+    if (run && !commandID.empty())
+        host_.ExecuteCommand(std::string(), commandID);
     return true;
 }
 
-std::optional<std::uint32_t> OscSurfaceCore::ChannelForStrip(std::uint32_t ssid)
+bool OscSurfaceCore::DispatchSurface(const std::string& path, const Message& msg, const ClientPtr& client)
 {
-    std::uint32_t index;
+    const Args m{msg.types, msg.argc, msg.argv};
+    // bank_size strip_types feedback fader_mode send_page_size plugin_page_size port
+    static const char* const kFields[] = {"bank_size", "strip_types", "feedback", "gainmode",
+                                          "send_page_size", "plugin_page_size", "port"};
+    static constexpr std::uint32_t kLimits[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 3, 0xFFFFu, 0xFFFFu, 65535};
+    std::optional<std::uint32_t> values[7];
+    if (path == "/set_surface") {
+        if (m.argc < 1)
+            return false;
+        for (int i = 0; i < 7 && i < m.argc; ++i)
+            if (!(values[i] = Index(m, i, 0, kLimits[i])))
+                return false;
+    } else {
+        int field = -1;
+        for (int i = 0; i < 7; ++i)
+            if (path == std::string("/set_surface/") + kFields[i])
+                field = i;
+        if (field < 0 || !(values[field] = Index(m, 0, 0, kLimits[field])))
+            return false;
+    }
+
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    const OscPeer before = DestinationLocked(client);
+    if (values[0])
+        c.bankSize = std::min(*values[0], kMaxBankSize);
+    if (values[1])
+        c.stripTypes = *values[1];
+    if (values[2])
+        c.feedback = *values[2];
+    if (values[3])
+        c.gainMode = *values[3];
+    if (values[4])
+        c.sendPageSize = *values[4];
+    if (values[5])
+        c.pluginPageSize = *values[5];
+    // Feedback to the surface's own port would come back in as commands: that port is refused.
+    if (values[6] && !IsOwnPortLocked(OscPeer{c.source.address, static_cast<std::uint16_t>(*values[6])}))
+        c.feedbackPort = static_cast<std::uint16_t>(*values[6]);
+    if (values[0])
+        c.bankOffset = 0;
+    c.Forget();
+    if (DestinationLocked(client) != before) {
+        if (std::find(clients_.begin(), clients_.end(), client) != clients_.end())
+            DropDuplicatesLocked(client);
+    }
+    SendGlobalsLocked(c);
+    return true;
+}
+
+bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid,
+                                   const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
+    const std::optional<StripControl> control = StripControlFor(what);
+    if (!control)
+        return false;
+    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : Index(m, 0, 1, 0xFFFFFFFFu);
+    if (!ssid)
+        return false;
+    const std::optional<double> value = ControlValue(*control, m, pathSsid ? 0 : 1);
+    if (!value)
+        return false;
+
+    std::uint32_t count = 0, index;
+    host_.GetChannelCount(count);
     {
         std::lock_guard lock(mutex_);
-        if (ssid < 1 || ssid > bankSize_)
-            return std::nullopt;
-        index = bankOffset_ + ssid - 1;
+        if (*ssid > BankSizeLocked(*client, count))
+            return false;
+        index = client->bankOffset + *ssid - 1;
     }
-    std::uint32_t count = 0, channel = 0;
-    if (!host_.GetChannelCount(count) || index >= count || !host_.GetChannelIDForIndex(index, channel))
-        return std::nullopt;
-    return channel;
+    std::uint32_t channel = 0;
+    // A strip past the last channel is empty: valid, with nothing to act on.
+    if (index >= count || !host_.GetChannelIDForIndex(index, channel))
+        return true;
+    const bool on = *value != 0.0;
+    switch (*control) {
+    case StripControl::Fader: host_.SetFader(channel, static_cast<float>(*value)); break;
+    case StripControl::Gain: host_.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(*value))); break;
+    case StripControl::Select:
+        if (on)
+            host_.SelectChannel(channel);
+        break;
+    case StripControl::Trim:
+    case StripControl::Pan: break; // the host has no trim or pan to set
+    default: host_.SetChannelState(channel, *StateFor(*control), on); break;
+    }
+    EchoStrip(client, *ssid, channel, what);
+    return true;
 }
 
-void OscSurfaceCore::AcceptClient(const OscPeer& from)
+// The client hears at once what the host made of its write, read back from the host.
+void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std::uint32_t channel,
+                               const std::string& what)
 {
-    std::lock_guard lock(mutex_);
-    if (!from.Valid() || from == client_)
+    const StripControl control = *StripControlFor(what);
+    float fader = 0.f;
+    bool state = false;
+    std::uint32_t selected = 0;
+    bool known = true;
+    if (control == StripControl::Fader || control == StripControl::Gain)
+        known = host_.GetFader(channel, fader);
+    else if (control == StripControl::Select)
+        known = host_.GetSelectedChannel(selected), state = selected == channel;
+    else if (const std::optional<OscChannelState> s = StateFor(control))
+        known = host_.GetChannelState(channel, *s, state);
+    if (!known)
         return;
-    const OscPeer before = DestinationLocked();
-    client_ = from;
-    if (DestinationLocked() != before)
-        ResendAllLocked();
+
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    OscClientSurface::StripCache scratch;
+    OscClientSurface::StripCache& cache = ssid - 1 < c.strips.size() ? c.strips[ssid - 1] : scratch;
+    const bool values = c.Wants(feedback::kStripValues), buttons = c.Wants(feedback::kStripButtons);
+    const float on = state ? 1.f : 0.f;
+    switch (control) {
+    case StripControl::Fader:
+    case StripControl::Gain:
+        cache.fader = fader;
+        cache.gain = OscGainLaw::PositionToDB(fader);
+        if (values)
+            SendStripLocked(c, control == StripControl::Gain ? "/strip/gain" : "/strip/fader", ssid,
+                            control == StripControl::Gain ? *cache.gain : fader);
+        break;
+    case StripControl::Trim:
+        cache.trim = 0.f;
+        if (values)
+            SendStripLocked(c, "/strip/trimdB", ssid, 0.f);
+        break;
+    case StripControl::Pan:
+        cache.pan = kPanCentre;
+        if (values)
+            SendStripLocked(c, "/strip/pan_stereo_position", ssid, kPanCentre);
+        break;
+    case StripControl::Mute: cache.mute = on; if (buttons) SendStripLocked(c, "/strip/mute", ssid, on); break;
+    case StripControl::Solo: cache.solo = on; if (buttons) SendStripLocked(c, "/strip/solo", ssid, on); break;
+    case StripControl::Rec: cache.rec = on; if (buttons) SendStripLocked(c, "/strip/recenable", ssid, on); break;
+    case StripControl::Select: cache.select = on; if (buttons) SendStripLocked(c, "/strip/select", ssid, on); break;
+    }
 }
 
-// A new listener knows nothing yet: everything goes out again, the strips on the next tick.
-void OscSurfaceCore::ResendAllLocked()
+bool OscSurfaceCore::DispatchMaster(const std::string& what, const Message& msg, const ClientPtr& client)
 {
-    strips_ = {};
-    ++stripGeneration_;
-    for (std::size_t i = 0; i < lamps_.size(); ++i)
-        SendTransportLocked(static_cast<OscTransportLamp>(i));
-    if (!timeDisplay_.empty())
-        SendLocked("/position/smpte", {timeDisplay_});
+    const Args m{msg.types, msg.argc, msg.argv};
+    const std::optional<StripControl> control = StripControlFor(what);
+    if (!control || *control == StripControl::Solo || *control == StripControl::Rec ||
+        *control == StripControl::Select)
+        return false;
+    const std::optional<double> value = ControlValue(*control, m, 0);
+    if (!value)
+        return false;
+    std::uint32_t master = 0;
+    if (!host_.GetMasterChannelID(master))
+        return true;
+    if (*control == StripControl::Fader)
+        host_.SetFader(master, static_cast<float>(*value));
+    else if (*control == StripControl::Gain)
+        host_.SetFader(master, OscGainLaw::DBToPosition(static_cast<float>(*value)));
+    else if (*control == StripControl::Mute)
+        host_.SetChannelState(master, OscChannelState::Mute, *value != 0.0);
+    EchoMaster(client, what);
+    return true;
 }
 
-OscPeer OscSurfaceCore::DestinationLocked() const
+void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what)
 {
-    const std::uint16_t port = sessionFeedbackPort_ ? sessionFeedbackPort_ : settings_.feedbackPort;
-    if (port != 0)
-        return OscPeer{0x7F000001u, port};
-    return client_;
+    const StripControl control = *StripControlFor(what);
+    std::uint32_t master = 0;
+    float fader = 0.f;
+    bool mute = false;
+    if (!host_.GetMasterChannelID(master))
+        return;
+    if ((control == StripControl::Fader || control == StripControl::Gain) && !host_.GetFader(master, fader))
+        return;
+    if (control == StripControl::Mute && !host_.GetChannelState(master, OscChannelState::Mute, mute))
+        return;
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    OscClientSurface::StripCache& cache = c.master;
+    const bool wanted = c.Wants(feedback::kMaster);
+    switch (control) {
+    case StripControl::Fader:
+    case StripControl::Gain:
+        cache.fader = fader;
+        cache.gain = OscGainLaw::PositionToDB(fader);
+        if (wanted)
+            SendLocked(c, control == StripControl::Gain ? "/master/gain" : "/master/fader",
+                       {control == StripControl::Gain ? *cache.gain : fader});
+        break;
+    case StripControl::Mute:
+        cache.mute = mute ? 1.f : 0.f;
+        if (wanted)
+            SendLocked(c, "/master/mute", {*cache.mute});
+        break;
+    case StripControl::Trim:
+        cache.trim = 0.f;
+        if (wanted)
+            SendLocked(c, "/master/trimdB", {0.f});
+        break;
+    case StripControl::Pan:
+        cache.pan = kPanCentre;
+        if (wanted)
+            SendLocked(c, "/master/pan_stereo_position", {kPanCentre});
+        break;
+    default: break;
+    }
 }
 
-void OscSurfaceCore::SendLocked(const char* path, const std::vector<Arg>& args)
+void OscSurfaceCore::MoveBank(const ClientPtr& client, std::int64_t strips)
 {
-    const OscPeer to = DestinationLocked();
-    if (!to.Valid())
+    std::uint32_t count = 0;
+    host_.GetChannelCount(count);
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    const std::uint32_t size = BankSizeLocked(c, count);
+    const std::int64_t maxOffset = count > size ? std::int64_t(count) - size : 0;
+    const std::int64_t offset = std::clamp<std::int64_t>(std::int64_t(c.bankOffset) + strips, 0, maxOffset);
+    if (offset != c.bankOffset) {
+        c.bankOffset = static_cast<std::uint32_t>(offset);
+        c.Forget();
+    }
+}
+
+OscSurfaceCore::ClientPtr OscSurfaceCore::FindClientLocked(const OscPeer& from) const
+{
+    for (const ClientPtr& c : clients_)
+        if (c->source == from)
+            return c;
+    // With a fixed feedback port a client is known by its address: every sender there feeds
+    // the same surface, as the convention's manual port mode does.
+    if (settings_.feedbackPort != 0)
+        for (const ClientPtr& c : clients_)
+            if (c->source.address == from.address && c->feedbackPort == 0)
+                return c;
+    return nullptr;
+}
+
+OscSurfaceCore::ClientPtr OscSurfaceCore::NewClientLocked(const OscPeer& from, std::uint64_t now) const
+{
+    auto client = std::make_shared<OscClientSurface>();
+    client->source = from;
+    client->lastHeardMs = now;
+    client->feedback = settings_.defaultFeedback;
+    return client;
+}
+
+void OscSurfaceCore::AddClientLocked(const ClientPtr& client)
+{
+    client->serial = nextSerial_++;
+    DropDuplicatesLocked(client);
+    while (!clients_.empty() && clients_.size() >= settings_.maxClients) {
+        const auto oldest = std::min_element(clients_.begin(), clients_.end(), [](const ClientPtr& a, const ClientPtr& b) {
+            return std::tie(a->lastHeardMs, a->serial) < std::tie(b->lastHeardMs, b->serial);
+        });
+        clients_.erase(oldest);
+    }
+    clients_.push_back(client);
+}
+
+// One destination, one surface: a client that now sends its feedback where another's goes
+// replaces it, so nothing is told twice.
+void OscSurfaceCore::DropDuplicatesLocked(const ClientPtr& client)
+{
+    const OscPeer destination = DestinationLocked(client);
+    std::erase_if(clients_, [&](const ClientPtr& other) {
+        return other != client && DestinationLocked(other) == destination;
+    });
+}
+
+OscPeer OscSurfaceCore::DestinationLocked(const ClientPtr& client) const
+{
+    OscPeer to{client->source.address, client->source.port};
+    if (client->feedbackPort != 0)
+        to.port = client->feedbackPort;
+    else if (settings_.feedbackPort != 0)
+        to.port = settings_.feedbackPort;
+    return to;
+}
+
+bool OscSurfaceCore::IsOwnPortLocked(const OscPeer& peer) const
+{
+    const std::uint16_t own = boundPort_ ? boundPort_ : settings_.port;
+    return peer.port == own && (peer.IsLoopback() || peer.address == listenAddress_.address);
+}
+
+std::uint32_t OscSurfaceCore::BankSizeLocked(const OscClientSurface& client, std::uint32_t channelCount) const
+{
+    return client.bankSize == 0 ? std::min(channelCount, kMaxBankSize) : client.bankSize;
+}
+
+void OscSurfaceCore::SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args)
+{
+    OscPeer to = client.source;
+    if (client.feedbackPort != 0)
+        to.port = client.feedbackPort;
+    else if (settings_.feedbackPort != 0)
+        to.port = settings_.feedbackPort;
+    // Never to anyone outside the list, whatever the client's setup says.
+    if (!to.Valid() || !settings_.allow.Allows(to))
         return;
     MessagePtr message(lo_message_new());
     if (!message)
@@ -443,17 +874,54 @@ void OscSurfaceCore::SendLocked(const char* path, const std::vector<Arg>& args)
             lo_message_add_string(message.get(), std::get<std::string>(arg).c_str());
     }
     std::size_t size = 0;
-    void* bytes = lo_message_serialise(message.get(), path, nullptr, &size);
+    void* bytes = lo_message_serialise(message.get(), path.c_str(), nullptr, &size);
     if (!bytes)
         return;
     sink_.Send(to, bytes, size);
     std::free(bytes);
 }
 
-void OscSurfaceCore::SendTransportLocked(OscTransportLamp lamp)
+void OscSurfaceCore::SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid,
+                                     const Arg& value)
 {
-    if (const char* path = LampPath(lamp))
-        SendLocked(path, {std::int32_t(lamps_[static_cast<std::size_t>(lamp)] ? 1 : 0)});
+    if (client.Wants(feedback::kSsidInPath))
+        SendLocked(client, std::string(path) + "/" + std::to_string(ssid), {value});
+    else
+        SendLocked(client, path, {static_cast<std::int32_t>(ssid), value});
+}
+
+void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp)
+{
+    if (const char* path = LampPath(lamp); path && client.Wants(feedback::kMaster))
+        SendLocked(client, path, {std::int32_t(lamps_[static_cast<std::size_t>(lamp)] ? 1 : 0)});
+}
+
+// What a client that just arrived or asked again must know beyond its strips.
+void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
+{
+    for (std::size_t i = 0; i < lamps_.size(); ++i)
+        SendTransportLocked(client, static_cast<OscTransportLamp>(i));
+    if (client.Wants(feedback::kMaster))
+        SendLocked(client, "/transport_speed", {SpeedLocked()});
+    if (client.Wants(feedback::kTimecode) && !timeDisplay_.empty())
+        SendLocked(client, "/position/smpte", {timeDisplay_});
+}
+
+float OscSurfaceCore::SpeedLocked() const
+{
+    const auto lamp = [&](OscTransportLamp l) { return lamps_[static_cast<std::size_t>(l)]; };
+    if (lamp(OscTransportLamp::Rewind))
+        return -static_cast<float>(ZORREFAPP_WIND_SPEED);
+    if (lamp(OscTransportLamp::Forward))
+        return static_cast<float>(ZORREFAPP_WIND_SPEED);
+    return lamp(OscTransportLamp::Play) && !lamp(OscTransportLamp::Pause) ? 1.f : 0.f;
+}
+
+void OscSurfaceCore::BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args)
+{
+    for (const ClientPtr& client : clients_)
+        if (client->Wants(bits))
+            SendLocked(*client, path, args);
 }
 
 void OscSurfaceCore::SetTransportLamp(OscTransportLamp lamp, bool on)
@@ -465,103 +933,200 @@ void OscSurfaceCore::SetTransportLamp(OscTransportLamp lamp, bool on)
     if (current == on)
         return;
     current = on;
-    SendTransportLocked(lamp);
+    for (const ClientPtr& client : clients_)
+        SendTransportLocked(*client, lamp);
+    const float speed = SpeedLocked();
+    if (speed != lastSpeed_) {
+        lastSpeed_ = speed;
+        BroadcastLocked(feedback::kMaster, "/transport_speed", {speed});
+    }
 }
 
 void OscSurfaceCore::SetTimeDisplay(std::uint32_t kind, const std::string& text)
 {
-    // /position/smpte carries timecode only.
     if (kind != ZORREFAPP_TIME_DISPLAY_TIMECODE)
         return;
     std::lock_guard lock(mutex_);
     if (text == timeDisplay_)
         return;
     timeDisplay_ = text;
-    SendLocked("/position/smpte", {timeDisplay_});
+    BroadcastLocked(feedback::kTimecode, "/position/smpte", {timeDisplay_});
 }
 
 void OscSurfaceCore::InvalidateStrips()
 {
     std::lock_guard lock(mutex_);
-    strips_ = {};
-    ++stripGeneration_;
+    for (const ClientPtr& client : clients_)
+        client->Forget();
 }
 
-void OscSurfaceCore::Tick(std::uint64_t nowMs)
+void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                                     const ChannelSnapshot& strip, bool master)
 {
-    std::uint32_t offset, size, generation;
+    const bool values = c.Wants(master ? feedback::kMaster : feedback::kStripValues);
+    const bool buttons = c.Wants(master ? feedback::kMaster : feedback::kStripButtons);
+    const auto send = [&](const char* stripPath, const char* masterPath, const Arg& value) {
+        if (master)
+            SendLocked(c, masterPath, {value});
+        else
+            SendStripLocked(c, stripPath, ssid, value);
+    };
+    const auto update = [&](auto& cached, auto value, const char* stripPath, const char* masterPath) {
+        if (cached != value) {
+            cached = value;
+            send(stripPath, masterPath, Arg(value));
+        }
+    };
+    // An empty strip says so: a blank name and everything at rest.
+    const std::string name = strip.exists ? strip.name : " ";
+    const float on = 1.f, off = 0.f;
+    if (buttons) {
+        update(cache.name, name, "/strip/name", "/master/name");
+        update(cache.mute, strip.mute ? on : off, "/strip/mute", "/master/mute");
+        if (!master) {
+            update(cache.solo, strip.solo ? on : off, "/strip/solo", nullptr);
+            update(cache.rec, strip.rec ? on : off, "/strip/recenable", nullptr);
+            update(cache.select, strip.select ? on : off, "/strip/select", nullptr);
+        }
+    }
+    if (values) {
+        const float position = strip.exists ? strip.fader : 0.f;
+        if (c.GainInDB())
+            update(cache.gain, OscGainLaw::PositionToDB(position), "/strip/gain", "/master/gain");
+        else
+            update(cache.fader, position, "/strip/fader", "/master/fader");
+        update(cache.trim, 0.f, "/strip/trimdB", "/master/trimdB");
+        update(cache.pan, strip.exists ? kPanCentre : 0.f, "/strip/pan_stereo_position", "/master/pan_stereo_position");
+    }
+    if (master)
+        return;
+    const float level = strip.exists ? strip.meter : 0.f;
+    if (c.Wants(feedback::kMeter)) {
+        const float shown = c.GainInDB() ? MeterDB(level) : level;
+        const float step = c.GainInDB() ? 0.1f : 0.001f;
+        if (!cache.meter || std::fabs(*cache.meter - shown) > step) {
+            cache.meter = shown;
+            SendStripLocked(c, "/strip/meter", ssid, shown);
+        }
+    }
+    if (c.Wants(feedback::kMeterLeds)) {
+        const int lit = std::clamp(static_cast<int>(std::lround(level * kMeterLeds)), 0, kMeterLeds);
+        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "/strip/meter", nullptr);
+    }
+    if (c.Wants(feedback::kSignal))
+        update(cache.signal, level > kSignalLevel ? on : off, "/strip/signal", nullptr);
+}
+
+std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
+{
+    constexpr std::uint32_t kStripBits = feedback::kStripButtons | feedback::kStripValues | feedback::kMeter |
+                                         feedback::kMeterLeds | feedback::kSignal;
+    constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat;
+    struct Planned {
+        ClientPtr client;
+        std::uint32_t generation;
+    };
+    std::vector<Planned> planned;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // [offset, size] per client, 0 size = all
+    bool wantMaster = false, wantMeters = false;
     {
         std::lock_guard lock(mutex_);
-        if (!ticked_) {
-            ticked_ = true;
-            lastHeartbeat_ = nowMs;
-            lastStripRefresh_ = nowMs - kStripRefreshMs;
+        bool periodic = false;
+        for (const ClientPtr& client : clients_)
+            periodic |= client->Wants(kPeriodicBits);
+        if (!periodic) {
+            ticked_ = false;
+            return kNever;
         }
-        if (nowMs - lastHeartbeat_ >= kHeartbeatMs) {
-            lastHeartbeat_ = nowMs;
-            heartbeatOn_ = !heartbeatOn_;
-            SendLocked("/heartbeat", {heartbeatOn_ ? 1.0f : 0.0f});
+        if (ticked_ && nowMs < lastTick_ + kTickMs)
+            return lastTick_ + kTickMs;
+        lastTick_ = nowMs;
+        ticked_ = true;
+        for (const ClientPtr& client : clients_) {
+            OscClientSurface& c = *client;
+            if (c.Wants(feedback::kHeartbeat)) {
+                if (c.lastHeartbeatMs == 0)
+                    c.lastHeartbeatMs = nowMs;
+                else if (nowMs - c.lastHeartbeatMs >= kHeartbeatMs) {
+                    c.lastHeartbeatMs = nowMs;
+                    c.heartbeatOn = !c.heartbeatOn;
+                    SendLocked(c, "/heartbeat", {c.heartbeatOn ? 1.0f : 0.0f});
+                }
+            }
+            if (!c.Wants(kStripBits | feedback::kMaster))
+                continue;
+            planned.push_back({client, c.generation});
+            if (c.Wants(kStripBits))
+                ranges.emplace_back(c.bankOffset, c.bankSize);
+            wantMaster |= c.Wants(feedback::kMaster);
+            wantMeters |= c.Wants(feedback::kMeter | feedback::kMeterLeds | feedback::kSignal);
         }
-        if (nowMs - lastStripRefresh_ < kStripRefreshMs || !DestinationLocked().Valid())
-            return;
-        lastStripRefresh_ = nowMs;
-        offset = bankOffset_;
-        size = bankSize_;
-        generation = stripGeneration_;
     }
+    if (planned.empty())
+        return nowMs + kTickMs;
 
-    // Ask the host without the lock; a bank change meanwhile makes this round stale.
-    std::array<StripSnapshot, kMaxStrips> snapshot;
+    // Ask the host without the lock, each channel once however many clients show it.
     std::uint32_t count = 0, selected = 0;
     const bool haveCount = host_.GetChannelCount(count);
+    if (!haveCount)
+        count = 0;
     const bool haveSelected = host_.GetSelectedChannel(selected);
-    for (std::uint32_t s = 0; s < size; ++s) {
-        StripSnapshot& strip = snapshot[s];
-        std::uint32_t channel = 0;
-        if (!haveCount || offset + s >= count || !host_.GetChannelIDForIndex(offset + s, channel))
-            continue;
+    std::map<std::uint32_t, ChannelSnapshot> channels;
+    const auto read = [&](std::uint32_t channel, ChannelSnapshot& strip) {
         strip.exists = true;
         host_.GetChannelName(channel, strip.name);
         host_.GetFader(channel, strip.fader);
-        host_.GetMeter(channel, strip.meter);
         host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
         host_.GetChannelState(channel, OscChannelState::Solo, strip.solo);
         host_.GetChannelState(channel, OscChannelState::RecordArm, strip.rec);
+        if (wantMeters)
+            host_.GetMeter(channel, strip.meter);
         strip.select = haveSelected && selected == channel;
+    };
+    for (const auto& [offset, bankSize] : ranges) {
+        const std::uint32_t size = bankSize == 0 ? std::min(count, kMaxBankSize) : bankSize;
+        for (std::uint32_t i = offset; i < count && i - offset < size; ++i) {
+            if (channels.count(i))
+                continue;
+            ChannelSnapshot& strip = channels[i];
+            std::uint32_t channel = 0;
+            if (host_.GetChannelIDForIndex(i, channel))
+                read(channel, strip);
+        }
     }
+    ChannelSnapshot master;
+    std::uint32_t masterID = 0;
+    if (wantMaster && host_.GetMasterChannelID(masterID))
+        read(masterID, master);
+    master.select = false;
 
     std::lock_guard lock(mutex_);
-    if (generation != stripGeneration_)
-        return;
-    for (std::uint32_t s = 0; s < size; ++s) {
-        const StripSnapshot& strip = snapshot[s];
-        StripCache& cache = strips_[s];
-        const std::int32_t ssid = static_cast<std::int32_t>(s + 1);
-        if (cache.name != strip.name) {
-            cache.name = strip.name;
-            SendLocked("/strip/name", {ssid, strip.name});
-        }
-        if (cache.fader != strip.fader) {
-            cache.fader = strip.fader;
-            SendLocked("/strip/fader", {ssid, strip.fader});
-        }
-        const std::pair<std::optional<bool>*, std::pair<bool, const char*>> states[] = {
-            {&cache.mute, {strip.mute, "/strip/mute"}},
-            {&cache.solo, {strip.solo, "/strip/solo"}},
-            {&cache.rec, {strip.rec, "/strip/recenable"}},
-            {&cache.select, {strip.select, "/strip/select"}},
-        };
-        for (const auto& [cached, value] : states) {
-            if (*cached != value.first) {
-                *cached = value.first;
-                SendLocked(value.second, {ssid, std::int32_t(value.first ? 1 : 0)});
+    static const ChannelSnapshot kEmpty;
+    for (const Planned& p : planned) {
+        OscClientSurface& c = *p.client;
+        // A bank change or a reset meanwhile makes this round stale for that client.
+        if (c.generation != p.generation ||
+            std::find(clients_.begin(), clients_.end(), p.client) == clients_.end())
+            continue;
+        if (c.Wants(kStripBits)) {
+            const std::uint32_t size = BankSizeLocked(c, count);
+            c.strips.resize(size);
+            for (std::uint32_t s = 0; s < size; ++s) {
+                const auto it = channels.find(c.bankOffset + s);
+                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, false);
+            }
+            if (c.Wants(feedback::kStripButtons)) {
+                const std::int32_t up = c.bankOffset + size < count ? 1 : 0, down = c.bankOffset > 0 ? 1 : 0;
+                if (c.bankUp != up)
+                    SendLocked(c, "/bank_up", {*(c.bankUp = up)});
+                if (c.bankDown != down)
+                    SendLocked(c, "/bank_down", {*(c.bankDown = down)});
             }
         }
-        if (strip.exists && (!cache.meter || std::fabs(*cache.meter - strip.meter) > 0.001f)) {
-            cache.meter = strip.meter;
-            SendLocked("/strip/meter", {ssid, strip.meter});
-        }
+        if (c.Wants(feedback::kMaster))
+            DiffStripLocked(c, 0, c.master, master, true);
     }
+    return lastTick_ + kTickMs;
 }
 
 std::string OscSurfaceCore::GetSettingsText() const
@@ -570,17 +1135,43 @@ std::string OscSurfaceCore::GetSettingsText() const
     return settings_.Format();
 }
 
-std::uint16_t OscSurfaceCore::ApplySettings(const std::string& text)
+OscSettings OscSurfaceCore::GetSettings() const
 {
     std::lock_guard lock(mutex_);
-    settings_ = OscSettings::Parse(text);
-    return settings_.port;
+    return settings_;
+}
+
+std::vector<std::string> OscSurfaceCore::ApplySettings(const std::string& text)
+{
+    std::vector<std::string> messages;
+    std::lock_guard lock(mutex_);
+    const OscSettings before = settings_;
+    settings_ = OscSettings::Parse(text, before, &messages);
+    OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
+    // Clients the new list no longer allows are gone; the rest may now have another
+    // destination and hear everything again.
+    std::erase_if(clients_, [&](const ClientPtr& c) { return !settings_.allow.Allows(c->source); });
+    if (settings_.feedbackPort != before.feedbackPort) {
+        for (const ClientPtr& c : clients_) {
+            c->Forget();
+            SendGlobalsLocked(*c);
+        }
+    }
+    while (clients_.size() > settings_.maxClients)
+        clients_.erase(clients_.begin());
+    return messages;
 }
 
 std::uint16_t OscSurfaceCore::GetPort() const
 {
     std::lock_guard lock(mutex_);
     return settings_.port;
+}
+
+void OscSurfaceCore::SetBoundPort(std::uint16_t port)
+{
+    std::lock_guard lock(mutex_);
+    boundPort_ = port;
 }
 
 OscSettings::Button OscSurfaceCore::GetButton(std::size_t index) const
@@ -596,22 +1187,27 @@ void OscSurfaceCore::SetButton(std::size_t index, const OscSettings::Button& but
         settings_.buttons[index] = button;
 }
 
-OscPeer OscSurfaceCore::GetClient() const
+std::vector<OscSurfaceCore::ClientInfo> OscSurfaceCore::GetClients() const
 {
     std::lock_guard lock(mutex_);
-    return client_;
+    std::vector<ClientInfo> out;
+    for (const ClientPtr& c : clients_)
+        out.push_back({c->source, DestinationLocked(c), c->bankOffset, c->bankSize, c->feedback});
+    return out;
 }
 
-std::uint32_t OscSurfaceCore::GetBankOffset() const
+std::optional<OscSurfaceCore::ClientInfo> OscSurfaceCore::GetClient(const OscPeer& source) const
 {
-    std::lock_guard lock(mutex_);
-    return bankOffset_;
+    for (const ClientInfo& info : GetClients())
+        if (info.source == source)
+            return info;
+    return std::nullopt;
 }
 
-std::uint32_t OscSurfaceCore::GetBankSize() const
+std::uint64_t OscSurfaceCore::DroppedPackets() const
 {
     std::lock_guard lock(mutex_);
-    return bankSize_;
+    return dropped_;
 }
 
 } // namespace zorosc

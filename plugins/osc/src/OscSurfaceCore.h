@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OscClientSurface.h"
 #include "OscFeedbackSink.h"
 #include "OscHostInterface.h"
 #include "OscSettings.h"
@@ -7,6 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,89 +19,122 @@
 
 namespace zorosc {
 
-// Transport lamps the host reports and the surface mirrors to its client.
+// Transport lamps the host reports and the surface mirrors to its clients.
 enum class OscTransportLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
 
 // The OSC protocol of the surface, without sockets or plug-in interface: reads untrusted
-// packets, drives the host, banks eight strips over the host's channels and builds the
-// feedback for the client. Thread-safe: packets and ticks come from the device thread,
-// host notifications from the host's threads. The host is never called with the lock held.
+// packets from the allowed clients, drives the host, keeps one surface per client (its bank,
+// strip count, feedback selection and feedback port) and builds each client's feedback.
+// Thread-safe: packets and ticks come from the device thread, host notifications from the
+// host's threads. The host is never called with the lock held.
 class OscSurfaceCore {
 public:
     static constexpr std::size_t kMaxPacketSize = 8192;
-    static constexpr std::uint32_t kMaxStrips = 8;
-    static constexpr std::uint64_t kStripRefreshMs = 50;
+    static constexpr std::uint32_t kMaxBankSize = 256;
+    static constexpr std::uint64_t kTickMs = 10;
     static constexpr std::uint64_t kHeartbeatMs = 1000;
+    static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+    // /locate counts in samples at this rate, as the convention's clients do.
+    static constexpr double kLocateSampleRate = 48000.0;
 
     OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink);
 
     // One datagram from a peer; bundles are unpacked. False when nothing in it was used.
-    bool HandlePacket(const void* data, std::size_t size, const OscPeer& from);
-    // Periodic work on the device thread: strip feedback and the heartbeat.
-    void Tick(std::uint64_t nowMs);
+    // Packets from peers outside the allow-list are dropped and counted.
+    bool HandlePacket(const void* data, std::size_t size, const OscPeer& from, std::uint64_t nowMs = 0);
+    // Periodic work on the device thread: strip and master feedback, heartbeats. Returns
+    // when it wants to run next (kNever: not before the next packet).
+    std::uint64_t Tick(std::uint64_t nowMs);
 
     // Host notifications.
     void SetTransportLamp(OscTransportLamp lamp, bool on);
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
-    // Channel layout or states changed: resend every strip on the next tick.
+    // Channel layout changed: every client's strips go out again on the next tick.
     void InvalidateStrips();
 
-    // Settings text in and out. ApplySettings returns the port to listen on.
+    // Settings text in and out. ApplySettings returns a message for each value it refused
+    // (that value keeps what it was).
     std::string GetSettingsText() const;
-    std::uint16_t ApplySettings(const std::string& text);
+    OscSettings GetSettings() const;
+    std::vector<std::string> ApplySettings(const std::string& text);
     std::uint16_t GetPort() const;
+    // The port the device bound: packets from it on a local address are the surface's own.
+    void SetBoundPort(std::uint16_t port);
 
     // User buttons, index 0..7.
     OscSettings::Button GetButton(std::size_t index) const;
     void SetButton(std::size_t index, const OscSettings::Button& button);
 
     // For tests and the status of the surface.
-    OscPeer GetClient() const;
-    std::uint32_t GetBankOffset() const;
-    std::uint32_t GetBankSize() const;
+    struct ClientInfo {
+        OscPeer source, destination;
+        std::uint32_t bankOffset = 0, bankSize = 0, feedback = 0;
+    };
+    std::vector<ClientInfo> GetClients() const;
+    std::optional<ClientInfo> GetClient(const OscPeer& source) const;
+    std::uint64_t DroppedPackets() const;
 
 private:
-    struct StripCache {
-        std::optional<std::string> name;
-        std::optional<float> fader;
-        std::optional<float> meter;
-        std::optional<bool> mute, solo, rec, select;
+    using ClientPtr = std::shared_ptr<OscClientSurface>;
+    using Arg = std::variant<std::int32_t, float, std::string>;
+    struct Message {
+        const char* types;
+        int argc;
+        void** argv;
     };
-    struct StripSnapshot {
+    struct ChannelSnapshot {
         bool exists = false;
         std::string name;
         float fader = 0.f, meter = 0.f;
         bool mute = false, solo = false, rec = false, select = false;
     };
 
-    bool HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from, int depth);
-    bool HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from);
-    bool Dispatch(const std::string& path, const char* types, int argc, void** argv);
-    bool DispatchStrip(const std::string& what, const char* types, int argc, void** argv);
-    std::optional<std::uint32_t> ChannelForStrip(std::uint32_t ssid);
-    void AcceptClient(const OscPeer& from);
-    OscPeer DestinationLocked() const;
-    using Arg = std::variant<std::int32_t, float, std::string>;
-    void SendLocked(const char* path, const std::vector<Arg>& args);
-    void SendTransportLocked(OscTransportLamp lamp);
-    void ResendAllLocked();
+    bool HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now,
+                             int depth);
+    bool HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now);
+    bool Dispatch(const std::string& path, const Message& m, const ClientPtr& client);
+    bool DispatchTransport(const std::string& path, const Message& m, const ClientPtr& client);
+    bool DispatchSurface(const std::string& path, const Message& m, const ClientPtr& client);
+    bool DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
+                       const ClientPtr& client);
+    bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
+    bool RunCommand(const std::string& commandID, const Message& m);
+    void MoveBank(const ClientPtr& client, std::int64_t strips);
+    std::optional<std::uint32_t> ChannelForStrip(const ClientPtr& client, std::uint32_t ssid);
+    void EchoStrip(const ClientPtr& client, std::uint32_t ssid, std::uint32_t channel, const std::string& what);
+    void EchoMaster(const ClientPtr& client, const std::string& what);
+
+    ClientPtr FindClientLocked(const OscPeer& from) const;
+    ClientPtr NewClientLocked(const OscPeer& from, std::uint64_t now) const;
+    void AddClientLocked(const ClientPtr& client);
+    void DropDuplicatesLocked(const ClientPtr& client);
+    OscPeer DestinationLocked(const OscSurfaceCore::ClientPtr& client) const;
+    bool IsOwnPortLocked(const OscPeer& peer) const;
+    std::uint32_t BankSizeLocked(const OscClientSurface& client, std::uint32_t channelCount) const;
+
+    void SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args);
+    void SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid, const Arg& value);
+    void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
+    void SendGlobalsLocked(const OscClientSurface& client);
+    float SpeedLocked() const;
+    void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
+    void DiffStripLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                         const ChannelSnapshot& strip, bool master);
 
     OscHostInterface& host_;
     OscFeedbackSink& sink_;
 
     mutable std::mutex mutex_;
     OscSettings settings_;
-    OscPeer client_;
-    std::uint16_t sessionFeedbackPort_ = 0;
-    std::uint32_t bankOffset_ = 0;
-    std::uint32_t bankSize_ = kMaxStrips;
-    std::uint32_t stripGeneration_ = 0;
-    std::array<StripCache, kMaxStrips> strips_;
+    OscPeer listenAddress_;
+    std::uint16_t boundPort_ = 0;
+    std::vector<ClientPtr> clients_;
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t dropped_ = 0;
     std::array<bool, static_cast<std::size_t>(OscTransportLamp::Count)> lamps_{};
+    float lastSpeed_ = 0.f;
     std::string timeDisplay_;
-    std::uint64_t lastStripRefresh_ = 0;
-    std::uint64_t lastHeartbeat_ = 0;
-    bool heartbeatOn_ = false;
+    std::uint64_t lastTick_ = 0;
     bool ticked_ = false;
 };
 

@@ -1,6 +1,9 @@
 #include "OscSurfacePlugin.h"
 
+#include "OscSettingsDialog.h"
+
 #include <mirvasdk/kit/PluginModule.h>
+#include <zorui/PlatformWindow.h>
 
 #include <cstdio>
 
@@ -43,9 +46,28 @@ std::string OscSurfacePlugin::GetSettings() const
 
 void OscSurfacePlugin::SetSettings(const std::string& settings)
 {
-    const std::uint16_t port = device_.Core().ApplySettings(settings);
-    if (device_.IsRunning() && port != device_.GetListeningPort())
+    ApplySettings(settings);
+}
+
+void OscSurfacePlugin::ApplySettings(const std::string& settings)
+{
+    // A refused value keeps the one before; the user hears which and why.
+    for (const std::string& message : device_.Core().ApplySettings(settings))
+        std::fprintf(stderr, "OSC surface: %s\n", message.c_str());
+    const OscSettings now = device_.Core().GetSettings();
+    if (device_.IsRunning() && (now.port != device_.GetListeningPort() || now.listen != device_.GetListeningAddress()))
         Listen();
+}
+
+bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
+{
+    const OscSettings before = device_.Core().GetSettings();
+    zorcore::RefPtr<OscSettingsDialog> dialog(
+        new OscSettingsDialog(before, reinterpret_cast<zorui::HWND>(parent)));
+    if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
+        return false;
+    ApplySettings(dialog->GetSettings().Format());
+    return true;
 }
 
 void OscSurfacePlugin::Suspend()
@@ -80,12 +102,18 @@ void OscSurfacePlugin::Listen()
     device_.Stop();
     if (!IsConnected() || suspended_)
         return;
-    const std::uint16_t port = device_.Core().GetPort();
+    const OscSettings settings = device_.Core().GetSettings();
     // The one thing a user must hear about: the surface is deaf until the port is free.
-    if (!device_.Start(port))
-        std::fprintf(stderr, "OSC surface: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(port));
-    else if (port == 0) // "port=auto": whoever asked for any free port needs to hear which
-        std::fprintf(stderr, "OSC surface: listening on 127.0.0.1:%u\n", static_cast<unsigned>(device_.GetBoundPort()));
+    std::string why;
+    const bool v6 = settings.listen.find(':') != std::string::npos;
+    const std::string where = v6 ? "[" + settings.listen + "]" : settings.listen;
+    if (!device_.Start(settings.listen, settings.port, &why))
+        std::fprintf(stderr, "OSC surface: cannot listen on %s port %s: %s\n", settings.listen.c_str(),
+                     OscSettings::FormatListenPort(settings.port).c_str(), why.c_str());
+    else // where clients reach it (with port=auto, the port the system chose)
+        std::fprintf(stderr, "OSC surface: listening on %s:%u, clients: %s\n", where.c_str(),
+                     static_cast<unsigned>(device_.GetBoundPort()),
+                     settings.allow.Empty() ? "loopback only" : settings.allow.Format().c_str());
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
@@ -138,7 +166,7 @@ MIRVASDK_Result OscSurfacePlugin::SetTimeDisplay(MIRVASDK_U32 kind, const std::s
 
 MIRVASDK_Result OscSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)
 {
-    outCount = OscSurfaceCore::kMaxStrips;
+    outCount = OscClientSurface::kDefaultBankSize;
     return MIRVASDK_Success;
 }
 

@@ -9,9 +9,9 @@
 
 namespace zorosc {
 
-// The OSC control surface as a plug-in: listens on 127.0.0.1 while connected, mirrors the
-// host's transport and time display to its client and offers eight user buttons whose
-// commands live in its settings text.
+// The OSC control surface as a plug-in: listens (on 127.0.0.1 unless the settings say
+// otherwise) while connected, mirrors the host's transport, mixer and time display to each of
+// its clients and offers eight user buttons whose commands live in its settings text.
 class OscSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
 public:
     static constexpr const char* kPluginID = "zor.osc.surface";
@@ -23,6 +23,8 @@ public:
     std::string GetPluginDisplayString() const override;
     std::string GetSettings() const override;
     void SetSettings(const std::string& settings) override;
+    bool HasSettingsDialog() const override { return true; }
+    bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
     void Suspend() override;
     void Resume() override;
     void OnConnect() override;
@@ -55,8 +57,9 @@ public:
                               std::string& outCommandID) const override;
 
 private:
-    // Starts listening on the settings' port when connected and not suspended.
+    // Starts listening on the settings' address and port when connected and not suspended.
     void Listen();
+    void ApplySettings(const std::string& settings);
 
     OscHostBridge bridge_;
     OscDevice device_;

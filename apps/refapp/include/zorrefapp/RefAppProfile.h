@@ -28,6 +28,12 @@
 #define ZORREFAPP_CHANNEL_FLAG_MASTER 2u
 #define ZORREFAPP_CHANNEL_FLAG_STEREO 4u
 
+/* Fader values (SetChannelFader / GetChannelFader) are positions 0..1 on the application's
+ * fader law: ZORREFAPP_FADER_UNITY_POSITION is 0 dB (unity gain), 1 is ZORREFAPP_FADER_MAX_DB,
+ * 0 is silence. */
+#define ZORREFAPP_FADER_UNITY_POSITION 0.75f
+#define ZORREFAPP_FADER_MAX_DB 6.0f
+
 /* GetChannelPanType. */
 #define ZORREFAPP_PAN_MONO 0u   /* one pan position */
 #define ZORREFAPP_PAN_STEREO 1u /* balance of a stereo channel */
@@ -50,7 +56,16 @@
 #define ZORREFAPP_NAVIGATE_CHANNELS 0u /* the selection moves by one channel */
 #define ZORREFAPP_NAVIGATE_MARKERS 1u  /* the playhead jumps to the next / previous marker */
 
+/* BeginForward / BeginRewind wind the playhead at this many times normal speed. */
+#define ZORREFAPP_WIND_SPEED 4.0
+
 /* JogDial: value1 is the wheel's movement in frames (signed); value2 and the flag are unused. */
+
+/* Command identifiers (ExecuteCommand) of actions that have no transport or marker entry. */
+#define ZORREFAPP_COMMAND_GOTO_END "transport.gotoEnd"
+#define ZORREFAPP_COMMAND_ADD_MARKER "marker.add"
+#define ZORREFAPP_COMMAND_REMOVE_MARKER "marker.removeLast"
+#define ZORREFAPP_COMMAND_SAVE "file.save"
 
 /* GetTimeDisplayString: the kind pointer may be null (timecode); any other kind than the two
  * above is refused with MIRVASDK_BadParameter; the second U32 is unused. */

@@ -11,6 +11,31 @@
 
 namespace mirvasdk::kit {
 
+// A host suite table that a device thread and the host thread may both look up: published
+// once, by whichever thread gets there first, and read with the ordering that makes the
+// table's contents visible. Reads like a plain pointer.
+template <typename Table>
+class HeldSuite {
+public:
+    HeldSuite() = default;
+    HeldSuite(const HeldSuite&) = delete;
+    HeldSuite& operator=(const HeldSuite&) = delete;
+
+    const Table* get() const noexcept { return table_.load(std::memory_order_acquire); }
+    const Table* operator->() const noexcept { return get(); }
+    operator const Table*() const noexcept { return get(); }
+
+    // Keeps the first table published; later ones are ignored.
+    void Publish(const Table* table) noexcept
+    {
+        const Table* expected = nullptr;
+        table_.compare_exchange_strong(expected, table, std::memory_order_acq_rel, std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<const Table*> table_{nullptr};
+};
+
 // The broker and the host suites as this module sees them. One per module (each module
 // has its own copy of these inline variables: plug-ins are built with hidden visibility).
 struct HostServices {
@@ -19,12 +44,12 @@ struct HostServices {
     PKSuiteList* suiteList = nullptr; // this module's own list, holding its six suites
     MIRVASDK_U32 hostID = 0;
 
-    const MIRVASDK_StringSuite1* strings = nullptr;
-    const MIRVASDK_ControlSurfaceHostSuite1* host = nullptr;
-    const MIRVASDK_ControlSurfaceHostTransportSuite1* transport = nullptr;
-    const MIRVASDK_ControlSurfaceHostMixerSuite1* mixer = nullptr;
-    const MIRVASDK_ControlSurfaceHostCommandSuite1* command = nullptr;
-    const MIRVASDK_ControlSurfaceHostMarkerSuite1* marker = nullptr;
+    HeldSuite<MIRVASDK_StringSuite1> strings;
+    HeldSuite<MIRVASDK_ControlSurfaceHostSuite1> host;
+    HeldSuite<MIRVASDK_ControlSurfaceHostTransportSuite1> transport;
+    HeldSuite<MIRVASDK_ControlSurfaceHostMixerSuite1> mixer;
+    HeldSuite<MIRVASDK_ControlSurfaceHostCommandSuite1> command;
+    HeldSuite<MIRVASDK_ControlSurfaceHostMarkerSuite1> marker;
 
     // Acquires from the broker's global list whatever host suite is not held yet. The host
     // publishes its object suites after loading the library, so this is retried on use.
@@ -41,22 +66,17 @@ struct HostServices {
     }
 
 private:
-    // A device thread may get here while the host thread does: the field is written once, by
-    // whichever thread gets there first, and a thread that finds it set has seen that write.
     template <typename Table>
-    void Acquire(const char* name, const Table*& field)
+    void Acquire(const char* name, HeldSuite<Table>& field)
     {
-        std::atomic_ref<const Table*> held(field);
-        if (held.load(std::memory_order_acquire))
+        if (field.get())
             return;
         const void* table = nullptr;
         if (suitesSuite->AcquireSuite(nullptr, name, MIRVASDK_SuiteVersionMajor, MIRVASDK_SuiteVersionMinor, &table) !=
                 PK_Success ||
             !table)
             return;
-        const Table* expected = nullptr;
-        held.compare_exchange_strong(expected, static_cast<const Table*>(table), std::memory_order_acq_rel,
-                                     std::memory_order_acquire);
+        field.Publish(static_cast<const Table*>(table));
     }
 };
 

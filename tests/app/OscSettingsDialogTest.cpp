@@ -1,0 +1,173 @@
+// The OSC surface's settings dialog, driven headless like a person: fields typed, OK and
+// Cancel pressed, bad values answered with a message while the dialog stays open.
+
+#include "HostTestSupport.h"
+#include "OscSettingsDialog.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+
+#include <zorui/testing/TestDriver.h>
+#include <zorui/UI_StaticText.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zorosc {
+namespace {
+
+using zorui::TestDriver;
+
+// Clears the field with its clear button, then types the new text.
+void Replace(TestDriver& d, const std::string& id, const std::string& text)
+{
+    const Quillo::FloatRect r = d.Find(id).UI_GetWindowRect();
+    d.ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
+    if (!text.empty())
+        d.TypeText(id, zorcore::UTF8to16(text));
+}
+
+std::string MessageOf(TestDriver& d)
+{
+    return zorcore::UTF16to8(static_cast<zorui::UI_StaticText&>(d.Find("Message")).GetText());
+}
+
+class OscSettingsDialogTest : public ::testing::Test {
+protected:
+    OscSettingsDialogTest()
+    {
+        settings.port = 3819;
+        settings.buttons[2] = {"", "transport.gotoStart"};
+    }
+    int Run(TestDriver::Script script)
+    {
+        dialog = zorcore::RefPtr<OscSettingsDialog>(new OscSettingsDialog(settings, nullptr));
+        driver.OnNextModal(std::move(script));
+        const int response = dialog->RunModal();
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+        EXPECT_EQ(driver.IdleTimeouts(), 0u);
+        return response;
+    }
+
+    TestDriver driver{5000};
+    OscSettings settings;
+    zorcore::RefPtr<OscSettingsDialog> dialog;
+};
+
+TEST_F(OscSettingsDialogTest, GoodValuesAreTakenOnOK)
+{
+    const int response = Run([&](TestDriver& d) {
+        EXPECT_EQ(d.Window()->GetTitle(), u"OSC Control Surface Settings");
+        Replace(d, "Port", "9000");
+        Replace(d, "ListenAddress", "::");
+        Replace(d, "AllowList", "127.0.0.0/8, ::1");
+        Replace(d, "FeedbackPort", "9001");
+        d.PressOK();
+    });
+    EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
+    const OscSettings& out = dialog->GetSettings();
+    EXPECT_EQ(out.port, 9000);
+    EXPECT_EQ(out.listen, "::");
+    EXPECT_EQ(out.allow.Format(), "127.0.0.0/8,::1");
+    EXPECT_EQ(out.feedbackPort, 9001);
+    EXPECT_EQ(out.buttons[2].commandID, "transport.gotoStart") << "what the dialog does not show stays";
+}
+
+struct BadCase {
+    const char* field;
+    const char* text;
+    const char* message;
+};
+
+TEST_F(OscSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
+{
+    const std::vector<BadCase> cases = {
+        {"Port", "0", "Port: \"0\" is not a port number (1..65535) or auto"},
+        {"Port", "65536", "Port: \"65536\" is not a port number (1..65535) or auto"},
+        {"Port", "", "Port: \"\" is not a port number (1..65535) or auto"},
+        {"ListenAddress", "localhost", "Listen address: \"localhost\" is not an IP address to listen on"},
+        {"AllowList", "127.0.0.1/40", "Allowed clients: \"127.0.0.1/40\" has a network length outside 0..32"},
+        {"AllowList", "127.0.0.1, bogus", "Allowed clients: \"bogus\" is not an IP address or network"},
+        {"FeedbackPort", "x", "Feedback port: \"x\" is not a port number (0..65535)"},
+        {"FeedbackPort", "3819", "Feedback port: the surface would read its own feedback"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "=" + c.text);
+        const int response = Run([&](TestDriver& d) {
+            Replace(d, c.field, c.text);
+            d.PressOK();
+            EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
+            EXPECT_EQ(MessageOf(d), c.message);
+            d.PressCancel();
+        });
+        EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
+        EXPECT_EQ(dialog->GetSettings(), settings) << "the old values stay";
+    }
+}
+
+TEST_F(OscSettingsDialogTest, AFixedValueAfterAMessageIsTaken)
+{
+    const int response = Run([&](TestDriver& d) {
+        Replace(d, "Port", "abc");
+        d.PressOK();
+        EXPECT_FALSE(MessageOf(d).empty());
+        Replace(d, "Port", "4000");
+        d.PressOK();
+    });
+    EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
+    EXPECT_EQ(dialog->GetSettings().port, 4000);
+}
+
+// The plug-in module's own entry: the dialog runs inside osc.mcsrf on the application's
+// toolkit, and only a changed OK changes the settings text.
+TEST(OscPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
+{
+    hosttest::BindRecordingBroker();
+    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+    ASSERT_NE(plugins, nullptr);
+    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
+        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(std::filesystem::path(plugins) / "osc.mcsrf")));
+    ASSERT_TRUE(plugin->Load(1));
+    ASSERT_TRUE(plugin->HasSettingsDialog());
+    plugin->SetSettings(hosttest::U("port=3819\nbutton2.command=edit.undo\n"));
+
+    TestDriver driver(5000);
+    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Port", "4321");
+        d.PressCancel();
+    });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Port", "4321");
+        Replace(d, "AllowList", "127.0.0.2");
+        d.PressOK();
+    });
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    EXPECT_NE(text.find("port=4321\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("allow=127.0.0.2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("button2.command=edit.undo\n"), std::string::npos) << text;
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    plugin->Unload();
+}
+
+// Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
+TEST_F(OscSettingsDialogTest, RendersTheDialog)
+{
+    const char* env = std::getenv("ZOR_PICTURE_DIR");
+    const std::filesystem::path folder = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
+    Run([&](TestDriver& d) {
+        Replace(d, "AllowList", "127.0.0.0/8, ::1");
+        Replace(d, "ListenAddress", "127.0.0.2");
+        Replace(d, "FeedbackPort", "3819");
+        d.PressOK();
+        EXPECT_TRUE(d.RenderToPNG((folder / "OscSurfaceSettings.png").string()));
+        d.PressCancel();
+    });
+}
+
+} // namespace
+} // namespace zorosc
