@@ -1,7 +1,7 @@
 // zorrefapp --window on a private X server, used with xdotool as a person would: open the
-// device list editor, add the OSC surface, bind one of its buttons in the assignment dialog,
-// and see an OSC client's fader move on the screen. The settings file and a later start show
-// what the session did.
+// device list editor, add the OSC surface, give it another port in its own settings dialog,
+// bind one of its buttons in the assignment dialog, and see an OSC client's fader move on the
+// screen. The settings file and a later start show what the session did.
 #include "X11TestSupport.h"
 
 #include "../ui_assign/AssignTestSupport.h"
@@ -16,12 +16,17 @@
 
 #include <zorcore/BinaryEncoding.h>
 
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+#include "OscSettingsDialog.h"
+#endif
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,16 +153,22 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
+    // What a program on the display printed.
+    std::string Output(const std::vector<std::string>& argv)
+    {
+        const fs::path out = dir / "output.txt";
+        fs::remove(out);
+        const pid_t pid = StartProgram(argv, SharedServer()->GetDisplay(), out.string());
+        int status = -1;
+        PumpUntil([&] { return HasEnded(pid, status); });
+        return ReadText(out);
+    }
+
     // The X window with that title, by xdotool; 0 when none shows.
     std::uint32_t FindWindow(const std::string& title)
     {
-        const fs::path out = dir / "search.txt";
-        fs::remove(out);
-        const pid_t pid = StartProgram({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"},
-                                       SharedServer()->GetDisplay(), out.string());
-        int status = -1;
-        PumpUntil([&] { return HasEnded(pid, status); });
-        return static_cast<std::uint32_t>(std::strtoul(ReadText(out).c_str(), nullptr, 10));
+        return static_cast<std::uint32_t>(std::strtoul(
+            Output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).c_str(), nullptr, 10));
     }
 
     fs::path dir;
@@ -165,7 +176,7 @@ protected:
     pid_t app = -1;
 };
 
-TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
+TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFaderMove)
 {
     // A first start keeps the OSC surface's port in the settings; the window starts with no
     // device active, so that Add offers the OSC surface (which gets its stored settings back).
@@ -201,6 +212,26 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
     ASSERT_EQ(Xdotool(Then(Center(editor, add), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(Center(config, popup), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(In(config, popup.left + 20, popup.Bottom() + row / 2), {"click", "1"})), 0);
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+    // Settings...: the surface's own dialog, over the configuration dialog; a new port, OK.
+    const Quillo::FloatRect settingsButton = NodeRect("ControlSurfaceConfig", "Settings");
+    RefPtr<zorosc::OscSettingsDialog> oscLayout(new zorosc::OscSettingsDialog(zorosc::OscSettings(), nullptr));
+    const Quillo::FloatRect port = oscLayout->UI_FindNodeByID("Port")->UI_GetWindowRect();
+    const Quillo::FloatRect oscOK = oscLayout->UI_FindNodeByID("OK")->UI_GetWindowRect();
+    const std::string osc = "OSC Control Surface Settings";
+    ASSERT_EQ(Xdotool(Then(Center(config, settingsButton), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(osc, port.left + 20, port.top + port.height / 2), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    oscPort = FreeUdpPort();
+    ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
+    // The plug-in's dialog is transient for the dialog it was opened from.
+    char parent[32];
+    std::snprintf(parent, sizeof parent, "0x%x", FindWindow(config));
+    EXPECT_NE(Output({"xprop", "-id", std::to_string(FindWindow(osc)), "WM_TRANSIENT_FOR"}).find(parent),
+              std::string::npos)
+        << parent;
+    ASSERT_EQ(Xdotool(Then(Center(osc, oscOK), {"click", "1"})), 0);
+#endif
     // Button Assignments: find "Start", drag the first command found onto the third button.
     ASSERT_EQ(Xdotool(Then(Center(config, assignments), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(In(assign, find.left + 20, find.top + find.height / 2), {"click", "1"})), 0);
@@ -214,7 +245,8 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
     ASSERT_EQ(Xdotool(Then(Center(assign, assignOK), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(Center(config, configOK), {"click", "1"})), 0);
 
-    // An OSC client moves the second strip's fader; the main window shows it there.
+    // An OSC client moves the second strip's fader (on the port set in the settings dialog,
+    // where there is one); the main window shows it there.
     OscSend({"/strip/fader", "if", "2", "0.2"});
     const std::uint32_t mainWindow = FindWindow(main);
     ASSERT_NE(mainWindow, 0u);
@@ -249,8 +281,9 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceBindsAButtonAndSeesAFaderMove)
     // The device is active with the button bound, in the settings file and on the next start.
     const std::string settings = ReadText(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
     EXPECT_NE(settings.find("zor.osc.surface"), std::string::npos) << settings;
-    EXPECT_NE(PluginSettingsText(settings).find("button3.command=transport.gotoStart\n"), std::string::npos)
-        << settings;
+    const std::string text = PluginSettingsText(settings);
+    EXPECT_NE(text.find("button3.command=transport.gotoStart\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("port=" + std::to_string(oscPort) + "\n"), std::string::npos) << text;
     const pid_t list = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
                                      (dir / "plugins").string(), "--list-devices"},
                                     {}, (dir / "list.txt").string());
