@@ -15,6 +15,9 @@
 #include <zorcore/Executor.h>
 #include <zorcore/File.h>
 #include <zorui/OS_Window.h>
+#include <zorui/x11/X11WindowSystem.h>
+
+#include <cstdio>
 
 #include <atomic>
 #include <cstdint>
@@ -169,6 +172,17 @@ zorcore::RefPtr<zorui::OS_Window> OpenDeviceListEditor(const std::vector<csh::As
     return window; // keep it until the user closes it; close it before Terminate
 }
 // [editor end]
+
+void ShowOnTheScreen(const std::vector<csh::AssignableCommand>& commands)
+{
+    // [screen]
+    zorui::X11WindowSystem screen;               // connects to $DISPLAY; a name may be given
+    if (!screen.IsConnected())
+        std::fprintf(stderr, "no display: %s\n", screen.GetError().c_str()); // stays headless
+    auto window = OpenDeviceListEditor(commands); // now on the screen
+    zorcore::EventLoop::Current().RunUntilQuit(); // or your own loop: RunFor, Poll
+    // [screen end]
+}
 
 // [buttons]
 csh::ControlSurfaceUserButtons ReadButtons(const csh::PluginCommandWrapper& command)

@@ -185,7 +185,9 @@ TEST(Modal, ForgottenDialogEndsAfterTheIdleTimeout)
     EXPECT_EQ(driver.IdleTimeouts(), 2u);
     EXPECT_GT(ticks, 0);
     EXPECT_LT(ticks, 5000);
+    // The tick still queued holds this test's locals: it must not run in a later test.
     timer->Close();
+    timer->DiscardQueued();
 }
 
 TEST(Modal, AnErrorInsideTheRunLeavesNoModalBehind)

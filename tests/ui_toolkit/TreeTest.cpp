@@ -337,4 +337,75 @@ TEST_F(Tree, RowsScrollIntoViewAndScrollToTop)
     EXPECT_EQ(tree->GetRowAt({5, 20 + 1}), tree->GetDisplayedRows()[0]);
 }
 
+TEST_F(Tree, TheSortArrowStandsForAnOrderTheRowsReallyHave)
+{
+    EXPECT_FALSE(tree->IsSorted()); // appended in no particular order
+    tree->SortTree();
+    EXPECT_TRUE(tree->IsSorted());
+    tree->SetSortColumn(0, true);
+    EXPECT_TRUE(tree->IsSorted()); // the same order asked again
+    tree->CreateAndAppendRow(nullptr);
+    EXPECT_FALSE(tree->IsSorted());
+    tree->SortTree();
+    tree->SetSortColumn(1, true);
+    EXPECT_FALSE(tree->IsSorted());
+    tree->SortTree();
+    tree->RemoveAllRows();
+    EXPECT_FALSE(tree->IsSorted()); // a list refilled after a filter is in the filler's order
+}
+
+TEST_F(Tree, ACellPastTheVisibleEdgeGetsOnlyItsShowingPartToDrawIn)
+{
+    tree->SetColumnWidth(0, 120);
+    tree->SetColumnWidth(1, 400); // runs 220 past the tree's right edge
+    std::map<std::uint32_t, float> widths;
+    tree->SetDrawCellOfRowCallback(
+        MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
+            [&](Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t column, Quillo::FloatRect rect) {
+                widths[column] = rect.width;
+            }));
+    ASSERT_TRUE(driver.RenderToPNG(::testing::TempDir() + "/tree-cells.png"));
+    EXPECT_EQ(widths[0], 120.0f);
+    EXPECT_EQ(widths[1], 180.0f);
+    EXPECT_EQ(tree->GetColumnDisplayWidth(1), 400.0f); // the column itself keeps its width
+}
+
+TEST_F(Tree, AScrollBarShowsWhileRowsOverflowAndItsThumbAndTrackScroll)
+{
+    EXPECT_FALSE(tree->HasScrollBar()); // five rows fit
+    EXPECT_TRUE(tree->GetScrollBarRect().IsEmpty());
+    tree->RemoveAllRows();
+    for (int i = 0; i < 100; ++i)
+        tree->CreateAndAppendRow(nullptr, i < 99);
+    ASSERT_TRUE(tree->HasScrollBar());
+    const Quillo::FloatRect track = tree->GetScrollBarRect();
+    EXPECT_EQ(track.Right(), 300.0f - 1.0f);
+    EXPECT_EQ(track.top, UI_MultiColumnTree::kHeaderHeight);
+    const float maxScroll = 100 * UI_MultiColumnTree::kRowHeight - (200 - UI_MultiColumnTree::kHeaderHeight);
+
+    auto send = [&](MouseEventKind kind, Quillo::FloatPoint local) {
+        window->DispatchMouseEvent(
+            MouseEvent(kind, PlatformEvent{window->GetPlatformWindow(), tree->UI_LocalToWindow(local)}));
+    };
+    // The thumb dragged to the bottom of the track shows the last rows; no row is selected.
+    const Quillo::FloatRect thumb = tree->GetScrollThumbRect();
+    const Quillo::FloatPoint grab{thumb.left + 4, thumb.top + 5};
+    send(kMouseEvent_Down, grab);
+    send(kMouseEvent_Move, {grab.x, grab.y + 60});
+    EXPECT_GT(tree->GetScrollOffset(), 0.0f);
+    send(kMouseEvent_Move, {grab.x, grab.y + 1000});
+    send(kMouseEvent_Up, {grab.x, grab.y + 1000});
+    EXPECT_EQ(tree->GetScrollOffset(), maxScroll);
+    EXPECT_EQ(tree->GetScrollThumbRect().Bottom(), track.Bottom());
+    EXPECT_FALSE(tree->IsAnyRowSelected());
+
+    // A click in the track above the thumb goes up one page.
+    driver.ClickAt(tree->UI_LocalToWindow({track.left + 4, track.top + 4}));
+    EXPECT_EQ(tree->GetScrollOffset(), maxScroll - (200 - UI_MultiColumnTree::kHeaderHeight - UI_MultiColumnTree::kRowHeight));
+    EXPECT_FALSE(tree->IsAnyRowSelected());
+    // A row under the bar's column is still chosen left of it.
+    driver.SelectRow("List", 0);
+    EXPECT_EQ(tree->GetSelectedRows().size(), 1u);
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "RefCommand.h"
 #include "RefInstallLayout.h"
+#ifdef ZOR_REFAPP_HAS_WINDOW
+#include "RefMainWindow.h"
+#endif
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -504,8 +507,24 @@ int RefApplication::Run()
         ListDevices();
     if (!options_.editorPicture.empty() && !WriteEditorPicture())
         exitCode = 2;
-    if (runs && exitCode == 0)
+    if (runs && exitCode == 0 && options_.window) {
+#ifdef ZOR_REFAPP_HAS_WINDOW
+        // The same saving and signals as the terminal's loop.
+        auto lastSaved = std::chrono::steady_clock::now();
+        exitCode = RefMainWindow::RunUntilClosed(*host_, options_.seconds, stderr, [&] {
+            if (std::chrono::steady_clock::now() - lastSaved >= std::chrono::seconds(1)) {
+                lastSaved = std::chrono::steady_clock::now();
+                (void)SaveChanges(false);
+            }
+            return !gInterrupted;
+        });
+#else
+        std::fprintf(stderr, "zorrefapp: --window: built without the X11 window backend\n");
+        exitCode = 2;
+#endif
+    } else if (runs && exitCode == 0) {
         RunLoop();
+    }
 
     if (!Shutdown() && exitCode == 0)
         exitCode = 3;

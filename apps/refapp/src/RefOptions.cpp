@@ -31,6 +31,8 @@ const char* RefOptions::Usage()
            "  --button-file FILE      user-button bindings to load at start and save at exit\n"
            "  --device-settings ID=TEXT  settings text for the device ID (replaces its stored\n"
            "                          settings; ';' separates entries where the device allows)\n"
+           "  --window                show the session in a window on the X display ($DISPLAY),\n"
+           "                          with the device list editor behind \"Control Surfaces...\"\n"
            "  --help                  this text\n"
            "Settings are saved soon after they change and at exit. A second zorrefapp on the same\n"
            "preferences folder runs but saves no settings. Exit codes: 0 done, 2 bad command line or\n"
@@ -56,6 +58,8 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
             out.listDevices = true;
         } else if (arg == "--list-commands") {
             out.listCommands = true;
+        } else if (arg == "--window") {
+            out.window = true;
         } else if (arg == "--editor-picture") {
             if (!value(out.editorPicture))
                 return false;

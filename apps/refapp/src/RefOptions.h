@@ -13,6 +13,8 @@ struct RefOptions {
     bool help = false;
     bool listDevices = false;
     bool listCommands = false;
+    // A main window on the X display instead of the status line.
+    bool window = false;
     // Where to write a picture of the device list editor (PNG); empty: none.
     std::string editorPicture;
     std::vector<std::string> activate;

@@ -1,5 +1,6 @@
 #include "LoopQueue.h"
 
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 
 namespace zorcore {
@@ -16,6 +17,16 @@ void RunGuarded(TimedQueue::Work& work)
 }
 
 } // namespace
+
+struct LoopQueue::DescriptorState {
+    DescriptorState(boost::asio::io_context& context, int fd, std::function<void()> f)
+        : descriptor(context, fd), onReadable(std::move(f))
+    {
+    }
+    boost::asio::posix::stream_descriptor descriptor;
+    std::function<void()> onReadable;
+    bool active = true;
+};
 
 LoopQueue::LoopQueue()
     : thread_(std::this_thread::get_id())
@@ -155,8 +166,66 @@ std::size_t LoopQueue::RunOneFor(std::chrono::milliseconds timeout)
     return ran_ - before;
 }
 
+std::uint64_t LoopQueue::Watch(int fd, std::function<void()> onReadable)
+{
+    if (!Runnable() || fd < 0 || !onReadable)
+        return 0;
+    std::shared_ptr<DescriptorState> state;
+    try {
+        state = std::make_shared<DescriptorState>(*context_, fd, std::move(onReadable));
+    } catch (const boost::system::system_error&) {
+        return 0; // not a descriptor the reactor can watch
+    }
+    const std::uint64_t id = ++nextWatch_;
+    watches_.emplace(id, state);
+    Arm(state);
+    return id;
+}
+
+void LoopQueue::Arm(const std::shared_ptr<DescriptorState>& state)
+{
+    std::weak_ptr<DescriptorState> weak = state;
+    state->descriptor.async_wait(boost::asio::posix::stream_descriptor::wait_read,
+                                 [this, weak](const boost::system::error_code& error) {
+                                     std::shared_ptr<DescriptorState> s = weak.lock();
+                                     if (error || !s || !s->active)
+                                         return;
+                                     // Armed again before the call: a modal run started from it
+                                     // must still hear the descriptor.
+                                     Arm(s);
+                                     ++ran_;
+                                     try {
+                                         s->onReadable();
+                                     } catch (...) {
+                                     }
+                                 });
+}
+
+void LoopQueue::Unwatch(std::uint64_t id)
+{
+    if (!OnLoopThread())
+        return;
+    auto it = watches_.find(id);
+    if (it == watches_.end())
+        return;
+    std::shared_ptr<DescriptorState> state = std::move(it->second);
+    watches_.erase(it);
+    state->active = false;
+    boost::system::error_code ignored;
+    state->descriptor.cancel(ignored);
+    state->descriptor.release(); // the descriptor is the caller's to close
+}
+
 void LoopQueue::Shutdown()
 {
+    for (auto& [id, state] : watches_) {
+        state->active = false;
+        boost::system::error_code ignored;
+        state->descriptor.cancel(ignored);
+        state->descriptor.release();
+    }
+    watches_.clear();
+
     std::vector<TimedQueue::Entry> doomed;
     std::unique_ptr<boost::asio::io_context> context;
     {

@@ -7,6 +7,8 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -46,13 +48,20 @@ public:
     std::size_t Poll();
     std::size_t RunOneFor(std::chrono::milliseconds timeout);
 
+    // The loop's own thread only: calls onReadable (counted as a piece of work) each time fd
+    // is readable, until Unwatch. Returns the watch's identifier, 0 when the loop cannot run.
+    std::uint64_t Watch(int fd, std::function<void()> onReadable);
+    void Unwatch(std::uint64_t id);
+
     // At the end of the loop's thread: releases every queued piece and the io_context.
     void Shutdown();
 
     bool OnLoopThread() const noexcept { return std::this_thread::get_id() == thread_; }
 
 private:
+    struct DescriptorState;
     void Wake(std::uint64_t timerId);
+    void Arm(const std::shared_ptr<DescriptorState>& state);
     bool Runnable() const noexcept { return OnLoopThread() && context_ != nullptr; }
 
     const std::thread::id thread_;
@@ -66,6 +75,9 @@ private:
     std::uint64_t lastTimerId_ = 0;
     std::atomic<bool> quitRequested_{false};
     std::size_t ran_ = 0; // loop thread only
+    // Loop thread only; the only strong references, so a watch's handler never outlives it.
+    std::map<std::uint64_t, std::shared_ptr<DescriptorState>> watches_;
+    std::uint64_t nextWatch_ = 0;
 };
 
 } // namespace zorcore

@@ -35,6 +35,14 @@ void OS_Dialog::EndModal(int response)
     fEnded = true;
 }
 
+void OS_Dialog::OS_CloseRequested()
+{
+    if (fRunning)
+        OS_CancelAfterIdleTimeout();
+    else
+        OS_Window::OS_CloseRequested();
+}
+
 void OS_Dialog::OS_CancelAfterIdleTimeout()
 {
     EndModal(2);
@@ -70,7 +78,7 @@ int OS_Dialog::RunModalLoop()
             } else if (system.DispatchNext()) {
                 acted = true;
             } else if (loop.Poll() == 0) {
-                loop.RunOneFor(std::chrono::milliseconds(5));
+                loop.RunOneFor(std::chrono::milliseconds(system.WaitSliceMs()));
             }
             const auto now = std::chrono::steady_clock::now();
             if (acted) {

@@ -86,6 +86,11 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
         return false;
     fRunning = true;
     WindowSystem& system = WindowSystem::Current();
+    system.EnterDrag();
+    struct LeaveDrag {
+        WindowSystem& system;
+        ~LeaveDrag() { system.LeaveDrag(); }
+    } leave{system};
     zorcore::EventLoop& loop = zorcore::EventLoop::Current();
 
     zorcore::RefPtr<UI_Node> target;
@@ -127,7 +132,7 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
         if (!system.Take(queued)) {
             // Timers tick on, but only input keeps a drag from giving up.
             if (loop.Poll() == 0)
-                loop.RunOneFor(std::chrono::milliseconds(5));
+                loop.RunOneFor(std::chrono::milliseconds(system.WaitSliceMs()));
             if (system.IdleTimeout() && std::chrono::steady_clock::now() - idleSince >
                                             std::chrono::milliseconds(system.IdleTimeout())) {
                 system.CountIdleTimeout();

@@ -1,6 +1,7 @@
 #include <zorui/OS_Window.h>
 
 #include <zorui/UI_Popup.h>
+#include <zorui/WindowBackend.h>
 
 #include "KeepAlive.h"
 #include "WindowSystem.h"
@@ -48,6 +49,9 @@ OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
 
 OS_Window::~OS_Window()
 {
+    if (fOpen)
+        if (WindowBackend* backend = WindowBackend::Current())
+            backend->WindowClosed(*this);
     {
         std::lock_guard<std::mutex> lock(gHandlesMutex);
         LiveHandles().erase(fPlatformWindow);
@@ -65,14 +69,27 @@ OS_Window* OS_Window::FromPlatformWindow(const PlatformWindow* handle)
 
 void OS_Window::OS_Open()
 {
+    if (fOpen)
+        return;
     fOpen = true;
+    if (WindowBackend* backend = WindowBackend::Current())
+        backend->WindowOpened(*this);
 }
 
 void OS_Window::OS_Close()
 {
     CloseMenu();
     fCapture = nullptr;
+    if (!fOpen)
+        return;
     fOpen = false;
+    if (WindowBackend* backend = WindowBackend::Current())
+        backend->WindowClosed(*this);
+}
+
+void OS_Window::OS_CloseRequested()
+{
+    OS_Close();
 }
 
 bool OS_Window::IsUsable(const UI_Node* node) const
@@ -127,8 +144,13 @@ void OS_Window::OpenMenu(UI_Popup* popup)
 {
     if (!IsUsable(popup))
         return;
+    if (fMenu && fMenu.get() != popup)
+        CloseMenu();
     fMenu = popup;
     fMenuPressed = false;
+    fMenuApart = false;
+    if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
+        fMenuApart = backend->MenuOpened(*this, *popup);
     UI_Invalidate();
 }
 
@@ -136,8 +158,13 @@ void OS_Window::CloseMenu()
 {
     if (!fMenu)
         return;
+    zorcore::RefPtr<UI_Popup> menu = std::move(fMenu);
     fMenu = nullptr;
     fMenuPressed = false;
+    fMenuApart = false;
+    if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
+        backend->MenuClosed(*this, *menu);
+    menu->SetMenuOffset({0.0f, 0.0f});
     UI_Invalidate();
 }
 
@@ -247,7 +274,7 @@ bool OS_Window::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
 void OS_Window::Draw(Quillo::Context& context)
 {
     UI_Node::Draw(context);
-    if (fMenu)
+    if (fMenu && !fMenuApart)
         fMenu->DrawMenu(context);
 }
 

@@ -38,4 +38,10 @@ zorcore::RefPtr<UI_Node> UI_ArchivedDialog::GetNodeForID(const std::string& id) 
     return it == fNodes.end() ? nullptr : it->second;
 }
 
+void UI_ArchivedDialog::OS_CloseRequested()
+{
+    if (fCloseBoxCancels || !IsModalRunning())
+        UI_Dialog::OS_CloseRequested();
+}
+
 } // namespace zorui

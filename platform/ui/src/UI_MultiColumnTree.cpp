@@ -159,6 +159,7 @@ void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, const UI
             return;
     row->fTree = this;
     row->fParent = owner;
+    fSorted = false;
     if (owner)
         owner->fChildren.push_back(row);
     else
@@ -251,6 +252,7 @@ void UI_MultiColumnTree::RemoveAllRows(bool notifySelection)
     fDropRow = nullptr;
     fPressRow = nullptr;
     fScroll = 0.0f;
+    fSorted = false;
     NeedLayout(false);
     UI_Invalidate();
     if (selectionChanged && notifySelection)
@@ -383,6 +385,8 @@ void UI_MultiColumnTree::MoveSelectionTo(std::int32_t index)
 
 void UI_MultiColumnTree::SetSortColumn(std::uint32_t columnIndex, bool ascending)
 {
+    if (columnIndex != fSortColumn || ascending != fSortAscending)
+        fSorted = false;
     fSortColumn = columnIndex;
     fSortAscending = ascending;
     UI_Invalidate();
@@ -416,6 +420,7 @@ void UI_MultiColumnTree::SortTree()
             if (!row->fChildren.empty())
                 lists.push_back(&row->fChildren);
     }
+    fSorted = true;
     NeedLayout(false);
     UI_Invalidate();
 }
@@ -427,11 +432,50 @@ float UI_MultiColumnTree::VisibleRowsHeight() const
     return std::max(0.0f, UI_GetBounds().height - GetHeaderHeight());
 }
 
-void UI_MultiColumnTree::ClampScroll()
+float UI_MultiColumnTree::MaxScroll() const
 {
     const float content = kRowHeight * static_cast<float>(GetDisplayedRows().size());
-    const float maxScroll = std::max(0.0f, content - VisibleRowsHeight());
-    fScroll = std::clamp(fScroll, 0.0f, maxScroll);
+    return std::max(0.0f, content - VisibleRowsHeight());
+}
+
+void UI_MultiColumnTree::ClampScroll()
+{
+    fScroll = std::clamp(fScroll, 0.0f, MaxScroll());
+}
+
+void UI_MultiColumnTree::ScrollTo(float offset)
+{
+    const float before = fScroll;
+    fScroll = offset;
+    ClampScroll();
+    if (fScroll != before)
+        UI_Invalidate();
+}
+
+bool UI_MultiColumnTree::HasScrollBar() const
+{
+    return MaxScroll() > 0.0f && VisibleRowsHeight() > 0.0f;
+}
+
+Quillo::FloatRect UI_MultiColumnTree::GetScrollBarRect() const
+{
+    if (!HasScrollBar())
+        return {};
+    const Quillo::FloatRect b = UI_GetBounds();
+    const float width = Quillo::Theme::kScrollBarWidth;
+    return {b.width - width - 1.0f, GetHeaderHeight(), width, VisibleRowsHeight() - 1.0f};
+}
+
+Quillo::FloatRect UI_MultiColumnTree::GetScrollThumbRect() const
+{
+    const Quillo::FloatRect track = GetScrollBarRect();
+    if (track.IsEmpty())
+        return {};
+    const float visible = VisibleRowsHeight();
+    const float content = visible + MaxScroll();
+    const float height = std::min(track.height, std::max(16.0f, track.height * visible / content));
+    const float top = track.top + (track.height - height) * (fScroll / MaxScroll());
+    return {track.left, top, track.width, height};
 }
 
 void UI_MultiColumnTree::ScrollToTop()
@@ -530,6 +574,17 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
         HeaderMouseDown(event, local);
         return true;
     }
+    if (const Quillo::FloatRect track = GetScrollBarRect(); track.Contains(local)) {
+        const Quillo::FloatRect thumb = GetScrollThumbRect();
+        if (thumb.Contains(local)) {
+            fThumbDrag = true;
+            fThumbGrab = local.y - thumb.top;
+            UI_Invalidate();
+        } else {
+            ScrollTo(fScroll + (local.y < thumb.top ? -1.0f : 1.0f) * std::max(kRowHeight, VisibleRowsHeight() - kRowHeight));
+        }
+        return true;
+    }
     const UI_MultiColumnTreeRowPtr row = GetRowAt(local);
     const ModifierFlags mods = event.GetModifiers();
     if (!row) {
@@ -579,6 +634,14 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
 
 void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local)
 {
+    if (fThumbDrag) {
+        const Quillo::FloatRect track = GetScrollBarRect();
+        const Quillo::FloatRect thumb = GetScrollThumbRect();
+        const float travel = track.height - thumb.height;
+        if (travel > 0.0f)
+            ScrollTo((local.y - fThumbGrab - track.top) / travel * MaxScroll());
+        return;
+    }
     if (!fPressRow || fDragStarted || !fRowDragging)
         return;
     const float dx = local.x - fPressPoint.x;
@@ -594,6 +657,11 @@ void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatP
 
 void UI_MultiColumnTree::UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local)
 {
+    if (fThumbDrag) {
+        fThumbDrag = false;
+        UI_Invalidate();
+        return;
+    }
     const UI_MultiColumnTreeRowPtr row = fPressRow;
     const bool fired = fPressFired;
     fPressRow = nullptr;
@@ -726,7 +794,7 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
         for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
             const float w = GetColumnDisplayWidth(p);
             Quillo::SortIndicator sort = Quillo::kSortIndicator_None;
-            if (fHeader->IsSortIndicatorShown() && p == fSortColumn && UI_CallbackIsSet(fSortData))
+            if (fHeader->IsSortIndicatorShown() && fSorted && p == fSortColumn && UI_CallbackIsSet(fSortData))
                 sort = fSortAscending ? Quillo::kSortIndicator_Ascending : Quillo::kSortIndicator_Descending;
             Quillo::Theme::DrawHeaderCell(context, {x, 0.0f, w, headerHeight}, fColumns[p].title, sort);
             x += w;
@@ -737,6 +805,7 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
     context.SaveState();
     context.ClipToRect(content);
     const auto& rows = GetDisplayedRows();
+    const bool scrollBar = HasScrollBar();
     const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(fScroll / kRowHeight)));
     for (std::size_t i = first; i < rows.size(); ++i) {
         const Quillo::FloatRect rowRect{0.0f, headerHeight + kRowHeight * static_cast<float>(i) - fScroll,
@@ -751,11 +820,16 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
         if (row->fSelected)
             Quillo::Theme::DrawRowBackground(context, selectionRect, static_cast<int>(i), true, focused);
         if (const auto drawCell = UI_CallbackToCall(fDrawCell)) {
+            // A cell that runs past the visible rows gets the part that shows, so its text
+            // ends in an ellipsis there rather than under the edge.
+            const float visibleRight = bounds.width - (scrollBar ? Quillo::Theme::kScrollBarWidth + 1.0f : 0.0f);
             float x = 0.0f;
             for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
                 const float w = GetColumnDisplayWidth(p);
+                if (x >= visibleRight)
+                    break;
                 context.SaveState();
-                (*drawCell)(&context, row, p, Quillo::FloatRect{x, rowRect.top, w, kRowHeight});
+                (*drawCell)(&context, row, p, Quillo::FloatRect{x, rowRect.top, std::min(w, visibleRight - x), kRowHeight});
                 context.RestoreState();
                 x += w;
             }
@@ -764,6 +838,8 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
             Quillo::Theme::DrawDragFeedback(context, rowRect, Quillo::kDragFeedback_OnRow);
     }
     context.RestoreState();
+    if (scrollBar)
+        Quillo::Theme::DrawScrollBar(context, GetScrollBarRect(), GetScrollThumbRect(), fThumbDrag);
     // The header and the rows span the whole width: draw the frame's edge again over them.
     const Quillo::SupplierInterface& supplier = context.GetSupplier();
     context.StrokeRect(bounds, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));

@@ -1,6 +1,7 @@
 #include <zorui/UI_Node.h>
 
 #include <zorui/OS_Window.h>
+#include <zorui/WindowBackend.h>
 
 #include <quillo/Context.h>
 
@@ -71,6 +72,11 @@ bool UI_Node::UI_IsDisabled() const
 void UI_Node::UI_Invalidate(const Quillo::FloatRect*, std::uint32_t)
 {
     ++fInvalidations;
+    // Headless windows are drawn when someone asks for a picture; on a screen the window
+    // paints again soon.
+    if (WindowBackend* backend = WindowBackend::Current())
+        if (OS_Window* window = UI_GetWindow(); window && window->OS_IsOpen())
+            backend->WindowInvalidated(*window);
 }
 
 void UI_Node::UI_AppendChild(const zorcore::RefPtr<UI_Node>& child)

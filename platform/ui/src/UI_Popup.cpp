@@ -43,7 +43,8 @@ void UI_Popup::SetValue(std::int32_t value)
 Quillo::FloatRect UI_Popup::GetMenuWindowRect() const
 {
     const Quillo::FloatRect r = UI_GetWindowRect();
-    return {r.left, r.Bottom(), std::max(r.width, 100.0f), kMenuItemHeight * static_cast<float>(fItems.size())};
+    return {r.left + fMenuOffset.x, r.Bottom() + fMenuOffset.y, std::max(r.width, 100.0f),
+            kMenuItemHeight * static_cast<float>(fItems.size())};
 }
 
 std::int32_t UI_Popup::GetMenuItemAt(Quillo::FloatPoint windowPoint) const

@@ -64,6 +64,13 @@ public:
     std::uint32_t IdleTimeout() const { return fIdleTimeoutMs; }
     void CountIdleTimeout() { ++fIdleTimeouts; }
     std::uint32_t IdleTimeouts() const { return fIdleTimeouts; }
+    // A drag session takes events from the queue itself while it runs.
+    std::uint32_t DragDepth() const { return fDragDepth; }
+    void EnterDrag() { ++fDragDepth; }
+    void LeaveDrag() { --fDragDepth; }
+    // How long a modal run or a drag waits for work before looking at its queue again: short
+    // while a driver's idle timeout must be noticed, else long (input and timers wake it).
+    std::uint32_t WaitSliceMs() const { return fIdleTimeoutMs ? 5u : 200u; }
 
 private:
     std::deque<QueuedEvent> fQueue;
@@ -74,6 +81,7 @@ private:
     std::uint32_t fModalRuns = 0;
     std::uint32_t fIdleTimeoutMs = 0;
     std::uint32_t fIdleTimeouts = 0;
+    std::uint32_t fDragDepth = 0;
 };
 
 } // namespace zorui

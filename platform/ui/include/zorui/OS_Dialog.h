@@ -23,6 +23,9 @@ public:
     static OS_Dialog* GetFrontModal();
     static std::size_t GetModalDepth();
 
+    // Closing a running dialog from its title bar ends the run with Cancel.
+    void OS_CloseRequested() override;
+
 protected:
     // A modal run that got no input for the test driver's idle timeout gives up the way a
     // person would: by cancelling. The default ends the run with response 2.

@@ -29,10 +29,14 @@ public:
     void SetTitle(const zorcore::UString& title) { fTitle = title; }
     HWND GetParentWindow() const { return fParent; }
 
-    // A closed window gets no events.
+    // A closed window gets no events. With a window backend, opening puts the window on the
+    // screen and closing takes it away.
     void OS_Open();
     void OS_Close();
     bool OS_IsOpen() const { return fOpen; }
+    // The user asked to close the window (its title bar's close box). The default closes it;
+    // dialogs cancel.
+    virtual void OS_CloseRequested();
 
     void SetFocusNode(UI_Node* node);
     // The node with the keyboard focus, null when none.
@@ -77,6 +81,7 @@ private:
     zorcore::RefPtr<UI_Node> fCapture;
     zorcore::RefPtr<UI_Popup> fMenu;
     bool fMenuPressed = false;
+    bool fMenuApart = false; // the backend shows the menu in a window of its own
     std::uint32_t fDropTargets = 0;
 };
 

@@ -52,6 +52,9 @@ public:
     bool IsResizable() const { return fResizable; }
     std::uint32_t GetOptions() const { return fOptions; }
 
+    // The title bar's close box cancels only when the dialog was made so.
+    void OS_CloseRequested() override;
+
 private:
     NodeMap fNodes;
     zorcore::RefPtr<UI_Node> fRoot;

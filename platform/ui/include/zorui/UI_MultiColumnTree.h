@@ -139,12 +139,21 @@ public:
     void SortTree();
     void SetSortColumn(std::uint32_t columnIndex, bool ascending);
     std::uint32_t GetSortColumn() const { return fSortColumn; }
+    // Whether the rows stand in the sort column's order: true after SortTree until rows are
+    // added, all removed or the sort column changes. The header's arrow shows only then.
+    bool IsSorted() const { return fSorted; }
     bool IsSortAscending() const { return fSortAscending; }
 
     // Scrolling.
     void ScrollToTop();
     void ScrollRowIntoView(const UI_MultiColumnTreeRowPtr& row);
     float GetScrollOffset() const { return fScroll; }
+    // The vertical scroll bar, over the rows' right edge while they do not all fit: its track
+    // and its thumb in the tree's coordinates (empty without a bar). The wheel, a drag of the
+    // thumb and a click in the track (a page) scroll.
+    bool HasScrollBar() const;
+    Quillo::FloatRect GetScrollBarRect() const;
+    Quillo::FloatRect GetScrollThumbRect() const;
 
     // The list's drop feedback (a frame around the rows while a drag is over it).
     void ShowDragFeedback(bool show);
@@ -204,6 +213,8 @@ private:
     void MoveSelectionTo(std::int32_t index);
     zorcore::UString SortText(const UI_MultiColumnTreeRowPtr& row, std::uint32_t column) const;
     void HeaderMouseDown(const MouseEvent& event, Quillo::FloatPoint local);
+    float MaxScroll() const;
+    void ScrollTo(float offset);
 
     // Options.
     bool fAllowChildren = true;
@@ -236,6 +247,7 @@ private:
     UI_MultiColumnTreeHeaderRowPtr fHeader;
     std::uint32_t fSortColumn = 0;
     bool fSortAscending = true;
+    bool fSorted = false;
 
     float fScroll = 0.0f;
     bool fShowDragFeedback = false;
@@ -246,6 +258,8 @@ private:
     Quillo::FloatPoint fPressPoint;
     bool fPressFired = false;
     bool fDragStarted = false;
+    bool fThumbDrag = false;
+    float fThumbGrab = 0.0f; // where in the thumb the press was
 };
 
 using UI_MultiColumnTreePtr = zorcore::RefPtr<UI_MultiColumnTree>;

@@ -27,7 +27,10 @@ public:
     std::int32_t GetValue() const { return fValue; }
 
     // The open menu, in window coordinates, and the entry under a window point (-1 for none).
+    // The menu opens below the popup; a window backend that has to move it to keep it on the
+    // screen says by how much (window coordinates may then lie outside the window).
     Quillo::FloatRect GetMenuWindowRect() const;
+    void SetMenuOffset(Quillo::FloatPoint offset) { fMenuOffset = offset; }
     std::int32_t GetMenuItemAt(Quillo::FloatPoint windowPoint) const;
     // The user's choice from the open menu: sets the value and notifies when it changed.
     void ChooseItem(std::int32_t index);
@@ -40,6 +43,7 @@ public:
 private:
     std::vector<zorcore::UString> fItems;
     std::int32_t fValue = -1;
+    Quillo::FloatPoint fMenuOffset{0.0f, 0.0f};
 };
 
 } // namespace zorui

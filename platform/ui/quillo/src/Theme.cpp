@@ -1,5 +1,7 @@
 #include <quillo/Theme.h>
 
+#include <algorithm>
+
 #include <quillo/ColorID.h>
 #include <quillo/Context.h>
 #include <quillo/SupplierInterface.h>
@@ -229,6 +231,15 @@ void Theme::DrawCellText(Context& context, const FloatRect& rect, const zorcore:
 void Theme::DrawFocusRing(Context& context, const FloatRect& rect)
 {
     context.StrokeRect(rect, ThemeBrush(context, kColor_FocusRing), 2.0f);
+}
+
+void Theme::DrawScrollBar(Context& context, const FloatRect& track, const FloatRect& thumb, bool pressed)
+{
+    context.FillRect(track, ThemeBrush(context, kColor_HeaderBackground));
+    context.DrawLine({track.left, track.top}, {track.left, track.Bottom()}, ThemeBrush(context, kColor_GridLine));
+    const FloatRect knob{thumb.left + 2.0f, thumb.top + 1.0f, std::max(2.0f, thumb.width - 4.0f),
+                         std::max(2.0f, thumb.height - 2.0f)};
+    context.FillRect(knob, ThemeBrush(context, pressed ? kColor_SelectionBackground : kColor_Border));
 }
 
 void Theme::DrawDragFeedback(Context& context, const FloatRect& rect, DragFeedbackKind kind)

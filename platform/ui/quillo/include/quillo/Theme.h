@@ -74,6 +74,9 @@ public:
     static void DrawCellText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool selected,
                              bool disabled);
     static void DrawFocusRing(Context& context, const FloatRect& rect);
+    // A vertical scroll bar: its track and the thumb that stands for the visible part.
+    static constexpr float kScrollBarWidth = 10.0f;
+    static void DrawScrollBar(Context& context, const FloatRect& track, const FloatRect& thumb, bool pressed);
     static void DrawDragFeedback(Context& context, const FloatRect& rect, DragFeedbackKind kind);
 };
 

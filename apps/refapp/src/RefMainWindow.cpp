@@ -1,0 +1,137 @@
+#include "RefMainWindow.h"
+
+#include "RefCommand.h"
+#include "RefHost.h"
+
+#include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
+#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <zorui/x11/X11WindowSystem.h>
+
+#include <quillo/Supplier.h>
+
+#include <chrono>
+
+namespace zorrefapp {
+
+namespace {
+
+constexpr float kButtonWidth = 130.0f;
+// The session is read this often; a change repaints.
+constexpr std::uint32_t kRefreshMs = 40;
+
+} // namespace
+
+RefMainWindow::RefMainWindow(RefHost& host, const Quillo::SupplierInterface* supplier)
+    : zorui::OS_Window(u"zorrefapp"), fHost(host), fSupplier(supplier), fView(new RefSessionView),
+      fSurfacesButton(new zorui::UI_Button(u"Control Surfaces..."))
+{
+    UI_SetDrawSupplier(supplier);
+    fSurfacesButton->UI_SetIdentifier("ControlSurfacesButton");
+    fView->UI_SetIdentifier("SessionView");
+    UI_AppendChild(fView);
+    UI_AppendChild(fSurfacesButton);
+    fSurfacesButton->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
+        [this](const zorui::UI_ButtonChangedMessage*) { OpenDeviceListEditor(); }));
+    UI_SetLocalRect({0.0f, 0.0f, kWidth, kHeight});
+    Refresh();
+}
+
+RefMainWindow::~RefMainWindow()
+{
+    if (fEditorWindow)
+        fEditorWindow->OS_Close();
+}
+
+void RefMainWindow::UI_SetLocalRect(const Quillo::FloatRect& rect)
+{
+    zorui::OS_Window::UI_SetLocalRect(rect);
+    LayoutChildren();
+}
+
+void RefMainWindow::LayoutChildren()
+{
+    const Quillo::FloatRect b = UI_GetBounds();
+    if (fView)
+        fView->UI_SetLocalRect(b);
+    if (fSurfacesButton)
+        fSurfacesButton->UI_SetLocalRect({b.width - kButtonWidth - 10.0f, 12.0f, kButtonWidth, 22.0f});
+}
+
+void RefMainWindow::Refresh()
+{
+    const ProjectModel& model = fHost.Model();
+    SessionPicture p;
+    p.transport = model.GetTransport();
+    p.timecode = ProjectModel::FormatTimecode(p.transport.position);
+    p.channels = model.GetChannels();
+    for (const ChannelSnapshot& channel : p.channels) {
+        float level = 0.0f;
+        model.GetMeters(channel.id, 1, &level);
+        p.meters.push_back(level);
+    }
+    p.selected = model.GetSelected();
+    p.lastCommand = model.GetLastCommand();
+    p.surfaces = fHost.ConnectionCount();
+    for (const auto& plugin : zorcontrolsurfacehost::ControlSurfacePluginHost::GetInstance().GetActivePlugins())
+        p.surfaceNames.push_back(zorcore::UTF16to8(plugin->GetPluginDisplayString()));
+    fView->Show(p);
+}
+
+void RefMainWindow::OpenDeviceListEditor()
+{
+    if (fEditorWindow && fEditorWindow->OS_IsOpen())
+        return;
+    // A new editor each time: it offers the plug-ins the folder holds now.
+    fEditorWindow = new zorui::OS_Window(u"Control Surfaces", GetPlatformWindow());
+    fEditorWindow->UI_SetDrawSupplier(fSupplier);
+    zorcore::RefPtr<zorcontrolsurfacehost::ControlSurfaceListEditor> editor(
+        new zorcontrolsurfacehost::ControlSurfaceListEditor(fSupplier, RefAssignableCommands()));
+    const Quillo::FloatRect r = editor->UI_GetLocalRect();
+    fEditorWindow->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+    fEditorWindow->UI_AppendChild(editor);
+    fEditorWindow->OS_Open();
+}
+
+void RefMainWindow::OS_CloseRequested()
+{
+    fCloseRequested = true;
+}
+
+int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
+                                  const std::function<bool()>& keepRunning)
+{
+    zorui::X11WindowSystem screen;
+    if (!screen.IsConnected()) {
+        std::fprintf(err, "zorrefapp: --window: %s\n", screen.GetError().c_str());
+        return 2;
+    }
+    zorcore::RefPtr<RefMainWindow> window(new RefMainWindow(host, &Quillo::Supplier::Default()));
+    window->OS_Open();
+
+    zorcore::ExecutorPtr loopExecutor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    std::function<void()> refresh;
+    refresh = [&] {
+        window->Refresh();
+        loopExecutor->PostDelayed(refresh, kRefreshMs);
+    };
+    loopExecutor->PostDelayed(refresh, kRefreshMs);
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point end =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    zorcore::EventLoop& loop = zorcore::EventLoop::Current();
+    while (!window->IsCloseRequested() && screen.IsConnected()) {
+        if (seconds > 0 && Clock::now() >= end)
+            break;
+        loop.RunFor(std::chrono::milliseconds(100));
+        if (keepRunning && !keepRunning())
+            break;
+    }
+    loopExecutor->DiscardQueued();
+    loopExecutor->Close();
+    window->OS_Close();
+    return 0;
+}
+
+} // namespace zorrefapp

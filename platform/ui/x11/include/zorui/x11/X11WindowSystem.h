@@ -1,0 +1,81 @@
+#pragma once
+
+#include <zorui/PlatformWindow.h>
+#include <zorui/WindowBackend.h>
+#include <zorui/x11/Export.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quillo {
+class ImageSurface;
+}
+
+namespace zorui {
+
+class OS_Window;
+
+// The toolkit's windows on an X server, over xcb. Each open window becomes a top-level X
+// window (dialogs transient for their parent and modal while they run), each open popup menu
+// an override-redirect window placed fully on the screen. Windows paint the same Quillo
+// picture the PNG renderer makes, through Cairo's xcb surface; the keyboard is read through
+// xkbcommon. The connection is one more descriptor of the thread's event loop, so timers,
+// sockets and modal runs share that loop and nothing polls.
+//
+// Made on the UI thread; while it lives it is that thread's window backend.
+class ZORUI_X11_API X11WindowSystem : public WindowBackend {
+public:
+    // display: an X display name, or empty for $DISPLAY. IsConnected tells whether it worked;
+    // a system that did not connect installs nothing, so the toolkit stays headless.
+    explicit X11WindowSystem(const std::string& display = {});
+    ~X11WindowSystem() override;
+    X11WindowSystem(const X11WindowSystem&) = delete;
+    X11WindowSystem& operator=(const X11WindowSystem&) = delete;
+
+    bool IsConnected() const;
+    // Why the connection failed (empty when connected).
+    const std::string& GetError() const;
+    int GetScreenWidth() const;
+    int GetScreenHeight() const;
+
+    // The X window of an open toolkit window, of its open menu; 0 when there is none.
+    std::uint32_t GetNativeWindow(const OS_Window& window) const;
+    // The same for a native handle (what a plug-in's settings dialog is given as its parent).
+    std::uint32_t GetNativeWindow(HWND handle) const;
+    std::uint32_t GetMenuNativeWindow(const OS_Window& window) const;
+    // Whether the server has put the window on the screen (it then has the keyboard).
+    bool IsMapped(const OS_Window& window) const;
+    // Where the window's top-left corner is on the screen, from the server.
+    bool GetScreenOrigin(const OS_Window& window, int& x, int& y) const;
+
+    // Paints what needs painting and handles every event the server has sent, then waits
+    // until the server has done everything asked of it.
+    void Sync();
+    // What the server shows: the window's pixels (a screenshot of it), or the whole screen.
+    // Null when the window is not on the screen.
+    std::unique_ptr<Quillo::ImageSurface> CaptureWindow(const OS_Window& window);
+    std::unique_ptr<Quillo::ImageSurface> CaptureScreen();
+    std::unique_ptr<Quillo::ImageSurface> CaptureNativeWindow(std::uint32_t window);
+
+    // For benchmarks and tests: a press and release of the key that types the X keysym
+    // (e.g. 0x61 'a', 0xff08 BackSpace) sent through the server to the window, which hears it
+    // as it hears the keyboard. False when no key of the layout gives it.
+    bool SendKey(const OS_Window& window, std::uint32_t keysym);
+
+    // Frames sent to the server so far (each window painted counts one).
+    std::uint64_t GetFrameCount() const;
+
+    // WindowBackend
+    void WindowOpened(OS_Window& window) override;
+    void WindowClosed(OS_Window& window) override;
+    void WindowInvalidated(OS_Window& window) override;
+    bool MenuOpened(OS_Window& window, UI_Popup& popup) override;
+    void MenuClosed(OS_Window& window, UI_Popup& popup) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zorui

@@ -1,0 +1,170 @@
+#include "X11Keyboard.h"
+
+// xcb's XKB header names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+
+namespace zorui {
+
+namespace {
+// The XKB events every XKB event shares the start of.
+struct XkbAnyEvent {
+    std::uint8_t response_type;
+    std::uint8_t xkbType;
+    std::uint16_t sequence;
+    xcb_timestamp_t time;
+    std::uint8_t deviceID;
+};
+} // namespace
+
+X11Keyboard::X11Keyboard(xcb_connection_t* connection) : fConnection(connection)
+{
+    std::uint16_t major = 0;
+    std::uint16_t minor = 0;
+    std::uint8_t baseError = 0;
+    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &fFirstEvent,
+                                     &baseError))
+        return;
+    fContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!fContext)
+        return;
+    fDevice = xkb_x11_get_core_keyboard_device_id(connection);
+    if (fDevice < 0)
+        return;
+    // A new keymap (xdotool types characters by remapping a spare key), and modifier changes.
+    const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                 XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                   XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                   XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                   XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+    xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0, events, mapParts,
+                          mapParts, nullptr);
+    LoadKeymap();
+}
+
+X11Keyboard::~X11Keyboard()
+{
+    xkb_state_unref(fState);
+    xkb_keymap_unref(fKeymap);
+    xkb_context_unref(fContext);
+}
+
+void X11Keyboard::LoadKeymap()
+{
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (!keymap)
+        return; // keep the one we had
+    xkb_state* state = xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
+    if (!state) {
+        xkb_keymap_unref(keymap);
+        return;
+    }
+    xkb_state_unref(fState);
+    xkb_keymap_unref(fKeymap);
+    fKeymap = keymap;
+    fState = state;
+}
+
+void X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event)
+{
+    if (!fContext)
+        return;
+    const auto* any = reinterpret_cast<const XkbAnyEvent*>(event);
+    if (static_cast<std::int32_t>(any->deviceID) != fDevice)
+        return;
+    switch (any->xkbType) {
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+    case XCB_XKB_MAP_NOTIFY:
+        LoadKeymap();
+        break;
+    case XCB_XKB_STATE_NOTIFY: {
+        if (!fState)
+            break;
+        const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+        xkb_state_update_mask(fState, state->baseMods, state->latchedMods, state->lockedMods,
+                              static_cast<xkb_layout_index_t>(state->baseGroup),
+                              static_cast<xkb_layout_index_t>(state->latchedGroup),
+                              static_cast<xkb_layout_index_t>(state->lockedGroup));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+std::uint8_t X11Keyboard::KeycodeFor(std::uint32_t keysym) const
+{
+    if (!fKeymap)
+        return 0;
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(fKeymap), 255);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(fKeymap); key <= last; ++key) {
+        const xkb_keysym_t* syms = nullptr;
+        const int count = xkb_keymap_key_get_syms_by_level(fKeymap, key, 0, 0, &syms);
+        for (int i = 0; i < count; ++i)
+            if (syms[i] == keysym)
+                return static_cast<std::uint8_t>(key);
+    }
+    return 0;
+}
+
+bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const
+{
+    if (!fState)
+        return false;
+    const xkb_keysym_t sym = xkb_state_key_get_one_sym(fState, keycode);
+    ModifierFlags mods = kModifier_None;
+    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= kModifier_Shift;
+    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= kModifier_Command;
+    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
+        mods |= kModifier_Option;
+    KeyboardCode code = kKeyboardCode_None;
+    char16_t character = 0;
+    switch (sym) {
+    case XKB_KEY_Tab:
+    case XKB_KEY_ISO_Left_Tab:
+        code = kKeyboardCode_Tab;
+        break;
+    case XKB_KEY_Return:
+    case XKB_KEY_KP_Enter:
+        code = kKeyboardCode_Enter;
+        break;
+    case XKB_KEY_Escape: code = kKeyboardCode_Escape; break;
+    case XKB_KEY_Up: case XKB_KEY_KP_Up: code = kKeyboardCode_UpArrow; break;
+    case XKB_KEY_Down: case XKB_KEY_KP_Down: code = kKeyboardCode_DownArrow; break;
+    case XKB_KEY_Left: case XKB_KEY_KP_Left: code = kKeyboardCode_LeftArrow; break;
+    case XKB_KEY_Right: case XKB_KEY_KP_Right: code = kKeyboardCode_RightArrow; break;
+    case XKB_KEY_Home: case XKB_KEY_KP_Home: code = kKeyboardCode_Home; break;
+    case XKB_KEY_End: case XKB_KEY_KP_End: code = kKeyboardCode_End; break;
+    case XKB_KEY_Prior: case XKB_KEY_KP_Prior: code = kKeyboardCode_PageUp; break;
+    case XKB_KEY_Next: case XKB_KEY_KP_Next: code = kKeyboardCode_PageDown; break;
+    case XKB_KEY_Delete: case XKB_KEY_KP_Delete: code = kKeyboardCode_Delete; break;
+    case XKB_KEY_BackSpace: code = kKeyboardCode_Backspace; break;
+    case XKB_KEY_space:
+        code = kKeyboardCode_Space;
+        character = u' ';
+        break;
+    default: {
+        // The character the layout gives the key; from the keysym, so that Control held
+        // still names the letter rather than a control code.
+        const std::uint32_t c = xkb_keysym_to_utf32(sym);
+        if (c < 0x20 || c == 0x7F || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
+            return false;
+        code = kKeyboardCode_Character;
+        character = static_cast<char16_t>(c);
+        break;
+    }
+    }
+    out = KeyboardEvent(press ? kKeyboardEvent_KeyDown : kKeyboardEvent_KeyUp, code, character, mods);
+    return true;
+}
+
+} // namespace zorui

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <zorui/KeyboardEvent.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace zorui {
+
+// The keyboard of an X connection through xkbcommon: the server's keymap and the state of
+// its modifiers and layout, kept current from the XKB extension's events, so that a key
+// press turns into the toolkit's key code and character as the user's layout says.
+class X11Keyboard {
+public:
+    explicit X11Keyboard(xcb_connection_t* connection);
+    ~X11Keyboard();
+    X11Keyboard(const X11Keyboard&) = delete;
+    X11Keyboard& operator=(const X11Keyboard&) = delete;
+
+    bool IsValid() const { return fState != nullptr; }
+    // The first event number of the XKB extension; its events all carry it.
+    std::uint8_t GetFirstEvent() const { return fFirstEvent; }
+    // An XKB event: a new keymap, or changed modifiers.
+    void HandleXkbEvent(const xcb_generic_event_t* event);
+    // The toolkit's view of a key press or release; false for keys it has no use for
+    // (modifier keys alone, function keys).
+    bool Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const;
+
+    // The key that gives the keysym without modifiers; 0 when no key does.
+    std::uint8_t KeycodeFor(std::uint32_t keysym) const;
+
+private:
+    void LoadKeymap();
+
+    xcb_connection_t* fConnection;
+    xkb_context* fContext = nullptr;
+    xkb_keymap* fKeymap = nullptr;
+    xkb_state* fState = nullptr;
+    std::int32_t fDevice = -1;
+    std::uint8_t fFirstEvent = 0;
+};
+
+} // namespace zorui

@@ -1,0 +1,311 @@
+// zorrefapp --window on a private X server, used with xdotool as a person would: open the
+// device list editor, add the OSC surface, give it another port in its own settings dialog,
+// bind one of its buttons in the assignment dialog, and see an OSC client's fader move on the
+// screen. The settings file and a later start show what the session did.
+#include "X11TestSupport.h"
+
+#include "../ui_assign/AssignTestSupport.h"
+
+#include <zorui/UI_ArchivedDialog.h>
+#include <zorui/UI_MultiColumnTree.h>
+#include <zorui/UI_Popup.h>
+
+#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+
+#include <quillo/Supplier.h>
+
+#include <zorcore/BinaryEncoding.h>
+
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+#include "OscSettingsDialog.h"
+#endif
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace xtest {
+namespace {
+
+namespace fs = std::filesystem;
+using zorcore::RefPtr;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The plug-in's settings text as the settings file keeps it (encoded).
+std::string PluginSettingsText(const std::string& file)
+{
+    const std::string key = "<key>PluginSettings</key>";
+    const std::size_t at = file.find(key);
+    const std::size_t start = at == std::string::npos ? at : file.find("<ustring>", at);
+    const std::size_t end = start == std::string::npos ? start : file.find("</ustring>", start);
+    if (end == std::string::npos)
+        return {};
+    std::vector<unsigned char> bytes;
+    if (!zorcore::DecodeBinaryDataFromUTF8String(file.substr(start + 9, end - start - 9), bytes))
+        return {};
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Where a node of a layout lies in its window, read from the library's own layout.
+Quillo::FloatRect NodeRect(const std::string& layout, const std::string& id)
+{
+    RefPtr<zorui::UI_ArchivedDialog> dialog(new zorui::UI_ArchivedDialog(
+        &Quillo::Supplier::Default(),
+        zorcontrolsurfacehost::ControlSurfacePluginHost::GetInstance().GetResourceManager(), layout, u"", nullptr));
+    RefPtr<zorui::UI_Node> node = dialog->GetNodeForID(id);
+    return node ? node->UI_GetWindowRect() : Quillo::FloatRect{};
+}
+
+std::string N(float v)
+{
+    return std::to_string(static_cast<int>(std::lround(v)));
+}
+
+// xdotool words that find a window by its title, then move the pointer to a point of it.
+std::vector<std::string> In(const std::string& title, float x, float y)
+{
+    return {"search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "mousemove", "--window", "%1", N(x), N(y)};
+}
+
+std::vector<std::string> Center(const std::string& title, const Quillo::FloatRect& r)
+{
+    return In(title, r.left + r.width / 2.0f, r.top + r.height / 2.0f);
+}
+
+std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class AppWindowTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!HaveProgram("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        char pattern[] = "/tmp/zor-appwindow-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        ASSERT_NE(plugins, nullptr);
+        fs::create_directories(dir / "plugins");
+        fs::copy_file(fs::path(plugins) / "osc.mcsrf", dir / "plugins" / "osc.mcsrf");
+        oscPort = FreeUdpPort();
+    }
+    void TearDown() override
+    {
+        StopProgram(app);
+        ScreenTest::TearDown();
+        std::error_code ignored;
+        if (!dir.empty())
+            fs::remove_all(dir, ignored);
+    }
+
+    pid_t StartApp(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> args{ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
+                                      (dir / "plugins").string(), "--osc-port", std::to_string(oscPort)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return StartProgram(args, SharedServer()->GetDisplay(), (dir / "app.txt").string());
+    }
+
+    // Sends one OSC message with the liblo tools, to the application's port.
+    void OscSend(const std::vector<std::string>& message)
+    {
+        std::vector<std::string> args{"oscsend", "127.0.0.1", std::to_string(oscPort)};
+        args.insert(args.end(), message.begin(), message.end());
+        const pid_t pid = StartProgram(args, {});
+        int status = -1;
+        for (int i = 0; i < 500 && !HasEnded(pid, status); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // What a program on the display printed.
+    std::string Output(const std::vector<std::string>& argv)
+    {
+        const fs::path out = dir / "output.txt";
+        fs::remove(out);
+        const pid_t pid = StartProgram(argv, SharedServer()->GetDisplay(), out.string());
+        int status = -1;
+        PumpUntil([&] { return HasEnded(pid, status); });
+        return ReadText(out);
+    }
+
+    // The X window with that title, by xdotool; 0 when none shows.
+    std::uint32_t FindWindow(const std::string& title)
+    {
+        return static_cast<std::uint32_t>(std::strtoul(
+            Output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).c_str(), nullptr, 10));
+    }
+
+    fs::path dir;
+    int oscPort = 0;
+    pid_t app = -1;
+};
+
+TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFaderMove)
+{
+    // A first start keeps the OSC surface's port in the settings; the window starts with no
+    // device active, so that Add offers the OSC surface (which gets its stored settings back).
+    {
+        const pid_t first = StartApp({"--seconds", "0.2"});
+        int status = -1;
+        for (int i = 0; i < 1000 && !HasEnded(first, status); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(status, 0) << ReadText(dir / "app.txt");
+    }
+    app = StartApp({"--window", "--deactivate", "zor.osc.surface", "--seconds", "120"});
+    ASSERT_GT(app, 0);
+
+    const Quillo::FloatRect add = NodeRect("ControlSurfaceListEditor", "AddButton");
+    const Quillo::FloatRect popup = NodeRect("ControlSurfaceConfig", "DeviceClassPopup");
+    const Quillo::FloatRect assignments = NodeRect("ControlSurfaceConfig", "ButtonAssignments");
+    const Quillo::FloatRect configOK = NodeRect("ControlSurfaceConfig", "OkButton");
+    const Quillo::FloatRect find = NodeRect("ControlSurfaceButtonAssignmentDialog", "FindTextEdit");
+    const Quillo::FloatRect hosts = NodeRect("ControlSurfaceButtonAssignmentDialog", "HostCommandList");
+    const Quillo::FloatRect buttons = NodeRect("ControlSurfaceButtonAssignmentDialog", "ButtonCommandList");
+    const Quillo::FloatRect assignOK = NodeRect("ControlSurfaceButtonAssignmentDialog", "OkButton");
+    ASSERT_GT(add.width, 0.0f);
+    ASSERT_GT(find.width, 0.0f);
+    const float header = zorui::UI_MultiColumnTree::kHeaderHeight;
+    const float row = zorui::UI_MultiColumnTree::kRowHeight;
+    const std::string main = "zorrefapp";
+    const std::string editor = "Control Surfaces";
+    const std::string config = "Add Control Surface";
+    const std::string assign = "Control Surface Button Assignments";
+
+    // The main window's button, the editor's Add, the one device class in the popup.
+    ASSERT_EQ(Xdotool(Then(In(main, 680 - 75, 23), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(editor, add), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(config, popup), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(config, popup.left + 20, popup.Bottom() + row / 2), {"click", "1"})), 0);
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+    // Settings...: the surface's own dialog, over the configuration dialog; a new port, OK.
+    const Quillo::FloatRect settingsButton = NodeRect("ControlSurfaceConfig", "Settings");
+    RefPtr<zorosc::OscSettingsDialog> oscLayout(new zorosc::OscSettingsDialog(zorosc::OscSettings(), nullptr));
+    const Quillo::FloatRect port = oscLayout->UI_FindNodeByID("Port")->UI_GetWindowRect();
+    const Quillo::FloatRect oscOK = oscLayout->UI_FindNodeByID("OK")->UI_GetWindowRect();
+    const std::string osc = "OSC Control Surface Settings";
+    ASSERT_EQ(Xdotool(Then(Center(config, settingsButton), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(osc, port.left + 20, port.top + port.height / 2), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    oscPort = FreeUdpPort();
+    ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
+    // The plug-in's dialog is transient for the dialog it was opened from.
+    char parent[32];
+    std::snprintf(parent, sizeof parent, "0x%x", FindWindow(config));
+    EXPECT_NE(Output({"xprop", "-id", std::to_string(FindWindow(osc)), "WM_TRANSIENT_FOR"}).find(parent),
+              std::string::npos)
+        << parent;
+    ASSERT_EQ(Xdotool(Then(Center(osc, oscOK), {"click", "1"})), 0);
+#endif
+    // Button Assignments: find "Start", drag the first command found onto the third button.
+    ASSERT_EQ(Xdotool(Then(Center(config, assignments), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(assign, find.left + 20, find.top + find.height / 2), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool({"type", "--delay", "10", "Go to Start"}), 0);
+    const float hostY = hosts.top + header + row / 2;
+    const float buttonY = buttons.top + header + row * 2.5f;
+    ASSERT_EQ(Xdotool(Then(Then(Then(In(assign, hosts.left + 30, hostY), {"mousedown", "1"}),
+                                Then(In(assign, hosts.left + 40, hostY), {"sleep", "0.05"})),
+                           Then(In(assign, buttons.left + 40, buttonY), {"sleep", "0.05", "mouseup", "1"}))),
+              0);
+    ASSERT_EQ(Xdotool(Then(Center(assign, assignOK), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(config, configOK), {"click", "1"})), 0);
+
+    // An OSC client moves the second strip's fader (on the port set in the settings dialog,
+    // where there is one); the main window shows it there.
+    OscSend({"/strip/fader", "if", "2", "0.2"});
+    const std::uint32_t mainWindow = FindWindow(main);
+    ASSERT_NE(mainWindow, 0u);
+    // The cap of strip 2 at 0.2 of its travel (the strip geometry of the session view).
+    const float stripWidth = (680.0f - 16.0f) / 9.0f;
+    const float stripLeft = 8.0f + stripWidth;
+    const float travelTop = 64.0f + 6.0f + 24.0f + 22.0f;
+    const float travelBottom = 330.0f - 8.0f - 22.0f;
+    const int capX = static_cast<int>(stripLeft + (stripWidth - 4.0f) * 0.38f - 8.0f);
+    const int capY = static_cast<int>(travelTop + 0.8f * (travelBottom - travelTop));
+    bool moved = false;
+    for (int attempt = 0; attempt < 400 && !moved; ++attempt) {
+        const auto shot = screen->CaptureNativeWindow(mainWindow);
+        ASSERT_TRUE(shot);
+        const Quillo::Color c = shot->GetPixel(capX, capY);
+        moved = std::lround(c.red * 255) == 0x50 && std::lround(c.green * 255) == 0x5A &&
+                std::lround(c.blue * 255) == 0x68;
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(moved) << "the fader cap is not where the OSC client put it";
+
+    ::kill(app, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app = -1;
+    EXPECT_EQ(status, 0) << ReadText(dir / "app.txt");
+    const std::string out = ReadText(dir / "app.txt");
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.200"), std::string::npos) << out;
+
+    // The device is active with the button bound, in the settings file and on the next start.
+    const std::string settings = ReadText(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
+    EXPECT_NE(settings.find("zor.osc.surface"), std::string::npos) << settings;
+    const std::string text = PluginSettingsText(settings);
+    EXPECT_NE(text.find("button3.command=transport.gotoStart\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("port=" + std::to_string(oscPort) + "\n"), std::string::npos) << text;
+    const pid_t list = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
+                                     (dir / "plugins").string(), "--list-devices"},
+                                    {}, (dir / "list.txt").string());
+    for (int i = 0; i < 1000 && !HasEnded(list, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(ReadText(dir / "list.txt").find("zor.osc.surface\tOSC Control Surface\tactive\tloaded"),
+              std::string::npos);
+}
+
+TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
+{
+    const pid_t run = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
+                                    (dir / "plugins").string(), "--window", "--seconds", "5"},
+                                   {}, (dir / "nodisplay.txt").string());
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(run, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(status, 2);
+    EXPECT_NE(ReadText(dir / "nodisplay.txt").find("zorrefapp: --window: cannot open the X display"),
+              std::string::npos)
+        << ReadText(dir / "nodisplay.txt");
+}
+
+} // namespace
+} // namespace xtest

@@ -1,0 +1,322 @@
+// The toolkit's windows on a real X server (a private Xvfb), driven with xdotool as a person
+// would: what the server shows against the headless picture, popup menus at the screen's
+// edge, typing, dragging, wheel and double click, and timers while a dialog runs.
+#include "X11TestSupport.h"
+
+#include "../ui_assign/AssignTestSupport.h"
+
+#include <zorui/OS_Window.h>
+#include <zorui/UI_Button.h>
+#include <zorui/UI_Dialog.h>
+#include <zorui/UI_MultiColumnTree.h>
+#include <zorui/UI_Popup.h>
+#include <zorui/UI_SearchBox.h>
+
+#include <quillo/Context.h>
+#include <quillo/Drawable.h>
+#include <quillo/ImageSurface.h>
+#include <quillo/Render.h>
+#include <quillo/Supplier.h>
+
+#include <zorcore/Executor.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+using namespace zorui;
+using zorcore::RefPtr;
+
+namespace xtest {
+namespace {
+
+std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
+{
+    std::vector<std::string> out;
+    for (auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The server's copy is the very picture the PNG renderer makes: anti-aliasing included,
+// since both come from one Cairo image. The tolerance only absorbs a rounding of one level.
+constexpr int kTolerance = 1;
+
+void KeepScreenshot(const Quillo::ImageSurface& image, const std::string& name)
+{
+    if (const char* folder = std::getenv("ZOR_SCREENSHOT_DIR"); folder && *folder)
+        image.WriteToPNG(std::string(folder) + "/" + name);
+}
+
+TEST_F(ScreenTest, TheServerShowsExactlyTheHeadlessPictureOfADialog)
+{
+    assigntest::ControlSurfaceUserButtons buttons = assigntest::DeviceButtons();
+    assigntest::DialogPtr dialog = assigntest::MakeDialog(assigntest::RealisticCommands(), buttons);
+    dialog->OS_Open();
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*dialog) && screen->GetFrameCount() > 0; }));
+    const std::unique_ptr<Quillo::ImageSurface> shown = screen->CaptureWindow(*dialog);
+    ASSERT_TRUE(shown);
+    const Quillo::FloatRect bounds = dialog->UI_GetBounds();
+    Quillo::ImageSurface headless(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+    Quillo::RenderToSurface(*dialog, headless, dialog->UI_GetDrawSupplier());
+    const PixelDifference d = Compare(*shown, headless, kTolerance);
+    EXPECT_EQ(d.pixels, 0u) << "worst channel difference " << d.worst;
+    KeepScreenshot(*shown, "x11-ButtonAssignmentDialog.png");
+
+    // Nothing changes, so nothing is painted again.
+    const std::uint64_t frames = screen->GetFrameCount();
+    for (int i = 0; i < 20; ++i) {
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(5));
+        screen->Sync();
+    }
+    EXPECT_EQ(screen->GetFrameCount(), frames);
+    dialog->OS_Close();
+}
+
+// A popup whose twelve entries would run off the bottom of the screen.
+class PopupOnScreen : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        window = new OS_Window(u"Popup");
+        const float top = static_cast<float>(screen->GetScreenHeight()) - 90.0f;
+        window->UI_SetLocalRect({200.0f, top, 320.0f, 80.0f});
+        popup = new UI_Popup;
+        popup->UI_SetLocalRect({20.0f, 30.0f, 160.0f, 20.0f});
+        for (int i = 1; i <= 12; ++i)
+            popup->AddItem(u"Entry " + zorcore::UTF8to16(std::to_string(i)));
+        popup->SetValue(0);
+        window->UI_AppendChild(popup);
+        window->OS_Open();
+        ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*window); }));
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->OS_Close();
+        window = nullptr;
+        ScreenTest::TearDown();
+    }
+
+    void OpenMenu()
+    {
+        ASSERT_EQ(Xdotool(Join({MoveToCenter(*popup), {"click", "1"}})), 0);
+        ASSERT_TRUE(PumpUntil([&] { return window->GetOpenMenu() && screen->GetMenuNativeWindow(*window); }));
+    }
+
+    RefPtr<OS_Window> window;
+    RefPtr<UI_Popup> popup;
+};
+
+TEST_F(PopupOnScreen, OpensWithEveryEntryOnTheScreenAndShowsThemAll)
+{
+    OpenMenu();
+    const Quillo::FloatRect menu = popup->GetMenuWindowRect();
+    EXPECT_EQ(menu.height, 12 * UI_Popup::kMenuItemHeight);
+    int left = 0, top = 0;
+    ScreenPoint(*window, menu.left, menu.top, left, top);
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + static_cast<int>(menu.height), screen->GetScreenHeight());
+    EXPECT_GE(left, 0);
+    // Too low to open below the popup: it opens above it.
+    EXPECT_LE(menu.Bottom(), popup->UI_GetWindowRect().top);
+
+    // The menu's own window shows all twelve entries as the toolkit draws them.
+    const auto shown = screen->CaptureNativeWindow(screen->GetMenuNativeWindow(*window));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->GetHeight(), static_cast<int>(menu.height));
+    struct MenuPicture : Quillo::Drawable {
+        UI_Popup* popup;
+        Quillo::FloatRect rect;
+        void Draw(Quillo::Context& c) override
+        {
+            c.Translate(-rect.left, -rect.top);
+            popup->DrawMenu(c);
+        }
+    } picture;
+    picture.popup = popup.get();
+    picture.rect = menu;
+    Quillo::ImageSurface expected(shown->GetWidth(), shown->GetHeight());
+    Quillo::RenderToSurface(picture, expected);
+    EXPECT_EQ(Compare(*shown, expected, kTolerance).pixels, 0u);
+}
+
+TEST_F(PopupOnScreen, EscapeAndAClickOutsideCloseItAndAClickOnAnEntryChoosesIt)
+{
+    OpenMenu();
+    ASSERT_EQ(Xdotool({"key", "Escape"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !window->GetOpenMenu(); }));
+    EXPECT_EQ(screen->GetMenuNativeWindow(*window), 0u);
+
+    OpenMenu();
+    // Far from the application's windows: the menu's grab still hears it.
+    ASSERT_EQ(Xdotool({"mousemove", "5", "5", "click", "1"}), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !window->GetOpenMenu(); }));
+    EXPECT_EQ(popup->GetValue(), 0);
+
+    OpenMenu();
+    const Quillo::FloatRect menu = popup->GetMenuWindowRect();
+    ASSERT_EQ(Xdotool(Join({MoveTo(*window, menu.left + 10.0f, menu.top + UI_Popup::kMenuItemHeight * 11.5f),
+                            {"click", "1"}})),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return !window->GetOpenMenu(); }));
+    EXPECT_EQ(popup->GetValue(), 11);
+}
+
+TEST_F(ScreenTest, WheelScrollsATreeADoubleClickReachesItsRowAndTheArrowsMoveOn)
+{
+    RefPtr<OS_Window> window(new OS_Window(u"Tree"));
+    window->UI_SetLocalRect({0, 0, 300, 220});
+    RefPtr<UI_MultiColumnTree> tree(new UI_MultiColumnTree);
+    tree->UI_SetLocalRect({10, 10, 280, 200});
+    tree->SetNumberOfColumns(1);
+    window->UI_AppendChild(tree);
+    for (int i = 0; i < 100; ++i)
+        tree->CreateAndAppendRow(nullptr, i + 1 < 100);
+    tree->LayoutAfterAppendRow();
+    int doubleClicked = -1;
+    tree->SetRowDoubleClickedCallback(
+        MakeUI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t)>(
+            [&](UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint&, ModifierFlags, std::uint32_t) {
+                const auto& rows = tree->GetDisplayedRows();
+                doubleClicked = static_cast<int>(std::find(rows.begin(), rows.end(), row) - rows.begin());
+            }));
+    window->OS_Open();
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*window); }));
+
+    ASSERT_EQ(Xdotool(Join({MoveToCenter(*tree), {"click", "--repeat", "2", "--delay", "30", "5"}})), 0);
+    EXPECT_TRUE(PumpUntil([&] { return tree->GetScrollOffset() > 0.0f; }));
+    const float scrolled = tree->GetScrollOffset();
+    const Quillo::FloatRect row = tree->GetRowRect(tree->GetDisplayedRows()[10].get());
+    ASSERT_EQ(Xdotool(Join({MoveTo(*window, 40.0f, 10.0f + row.top + row.height / 2.0f),
+                            {"click", "--repeat", "2", "--delay", "60", "1"}})),
+              0);
+    EXPECT_TRUE(PumpUntil([&] { return doubleClicked >= 0; }));
+    EXPECT_EQ(doubleClicked, 10);
+    EXPECT_EQ(tree->GetScrollOffset(), scrolled);
+
+    // The clicked tree has the keyboard: the arrows move its selection.
+    ASSERT_EQ(Xdotool({"key", "Down", "Down", "Up", "Down"}), 0);
+    EXPECT_TRUE(PumpUntil([&] {
+        const auto selected = tree->GetSelectedRows();
+        return !selected.empty() && selected.front() == tree->GetDisplayedRows()[12];
+    }));
+    window->OS_Close();
+}
+
+TEST_F(ScreenTest, AResizedWindowTakesItsNewSizeAndShowsItsPictureAtThatSize)
+{
+    RefPtr<OS_Window> window(new OS_Window(u"Resizable"));
+    window->UI_SetLocalRect({0, 0, 240, 160});
+    RefPtr<UI_MultiColumnTree> tree(new UI_MultiColumnTree);
+    tree->UI_SetLocalRect({10, 10, 200, 120});
+    tree->SetNumberOfColumns(1);
+    window->UI_AppendChild(tree);
+    window->OS_Open();
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*window); }));
+    const std::string id = std::to_string(screen->GetNativeWindow(*window));
+    ASSERT_EQ(Xdotool({"windowsize", id, "420", "300"}), 0);
+    ASSERT_TRUE(PumpUntil([&] { return window->UI_GetBounds().width == 420.0f; }));
+    EXPECT_EQ(window->UI_GetBounds().height, 300.0f);
+    const auto shown = screen->CaptureWindow(*window);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->GetWidth(), 420);
+    Quillo::ImageSurface headless(420, 300);
+    Quillo::RenderToSurface(*window, headless);
+    EXPECT_EQ(Compare(*shown, headless, kTolerance).pixels, 0u);
+    window->OS_Close();
+}
+
+// The assignment dialog runs modally on the screen; a person types into the find field,
+// drags the first command found onto a button and presses Return.
+TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
+{
+    using namespace assigntest;
+    ControlSurfaceUserButtons buttons = DeviceButtons();
+    DialogPtr dialog = MakeDialog(RealisticCommands(), buttons);
+    UI_MultiColumnTree& hostList = Access::HostList(*dialog);
+    UI_MultiColumnTree& buttonList = Access::ButtonList(*dialog);
+    auto& find = dynamic_cast<UI_SearchBox&>(*dialog->UI_FindNodeByID("FindTextEdit"));
+
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    bool started = false;
+    std::shared_ptr<const bool> stepsDone;
+    std::function<void()> startWhenShown = [&] {
+        if (!dialog->IsModalRunning() || !screen->IsMapped(*dialog)) {
+            executor->PostDelayed(startWhenShown, 10);
+            return;
+        }
+        // The rows' places after the filter: the first found command, the third button.
+        const Quillo::FloatRect hostTree = hostList.UI_GetWindowRect();
+        const Quillo::FloatRect buttonTree = buttonList.UI_GetWindowRect();
+        const float hostY = hostTree.top + hostList.GetHeaderHeight() + UI_MultiColumnTree::kRowHeight / 2.0f;
+        const float buttonY =
+            buttonTree.top + buttonList.GetHeaderHeight() + UI_MultiColumnTree::kRowHeight * 2.5f;
+        const Quillo::FloatRect findRect = find.UI_GetWindowRect();
+        stepsDone = StartXdotoolSteps({Join({MoveTo(*dialog, findRect.left + 20.0f, findRect.top + findRect.height / 2.0f),
+                                 {"click", "1"}}),
+                           {"type", "--delay", "5", "Record"},
+                           Join({MoveTo(*dialog, hostTree.left + 30.0f, hostY),
+                                 {"mousedown", "1"},
+                                 MoveTo(*dialog, hostTree.left + 40.0f, hostY),
+                                 MoveTo(*dialog, buttonTree.left + 40.0f, buttonY),
+                                 MoveTo(*dialog, buttonTree.left + 42.0f, buttonY),
+                                 {"mouseup", "1"}}),
+                           {"key", "Return"}});
+        started = true;
+    };
+    executor->Post(startWhenShown);
+    // Nobody answering must not hang the test.
+    executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
+    const int response = dialog->RunModal();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(response, kUI_DialogResponse_OK);
+    EXPECT_EQ(Utf8(find.GetValue()), "Record");
+    const std::vector<zorcore::UString> ids = Access::HostCommandIDs(*dialog);
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(Utf8(buttons[2].commandID), Utf8(ids.front()));
+    executor->Close();
+}
+
+TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
+{
+    RefPtr<OS_Window> window(new OS_Window(u"Main"));
+    window->UI_SetLocalRect({0, 0, 200, 100});
+    window->OS_Open();
+    RefPtr<UI_Dialog> dialog(new UI_Dialog(u"Modal", window->GetPlatformWindow()));
+    dialog->UI_SetLocalRect({0, 0, 160, 80});
+    RefPtr<UI_Button> ok(new UI_Button(u"OK"));
+    ok->UI_SetLocalRect({40, 40, 80, 20});
+    dialog->UI_AppendChild(ok);
+    dialog->SetButtons(ok, nullptr);
+
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    int windowTicks = 0;
+    int modalTicks = 0;
+    std::function<void()> tick = [&] {
+        if (OS_Dialog::GetFrontModal() == dialog.get()) {
+            if (++modalTicks == 30)
+                dialog->EndModal(kUI_DialogResponse_OK);
+        } else {
+            ++windowTicks;
+        }
+        if (modalTicks < 30)
+            executor->PostDelayed(tick, 10);
+    };
+    executor->PostDelayed(tick, 10);
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*window) && windowTicks >= 10; }));
+    executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
+    EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
+    EXPECT_EQ(modalTicks, 30);
+    executor->Close();
+    window->OS_Close();
+}
+
+} // namespace
+} // namespace xtest
