@@ -2,6 +2,7 @@
 // OSC tools on loopback: misbehaving plug-ins stop only themselves, and the OSC surface works
 // the same in its own process. Every wait is bounded; every process is ended by its ChildProcess.
 
+#include "AppTestSupport.h"
 #include "ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -22,26 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = 20s; // generous: sanitizer builds start slowly
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-}
+constexpr auto kWait = kAppWait;
 
 int FreeUdpPort()
 {
@@ -104,9 +86,9 @@ protected:
         const fs::path out = dir_ / "run.txt";
         EXPECT_TRUE(app.Start(AppArgs(extra), out.string()));
         int code = -1;
-        EXPECT_TRUE(app.Wait(kWait, code)) << ReadText(out);
-        EXPECT_EQ(code, expectedExit) << ReadText(out);
-        return ReadText(out);
+        EXPECT_TRUE(app.Wait(kWait, code)) << ReadFile(out);
+        EXPECT_EQ(code, expectedExit) << ReadFile(out);
+        return ReadFile(out);
     }
 
     void OscSend(const std::vector<std::string>& message)
@@ -117,19 +99,19 @@ protected:
         ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
         int code = -1;
         ASSERT_TRUE(send.Wait(kWait, code));
-        ASSERT_EQ(code, 0) << ReadText(dir_ / "oscsend.txt");
+        ASSERT_EQ(code, 0) << ReadFile(dir_ / "oscsend.txt");
     }
 
-    std::string Dump() const { return ReadText(dir_ / "dump.txt"); }
-    std::string AppOutput() const { return ReadText(dir_ / "app.txt"); }
+    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
+    std::string AppOutput() const { return ReadFile(dir_ / "app.txt"); }
 
     void StartAppWithListener(const std::vector<std::string>& extra)
     {
         ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
-        const bool connected = Eventually([&] {
+        const bool connected = WaitFor([&] {
             OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
-            return Eventually([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
+            return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << AppOutput() << "\ndump:\n" << Dump();
     }
@@ -138,8 +120,8 @@ protected:
     void ExpectOscRoundTrip()
     {
         OscSend({"/transport_play"});
-        ASSERT_TRUE(Eventually([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
-        ASSERT_TRUE(Eventually([&] {
+        ASSERT_TRUE(WaitFor([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
+        ASSERT_TRUE(WaitFor([&] {
             const std::string dump = Dump();
             const std::size_t played = dump.find(" /transport_play i 1");
             const std::string key = "/position/smpte s \"";
@@ -149,7 +131,7 @@ protected:
             return positions.size() >= 3 && positions.front() < positions.back();
         })) << Dump();
         OscSend({"/strip/fader", "if", "2", "0.25"});
-        ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/fader if 2 0.250000") != std::string::npos; }))
+        ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 2 0.250000") != std::string::npos; }))
             << Dump();
     }
 
@@ -161,7 +143,7 @@ protected:
         return AppOutput();
     }
 
-    std::string Settings() const { return ReadText(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml"); }
+    std::string Settings() const { return ReadFile(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml"); }
 
     fs::path dir_;
     fs::path pluginDir_;
@@ -178,11 +160,11 @@ TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAn
     StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.crash_in_hook", "--isolate",
                           "fixture.crash_in_hook", "--seconds", "120"});
     // Its update hook crashes its process on the 20th tick, every time it is started.
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return AppOutput().find("device fixture.crash_in_hook restarted in its own process") != std::string::npos;
     })) << AppOutput();
     ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
-    ASSERT_TRUE(Eventually([&] {
+    ASSERT_TRUE(WaitFor([&] {
         return AppOutput().find("fixture.crash_in_hook stopped: its process") != std::string::npos &&
                AppOutput().find("restart 2 of 5") != std::string::npos;
     })) << AppOutput();
@@ -216,7 +198,7 @@ TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
         StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", id, "--isolate", id, "--seconds",
                               "120"});
         if (c.stops) {
-            ASSERT_TRUE(Eventually([&] {
+            ASSERT_TRUE(WaitFor([&] {
                 return AppOutput().find("device " + id + " stopped: its process") != std::string::npos;
             })) << AppOutput();
         }
@@ -250,7 +232,7 @@ TEST_F(AppBridgeTest, TheOscSurfaceInItsOwnProcessWorksAsInProcess)
     StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--isolate", "zor.osc.surface", "--seconds", "120"});
     ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
     OscSend({"/strip/mute", "ii", "3", "1"});
-    ASSERT_TRUE(Eventually([&] { return Dump().find(" /strip/mute if 3 1.000000") != std::string::npos; })) << Dump();
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute if 3 1.000000") != std::string::npos; })) << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.750 mute 1"), std::string::npos) << out;
 
