@@ -19,9 +19,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,13 +104,15 @@ struct Connected {
 };
 
 template <typename Call>
-void TimeEach(benchmark::State& state, Call call)
+void TimeEach(benchmark::State& state, Call call, std::chrono::microseconds gap = {})
 {
     for (int i = 0; i < 200; ++i)
         (void)call(); // warm
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
+        if (gap.count())
+            std::this_thread::sleep_for(gap);
         const auto start = Clock::now();
         const MIRVASDK_Result result = call();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -145,6 +147,25 @@ void BM_BridgedCall(benchmark::State& state)
         TimeEach(state, [&] { return suite->GetMaxChannelStripCount(mixer, &count); });
 }
 BENCHMARK(BM_BridgedCall)->ArgName("kind")->Arg(0)->Arg(1)->Arg(2)->Iterations(20000)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
+
+// The same calls 2 ms apart, as a fader or key press comes: every thread on the way sleeps
+// between them, so each call pays the wake-ups that back-to-back calls are spared.
+void BM_SpacedBridgedCall(benchmark::State& state)
+{
+    Connected connected;
+    MIRVASDK_ControlSurfaceMixer* mixer = nullptr;
+    if (!connected.Open(state.range(0) == 1 ? "tick_asks_host" : "good") ||
+        connected.plugin->GetControlSurfaceSuite()->GetMixerRef(connected.surface, &mixer) != MIRVASDK_Success) {
+        state.SkipWithError("the fixture did not load in its own process");
+        return;
+    }
+    const MIRVASDK_ControlSurfaceMixerSuite1* suite = connected.plugin->GetControlSurfaceMixerSuite();
+    MIRVASDK_U32 count = 0;
+    TimeEach(
+        state, [&] { return suite->GetMaxChannelStripCount(mixer, &count); }, std::chrono::microseconds(2000));
+}
+BENCHMARK(BM_SpacedBridgedCall)->ArgName("kind")->Arg(0)->Arg(1)->Iterations(1000)->UseManualTime()->Unit(
     benchmark::kMicrosecond);
 
 // From the bridge process's death (SIGKILL) to the host's stop handler.
@@ -183,25 +204,19 @@ void BM_DeadBridgeDetection(benchmark::State& state)
 }
 BENCHMARK(BM_DeadBridgeDetection)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Summed over the process's threads from schedstat (nanoseconds), not stat (clock ticks of
+// 10 ms, too coarse for a fraction of a percent over two seconds).
 double ProcessCpuSeconds(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    unsigned long long utime = 0, stime = 0;
-    for (int i = 3; fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoull(field);
-        if (i == 15) {
-            stime = std::stoull(field);
-            break;
-        }
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream in(task.path() / "schedstat");
+        unsigned long long ns = 0;
+        if (in >> ns)
+            total += static_cast<double>(ns) / 1e9;
     }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 double SelfCpuSeconds()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,6 +38,49 @@ std::uint32_t ThisThreadLane()
     static std::atomic<std::uint32_t> next{1};
     thread_local const std::uint32_t lane = next.fetch_add(1, std::memory_order_relaxed);
     return lane;
+}
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::int64_t kSpinTicks =
+    std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(BridgeChannel::kSpinMicros)).count();
+
+std::int64_t Now()
+{
+    return Clock::now().time_since_epoch().count();
+}
+
+std::int64_t SpinDeadline()
+{
+    return Now() + kSpinTicks;
+}
+
+// Whether this call follows the last within a spin window; records it.
+bool InBurst(std::int64_t& last)
+{
+    const std::int64_t now = Now();
+    const bool burst = now - last < kSpinTicks;
+    last = now;
+    return burst;
+}
+
+bool Before(std::int64_t deadline)
+{
+    return Now() < deadline;
+}
+
+// Polls ready() until it holds or the deadline passes. Yields between polls, so that on a
+// machine with fewer cores than busy threads the one doing the work still runs.
+template <typename Ready>
+bool SpinUntil(Ready ready, std::int64_t deadline)
+{
+    for (unsigned i = 0;; ++i) {
+        if (ready())
+            return true;
+        if ((i & 7) == 7 && !Before(deadline))
+            return false;
+        std::this_thread::yield();
+    }
 }
 
 template <typename T>
@@ -117,8 +161,10 @@ void BridgeChannel::Close(const std::string& reason)
             return;
         reason_ = reason;
         open_.store(false, std::memory_order_release);
-        for (auto& [id, waiter] : waiting_)
+        for (auto& [id, waiter] : waiting_) {
+            waiter->signalled.store(true, std::memory_order_release);
             waiter->cv.notify_all();
+        }
     }
     // Wakes the reader; the other side sees the end at once.
     ::shutdown(fd_, SHUT_RDWR);
@@ -223,12 +269,12 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
             return false;
         waiting_[id] = &waiter;
     }
+    pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
     if (!Send(kRequest, 0, op, id, parent, args.Bytes())) {
         std::lock_guard lock(mutex_);
         waiting_.erase(id);
         return false;
     }
-    using Clock = std::chrono::steady_clock;
     const auto limit = std::chrono::milliseconds(timeoutMs);
     auto deadline = Clock::now() + limit;
     std::unique_lock lock(mutex_);
@@ -245,6 +291,13 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
             deadline = Clock::now() + limit;
             continue;
         }
+        // A quick answer is caught without sleeping.
+        waiter.signalled.store(false, std::memory_order_relaxed);
+        lock.unlock();
+        const bool signalled = SpinUntil([&] { return waiter.signalled.load(std::memory_order_acquire); }, SpinDeadline());
+        lock.lock();
+        if (signalled || waiter.done || !waiter.nested.empty())
+            continue;
         if (timeoutMs == 0) {
             waiter.cv.wait(lock);
         } else if (waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout && !waiter.done &&
@@ -290,6 +343,7 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
             return; // its caller gave up
         found->second->reply = std::move(body);
         found->second->done = true;
+        found->second->signalled.store(true, std::memory_order_release);
         found->second->cv.notify_all();
         return;
     }
@@ -299,6 +353,7 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     if (parent != 0) {
         if (const auto found = waiting_.find(parent); found != waiting_.end()) {
             found->second->nested.push_back(std::move(request));
+            found->second->signalled.store(true, std::memory_order_release);
             found->second->cv.notify_all();
             return;
         }
@@ -320,6 +375,7 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
         return;
     }
     slot->queue.push_back(std::move(request));
+    slot->queued.store(slot->queue.size(), std::memory_order_release);
     slot->cv.notify_one();
 }
 
@@ -332,9 +388,14 @@ void BridgeChannel::LaneLoop(Lane* lane)
             return;
         Incoming request = std::move(lane->queue.front());
         lane->queue.pop_front();
+        lane->queued.store(lane->queue.size(), std::memory_order_relaxed);
         lock.unlock();
         if (IsOpen())
             Serve(request);
+        // Back-to-back calls are caught without a wake-up.
+        if (request.id != 0 && InBurst(lane->lastAnswered))
+            (void)SpinUntil([&] { return lane->queued.load(std::memory_order_acquire) != 0 || !IsOpen(); },
+                            SpinDeadline());
         lock.lock();
     }
 }
@@ -344,10 +405,20 @@ void BridgeChannel::ReadLoop()
     std::vector<std::uint8_t> packet(kHeaderSize + kFragmentSize);
     std::vector<std::uint8_t> pieces; // the earlier pieces of a message in pieces
     while (IsOpen()) {
-        ssize_t got;
-        do {
+        ssize_t got = -1;
+        errno = EAGAIN;
+        // Polls while an answer or a call in the course of one is likely to come soon.
+        const std::int64_t until = pollUntil_.load(std::memory_order_relaxed);
+        if (Before(until)) {
+            (void)SpinUntil(
+                [&] {
+                    got = ::recv(fd_, packet.data(), packet.size(), MSG_DONTWAIT);
+                    return got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+                },
+                std::max(until, pollUntil_.load(std::memory_order_relaxed)));
+        }
+        while (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             got = ::recv(fd_, packet.data(), packet.size(), 0);
-        } while (got < 0 && errno == EINTR);
         if (got <= 0) {
             Close(got == 0 ? "its process ended" : "the connection broke");
             return;
@@ -371,6 +442,8 @@ void BridgeChannel::ReadLoop()
         pieces.insert(pieces.end(), at, last);
         if (flags & kMoreFollows)
             continue;
+        if (id != 0 && InBurst(lastAnswered_))
+            pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
         Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(pieces));
         if (closeLater_) {
             Close("it fell " + std::to_string(kMaxQueued) + " calls behind");

@@ -71,6 +71,10 @@ public:
     // A full socket (the other side not reading) is waited for this long before the channel
     // closes, so that no send can hang its caller.
     static constexpr int kSendWaitMs = 1000;
+    // A thread waiting for an answer polls this long before it sleeps, and so do the reader and a
+    // lane while calls come faster than that (a burst): a call answered within it costs no
+    // wake-up. Posts alone (the update ticks) and calls now and then never poll.
+    static constexpr int kSpinMicros = 100;
 
 private:
     struct Incoming {
@@ -80,6 +84,7 @@ private:
     };
     struct Waiter {
         std::condition_variable cv;
+        std::atomic<bool> signalled{false}; // set under mutex_ with done, nested or a close
         bool done = false;
         std::vector<std::uint8_t> reply;
         std::deque<Incoming> nested;
@@ -87,7 +92,9 @@ private:
     struct Lane {
         std::thread thread;
         std::condition_variable cv;
+        std::atomic<std::size_t> queued{0}; // queue.size(), for polling without the lock
         std::deque<Incoming> queue;
+        std::int64_t lastAnswered = 0; // lane thread only: when it last served a call that wanted an answer
     };
 
     void ReadLoop();
@@ -106,6 +113,9 @@ private:
     std::atomic<bool> open_{true};
     std::atomic<bool> closedTold_{false};
     std::atomic<std::uint64_t> nextID_{1};
+    // steady_clock ticks until which the reader polls rather than sleeps.
+    std::atomic<std::int64_t> pollUntil_{0};
+    std::int64_t lastAnswered_ = 0; // reader thread only: when a message that wanted an answer, or was one, last came
 
     mutable std::mutex mutex_;
     std::string reason_;
