@@ -1,8 +1,11 @@
 #include "MackieSurfacePlugin.h"
 
 #include "MackieButtonTable.h"
+#include "MackieSettingsDialog.h"
+#include "RtMidiTransport.h"
 
 #include <mirvasdk/kit/PluginModule.h>
+#include <zorui/PlatformWindow.h>
 
 namespace zormackie {
 
@@ -35,6 +38,19 @@ void MackieSurfacePlugin::SetSettings(const std::string& settings)
     // Other ports or another unit order: the units start again on their new transports.
     if (device_.IsRunning() && !before.SameTransports(after))
         Run();
+}
+
+bool MackieSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
+{
+    const MackieSettings before = device_.Core().GetSettings();
+    std::string portsNote;
+    std::vector<std::string> ports = RtMidiTransport::AvailablePorts(portsNote);
+    zorcore::RefPtr<MackieSettingsDialog> dialog(
+        new MackieSettingsDialog(before, std::move(ports), std::move(portsNote), reinterpret_cast<zorui::HWND>(parent)));
+    if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
+        return false;
+    SetSettings(dialog->GetSettings().Format());
+    return true;
 }
 
 void MackieSurfacePlugin::Suspend()

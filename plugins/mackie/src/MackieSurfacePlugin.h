@@ -21,6 +21,8 @@ public:
     std::string GetPluginDisplayString() const override;
     std::string GetSettings() const override;
     void SetSettings(const std::string& settings) override;
+    bool HasSettingsDialog() const override { return true; }
+    bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
     void Suspend() override;
     void Resume() override;
     void OnConnect() override;

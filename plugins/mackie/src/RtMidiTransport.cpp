@@ -75,6 +75,28 @@ std::string RtMidiTransport::Describe() const
                                : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)";
 }
 
+std::vector<std::string> RtMidiTransport::AvailablePorts(std::string& reason)
+{
+    std::vector<std::string> names;
+    if (::access(kSequencerDevice, R_OK | W_OK) != 0) {
+        reason = std::string("no ALSA sequencer, ") + kSequencerDevice;
+        return names;
+    }
+    try {
+        RtMidiIn in(RtMidi::UNSPECIFIED, kClientName);
+        in.setErrorCallback(QuietErrors, nullptr);
+        RtMidiOut out(RtMidi::UNSPECIFIED, kClientName);
+        out.setErrorCallback(QuietErrors, nullptr);
+        for (std::vector<std::string> some : {PortNames(in), PortNames(out)})
+            for (std::string& name : some)
+                if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+                    names.push_back(std::move(name));
+    } catch (const std::exception& error) {
+        reason = std::string("MIDI unavailable: ") + error.what();
+    }
+    return names;
+}
+
 int RtMidiTransport::MatchPort(const std::vector<std::string>& names, const std::string& wanted)
 {
     if (wanted.empty())

@@ -29,6 +29,10 @@ public:
     void Send(const std::uint8_t* data, std::size_t size) override;
     std::string Describe() const override;
 
+    // The MIDI ports a unit could be on (inputs and outputs, each name once), for the settings
+    // dialog; none with the reason when MIDI is not there at all.
+    static std::vector<std::string> AvailablePorts(std::string& reason);
+
     // The index of the port that a wanted name picks among names; -1 when none.
     static int MatchPort(const std::vector<std::string>& names, const std::string& wanted);
 

@@ -1,0 +1,278 @@
+#include "MackieSettingsDialog.h"
+
+#include <zorui/UI_Button.h>
+#include <zorui/UI_Popup.h>
+#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_StaticText.h>
+
+#include <quillo/Supplier.h>
+
+#include <zorcore/UString.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace zormackie {
+
+namespace {
+
+constexpr float kMargin = 12.0f;
+constexpr float kLabelWidth = 92.0f;
+constexpr float kPopupLeft = kMargin + kLabelWidth + 6.0f;
+constexpr float kPopupWidth = 70.0f;
+constexpr float kFirstLeft = kPopupLeft + kPopupWidth + 8.0f;
+constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - kMargin - 8.0f) / 2.0f;
+constexpr float kSecondLeft = kFirstLeft + kFieldWidth + 8.0f;
+constexpr float kRowHeight = 28.0f;
+constexpr float kFieldHeight = 22.0f;
+constexpr std::uint32_t kMaxRate = 1000000;
+const char* const kUnitNames[] = {"main", "ext1", "ext2", "ext3"};
+
+using zorcore::RefPtr;
+using ChangedFunction = void(const zorui::UI_ControlChangedMessage*);
+
+RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_StaticText> label(new zorui::UI_StaticText(zorcore::UTF8to16(text)));
+    label->UI_SetLocalRect(rect);
+    parent.UI_AppendChild(label);
+    return label;
+}
+
+RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
+                                  Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    field->UI_SetIdentifier(id);
+    field->UI_SetLocalRect(rect);
+    field->SetValue(zorcore::UTF8to16(value));
+    parent.UI_AppendChild(field);
+    return field;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+{
+    return Trimmed(zorcore::UTF16to8(field->GetValue()));
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// "main, ext1" into names; false with the reason for the first bad one.
+bool ParseOrder(const std::string& text, std::vector<std::string>& out, std::string& why)
+{
+    out.clear();
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string name = Trimmed(text.substr(start, comma - start));
+        if (!name.empty() || comma < text.size()) {
+            if (!MackieSettings::IsUnitName(name)) {
+                why = Quoted(name) + " is not main or ext1..ext3";
+                return false;
+            }
+            if (std::find(out.begin(), out.end(), name) != out.end()) {
+                why = Quoted(name) + " is given twice";
+                return false;
+            }
+            out.push_back(name);
+        }
+        start = comma + 1;
+    }
+    if (out.empty()) {
+        why = "give at least one unit, such as main";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string MackieSettingsDialog::UnitLabel(const std::string& name)
+{
+    return name == "main" ? "Main unit" : "Extender " + name.substr(3);
+}
+
+MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports,
+                                           std::string portsNote, zorui::HWND parent)
+    : zorui::UI_Dialog(u"Mackie Control Surface Settings", parent), settings_(settings)
+{
+    UI_SetDrawSupplier(&Quillo::Supplier::Default());
+    UI_SetLocalRect({0, 0, kWidth, kHeight});
+    const float fieldWide = kWidth - kPopupLeft - kMargin;
+    float y = kMargin;
+
+    std::string order;
+    for (const std::string& name : settings.order)
+        order += (order.empty() ? "" : ", ") + name;
+    Text(*this, "Units:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    order_ = Field(*this, "Order", order, {kPopupLeft, y, 160.0f, kFieldHeight});
+    order_->SetPlaceholder(u"main");
+    Text(*this, "left to right: main, ext1..ext3", {kPopupLeft + 168.0f, y + 2.0f, fieldWide - 168.0f, 19.0f});
+    y += kRowHeight;
+    Text(*this, "Transport", {kPopupLeft, y + 2.0f, kPopupWidth, 19.0f});
+    Text(*this, "MIDI in port / UDP local", {kFirstLeft, y + 2.0f, kFieldWidth, 19.0f});
+    Text(*this, "MIDI out port / UDP unit", {kSecondLeft, y + 2.0f, kFieldWidth, 19.0f});
+    y += 22.0f;
+
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        Row& row = rows_[i];
+        row.name = kUnitNames[i];
+        const MackieSettings::Unit unit = settings.UnitFor(row.name);
+        row.midiIn = unit.inPort;
+        row.midiOut = unit.outPort;
+        if (unit.local.port)
+            row.udpLocal = MackieSettings::FormatEndpoint(unit.local);
+        if (unit.remote.port)
+            row.udpRemote = MackieSettings::FormatEndpoint(unit.remote);
+        row.showsUdp = unit.transport == MackieSettings::TransportKind::Udp;
+
+        Text(*this, UnitLabel(row.name) + ":", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+        row.transport = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
+        row.transport->UI_SetIdentifier(row.name + ".transport");
+        row.transport->UI_SetLocalRect({kPopupLeft, y, kPopupWidth, kFieldHeight});
+        row.transport->AddItem(u"MIDI");
+        row.transport->AddItem(u"UDP");
+        row.transport->SetValue(row.showsUdp ? 1 : 0);
+        UI_AppendChild(row.transport);
+        row.transport->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>(
+            [this, &row](const zorui::UI_ControlChangedMessage*) { OnTransportChanged(row); }));
+        row.first = Field(*this, row.name + ".in", "", {kFirstLeft, y, kFieldWidth, kFieldHeight});
+        row.second = Field(*this, row.name + ".out", "", {kSecondLeft, y, kFieldWidth, kFieldHeight});
+        ShowFields(row);
+        y += kRowHeight;
+    }
+
+    Text(*this, "Feedback rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    rate_ = Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kPopupLeft, y, kPopupWidth, kFieldHeight});
+    Text(*this, "bytes/s per unit; DIN MIDI carries 3125, 0: no limit",
+         {kFirstLeft, y + 2.0f, kWidth - kFirstLeft - kMargin, 19.0f});
+    y += kRowHeight;
+
+    std::string found;
+    for (const std::string& port : ports)
+        found += (found.empty() ? "" : ", ") + port;
+    if (found.empty())
+        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
+    Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Text(*this, found, {kPopupLeft, y + 2.0f, fieldWide, 19.0f})->UI_SetIdentifier("Ports");
+    y += kRowHeight;
+    message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
+    message_->UI_SetIdentifier("Message");
+
+    RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
+    cancel->UI_SetIdentifier("Cancel");
+    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    UI_AppendChild(cancel);
+    RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
+    ok->UI_SetIdentifier("OK");
+    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    UI_AppendChild(ok);
+    SetButtons(ok, cancel);
+}
+
+MackieSettingsDialog::~MackieSettingsDialog() = default;
+
+zorcore::UString MackieSettingsDialog::GetMessage() const
+{
+    return message_->GetText();
+}
+
+void MackieSettingsDialog::ShowFields(Row& row)
+{
+    row.first->SetValue(zorcore::UTF8to16(row.showsUdp ? row.udpLocal : row.midiIn));
+    row.second->SetValue(zorcore::UTF8to16(row.showsUdp ? row.udpRemote : row.midiOut));
+    row.first->SetPlaceholder(row.showsUdp ? u"127.0.0.1:9100" : u"port name");
+    row.second->SetPlaceholder(row.showsUdp ? u"127.0.0.1:9101" : u"as the in port");
+    row.first->UI_Invalidate();
+    row.second->UI_Invalidate();
+}
+
+void MackieSettingsDialog::OnTransportChanged(Row& row)
+{
+    const bool udp = row.transport->GetValue() == 1;
+    if (udp == row.showsUdp)
+        return;
+    // Switching back and forth gives back what was typed for each.
+    (row.showsUdp ? row.udpLocal : row.midiIn) = ValueOf(row.first);
+    (row.showsUdp ? row.udpRemote : row.midiOut) = ValueOf(row.second);
+    row.showsUdp = udp;
+    ShowFields(row);
+}
+
+bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& message)
+{
+    std::string why;
+    if (!ParseOrder(ValueOf(order_), settings.order, why)) {
+        message = "Units: " + why;
+        return false;
+    }
+    for (Row& row : rows_) {
+        // A unit not in use is not checked and keeps what it had: half-typed values there do not block OK.
+        if (std::find(settings.order.begin(), settings.order.end(), row.name) == settings.order.end())
+            continue;
+        const std::string first = ValueOf(row.first);
+        const std::string second = ValueOf(row.second);
+        MackieSettings::Unit unit = settings.UnitFor(row.name);
+        const std::string label = UnitLabel(row.name) + ": ";
+        if (!row.showsUdp) {
+            if (first.empty()) {
+                message = label + "give the MIDI port's name";
+                return false;
+            }
+            unit.transport = MackieSettings::TransportKind::Midi;
+            unit.inPort = first;
+            unit.outPort = second.empty() ? first : second;
+        } else {
+            MackieSettings::Endpoint local, remote;
+            const bool localGood = MackieSettings::ParseEndpoint(first, local);
+            const bool remoteGood = MackieSettings::ParseEndpoint(second, remote);
+            if (!localGood || !remoteGood) {
+                message = label + Quoted(localGood ? second : first) +
+                          " is not a loopback address with a port, such as 127.0.0.1:9100";
+                return false;
+            }
+            if (local == remote) {
+                message = label + "the surface would read its own feedback";
+                return false;
+            }
+            unit.transport = MackieSettings::TransportKind::Udp;
+            unit.local = local;
+            unit.remote = remote;
+        }
+        settings.units[row.name] = unit;
+    }
+    std::uint32_t rate = 0;
+    const std::string rateText = ValueOf(rate_);
+    const auto [end, ec] = std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
+    if (rateText.empty() || ec != std::errc() || end != rateText.data() + rateText.size() || rate > kMaxRate) {
+        message = "Feedback rate: " + Quoted(rateText) + " is not a number of bytes per second (0..1000000)";
+        return false;
+    }
+    settings.bytesPerSecond = rate;
+    return true;
+}
+
+void MackieSettingsDialog::DefaultCloseOk()
+{
+    MackieSettings settings = settings_;
+    std::string message;
+    if (!Validate(settings, message)) {
+        message_->SetText(zorcore::UTF8to16(message));
+        message_->UI_Invalidate();
+        return;
+    }
+    settings_ = settings;
+    zorui::UI_Dialog::DefaultCloseOk();
+}
+
+} // namespace zormackie

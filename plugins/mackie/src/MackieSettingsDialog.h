@@ -1,0 +1,64 @@
+#pragma once
+
+#include "MackieSettings.h"
+
+#include <zorui/UI_Dialog.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace zorui {
+class UI_Popup;
+class UI_SearchBox;
+class UI_StaticText;
+} // namespace zorui
+
+namespace zormackie {
+
+// The Mackie surface's settings dialog: the units from left to right, each unit's transport
+// with its MIDI ports or loopback UDP addresses, and the feedback rate, each checked when OK
+// is pressed. A bad value keeps the dialog open with a message naming it; the settings are
+// only changed when every value is good. The MIDI ports found on this machine are listed, so
+// that a name can be typed as the system spells it.
+class MackieSettingsDialog : public zorui::UI_Dialog {
+public:
+    static constexpr float kWidth = 520.0f;
+    static constexpr float kHeight = 316.0f;
+
+    // ports: the MIDI port names to list; portsNote: why there are none, when there are none.
+    MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports, std::string portsNote,
+                         zorui::HWND parent);
+    ~MackieSettingsDialog() override;
+
+    // The settings as the dialog ended with OK (the ones given when it did not).
+    const MackieSettings& GetSettings() const { return settings_; }
+    zorcore::UString GetMessage() const;
+
+    void DefaultCloseOk() override;
+
+    // The name the dialog gives a unit ("Main unit", "Extender 1".."Extender 3").
+    static std::string UnitLabel(const std::string& name);
+
+private:
+    struct Row {
+        std::string name;
+        zorcore::RefPtr<zorui::UI_Popup> transport;
+        zorcore::RefPtr<zorui::UI_SearchBox> first, second;
+        // What each transport's fields hold while the other one is shown.
+        std::string midiIn, midiOut, udpLocal, udpRemote;
+        bool showsUdp = false;
+    };
+
+    void OnTransportChanged(Row& row);
+    void ShowFields(Row& row);
+    // Reads every field into settings; false with a message for the first bad one.
+    bool Validate(MackieSettings& settings, std::string& message);
+
+    MackieSettings settings_;
+    zorcore::RefPtr<zorui::UI_SearchBox> order_, rate_;
+    std::array<Row, MackieSettings::kMaxUnits> rows_;
+    zorcore::RefPtr<zorui::UI_StaticText> message_;
+};
+
+} // namespace zormackie

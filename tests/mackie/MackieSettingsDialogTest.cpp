@@ -1,0 +1,228 @@
+// The Mackie surface's settings dialog, driven headless like a person: fields typed, the
+// transport chosen, OK and Cancel pressed, bad values answered with a message while the
+// dialog stays open.
+
+#include "HostTestSupport.h"
+#include "MackieSettingsDialog.h"
+
+#include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
+
+#include <zorui/testing/TestDriver.h>
+#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_StaticText.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace zormackie {
+namespace {
+
+using zorui::TestDriver;
+
+// Clears the field with its clear button, then types the new text.
+void Replace(TestDriver& d, const std::string& id, const std::string& text)
+{
+    const Quillo::FloatRect r = d.Find(id).UI_GetWindowRect();
+    d.ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
+    if (!text.empty())
+        d.TypeText(id, zorcore::UTF8to16(text));
+}
+
+std::string TextOf(TestDriver& d, const std::string& id)
+{
+    return zorcore::UTF16to8(static_cast<zorui::UI_StaticText&>(d.Find(id)).GetText());
+}
+
+std::string ValueOf(TestDriver& d, const std::string& id)
+{
+    return zorcore::UTF16to8(static_cast<zorui::UI_SearchBox&>(d.Find(id)).GetValue());
+}
+
+class MackieSettingsDialogTest : public ::testing::Test {
+protected:
+    MackieSettingsDialogTest()
+    {
+        settings = MackieSettings::Parse("order=main\nmain.port=X-Touch\nbutton.f1.command=transport.play\n");
+    }
+    int Run(TestDriver::Script script, std::vector<std::string> ports = {"X-Touch", "Midi Through Port-0"},
+            std::string note = {})
+    {
+        dialog = zorcore::RefPtr<MackieSettingsDialog>(
+            new MackieSettingsDialog(settings, std::move(ports), std::move(note), nullptr));
+        driver.OnNextModal(std::move(script));
+        const int response = dialog->RunModal();
+        EXPECT_EQ(driver.PendingScripts(), 0u);
+        EXPECT_EQ(driver.IdleTimeouts(), 0u);
+        return response;
+    }
+
+    TestDriver driver{5000};
+    MackieSettings settings;
+    zorcore::RefPtr<MackieSettingsDialog> dialog;
+};
+
+TEST_F(MackieSettingsDialogTest, GoodValuesAreTakenOnOK)
+{
+    const int response = Run([&](TestDriver& d) {
+        EXPECT_EQ(d.Window()->GetTitle(), u"Mackie Control Surface Settings");
+        EXPECT_EQ(TextOf(d, "Ports"), "X-Touch, Midi Through Port-0");
+        Replace(d, "Order", "ext1, main");
+        Replace(d, "main.in", "X-Touch Mini");
+        Replace(d, "main.out", ""); // empty: the in port both ways
+        d.ChoosePopupItem("ext1.transport", 1);
+        Replace(d, "ext1.in", "127.0.0.1:9100");
+        Replace(d, "ext1.out", "127.0.0.2:9101");
+        Replace(d, "Rate", "0");
+        d.PressOK();
+    });
+    EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
+    const MackieSettings& out = dialog->GetSettings();
+    EXPECT_EQ(out.order, (std::vector<std::string>{"ext1", "main"}));
+    EXPECT_EQ(out.UnitFor("main").transport, MackieSettings::TransportKind::Midi);
+    EXPECT_EQ(out.UnitFor("main").inPort, "X-Touch Mini");
+    EXPECT_EQ(out.UnitFor("main").outPort, "X-Touch Mini");
+    EXPECT_EQ(out.UnitFor("ext1").transport, MackieSettings::TransportKind::Udp);
+    EXPECT_EQ(MackieSettings::FormatEndpoint(out.UnitFor("ext1").local), "127.0.0.1:9100");
+    EXPECT_EQ(MackieSettings::FormatEndpoint(out.UnitFor("ext1").remote), "127.0.0.2:9101");
+    EXPECT_EQ(out.bytesPerSecond, 0u);
+    EXPECT_EQ(out.buttons.at("f1").commandID, "transport.play") << "what the dialog does not show stays";
+    // What the dialog gives reads back the same from the settings text.
+    EXPECT_EQ(MackieSettings::Parse(out.Format()), out);
+}
+
+struct BadCase {
+    const char* field;
+    const char* text;
+    const char* message;
+};
+
+TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
+{
+    settings = MackieSettings::Parse("order=main,ext1\nmain.port=X-Touch\next1.transport=udp\n"
+                                     "ext1.local=127.0.0.1:9100\next1.remote=127.0.0.1:9101\n");
+    const std::vector<BadCase> cases = {
+        {"Order", "", "Units: give at least one unit, such as main"},
+        {"Order", "main, ext4", "Units: \"ext4\" is not main or ext1..ext3"},
+        {"Order", "main,,ext1", "Units: \"\" is not main or ext1..ext3"},
+        {"Order", "main, ext1, main", "Units: \"main\" is given twice"},
+        {"main.in", "", "Main unit: give the MIDI port's name"},
+        {"ext1.in", "192.168.1.5:9100", "Extender 1: \"192.168.1.5:9100\" is not a loopback address with a port, such as 127.0.0.1:9100"},
+        {"ext1.out", "127.0.0.1", "Extender 1: \"127.0.0.1\" is not a loopback address with a port, such as 127.0.0.1:9100"},
+        {"ext1.out", "127.0.0.1:0", "Extender 1: \"127.0.0.1:0\" is not a loopback address with a port, such as 127.0.0.1:9100"},
+        {"ext1.out", "127.0.0.1:9100", "Extender 1: the surface would read its own feedback"},
+        {"Rate", "fast", "Feedback rate: \"fast\" is not a number of bytes per second (0..1000000)"},
+        {"Rate", "1000001", "Feedback rate: \"1000001\" is not a number of bytes per second (0..1000000)"},
+        {"Rate", "-1", "Feedback rate: \"-1\" is not a number of bytes per second (0..1000000)"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + "=" + c.text);
+        const int response = Run([&](TestDriver& d) {
+            Replace(d, c.field, c.text);
+            d.PressOK();
+            EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
+            EXPECT_EQ(TextOf(d, "Message"), c.message);
+            d.PressCancel();
+        });
+        EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
+        EXPECT_EQ(dialog->GetSettings(), settings) << "the old values stay";
+    }
+}
+
+// A unit that is not in the order is not checked: half-typed addresses there do not block OK,
+// and nothing changes.
+TEST_F(MackieSettingsDialogTest, UnitsNotInUseAreNotChecked)
+{
+    const int response = Run([&](TestDriver& d) {
+        d.ChoosePopupItem("ext2.transport", 1);
+        Replace(d, "ext2.in", "not yet");
+        d.PressOK();
+    });
+    EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
+    EXPECT_EQ(dialog->GetSettings(), settings);
+}
+
+TEST_F(MackieSettingsDialogTest, SwitchingTheTransportKeepsWhatWasTypedForEach)
+{
+    const int response = Run([&](TestDriver& d) {
+        Replace(d, "main.in", "Port A");
+        d.ChoosePopupItem("main.transport", 1);
+        EXPECT_EQ(ValueOf(d, "main.in"), "");
+        Replace(d, "main.in", "127.0.0.1:9200");
+        Replace(d, "main.out", "127.0.0.1:9201");
+        d.ChoosePopupItem("main.transport", 0);
+        EXPECT_EQ(ValueOf(d, "main.in"), "Port A");
+        d.ChoosePopupItem("main.transport", 1);
+        EXPECT_EQ(ValueOf(d, "main.in"), "127.0.0.1:9200");
+        d.PressOK();
+    });
+    EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
+    const MackieSettings::Unit main = dialog->GetSettings().UnitFor("main");
+    EXPECT_EQ(main.transport, MackieSettings::TransportKind::Udp);
+    EXPECT_EQ(MackieSettings::FormatEndpoint(main.remote), "127.0.0.1:9201");
+}
+
+TEST_F(MackieSettingsDialogTest, SaysWhyNoPortIsListed)
+{
+    Run([&](TestDriver& d) {
+        EXPECT_EQ(TextOf(d, "Ports"), "none found (no ALSA sequencer, /dev/snd/seq)");
+        d.PressCancel();
+    }, {}, "no ALSA sequencer, /dev/snd/seq");
+}
+
+// The plug-in module's own entry: the dialog runs inside mackie.mcsrf on the application's
+// toolkit, and only a changed OK changes the settings text.
+TEST(MackiePluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
+{
+    hosttest::BindRecordingBroker();
+    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+    ASSERT_NE(plugins, nullptr);
+    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(new zorcontrolsurfacehost::ControlSurfacePlugin(
+        hosttest::U(std::filesystem::path(plugins) / "mackie.mcsrf")));
+    ASSERT_TRUE(plugin->Load(1));
+    ASSERT_TRUE(plugin->HasSettingsDialog());
+    plugin->SetSettings(hosttest::U("main.port=X-Touch\nbutton.f2.command=edit.undo\n"));
+
+    TestDriver driver(5000);
+    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Order", "main, ext1");
+        d.PressCancel();
+    });
+    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
+    driver.OnNextModal([](TestDriver& d) {
+        Replace(d, "Order", "main, ext1");
+        Replace(d, "ext1.in", "X-Touch Ext");
+        d.PressOK();
+    });
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    EXPECT_NE(text.find("order=main,ext1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ext1.in=X-Touch Ext\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("main.in=X-Touch\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("button.f2.command=edit.undo\n"), std::string::npos) << text;
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    plugin->Unload();
+}
+
+// Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
+TEST_F(MackieSettingsDialogTest, RendersTheDialog)
+{
+    const char* env = std::getenv("ZOR_PICTURE_DIR");
+    const std::filesystem::path folder = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
+    settings = MackieSettings::Parse("order=main,ext1\nmain.port=X-Touch\next1.port=X-Touch-Ext\n");
+    Run([&](TestDriver& d) {
+        d.ChoosePopupItem("ext2.transport", 1);
+        Replace(d, "Order", "main, ext1, ext2");
+        Replace(d, "ext2.in", "127.0.0.1:9100");
+        Replace(d, "ext2.out", "127.0.0.1:9100");
+        d.PressOK();
+        EXPECT_TRUE(d.RenderToPNG((folder / "MackieSurfaceSettings.png").string()));
+        d.PressCancel();
+    }, {"X-Touch", "X-Touch-Ext", "Midi Through Port-0"});
+}
+
+} // namespace
+} // namespace zormackie
