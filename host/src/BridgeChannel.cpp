@@ -181,8 +181,9 @@ bool BridgeChannel::Send(std::uint8_t type, std::uint8_t flags, std::uint32_t op
                          std::uint64_t parent, const std::vector<std::uint8_t>& body)
 {
     std::uint8_t packet[kHeaderSize + kFragmentSize];
+    // No lock: a packet goes out whole, and the pieces of one thread's message are put
+    // together by its lane on the other side, so threads never wait for one another here.
     const std::uint32_t lane = ThisThreadLane();
-    std::lock_guard lock(sendMutex_);
     std::size_t offset = 0;
     do {
         const std::size_t piece = std::min(kFragmentSize, body.size() - offset);
@@ -336,7 +337,7 @@ void BridgeChannel::Serve(Incoming& request)
 void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_t op, std::uint64_t id,
                              std::uint64_t parent, std::uint32_t lane, std::vector<std::uint8_t> body)
 {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (type == kReply) {
         const auto found = waiting_.find(id);
         if (found == waiting_.end())
@@ -376,7 +377,12 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     }
     slot->queue.push_back(std::move(request));
     slot->queued.store(slot->queue.size(), std::memory_order_release);
-    slot->cv.notify_one();
+    // Told after the lock is let go, so that the lane does not wake only to wait for it. A
+    // lane lives as long as the channel; a waiter (above) may not outlive its reply, so it is
+    // told under the lock.
+    Lane* const woken = slot.get();
+    lock.unlock();
+    woken->cv.notify_one();
 }
 
 void BridgeChannel::LaneLoop(Lane* lane)
@@ -403,7 +409,10 @@ void BridgeChannel::LaneLoop(Lane* lane)
 void BridgeChannel::ReadLoop()
 {
     std::vector<std::uint8_t> packet(kHeaderSize + kFragmentSize);
-    std::vector<std::uint8_t> pieces; // the earlier pieces of a message in pieces
+    // The earlier pieces of messages in pieces, by the sending thread's lane (threads send
+    // at once), and their bytes together: no other side holds more than one message's worth.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> pieces;
+    std::size_t piecesBytes = 0;
     while (IsOpen()) {
         ssize_t got = -1;
         errno = EAGAIN;
@@ -435,21 +444,31 @@ void BridgeChannel::ReadLoop()
         const auto lane = Take<std::uint32_t>(at);
         const auto flags = Take<std::uint8_t>(at);
         const std::uint8_t* last = packet.data() + got;
-        if (pieces.size() + static_cast<std::size_t>(last - at) > kMaxMessageSize) {
-            Close("it sent a message too large");
-            return;
+        const auto earlier = pieces.empty() ? pieces.end() : pieces.find(lane);
+        std::vector<std::uint8_t> body;
+        if (earlier == pieces.end() && !(flags & kMoreFollows)) {
+            body.assign(at, last); // the usual case: a message in one piece
+        } else {
+            if (piecesBytes + static_cast<std::size_t>(last - at) > kMaxMessageSize) {
+                Close("it sent a message too large");
+                return;
+            }
+            std::vector<std::uint8_t>& gathered = earlier == pieces.end() ? pieces[lane] : earlier->second;
+            gathered.insert(gathered.end(), at, last);
+            piecesBytes += static_cast<std::size_t>(last - at);
+            if (flags & kMoreFollows)
+                continue;
+            piecesBytes -= gathered.size();
+            body = std::move(gathered);
+            pieces.erase(lane);
         }
-        pieces.insert(pieces.end(), at, last);
-        if (flags & kMoreFollows)
-            continue;
         if (id != 0 && InBurst(lastAnswered_))
             pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
-        Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(pieces));
+        Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(body));
         if (closeLater_) {
             Close("it fell " + std::to_string(kMaxQueued) + " calls behind");
             return;
         }
-        pieces = {};
     }
 }
 

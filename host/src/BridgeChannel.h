@@ -124,7 +124,6 @@ private:
     bool stopping_ = false;
     bool closeLater_ = false; // reader thread only, set under mutex_
 
-    std::mutex sendMutex_;
     std::thread reader_;
 };
 
