@@ -8,3 +8,11 @@ elseif(ZOR_SANITIZE STREQUAL "thread")
 elseif(NOT ZOR_SANITIZE STREQUAL "")
   message(FATAL_ERROR "Unknown ZOR_SANITIZE value '${ZOR_SANITIZE}'")
 endif()
+
+# The sanitizers' suppressions for the system libraries we cannot build instrumented: a source
+# that executables using those libraries compile in (once, however many paths bring it).
+set(ZOR_SANITIZER_SUPPRESSIONS "")
+if(NOT ZOR_SANITIZE STREQUAL "")
+  set(ZOR_SANITIZER_SUPPRESSIONS
+    "$<BUILD_INTERFACE:$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_CURRENT_LIST_DIR}/sanitizer/SanitizerSuppressions.cpp>>")
+endif()

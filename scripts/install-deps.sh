@@ -9,7 +9,7 @@ packages=(
   libexpat1-dev libutfcpp-dev
   libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
   liblo-dev liblo-tools
-  librtmidi-dev
+  librtmidi-dev jackd1
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
   make dpkg-dev file binutils

@@ -4,6 +4,8 @@
 
 #include "ChildProcess.h"
 #include "EmulatedUnit.h"
+#include "JackMidiPort.h"
+#include "JackServer.h"
 #include "UdpTestSocket.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,34 @@ private:
     std::uint16_t surfacePort_ = 0;
 };
 
+// One unit on JACK MIDI ports, as a controller's driver offers them; answers the handshake.
+class JackUnit {
+public:
+    JackUnit(const std::string& portName, std::uint8_t model) : unit(model), port_(portName) {}
+
+    void Send(const Bytes& bytes) { port_.Send(bytes); }
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            const Bytes bytes = port_.Take(20ms);
+            if (!bytes.empty())
+                unit.Feed(bytes);
+            for (const Bytes& answer : unit.outbox)
+                Send(answer);
+            unit.outbox.clear();
+        }
+        return true;
+    }
+
+    EmulatedUnit unit;
+
+private:
+    JackMidiPort port_;
+};
+
 // The 14-bit position of a fader value, as the surface sends it.
 int Wire(float value)
 {
@@ -134,7 +164,7 @@ protected:
     // Starts the application with the surface's units on UDP: each unit's (name, emulator).
     void StartApp(const std::vector<std::pair<std::string, UdpUnit*>>& units, const std::vector<std::string>& extra = {})
     {
-        std::string settings = "zor.mackie.surface=rate=0;order=";
+        std::string settings = "rate=0;order=";
         for (std::size_t i = 0; i < units.size(); ++i)
             settings += (i ? "," : "") + units[i].first;
         for (const auto& [name, unit] : units) {
@@ -143,12 +173,16 @@ protected:
             settings += ";" + name + ".transport=udp;" + name + ".local=127.0.0.1:" + std::to_string(surfacePort) +
                         ";" + name + ".remote=127.0.0.1:" + std::to_string(unit->Port());
         }
+        StartAppWithSettings(settings, extra);
+    }
+    void StartAppWithSettings(const std::string& settings, const std::vector<std::string>& extra = {})
+    {
         oscPort_ = FreeUdpPort();
         std::vector<std::string> args = {ZOR_REFAPP_EXE,         "--prefs",           (dir_ / "prefs").string(),
                                          "--plugins",            (dir_ / "plugins").string(),
                                          "--osc-port",           std::to_string(oscPort_),
                                          "--activate",           "zor.mackie.surface",
-                                         "--device-settings",    settings};
+                                         "--device-settings",    "zor.mackie.surface=" + settings};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
     }
@@ -220,6 +254,36 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     const std::string saved = ReadFile(buttons);
     EXPECT_NE(saved.find("buttonid='f1' name='F1' command='edit.undo'"), std::string::npos) << saved;
     EXPECT_NE(saved.find("buttonid='zoom' name='Zoom' command='view.zoomIn'"), std::string::npos) << saved;
+}
+
+// The same unit on a real MIDI port through RtMidi: a private JACK server stands in for the
+// machine's MIDI system, as on a machine with a controller on JACK and no ALSA sequencer.
+TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
+{
+    if (::access("/dev/snd/seq", F_OK) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer, which is looked in first";
+    JackServer server; // its name is in the environment the application inherits
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
+    JackUnit main("EmuUnit", mcu::kModelMain);
+    StartAppWithSettings("rate=0;order=main;main.port=EmuUnit");
+    EmulatedUnit& unit = main.unit;
+
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg1" && unit.lamps[mcu::kStop] == 0x7F; }))
+        << unit.lcd << "\n" << Output();
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    main.Send(EmulatedUnit::Release(mcu::kPlay));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kPlay] == 0x7F && unit.lamps[mcu::kStop] == 0; }));
+    main.Send(EmulatedUnit::Press(mcu::kFaderTouch + 2));
+    main.Send(EmulatedUnit::Fader(2, 8192));
+    main.Send(EmulatedUnit::Release(mcu::kFaderTouch + 2));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(8192 / 16383.f); })) << unit.faders[2];
+
+    const std::string output = StopApp();
+    EXPECT_NEAR(Faders(output).at(103), 0.5, 0.001) << output;
+    EXPECT_NE(output.find("Mackie surface main unit: connected on MIDI port \"EmuUnit\" on JACK"), std::string::npos)
+        << output;
 }
 
 TEST_F(MackieAppTest, ExtenderToTheLeftTakesTheFirstStrips)

@@ -29,7 +29,7 @@ TEST(RtMidiTransportTest, WithoutTheSequencerTheUnitWaitsAndSaysWhy)
     RtMidiTransport transport("Mackie", "Mackie");
     std::string reason;
     EXPECT_FALSE(transport.Open(nullptr, reason));
-    EXPECT_NE(reason.find("no ALSA sequencer"), std::string::npos) << reason;
+    EXPECT_EQ(reason.find("no ALSA sequencer, /dev/snd/seq"), 0u) << reason;
     const std::uint8_t lamp[] = {0x90, 0x5E, 0x7F};
     transport.Send(lamp, sizeof lamp); // not open: nothing, no crash
     EXPECT_EQ(transport.Describe(), "MIDI port \"Mackie\"");

@@ -2,8 +2,11 @@
 
 #include <rtmidi/RtMidi.h>
 
+#include <jack/jack.h>
+
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include <unistd.h>
 
@@ -23,6 +26,44 @@ std::string Lower(std::string text)
 // RtMidi reports problems through this instead of printing them; the device thread says
 // what matters (waiting, connected, lost) itself.
 void QuietErrors(RtMidiError::Type, const std::string&, void*) {}
+void QuietJack(const char*) {}
+
+// The MIDI systems to look in, in order: the ALSA sequencer when the machine has one, then
+// JACK when its server runs. missing says which are not among them and why.
+std::vector<RtMidi::Api> Systems(std::string& missing)
+{
+    std::vector<RtMidi::Api> compiled;
+    RtMidi::getCompiledApi(compiled);
+    const auto has = [&](RtMidi::Api api) { return std::find(compiled.begin(), compiled.end(), api) != compiled.end(); };
+    std::vector<RtMidi::Api> systems;
+    // Without the sequencer RtMidi's ALSA side cannot start and complains at every attempt.
+    if (has(RtMidi::LINUX_ALSA) && ::access(kSequencerDevice, R_OK | W_OK) == 0)
+        systems.push_back(RtMidi::LINUX_ALSA);
+    else
+        missing = std::string("no ALSA sequencer, ") + kSequencerDevice;
+    if (has(RtMidi::UNIX_JACK)) {
+        // The JACK library prints on stderr when no server runs, at every look for a port.
+        static std::once_flag quiet;
+        std::call_once(quiet, [] {
+            jack_set_error_function(QuietJack);
+            jack_set_info_function(QuietJack);
+        });
+        // RtMidi's JACK side loses memory at every look while no server runs: it is only
+        // asked when one answers.
+        if (jack_client_t* probe = jack_client_open(kClientName, JackNoStartServer, nullptr)) {
+            jack_client_close(probe);
+            systems.push_back(RtMidi::UNIX_JACK);
+        } else {
+            missing += missing.empty() ? "no JACK server" : "; no JACK server";
+        }
+    }
+    return systems;
+}
+
+const char* SystemName(RtMidi::Api api)
+{
+    return api == RtMidi::UNIX_JACK ? "JACK" : "ALSA";
+}
 
 template <typename Port>
 std::vector<std::string> PortNames(Port& port)
@@ -71,29 +112,32 @@ RtMidiTransport::~RtMidiTransport()
 
 std::string RtMidiTransport::Describe() const
 {
-    return inPort_ == outPort_ ? "MIDI port \"" + inPort_ + "\""
-                               : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)";
+    std::lock_guard lock(mutex_);
+    const std::string on = system_.empty() ? "" : " on " + system_;
+    return inPort_ == outPort_ ? "MIDI port \"" + inPort_ + "\"" + on
+                               : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)" + on;
 }
 
 std::vector<std::string> RtMidiTransport::AvailablePorts(std::string& reason)
 {
     std::vector<std::string> names;
-    if (::access(kSequencerDevice, R_OK | W_OK) != 0) {
-        reason = std::string("no ALSA sequencer, ") + kSequencerDevice;
-        return names;
+    std::string missing;
+    for (const RtMidi::Api api : Systems(missing)) {
+        try {
+            RtMidiIn in(api, kClientName);
+            in.setErrorCallback(QuietErrors, nullptr);
+            RtMidiOut out(api, kClientName);
+            out.setErrorCallback(QuietErrors, nullptr);
+            for (std::vector<std::string> some : {PortNames(in), PortNames(out)})
+                for (std::string& name : some)
+                    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+                        names.push_back(std::move(name));
+        } catch (const std::exception& error) {
+            reason = std::string("MIDI unavailable: ") + error.what();
+        }
     }
-    try {
-        RtMidiIn in(RtMidi::UNSPECIFIED, kClientName);
-        in.setErrorCallback(QuietErrors, nullptr);
-        RtMidiOut out(RtMidi::UNSPECIFIED, kClientName);
-        out.setErrorCallback(QuietErrors, nullptr);
-        for (std::vector<std::string> some : {PortNames(in), PortNames(out)})
-            for (std::string& name : some)
-                if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
-                    names.push_back(std::move(name));
-    } catch (const std::exception& error) {
-        reason = std::string("MIDI unavailable: ") + error.what();
-    }
+    if (names.empty() && reason.empty())
+        reason = missing;
     return names;
 }
 
@@ -121,35 +165,40 @@ void RtMidiTransport::OnInput(double, std::vector<unsigned char>* message, void*
 bool RtMidiTransport::Open(ReceiveHandler handler, std::string& reason)
 {
     Close();
-    // Without the sequencer RtMidi cannot start and complains on stderr at every attempt.
-    if (::access(kSequencerDevice, R_OK | W_OK) != 0) {
-        reason = std::string("no ALSA sequencer, ") + kSequencerDevice;
-        return false;
-    }
-    try {
-        auto in = std::make_unique<RtMidiIn>(RtMidi::UNSPECIFIED, kClientName);
-        in->setErrorCallback(QuietErrors, nullptr);
-        auto out = std::make_unique<RtMidiOut>(RtMidi::UNSPECIFIED, kClientName);
-        out->setErrorCallback(QuietErrors, nullptr);
-        const int inIndex = MatchPort(PortNames(*in), inPort_);
-        const int outIndex = MatchPort(PortNames(*out), outPort_);
-        if (inIndex < 0 || outIndex < 0) {
-            reason = "no MIDI port named \"" + (inIndex < 0 ? inPort_ : outPort_) + "\"";
-            return false;
+    std::string missing, failed;
+    const std::vector<RtMidi::Api> systems = Systems(missing);
+    for (const RtMidi::Api api : systems) {
+        try {
+            auto in = std::make_unique<RtMidiIn>(api, kClientName);
+            in->setErrorCallback(QuietErrors, nullptr);
+            auto out = std::make_unique<RtMidiOut>(api, kClientName);
+            out->setErrorCallback(QuietErrors, nullptr);
+            const int inIndex = MatchPort(PortNames(*in), inPort_);
+            const int outIndex = MatchPort(PortNames(*out), outPort_);
+            if (inIndex < 0 || outIndex < 0)
+                continue; // perhaps on the next system
+            handler_ = std::move(handler);
+            in->ignoreTypes(false, true, true);
+            in->setCallback(OnInput, this);
+            in->openPort(static_cast<unsigned>(inIndex), "Mackie in");
+            out->openPort(static_cast<unsigned>(outIndex), "Mackie out");
+            std::lock_guard lock(mutex_);
+            in_ = std::move(in);
+            out_ = std::move(out);
+            system_ = SystemName(api);
+            return true;
+        } catch (const std::exception& error) {
+            failed = std::string("MIDI unavailable: ") + error.what();
         }
-        handler_ = std::move(handler);
-        in->ignoreTypes(false, true, true);
-        in->setCallback(OnInput, this);
-        in->openPort(static_cast<unsigned>(inIndex), "Mackie in");
-        out->openPort(static_cast<unsigned>(outIndex), "Mackie out");
-        std::lock_guard lock(mutex_);
-        in_ = std::move(in);
-        out_ = std::move(out);
-        return true;
-    } catch (const std::exception& error) {
-        reason = std::string("MIDI unavailable: ") + error.what();
-        return false;
     }
+    if (!failed.empty())
+        reason = failed;
+    else if (systems.empty())
+        reason = missing;
+    else
+        reason = "no MIDI port named \"" + inPort_ + "\"" + (inPort_ == outPort_ ? "" : " or \"" + outPort_ + "\"") +
+                 (missing.empty() ? "" : " (" + missing + ")");
+    return false;
 }
 
 void RtMidiTransport::Close()
@@ -172,10 +221,13 @@ void RtMidiTransport::Close()
 
 bool RtMidiTransport::StillThere()
 {
+    // Asked of the open output, which has no thread of its own: no new client a second on
+    // the user's ALSA or JACK graph.
+    std::lock_guard lock(mutex_);
+    if (!out_)
+        return false;
     try {
-        RtMidiIn probe(RtMidi::UNSPECIFIED, kClientName);
-        probe.setErrorCallback(QuietErrors, nullptr);
-        return MatchPort(PortNames(probe), inPort_) >= 0;
+        return MatchPort(PortNames(*out_), outPort_) >= 0;
     } catch (const std::exception&) {
         return false;
     }

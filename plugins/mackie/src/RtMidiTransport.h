@@ -12,7 +12,8 @@ class RtMidiOut;
 
 namespace zormackie {
 
-// A unit on an ALSA sequencer or JACK MIDI port, through RtMidi. Ports are found by name:
+// A unit on an ALSA sequencer or JACK MIDI port, through RtMidi: the sequencer is looked in
+// first, then a running JACK server. Ports are found by name:
 // an exact match first, else the first port whose name contains the text (case ignored),
 // since port names carry client numbers that change between sessions. RtMidi delivers input
 // on its own thread; system exclusive is received, clock and active sensing are not.
@@ -42,7 +43,8 @@ private:
     const std::string inPort_;
     const std::string outPort_;
     ReceiveHandler handler_; // set before the input opens, read by RtMidi's thread
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
+    std::string system_; // "ALSA" or "JACK" while open
     std::unique_ptr<RtMidiIn> in_;
     std::unique_ptr<RtMidiOut> out_;
 };
