@@ -191,8 +191,9 @@ TEST_F(AppDataSafetyTest, DamagedSettingsAreKeptAsideBeforeTheyAreReplaced)
     }
     // A second damage never replaces the first kept copy.
     WriteFile(Settings(), "junk");
-    RunApp({"--activate", "zor.osc.surface", "--seconds", "0.1"});
+    const std::string out = RunApp({"--activate", "zor.osc.surface", "--seconds", "0.1"});
     EXPECT_EQ(ReadFile(Settings().string() + ".damaged-2"), "junk");
+    EXPECT_NE(out.find("kept as " + Settings().string() + ".damaged-2\n"), std::string::npos) << out;
 }
 
 TEST_F(AppDataSafetyTest, SettingsThatCannotBeReadAreNeverReplaced)

@@ -251,8 +251,8 @@ void RefApplication::ReportSettingsLoad() const
         break;
     case State::Damaged:
         Notice("settings file " + file + " is damaged or of an unknown kind (" + report.reason +
-               "): starting without stored devices; before settings are saved again it is kept as " + file +
-               ".damaged");
+               "): starting without stored devices; before settings are saved again it is kept beside "
+               "itself as a .damaged copy");
         break;
     case State::NotRegularFile:
         Notice("settings file " + file + " cannot be used (" + report.reason +
