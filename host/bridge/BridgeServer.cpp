@@ -7,7 +7,13 @@
 #include <pkbroker/PKBroker.h>
 #include <pkbroker/PKSuites.h>
 
+#include <zorui/EventQueue.h>
+#ifdef ZOR_BRIDGE_HAS_X11
+#include <zorui/x11/X11WindowSystem.h>
+#endif
+
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <unistd.h>
 
@@ -78,6 +84,30 @@ void BridgeServer::Run()
     std::unique_lock lock(mutex);
     for (;;)
         never.wait(lock);
+}
+
+bool BridgeServer::RunSettingsDialog()
+{
+    // The host's windows are in another process: the dialog opens without a parent, on the
+    // host's display (inherited), through a window system of this thread's own.
+#ifdef ZOR_BRIDGE_HAS_X11
+    zorui::X11WindowSystem screen;
+    if (screen.IsConnected())
+        return plugin_->RunSettingsDialog(nullptr);
+    const std::string why = screen.GetError();
+#else
+    const std::string why = "built without the X11 window backend";
+#endif
+    // Nowhere to show it: a modal dialog would wait for input that never comes, and the host
+    // with it (the call has no time limit). Without input it is cancelled at once instead.
+    const std::uint32_t before = zorui::EventQueue::IdleTimeouts();
+    zorui::EventQueue::SetIdleTimeout(kHeadlessDialogMs);
+    const bool changed = plugin_->RunSettingsDialog(nullptr);
+    zorui::EventQueue::SetIdleTimeout(0);
+    if (zorui::EventQueue::IdleTimeouts() != before)
+        std::fprintf(stderr, "zorsurfacebridge: %s: its settings dialog cannot be shown (%s)\n", modulePath_.c_str(),
+                     why.c_str());
+    return changed;
 }
 
 void BridgeServer::PublishHostSuites()
@@ -168,8 +198,7 @@ void BridgeServer::ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter&
         out.U8(plugin_->HasSettingsDialog() ? 1 : 0);
         return;
     case kRunSettingsDialog:
-        // The host's window is in another process: the dialog opens without a parent.
-        out.U8(plugin_->RunSettingsDialog(nullptr) ? 1 : 0);
+        out.U8(RunSettingsDialog() ? 1 : 0);
         return;
     case kSuspend:
         plugin_->Suspend();

@@ -19,10 +19,14 @@ public:
 
     BridgeChannel& Channel() { return channel_; }
 
+    // How long a settings dialog that cannot be shown waits for input before it is cancelled.
+    static constexpr std::uint32_t kHeadlessDialogMs = 50;
+
 private:
     void Serve(std::uint32_t op, WireReader& in, WireWriter& out);
     void ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter& out);
     void PublishHostSuites();
+    bool RunSettingsDialog();
 
     std::string modulePath_;
     BridgeChannel channel_;

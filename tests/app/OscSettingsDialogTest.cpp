@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 
 namespace zorosc {
 namespace {
@@ -151,6 +153,30 @@ TEST(OscPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
     EXPECT_NE(text.find("allow=127.0.0.2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("button2.command=edit.undo\n"), std::string::npos) << text;
     EXPECT_EQ(driver.PendingScripts(), 0u);
+    plugin->Unload();
+}
+
+// In a process of its own with no display to show it on, the dialog is cancelled at once: a
+// modal run there would wait for input that never comes, and the application with it.
+TEST(OscPluginSettingsDialogTest, InItsOwnProcessWithoutADisplayItIsCancelledNotWaitedFor)
+{
+    hosttest::BindRecordingBroker();
+    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+    ASSERT_NE(plugins, nullptr);
+    ::unsetenv("DISPLAY"); // the bridge process inherits it
+    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
+        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(std::filesystem::path(plugins) / "osc.mcsrf")));
+    plugin->SetRunsInOwnProcess(true);
+    ASSERT_TRUE(plugin->Load(1)) << plugin->GetLoadError();
+    ASSERT_TRUE(plugin->HasSettingsDialog());
+    plugin->SetSettings(hosttest::U("port=3819\n"));
+    auto run = std::async(std::launch::async, [&] { return plugin->RunSettingsDialog(nullptr); });
+    if (run.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the dialog call still waits";
+        ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGKILL); // ends the call
+    }
+    EXPECT_FALSE(run.get());
+    EXPECT_NE(zorcore::UTF16to8(plugin->GetSettings()).find("port=3819\n"), std::string::npos);
     plugin->Unload();
 }
 

@@ -293,6 +293,66 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFad
               std::string::npos);
 }
 
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+// A device in a process of its own: its settings dialog comes from the bridge process, on the
+// same display, as a window of its own (no parent across processes); what is typed there is
+// the device's setting.
+TEST_F(AppWindowTest, ADeviceInItsOwnProcessShowsItsSettingsDialogOnTheScreen)
+{
+    app = StartApp({"--window", "--isolate", "zor.osc.surface", "--seconds", "120"});
+    ASSERT_GT(app, 0);
+    const Quillo::FloatRect edit = NodeRect("ControlSurfaceListEditor", "EditButton");
+    const Quillo::FloatRect list = NodeRect("ControlSurfaceListEditor", "DeviceList");
+    const Quillo::FloatRect settingsButton = NodeRect("ControlSurfaceConfig", "Settings");
+    const Quillo::FloatRect configOK = NodeRect("ControlSurfaceConfig", "OkButton");
+    RefPtr<zorosc::OscSettingsDialog> oscLayout(new zorosc::OscSettingsDialog(zorosc::OscSettings(), nullptr));
+    const Quillo::FloatRect port = oscLayout->UI_FindNodeByID("Port")->UI_GetWindowRect();
+    const Quillo::FloatRect oscOK = oscLayout->UI_FindNodeByID("OK")->UI_GetWindowRect();
+    const std::string editor = "Control Surfaces";
+    const std::string config = "Configure Control Surface";
+    const std::string osc = "OSC Control Surface Settings";
+    const float rowY = list.top + zorui::UI_MultiColumnTree::kHeaderHeight + zorui::UI_MultiColumnTree::kRowHeight / 2;
+
+    ASSERT_EQ(Xdotool(Then(In("zorrefapp", 680 - 75, 23), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(editor, list.left + 60, rowY), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(editor, edit), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(config, settingsButton), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(osc, port.left + 20, port.top + port.height / 2), {"click", "1"})), 0);
+    EXPECT_EQ(Output({"xprop", "-id", std::to_string(FindWindow(osc)), "WM_TRANSIENT_FOR"}).find("window id"),
+              std::string::npos)
+        << "a window of its own";
+    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    oscPort = FreeUdpPort();
+    ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
+    ASSERT_EQ(Xdotool(Then(Center(osc, oscOK), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(config, configOK), {"click", "1"})), 0);
+
+    // The surface, still in its own process, listens on the new port, where a client moves
+    // a fader.
+    const std::string listening = "listening on 127.0.0.1:" + std::to_string(oscPort);
+    bool moved = false;
+    for (int attempt = 0; attempt < 400 && !moved; ++attempt) {
+        moved = ReadText(dir / "app.txt").find(listening) != std::string::npos;
+        if (!moved)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    OscSend({"/strip/fader", "if", "2", "0.3"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(app, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app = -1;
+    const std::string out = ReadText(dir / "app.txt");
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(moved) << out;
+    EXPECT_NE(out.find("channel 102 \"Dialog 2\" fader 0.300"), std::string::npos) << out;
+    const std::string text =
+        PluginSettingsText(ReadText(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml"));
+    EXPECT_NE(text.find("port=" + std::to_string(oscPort) + "\n"), std::string::npos) << text;
+}
+#endif
+
 TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
 {
     const pid_t run = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
