@@ -297,7 +297,9 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
         lock.unlock();
         const bool signalled = SpinUntil([&] { return waiter.signalled.load(std::memory_order_acquire); }, SpinDeadline());
         lock.lock();
-        if (signalled || waiter.done || !waiter.nested.empty())
+        // Everything that ends the wait (an answer, a call in its course, the close) is
+        // marked under this lock, also between the spin and here.
+        if (signalled || waiter.signalled.load(std::memory_order_relaxed))
             continue;
         if (timeoutMs == 0) {
             waiter.cv.wait(lock);
