@@ -2,7 +2,7 @@
 
 #include "MackieHostInterface.h"
 
-#include <mirvasdk/kit/HostServices.h>
+#include <mirvasdk/kit/HostCalls.h>
 
 namespace zormackie {
 
@@ -11,15 +11,9 @@ namespace zormackie {
 // only read by the other threads afterwards.
 class MackieHostBridge : public MackieHostInterface {
 public:
-    struct Refs {
-        const mirvasdk::kit::HostServices* services = nullptr;
-        MIRVASDK_ControlSurfaceHostTransport* transport = nullptr;
-        MIRVASDK_ControlSurfaceHostMixer* mixer = nullptr;
-        MIRVASDK_ControlSurfaceHostCommand* command = nullptr;
-        MIRVASDK_ControlSurfaceHostMarker* marker = nullptr;
-    };
+    using Refs = mirvasdk::kit::HostCalls::Refs;
 
-    void SetRefs(const Refs& refs) { refs_ = refs; }
+    void SetRefs(const Refs& refs) { host_.SetRefs(refs); }
 
     void Transport(MackieTransportAction action) override;
     void Jog(float frames) override;
@@ -54,10 +48,7 @@ public:
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;
 
 private:
-    const MIRVASDK_ControlSurfaceHostMixerSuite1* Mixer() const;
-    const MIRVASDK_ControlSurfaceHostTransportSuite1* TransportSuite() const;
-
-    Refs refs_;
+    mirvasdk::kit::HostCalls host_;
 };
 
 } // namespace zormackie

@@ -2,9 +2,7 @@
 
 #include "OscHostInterface.h"
 
-#include <mirvasdk/kit/HostServices.h>
-
-#include <atomic>
+#include <mirvasdk/kit/HostCalls.h>
 
 namespace zorosc {
 
@@ -13,16 +11,10 @@ namespace zorosc {
 // device thread afterwards.
 class OscHostBridge : public OscHostInterface {
 public:
-    struct Refs {
-        const mirvasdk::kit::HostServices* services = nullptr;
-        MIRVASDK_ControlSurfaceHostTransport* transport = nullptr;
-        MIRVASDK_ControlSurfaceHostMixer* mixer = nullptr;
-        MIRVASDK_ControlSurfaceHostCommand* command = nullptr;
-        MIRVASDK_ControlSurfaceHostMarker* marker = nullptr;
-    };
+    using Refs = mirvasdk::kit::HostCalls::Refs;
 
     // Call only while the device thread is stopped.
-    void SetRefs(const Refs& refs) { refs_ = refs; }
+    void SetRefs(const Refs& refs) { host_.SetRefs(refs); }
 
     void Transport(OscTransportAction action) override;
     void Jog(float delta) override;
@@ -44,9 +36,7 @@ public:
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;
 
 private:
-    const MIRVASDK_ControlSurfaceHostMixerSuite1* Mixer() const;
-
-    Refs refs_;
+    mirvasdk::kit::HostCalls host_;
 };
 
 } // namespace zorosc
