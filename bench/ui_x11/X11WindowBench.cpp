@@ -4,7 +4,7 @@
 // the headless run).
 #include "../../tests/ui_x11/XvfbServer.h"
 
-#include "RegistryScratch.h"
+#include "../RegistryScratch.h"
 #include "RefHost.h"
 #include "RefMainWindow.h"
 
