@@ -1,6 +1,12 @@
 #pragma once
 
-// What the tests that run zorrefapp as a child share: reading its output and bounded waits.
+// What the tests that run zorrefapp as a child share: reading its output, bounded waits and
+// a free loopback port to give it.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,6 +39,22 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
+}
+
+// A UDP port free on 127.0.0.1 a moment ago (the system's choice); 0 when none was given.
+inline int FreeUdpPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0;
+    ::close(fd);
+    return bound ? ntohs(a.sin_port) : 0;
 }
 
 } // namespace zorapptest

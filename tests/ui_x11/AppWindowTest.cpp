@@ -4,6 +4,7 @@
 // screen. The settings file and a later start show what the session did.
 #include "X11TestSupport.h"
 
+#include "../app/AppTestSupport.h"
 #include "../ui_assign/AssignTestSupport.h"
 
 #include <zorui/UI_ArchivedDialog.h>
@@ -38,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zorcore::RefPtr;
+using zorapptest::FreeUdpPort;
 
 std::string ReadText(const fs::path& path)
 {
@@ -60,19 +62,6 @@ std::string PluginSettingsText(const std::string& file)
     if (!zorcore::DecodeBinaryDataFromUTF8String(file.substr(start + 9, end - start - 9), bytes))
         return {};
     return std::string(bytes.begin(), bytes.end());
-}
-
-int FreeUdpPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // Where a node of a layout lies in its window, read from the library's own layout.
