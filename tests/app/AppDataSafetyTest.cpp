@@ -221,11 +221,11 @@ TEST_F(AppDataSafetyTest, SettingsThatCannotBeReadAreNeverReplaced)
     ASSERT_EQ(::lstat(Settings().c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-    // A folder in its place stays a folder with what it holds.
+    // A folder in its place stays a folder with what it holds (and is no first start).
     fs::remove(Settings());
     fs::create_directory(Settings());
     WriteFile(Settings() / "inside", "mine");
-    out = RunApp({"--seconds", "0.1"}, 3);
+    out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"}, 3);
     EXPECT_NE(out.find("cannot be used (it is a folder"), std::string::npos) << out;
     EXPECT_EQ(ReadFile(Settings() / "inside"), "mine");
 }

@@ -435,9 +435,6 @@ bool RefApplication::Shutdown()
 int RefApplication::Run()
 {
     ResolveFolders();
-    const zorcore::File settingsFile(zorcore::Dir::PrefDir().Child(u"ControlSurface"), u"ControlSurfaceSettings.xml");
-    const bool firstRun = !settingsFile.Exists();
-
     InstallSignalHandlers();
     host_ = zorcore::RefPtr<RefHost>(new RefHost());
     host_->SetNoticeHandler([this](const std::string& text) { Notice(text); });
@@ -454,7 +451,7 @@ int RefApplication::Run()
     registry.LoadSettings();
     ReportSettingsLoad();
 
-    if (firstRun) {
+    if (registry.GetSettingsLoadReport().state == zorcontrolsurfacehost::SettingsLoadReport::State::NoFile) {
         // Nothing is known yet: look at every module once and start with the OSC surface on.
         if (options_.oscPort)
             firstRunOscSettings_ =
