@@ -22,14 +22,6 @@ namespace {
 using zorui::TestDriver;
 
 // Clears the field with its clear button, then types the new text.
-void Replace(TestDriver& d, const std::string& id, const std::string& text)
-{
-    const Quillo::FloatRect r = d.Find(id).UI_GetWindowRect();
-    d.ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
-    if (!text.empty())
-        d.TypeText(id, zorcore::UTF8to16(text));
-}
-
 std::string MessageOf(TestDriver& d)
 {
     return zorcore::UTF16to8(static_cast<zorui::UI_StaticText&>(d.Find("Message")).GetText());
@@ -61,10 +53,10 @@ TEST_F(OscSettingsDialogTest, GoodValuesAreTakenOnOK)
 {
     const int response = Run([&](TestDriver& d) {
         EXPECT_EQ(d.Window()->GetTitle(), u"OSC Control Surface Settings");
-        Replace(d, "Port", "9000");
-        Replace(d, "ListenAddress", "::");
-        Replace(d, "AllowList", "127.0.0.0/8, ::1");
-        Replace(d, "FeedbackPort", "9001");
+        d.ReplaceText("Port", u"9000");
+        d.ReplaceText("ListenAddress", u"::");
+        d.ReplaceText("AllowList", u"127.0.0.0/8, ::1");
+        d.ReplaceText("FeedbackPort", u"9001");
         d.PressOK();
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
@@ -97,7 +89,7 @@ TEST_F(OscSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
     for (const BadCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         const int response = Run([&](TestDriver& d) {
-            Replace(d, c.field, c.text);
+            d.ReplaceText(c.field, zorcore::UTF8to16(c.text));
             d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
             EXPECT_EQ(MessageOf(d), c.message);
@@ -111,10 +103,10 @@ TEST_F(OscSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
 TEST_F(OscSettingsDialogTest, AFixedValueAfterAMessageIsTaken)
 {
     const int response = Run([&](TestDriver& d) {
-        Replace(d, "Port", "abc");
+        d.ReplaceText("Port", u"abc");
         d.PressOK();
         EXPECT_FALSE(MessageOf(d).empty());
-        Replace(d, "Port", "4000");
+        d.ReplaceText("Port", u"4000");
         d.PressOK();
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
@@ -138,13 +130,13 @@ TEST(OscPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
     driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
     EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
     driver.OnNextModal([](TestDriver& d) {
-        Replace(d, "Port", "4321");
+        d.ReplaceText("Port", u"4321");
         d.PressCancel();
     });
     EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
     driver.OnNextModal([](TestDriver& d) {
-        Replace(d, "Port", "4321");
-        Replace(d, "AllowList", "127.0.0.2");
+        d.ReplaceText("Port", u"4321");
+        d.ReplaceText("AllowList", u"127.0.0.2");
         d.PressOK();
     });
     EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
@@ -186,9 +178,9 @@ TEST_F(OscSettingsDialogTest, RendersTheDialog)
     const char* env = std::getenv("ZOR_PICTURE_DIR");
     const std::filesystem::path folder = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
     Run([&](TestDriver& d) {
-        Replace(d, "AllowList", "127.0.0.0/8, ::1");
-        Replace(d, "ListenAddress", "127.0.0.2");
-        Replace(d, "FeedbackPort", "3819");
+        d.ReplaceText("AllowList", u"127.0.0.0/8, ::1");
+        d.ReplaceText("ListenAddress", u"127.0.0.2");
+        d.ReplaceText("FeedbackPort", u"3819");
         d.PressOK();
         EXPECT_TRUE(d.RenderToPNG((folder / "OscSurfaceSettings.png").string()));
         d.PressCancel();

@@ -22,14 +22,6 @@ namespace {
 using zorui::TestDriver;
 
 // Clears the field with its clear button, then types the new text.
-void Replace(TestDriver& d, const std::string& id, const std::string& text)
-{
-    const Quillo::FloatRect r = d.Find(id).UI_GetWindowRect();
-    d.ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
-    if (!text.empty())
-        d.TypeText(id, zorcore::UTF8to16(text));
-}
-
 std::string TextOf(TestDriver& d, const std::string& id)
 {
     return zorcore::UTF16to8(static_cast<zorui::UI_StaticText&>(d.Find(id)).GetText());
@@ -68,13 +60,13 @@ TEST_F(MackieSettingsDialogTest, GoodValuesAreTakenOnOK)
     const int response = Run([&](TestDriver& d) {
         EXPECT_EQ(d.Window()->GetTitle(), u"Mackie Control Surface Settings");
         EXPECT_EQ(TextOf(d, "Ports"), "X-Touch, Midi Through Port-0");
-        Replace(d, "Order", "ext1, main");
-        Replace(d, "main.in", "X-Touch Mini");
-        Replace(d, "main.out", ""); // empty: the in port both ways
+        d.ReplaceText("Order", u"ext1, main");
+        d.ReplaceText("main.in", u"X-Touch Mini");
+        d.ReplaceText("main.out", u""); // empty: the in port both ways
         d.ChoosePopupItem("ext1.transport", 1);
-        Replace(d, "ext1.in", "127.0.0.1:9100");
-        Replace(d, "ext1.out", "127.0.0.2:9101");
-        Replace(d, "Rate", "0");
+        d.ReplaceText("ext1.in", u"127.0.0.1:9100");
+        d.ReplaceText("ext1.out", u"127.0.0.2:9101");
+        d.ReplaceText("Rate", u"0");
         d.PressOK();
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
@@ -119,7 +111,7 @@ TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
     for (const BadCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
         const int response = Run([&](TestDriver& d) {
-            Replace(d, c.field, c.text);
+            d.ReplaceText(c.field, zorcore::UTF8to16(c.text));
             d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
             EXPECT_EQ(TextOf(d, "Message"), c.message);
@@ -136,7 +128,7 @@ TEST_F(MackieSettingsDialogTest, UnitsNotInUseAreNotChecked)
 {
     const int response = Run([&](TestDriver& d) {
         d.ChoosePopupItem("ext2.transport", 1);
-        Replace(d, "ext2.in", "not yet");
+        d.ReplaceText("ext2.in", u"not yet");
         d.PressOK();
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
@@ -146,11 +138,11 @@ TEST_F(MackieSettingsDialogTest, UnitsNotInUseAreNotChecked)
 TEST_F(MackieSettingsDialogTest, SwitchingTheTransportKeepsWhatWasTypedForEach)
 {
     const int response = Run([&](TestDriver& d) {
-        Replace(d, "main.in", "Port A");
+        d.ReplaceText("main.in", u"Port A");
         d.ChoosePopupItem("main.transport", 1);
         EXPECT_EQ(ValueOf(d, "main.in"), "");
-        Replace(d, "main.in", "127.0.0.1:9200");
-        Replace(d, "main.out", "127.0.0.1:9201");
+        d.ReplaceText("main.in", u"127.0.0.1:9200");
+        d.ReplaceText("main.out", u"127.0.0.1:9201");
         d.ChoosePopupItem("main.transport", 0);
         EXPECT_EQ(ValueOf(d, "main.in"), "Port A");
         d.ChoosePopupItem("main.transport", 1);
@@ -188,13 +180,13 @@ TEST(MackiePluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
     driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
     EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
     driver.OnNextModal([](TestDriver& d) {
-        Replace(d, "Order", "main, ext1");
+        d.ReplaceText("Order", u"main, ext1");
         d.PressCancel();
     });
     EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
     driver.OnNextModal([](TestDriver& d) {
-        Replace(d, "Order", "main, ext1");
-        Replace(d, "ext1.in", "X-Touch Ext");
+        d.ReplaceText("Order", u"main, ext1");
+        d.ReplaceText("ext1.in", u"X-Touch Ext");
         d.PressOK();
     });
     EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
@@ -215,9 +207,9 @@ TEST_F(MackieSettingsDialogTest, RendersTheDialog)
     settings = MackieSettings::Parse("order=main,ext1\nmain.port=X-Touch\next1.port=X-Touch-Ext\n");
     Run([&](TestDriver& d) {
         d.ChoosePopupItem("ext2.transport", 1);
-        Replace(d, "Order", "main, ext1, ext2");
-        Replace(d, "ext2.in", "127.0.0.1:9100");
-        Replace(d, "ext2.out", "127.0.0.1:9100");
+        d.ReplaceText("Order", u"main, ext1, ext2");
+        d.ReplaceText("ext2.in", u"127.0.0.1:9100");
+        d.ReplaceText("ext2.out", u"127.0.0.1:9100");
         d.PressOK();
         EXPECT_TRUE(d.RenderToPNG((folder / "MackieSurfaceSettings.png").string()));
         d.PressCancel();

@@ -149,6 +149,14 @@ void TestDriver::TypeText(const std::string& id, const zorcore::UString& text)
     TypeKeys(text);
 }
 
+void TestDriver::ReplaceText(const std::string& id, const zorcore::UString& text)
+{
+    const Quillo::FloatRect r = Find(id).UI_GetWindowRect();
+    ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
+    if (!text.empty())
+        TypeText(id, text);
+}
+
 void TestDriver::PressKey(KeyboardCode code, ModifierFlags modifiers)
 {
     const char16_t c = code == kKeyboardCode_Space ? u' ' : 0;

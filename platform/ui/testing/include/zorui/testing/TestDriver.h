@@ -70,6 +70,8 @@ public:
     void Click(const std::string& id, ModifierFlags modifiers = kModifier_None);
     // Clicks the field, then types each character.
     void TypeText(const std::string& id, const zorcore::UString& text);
+    // Empties the search box through its clear mark, as a user would, then types text (if any).
+    void ReplaceText(const std::string& id, const zorcore::UString& text);
     // Types into whatever has the focus.
     void TypeKeys(const zorcore::UString& text);
     // A key press and release, to whatever has the focus.
