@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,10 +36,6 @@ protected:
         pluginDir_ = dir_ / "plugins";
         fs::create_directories(pluginDir_);
         fs::copy_file(fs::path(plugins) / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
-        oscPort_ = FreeUdpPort();
-        do
-            dumpPort_ = FreeUdpPort();
-        while (dumpPort_ == oscPort_);
     }
     void TearDown() override
     {
@@ -94,9 +86,15 @@ protected:
 
     void StartAppWithListener(const std::vector<std::string>& extra)
     {
-        ASSERT_TRUE(dump_.Start({"oscdump", "-L", std::to_string(dumpPort_)}, (dir_ / "dump.txt").string()));
+        // Both children bind port 0 and the test learns what they got (the surface on
+        // --osc-port auto says it), so no port picked here can be taken in the meantime.
+        ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
+        ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
         const bool connected = WaitFor([&] {
+            // The last port it said: a surface moved into its own process listens anew.
+            if ((oscPort_ = SaidOscPort(AppOutput())) == 0)
+                return false;
             OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
@@ -144,7 +142,7 @@ protected:
 TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAndOscGoOn)
 {
     ASSERT_NO_FATAL_FAILURE(AddFixture("crash_in_hook"));
-    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.crash_in_hook", "--isolate",
+    StartAppWithListener({"--osc-port", "auto", "--activate", "fixture.crash_in_hook", "--isolate",
                           "fixture.crash_in_hook", "--seconds", "120"});
     // Its update hook crashes its process on the 20th tick, every time it is started.
     ASSERT_TRUE(WaitFor([&] {
@@ -182,7 +180,7 @@ TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
         SCOPED_TRACE(c.fixture);
         const std::string id = std::string("fixture.") + c.fixture;
         ASSERT_NO_FATAL_FAILURE(AddFixture(c.fixture));
-        StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--activate", id, "--isolate", id, "--seconds",
+        StartAppWithListener({"--osc-port", "auto", "--activate", id, "--isolate", id, "--seconds",
                               "120"});
         if (c.stops) {
             ASSERT_TRUE(WaitFor([&] {
@@ -205,7 +203,7 @@ TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
 TEST_F(AppBridgeTest, AHungDisconnectDelaysTheAppOnlyByTheCallLimit)
 {
     ASSERT_NO_FATAL_FAILURE(AddFixture("hang_in_disconnect"));
-    RunApp({"--osc-port", std::to_string(oscPort_), "--activate", "fixture.hang_in_disconnect", "--isolate",
+    RunApp({"--osc-port", "auto", "--activate", "fixture.hang_in_disconnect", "--isolate",
             "fixture.hang_in_disconnect", "--seconds", "0.3"});
     // Deactivating disconnects it at once: the call times out and its process is ended.
     RunApp({"--deactivate", "fixture.hang_in_disconnect", "--seconds", "0.3"});
@@ -216,7 +214,7 @@ TEST_F(AppBridgeTest, AHungDisconnectDelaysTheAppOnlyByTheCallLimit)
 
 TEST_F(AppBridgeTest, TheOscSurfaceInItsOwnProcessWorksAsInProcess)
 {
-    StartAppWithListener({"--osc-port", std::to_string(oscPort_), "--isolate", "zor.osc.surface", "--seconds", "120"});
+    StartAppWithListener({"--osc-port", "auto", "--isolate", "zor.osc.surface", "--seconds", "120"});
     ASSERT_NO_FATAL_FAILURE(ExpectOscRoundTrip());
     OscSend({"/strip/mute", "ii", "3", "1"});
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/mute if 3 1.000000") != std::string::npos; })) << Dump();

@@ -30,32 +30,6 @@ using namespace std::chrono_literals;
 constexpr auto kWait = kAppWait;
 
 
-// The UDP port a child bound (to port 0, so that the system chose it and nobody else can
-// hold it): read from /proc, its socket's inode in /proc/net/udp. 0 while it has none.
-int BoundUdpPort(pid_t pid)
-{
-    std::set<std::string> inodes;
-    std::error_code error;
-    for (fs::directory_iterator it(fs::path("/proc") / std::to_string(pid) / "fd", error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string target = fs::read_symlink(it->path(), error).string();
-        if (!error && target.rfind("socket:[", 0) == 0)
-            inodes.insert(target.substr(8, target.size() - 9));
-    }
-    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
-        std::ifstream in(table);
-        std::string line;
-        std::getline(in, line); // the header
-        while (std::getline(in, line)) {
-            std::istringstream fields(line);
-            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
-            if (f.size() > 9 && inodes.count(f[9]))
-                return std::stoi(f[1].substr(f[1].find(':') + 1), nullptr, 16);
-        }
-    }
-    return 0;
-}
-
 void SendRaw(int port, const void* data, std::size_t size)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -137,13 +111,8 @@ protected:
     void StartApp(const std::vector<std::string>& extra, const std::string& address = "127.0.0.1")
     {
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
-        const std::string said = "OSC surface: listening on " + address + ":";
-        ASSERT_TRUE(WaitFor([&] {
-            const std::string out = ReadFile(dir_ / "app.txt");
-            const std::size_t at = out.rfind(said);
-            oscPort_ = at == std::string::npos ? 0 : std::atoi(out.c_str() + at + said.size());
-            return oscPort_ != 0;
-        })) << ReadFile(dir_ / "app.txt");
+        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"), address)) != 0; }))
+            << ReadFile(dir_ / "app.txt");
     }
 
     // Starts the application and an oscdump listener, and points the surface's feedback at

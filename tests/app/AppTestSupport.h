@@ -1,7 +1,7 @@
 #pragma once
 
-// What the tests that run zorrefapp as a child share: reading its output, bounded waits and
-// a free loopback port to give it.
+// What the tests that run zorrefapp as a child share: reading its output, bounded waits, the
+// ports its children bound, and a free loopback port where a child cannot bind port 0 itself.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,12 +9,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace zorapptest {
 
@@ -39,6 +43,42 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return condition();
+}
+
+// The UDP port a child bound (to port 0, so that the system chose it and nobody else can
+// hold it): read from /proc, its socket's inode in /proc/net/udp. 0 while it has none.
+inline int BoundUdpPort(pid_t pid)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> inodes;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path("/proc") / std::to_string(pid) / "fd", error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string target = fs::read_symlink(it->path(), error).string();
+        if (!error && target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    for (const char* table : {"/proc/net/udp", "/proc/net/udp6"}) {
+        std::ifstream in(table);
+        std::string line;
+        std::getline(in, line); // the header
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::vector<std::string> f{std::istream_iterator<std::string>(fields), {}};
+            if (f.size() > 9 && inodes.count(f[9]))
+                return std::stoi(f[1].substr(f[1].find(':') + 1), nullptr, 16);
+        }
+    }
+    return 0;
+}
+
+// The port of the last "OSC surface: listening on ADDRESS:PORT" line in a child's output
+// (the surface on port=auto says which port it got); 0 while there is none.
+inline int SaidOscPort(const std::string& output, const std::string& address = "127.0.0.1")
+{
+    const std::string said = "OSC surface: listening on " + address + ":";
+    const std::size_t at = output.rfind(said);
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + said.size());
 }
 
 // A UDP port free on 127.0.0.1 a moment ago (the system's choice); 0 when none was given.
