@@ -9,7 +9,7 @@ packages=(
   libexpat1-dev libutfcpp-dev
   libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
   liblo-dev liblo-tools
-  librtmidi-dev jackd1
+  librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
   make dpkg-dev file binutils
@@ -17,12 +17,16 @@ packages=(
   xvfb xauth xdotool x11-apps x11-utils imagemagick
 )
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
+
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done
+# The JACK tests need a jackd: either one will do, so an installed jackd2 is never swapped out.
+installed jackd1 || installed jackd2 || missing+=(jackd1)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"
@@ -30,4 +34,4 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends --no-remove "${missing[@]}" >/dev/null
