@@ -86,5 +86,13 @@ TEST(MackieSettingsTest, BadEntriesKeepTheirDefaults)
     }
 }
 
+// A value ending in the escape character ends at its line: the next entry stays its own.
+TEST(MackieSettingsTest, AnEscapeAtALineEndDoesNotSwallowTheNextLine)
+{
+    const MackieSettings s = MackieSettings::Parse("main.port=foo\\\nrate=0\n");
+    EXPECT_EQ(s.bytesPerSecond, 0u);
+    EXPECT_EQ(s.UnitFor("main").inPort.find('\n'), std::string::npos);
+}
+
 } // namespace
 } // namespace zormackietest

@@ -82,6 +82,10 @@ TEST(UdpMidiTransportTest, RefusesAddressesBeyondLoopback)
     EXPECT_FALSE(wide.Open(nullptr, reason));
     UdpMidiTransport noPort(Loopback(9000), Loopback(0));
     EXPECT_FALSE(noPort.Open(nullptr, reason));
+    // Its own feedback would come back as key presses.
+    UdpMidiTransport itself(Loopback(9000), Loopback(9000));
+    EXPECT_FALSE(itself.Open(nullptr, reason));
+    EXPECT_NE(reason.find("read its own feedback"), std::string::npos) << reason;
 }
 
 } // namespace

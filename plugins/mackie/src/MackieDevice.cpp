@@ -46,6 +46,7 @@ std::unique_ptr<MidiTransport> MackieDevice::DefaultTransport(const MackieSettin
 void MackieDevice::Start()
 {
     Stop();
+    std::lock_guard tick(tickMutex_);
     const MackieSettings settings = core_.GetSettings();
     for (const std::string& name : settings.order) {
         transports_.push_back(factory_(settings.UnitFor(name)));
@@ -70,6 +71,7 @@ void MackieDevice::Stop()
         wake_.notify_all();
         thread_.join();
     }
+    std::lock_guard tick(tickMutex_);
     for (std::size_t i = 0; i < transports_.size(); ++i) {
         if (transports_[i])
             transports_[i]->Close();
@@ -81,6 +83,7 @@ void MackieDevice::Stop()
 
 void MackieDevice::Tick()
 {
+    std::lock_guard tick(tickMutex_);
     if (running_)
         core_.Tick(NowMs());
 }

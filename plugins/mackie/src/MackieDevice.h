@@ -54,6 +54,9 @@ private:
     // are safe to send on from any thread.
     std::vector<std::unique_ptr<MidiTransport>> transports_;
     std::vector<std::string> names_;
+    // Held by a tick (the host's worker thread) and while the transports are built or
+    // dropped (the main thread), so a tick never sends on a transport being closed.
+    std::mutex tickMutex_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -56,7 +56,9 @@ std::vector<std::string_view> Entries(std::string_view text)
     std::vector<std::string_view> entries;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i + 1 < text.size() && text[i] == '\\') {
+        // An escaped character, never a line break: a value ending in the escape character
+        // does not swallow the next line.
+        if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
             ++i;
             continue;
         }

@@ -174,7 +174,9 @@ void MackieSurfaceCore::SendLocked(std::size_t index, const std::vector<std::uin
     if (bytes.empty() || index >= units_.size() || !units_[index]->connected)
         return;
     UnitState& unit = *units_[index];
-    unit.tokens -= static_cast<double>(bytes.size());
+    // Only a limited rate has a budget: an unlimited run must not leave a debt for a later limit.
+    if (settings_.bytesPerSecond > 0)
+        unit.tokens -= static_cast<double>(bytes.size());
     unit.bytesSent += bytes.size();
     sink_.Send(index, bytes.data(), bytes.size());
 }
@@ -208,6 +210,16 @@ void MackieSurfaceCore::UnitDisconnected(std::size_t index)
     if (index >= units_.size())
         return;
     units_[index]->connected = units_[index]->online = false;
+    // A touch it never released (unplugged mid-touch) must not hold the motors back.
+    for (std::size_t i = 0; i < kStripsPerUnit; ++i) {
+        const std::size_t strip = index * kStripsPerUnit + i;
+        if (strip < kMaxStrips) {
+            touched_[strip] = false;
+            haveMoved_[strip] = false;
+        }
+    }
+    if (index == MainUnitLocked())
+        touched_[kMaxStrips] = haveMoved_[kMaxStrips] = false;
 }
 
 void MackieSurfaceCore::HandleInput(std::size_t unit, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs)
@@ -328,6 +340,8 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
 
     if (note >= mcu::kFaderTouch && note < mcu::kFaderTouch + mcu::kStrips) {
         std::lock_guard lock(mutex_);
+        if (index >= units_.size()) // the units changed meanwhile
+            return;
         touched_[strip] = pressed;
         // On release the motor goes to the host's value, whatever the fader says.
         if (!pressed) {
@@ -338,6 +352,8 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
     }
     if (note == mcu::kMasterTouch && index == main) {
         std::lock_guard lock(mutex_);
+        if (index >= units_.size())
+            return;
         touched_[kMaxStrips] = pressed;
         if (!pressed) {
             units_[index]->faders[mcu::kMasterFader] = -1;

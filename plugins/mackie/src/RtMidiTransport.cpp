@@ -177,7 +177,7 @@ bool RtMidiTransport::Open(ReceiveHandler handler, std::string& reason)
             const int outIndex = MatchPort(PortNames(*out), outPort_);
             if (inIndex < 0 || outIndex < 0)
                 continue; // perhaps on the next system
-            handler_ = std::move(handler);
+            handler_ = handler; // a copy: a failing system leaves it for the next
             in->ignoreTypes(false, true, true);
             in->setCallback(OnInput, this);
             in->openPort(static_cast<unsigned>(inIndex), "Mackie in");

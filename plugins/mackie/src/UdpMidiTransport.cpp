@@ -53,6 +53,10 @@ bool UdpMidiTransport::Open(ReceiveHandler handler, std::string& reason)
         reason = "needs a local and a remote loopback address with a port";
         return false;
     }
+    if (local_ == remote_) {
+        reason = "its local and remote addresses are the same: the surface would read its own feedback";
+        return false;
+    }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         reason = std::strerror(errno);
