@@ -355,6 +355,10 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     Incoming request{id, op, std::move(body)};
     if (parent != 0) {
         if (const auto found = waiting_.find(parent); found != waiting_.end()) {
+            if (found->second->nested.size() >= kMaxQueued) {
+                closeLater_ = "it fell " + std::to_string(kMaxQueued) + " calls behind"; // Close takes this lock
+                return;
+            }
             found->second->nested.push_back(std::move(request));
             found->second->signalled.store(true, std::memory_order_release);
             found->second->cv.notify_all();
@@ -363,8 +367,15 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     }
     if (stopping_)
         return;
-    std::unique_ptr<Lane>& slot = lanes_[(flags & kOpLane) ? kOpLaneBase | op : lane & kLaneMask];
+    const std::uint32_t key = (flags & kOpLane) ? kOpLaneBase | op : lane & kLaneMask;
+    if ((flags & kOpLane) && !lanes_.count(key) && opLanes_ >= kMaxOpLanes) {
+        closeLater_ = "it asked for more than " + std::to_string(kMaxOpLanes) + " threads of their own";
+        return;
+    }
+    std::unique_ptr<Lane>& slot = lanes_[key];
     if (!slot) {
+        if (flags & kOpLane)
+            ++opLanes_;
         slot = std::make_unique<Lane>();
         Lane* created = slot.get();
         created->thread = std::thread([this, created] { LaneLoop(created); });
@@ -374,7 +385,7 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
         }))
         return; // the one still waiting does the same
     if (slot->queue.size() >= kMaxQueued) {
-        closeLater_ = true; // Close takes this lock
+        closeLater_ = "it fell " + std::to_string(kMaxQueued) + " calls behind"; // Close takes this lock
         return;
     }
     slot->queue.push_back(std::move(request));
@@ -467,8 +478,8 @@ void BridgeChannel::ReadLoop()
         if (id != 0 && InBurst(lastAnswered_))
             pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
         Dispatch(type, static_cast<std::uint8_t>(flags & ~kMoreFollows), op, id, parent, lane, std::move(body));
-        if (closeLater_) {
-            Close("it fell " + std::to_string(kMaxQueued) + " calls behind");
+        if (!closeLater_.empty()) {
+            Close(closeLater_);
             return;
         }
     }

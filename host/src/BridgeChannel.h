@@ -68,6 +68,9 @@ public:
     // Calls queued for one thread past this close the channel: the other side fell so far
     // behind that it is as good as stuck.
     static constexpr std::size_t kMaxQueued = 10000;
+    // Posts that ask for a thread of their own operation: the channel's users have one or two
+    // such operations; a peer naming more would make a thread each.
+    static constexpr std::size_t kMaxOpLanes = 8;
     // A full socket (the other side not reading) is waited for this long before the channel
     // closes, so that no send can hang its caller.
     static constexpr int kSendWaitMs = 1000;
@@ -122,7 +125,8 @@ private:
     std::map<std::uint64_t, Waiter*> waiting_;
     std::map<std::uint32_t, std::unique_ptr<Lane>> lanes_;
     bool stopping_ = false;
-    bool closeLater_ = false; // reader thread only, set under mutex_
+    std::size_t opLanes_ = 0; // under mutex_
+    std::string closeLater_; // why the reader closes after this message; reader thread only, set under mutex_
 
     std::thread reader_;
 };

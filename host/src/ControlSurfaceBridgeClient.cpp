@@ -202,8 +202,15 @@ std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(co
     std::string fdArg = "3";
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--fd"), fdArg.data(),
                                const_cast<char*>(modulePath.c_str()), nullptr};
+    // A group of its own: Ctrl-C or a closed terminal reaches the host, which saves and then
+    // ends its devices in order, not the devices first (their settings would be lost).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(childEnd);
     if (spawned != 0) {

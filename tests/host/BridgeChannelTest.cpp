@@ -150,6 +150,7 @@ struct HostilePacket {
     bool morePieces;      // every packet says more follows
     bool lanePerPacket;   // each packet from another sending thread
     const char* reason;
+    bool threadPerOp = false; // each a post of another operation asking for a thread of its own
 };
 
 class HostilePeerTest : public ::testing::TestWithParam<HostilePacket> {};
@@ -171,6 +172,11 @@ TEST_P(HostilePeerTest, ClosesTheChannelWithAReason)
                 const std::uint32_t lane = c.lanePerPacket ? static_cast<std::uint32_t>(i + 1) : 1;
                 std::memcpy(&packet[21], &lane, sizeof lane);
                 packet[25] = c.morePieces ? 1 : 0;
+                if (c.threadPerOp) {
+                    const std::uint32_t op = static_cast<std::uint32_t>(i + 100);
+                    std::memcpy(&packet[1], &op, sizeof op);
+                    packet[25] = 4;
+                }
             }
             if (::send(fds[1], packet.data(), packet.size(), MSG_NOSIGNAL) < 0)
                 break; // closed: done
@@ -192,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostilePacket{"ShorterThanAHeader", 1, 7, false, false, "it sent a malformed message"},
                       HostilePacket{"OneEndlessMessage", kTooMany, kPiece, true, false, "it sent a message too large"},
                       HostilePacket{"UnfinishedMessagesOnManyLanes", kTooMany, kPiece, true, true,
-                                    "it sent a message too large"}),
+                                    "it sent a message too large"},
+                      HostilePacket{"AThreadForEveryOperation", 3000, 26, false, false,
+                                    "it asked for more than 8 threads of their own", true}),
     [](const ::testing::TestParamInfo<HostilePacket>& info) { return std::string(info.param.name); });
 
 } // namespace

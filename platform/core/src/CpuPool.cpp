@@ -11,8 +11,10 @@ namespace {
 
 std::size_t PoolSize() noexcept
 {
+    // At least two: one of the pool's threads waits for timers, and work posted meanwhile
+    // must still find a thread on a one-CPU machine.
     const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 2 : n;
+    return n < 2 ? 2 : n;
 }
 
 CpuPool* g_pool = nullptr;
