@@ -377,6 +377,9 @@ TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
     EXPECT_NE(out.find("| surfaces 1 | not connected: fixture.good (truncated module"), std::string::npos) << out;
     out = RunApp({"--list-devices"});
     EXPECT_NE(out.find("fixture.good\tFixture good\tactive\tfailed: truncated module"), std::string::npos) << out;
+    // Settings for it cannot be applied, and the run says so.
+    out = RunApp({"--device-settings", "fixture.good=x=1", "--seconds", "0.1"}, 2);
+    EXPECT_NE(out.find("device fixture.good is active but not loaded (truncated module"), std::string::npos) << out;
 }
 
 TEST_F(AppDataSafetyTest, APluginWithBillionsOfButtonsIsRefusedNotFollowed)

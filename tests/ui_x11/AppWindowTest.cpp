@@ -342,6 +342,36 @@ TEST_F(AppWindowTest, ADeviceInItsOwnProcessShowsItsSettingsDialogOnTheScreen)
 }
 #endif
 
+// An open dialog runs its own loop: a stop request still ends the application, which closes
+// the dialog and saves, instead of waiting for someone to answer it.
+TEST_F(AppWindowTest, AStopRequestWhileADialogIsOpenClosesItAndSaves)
+{
+    app = StartApp({"--window", "--seconds", "120"});
+    ASSERT_GT(app, 0);
+    const Quillo::FloatRect list = NodeRect("ControlSurfaceListEditor", "DeviceList");
+    const Quillo::FloatRect edit = NodeRect("ControlSurfaceListEditor", "EditButton");
+    const Quillo::FloatRect configOK = NodeRect("ControlSurfaceConfig", "OkButton");
+    const std::string editor = "Control Surfaces";
+    const float rowY = list.top + zorui::UI_MultiColumnTree::kHeaderHeight + zorui::UI_MultiColumnTree::kRowHeight / 2;
+    // The device list editor, then the modal configuration dialog of its first device, which
+    // is waited for on the screen.
+    ASSERT_EQ(Xdotool(Then(In("zorrefapp", 680 - 75, 23), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(In(editor, list.left + 60, rowY), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Then(Center(editor, edit), {"click", "1"})), 0);
+    ASSERT_EQ(Xdotool(Center("Configure Control Surface", configOK)), 0);
+    ::kill(app, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = status != -1;
+    if (ended)
+        app = -1;
+    const std::string out = ReadText(dir / "app.txt");
+    EXPECT_TRUE(ended) << out;
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(fs::exists(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml")) << out;
+}
+
 TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
 {
     const pid_t run = StartProgram({ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",

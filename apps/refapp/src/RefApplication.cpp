@@ -114,7 +114,8 @@ void RefApplication::OnActivePluginsChanged(const RefHost::PluginList& active)
     }
     for (const ControlSurfacePluginPtr& plugin : active) {
         for (auto it = pendingDeviceSettings_.begin(); it != pendingDeviceSettings_.end();) {
-            if (IDOf(plugin) == it->first) {
+            // Given only to a loaded device: one that failed to load would drop them unsaid.
+            if (IDOf(plugin) == it->first && plugin->IsLoaded()) {
                 plugin->SetSettings(zorcore::UTF8to16(it->second));
                 it = pendingDeviceSettings_.erase(it);
             } else {
@@ -472,7 +473,14 @@ int RefApplication::Run()
 
     int exitCode = ApplyActivationOptions() ? 0 : 2;
     for (const auto& [id, text] : pendingDeviceSettings_) {
-        std::fprintf(stderr, "zorrefapp: device %s is not active; its settings were not applied\n", id.c_str());
+        const RefHost::PluginList active = registry.GetActivePlugins();
+        const auto plugin = std::find_if(active.begin(), active.end(),
+                                         [&](const ControlSurfacePluginPtr& p) { return IDOf(p) == id; });
+        if (plugin != active.end())
+            std::fprintf(stderr, "zorrefapp: device %s is active but not loaded (%s); its settings were not applied\n",
+                         id.c_str(), (*plugin)->GetLoadError().empty() ? "stopped" : (*plugin)->GetLoadError().c_str());
+        else
+            std::fprintf(stderr, "zorrefapp: device %s is not active; its settings were not applied\n", id.c_str());
         exitCode = 2;
     }
     pendingDeviceSettings_.clear();

@@ -6,6 +6,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
+#include <zorui/OS_Dialog.h>
 #include <zorui/x11/X11WindowSystem.h>
 
 #include <quillo/Supplier.h>
@@ -110,9 +111,19 @@ int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
     window->OS_Open();
 
     zorcore::ExecutorPtr loopExecutor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    // A dialog's modal run turns the loop itself, so saving, a stop request and a lost display
+    // are looked at from this timer as well: they close the dialogs (as their close box does)
+    // instead of waiting for someone to answer them.
+    bool stop = false;
     std::function<void()> refresh;
     refresh = [&] {
         window->Refresh();
+        if (zorui::OS_Dialog* front = zorui::OS_Dialog::GetFrontModal()) {
+            if (!stop && keepRunning && !keepRunning())
+                stop = true;
+            if (stop || !screen.IsConnected())
+                front->OS_CloseRequested();
+        }
         loopExecutor->PostDelayed(refresh, kRefreshMs);
     };
     loopExecutor->PostDelayed(refresh, kRefreshMs);
@@ -121,7 +132,7 @@ int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
     const Clock::time_point end =
         Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     zorcore::EventLoop& loop = zorcore::EventLoop::Current();
-    while (!window->IsCloseRequested() && screen.IsConnected()) {
+    while (!stop && !window->IsCloseRequested() && screen.IsConnected()) {
         if (seconds > 0 && Clock::now() >= end)
             break;
         loop.RunFor(std::chrono::milliseconds(100));
@@ -131,6 +142,9 @@ int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
     loopExecutor->DiscardQueued();
     loopExecutor->Close();
     window->OS_Close();
+    if (!screen.IsConnected())
+        std::fprintf(err, "zorrefapp: --window: the display went away (%s); saving and ending\n",
+                     screen.GetError().c_str());
     return 0;
 }
 
