@@ -596,6 +596,8 @@ TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
         {"windows line ends", "port=4001\r\nlisten=127.0.0.2\r\n", 4001, 0, "127.0.0.2", "", 0},
         {"one line, ';' between entries", "port=4002;listen=127.0.0.2;allow=127.0.0.1", 4002, 0, "127.0.0.2",
          "127.0.0.1", 0},
+        {"lines keep a ';' inside a value (stored before it was escaped)", "port=4003\nbutton1.data=a;port=9\n", 4003,
+         0, "127.0.0.1", "", 0},
         {"unknown keys and lines without '='", "hello\nbutton9.command=x\n", 3819, 0, "127.0.0.1", "", 0},
         {"binary noise", std::string("\0\xff=\n=\n", 6), 3819, 0, "127.0.0.1", "", 0},
     };

@@ -29,14 +29,15 @@ std::string Escape(std::string_view value)
     return out;
 }
 
-// The end of the entry that starts the text: a line break or an unescaped ';' (so that a
-// whole settings text fits on one command line).
-std::size_t EntryEnd(std::string_view text)
+// The end of the entry that starts the text: a line break, or in a text of one line an
+// unescaped ';' (so that a whole settings text fits on one command line). A stored text has
+// one entry per line, and one saved before ';' was escaped keeps its ';' inside values.
+std::size_t EntryEnd(std::string_view text, bool semicolons)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
             ++i; // an escaped character; a line still ends at its break
-        else if (text[i] == '\n' || text[i] == ';')
+        else if (text[i] == '\n' || (semicolons && text[i] == ';'))
             return i;
     }
     return std::string_view::npos;
@@ -137,8 +138,9 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
             messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
     };
     std::string_view rest(text);
+    const bool oneLine = rest.find('\n') == std::string_view::npos;
     while (!rest.empty()) {
-        const std::size_t eol = EntryEnd(rest);
+        const std::size_t eol = EntryEnd(rest, oneLine);
         std::string_view line = rest.substr(0, eol);
         rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
         if (!line.empty() && line.back() == '\r')
