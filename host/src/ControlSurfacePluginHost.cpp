@@ -323,9 +323,12 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
     }
     SetActivePluginIDsToSettings(ids);
 
-    for (const auto& plugin : oldActive)
-        if (std::find(active_.begin(), active_.end(), plugin) == active_.end())
-            stops_.erase(plugin.get());
+    {
+        const std::unordered_set<const ControlSurfacePlugin*> nowActive = ActiveSet(active_);
+        for (const auto& plugin : oldActive)
+            if (!nowActive.count(plugin.get()))
+                stops_.erase(plugin.get());
+    }
     changeCallback_(WithoutStopped(newActive));
 
     // Against the active list as it is now: a plug-in the callback made active again stays loaded.

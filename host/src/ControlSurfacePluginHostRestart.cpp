@@ -157,7 +157,6 @@ void ControlSurfacePluginHost::ReloadPlugin(const ControlSurfacePluginPtr& plugi
     changeCallback_(WithoutStopped(active_));
     plugin->Unload();
     PrepareLoad(plugin);
-    plugin->SetRunsInOwnProcess(GetRunInOwnProcess(id));
     if (plugin->Load(hostID_)) {
         const UString settings = GetSettingsForPluginID(id);
         if (!settings.empty())
