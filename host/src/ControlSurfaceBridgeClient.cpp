@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <typeinfo>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
@@ -60,14 +61,14 @@ struct HostPolicy {
     template <typename Ref>
     static Ref Decode(std::uint64_t value, Context* context, bool& known)
     {
-        known = context->IsAllowedHostRef(value);
+        known = context->IsAllowedHostRef(typeid(Ref).hash_code(), value);
         return reinterpret_cast<Ref>(value);
     }
     template <typename Ref>
     static std::uint64_t Encode(Ref ref, Context* context)
     {
         const auto value = reinterpret_cast<std::uint64_t>(ref);
-        context->AllowHostRef(value);
+        context->AllowHostRef(typeid(Ref).hash_code(), value);
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
@@ -397,16 +398,16 @@ void* ControlSurfaceBridgeClient::Wrap(std::uint64_t value)
     return slot;
 }
 
-void ControlSurfaceBridgeClient::AllowHostRef(std::uint64_t value)
+void ControlSurfaceBridgeClient::AllowHostRef(std::size_t kind, std::uint64_t value)
 {
     std::lock_guard lock(mutex_);
-    hostRefs_.insert(value);
+    hostRefs_.emplace(kind, value);
 }
 
-bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::uint64_t value) const
+bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::size_t kind, std::uint64_t value) const
 {
     std::lock_guard lock(mutex_);
-    return hostRefs_.count(value) != 0;
+    return hostRefs_.count({kind, value}) != 0;
 }
 
 bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
@@ -508,7 +509,7 @@ void ControlSurfaceBridgeClient::Resume()
 MIRVASDK_ControlSurface* ControlSurfaceBridgeClient::Connect(MIRVASDK_ControlSurfaceHost* host)
 {
     const auto hostValue = reinterpret_cast<std::uint64_t>(host);
-    AllowHostRef(hostValue);
+    AllowHostRef(typeid(MIRVASDK_ControlSurfaceHost*).hash_code(), hostValue);
     WireWriter args;
     args.U64(hostValue);
     std::vector<std::uint8_t> reply;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,8 +71,10 @@ public:
         std::uint64_t value;
     };
     void* Wrap(std::uint64_t value);
-    void AllowHostRef(std::uint64_t value);
-    bool IsAllowedHostRef(std::uint64_t value) const;
+    // A host reference is allowed as the kind it was handed out as (typeid(Ref).hash_code()):
+    // a transport reference given where a mixer is expected is refused, not called.
+    void AllowHostRef(std::size_t kind, std::uint64_t value);
+    bool IsAllowedHostRef(std::size_t kind, std::uint64_t value) const;
     BridgeChannel& Channel() { return *channel_; }
 
     // Call time limits, milliseconds.
@@ -103,7 +106,7 @@ private:
     std::mutex reapMutex_; // apart: reaping may wait, the rest must not
     mutable std::mutex mutex_;
     std::unordered_map<std::uint64_t, void*> wrapped_;
-    std::unordered_set<std::uint64_t> hostRefs_;
+    std::set<std::pair<std::size_t, std::uint64_t>> hostRefs_;
     std::string stopReason_;
     bool intentional_ = false;
     bool reaped_ = false;
