@@ -398,7 +398,7 @@ bool RefApplication::SaveChanges(bool atExit)
     bool saved = true;
     if (buttonFile_) {
         std::string message;
-        if (!buttonFile_->SaveIfChanged(*host_, message)) {
+        if (!buttonFile_->SaveIfChanged(*host_, message, atExit)) {
             saved = false;
             if (atExit || !buttonFailureShown_)
                 Notice(message);

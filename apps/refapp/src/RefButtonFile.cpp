@@ -53,12 +53,18 @@ std::string RefButtonFile::Load(RefHost& host)
     return {};
 }
 
-bool RefButtonFile::SaveIfChanged(const RefHost& host, std::string& message)
+bool RefButtonFile::SaveIfChanged(const RefHost& host, std::string& message, bool atExit)
 {
     if (path_.empty() || state_ == State::NotUsed)
         return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    if (!atExit && start < nextLook_)
+        return true;
     ControlSurfaceUserButtons current;
-    if (!host.CurrentButtons(kept_, current))
+    const bool any = host.CurrentButtons(kept_, current);
+    nextLook_ = Clock::now() + 20 * (Clock::now() - start);
+    if (!any)
         return true;
     Bindings bound = BoundOf(current);
     if (writtenKnown_ && bound == written_)

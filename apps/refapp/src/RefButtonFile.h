@@ -4,6 +4,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 
+#include <chrono>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -22,8 +23,10 @@ public:
     std::string Load(RefHost& host);
     // Writes the bindings when they differ from what the file holds. False with a line to
     // tell the user when the file could not be written; true otherwise (also when nothing
-    // was to be written, or the file is not ours to write).
-    bool SaveIfChanged(const RefHost& host, std::string& message);
+    // was to be written, or the file is not ours to write). Between exits (atExit false) the
+    // surfaces are asked at most as often as keeps that asking under a twentieth of the time:
+    // a device with very many buttons costs three calls each.
+    bool SaveIfChanged(const RefHost& host, std::string& message, bool atExit = true);
 
 private:
     enum class State { NoFile, Loaded, NotUsed };
@@ -35,6 +38,7 @@ private:
     zorcontrolsurfacehost::ControlSurfaceUserButtons kept_;
     Bindings written_;
     bool writtenKnown_ = false;
+    std::chrono::steady_clock::time_point nextLook_{};
 };
 
 } // namespace zorrefapp
