@@ -213,10 +213,14 @@ void BridgeServer::ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter&
         out.U64(reinterpret_cast<std::uint64_t>(plugin_->Connect(reinterpret_cast<MIRVASDK_ControlSurfaceHost*>(host))));
         return;
     }
+    // A worker tick the host sent before these runs on a lane of its own: it ends first, as it
+    // does in process, so that no tick reaches a disconnected or deleted instance.
     case kDisconnect:
+        channel_.WaitForOpLanes(kTickDrainMs);
         plugin_->Disconnect();
         return;
     case kUnload:
+        channel_.WaitForOpLanes(kTickDrainMs);
         plugin_->Unload();
         return;
     case kGetPluginID:

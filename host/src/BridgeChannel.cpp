@@ -114,6 +114,7 @@ BridgeChannel::~BridgeChannel()
         stopping_ = true;
         for (auto& [key, lane] : lanes_)
             lane->cv.notify_all();
+        laneIdle_.notify_all();
     }
     const auto finish = [](std::thread& thread) {
         if (!thread.joinable())
@@ -165,6 +166,7 @@ void BridgeChannel::Close(const std::string& reason)
             waiter->signalled.store(true, std::memory_order_release);
             waiter->cv.notify_all();
         }
+        laneIdle_.notify_all();
     }
     // Wakes the reader; the other side sees the end at once.
     ::shutdown(fd_, SHUT_RDWR);
@@ -398,6 +400,20 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     woken->cv.notify_one();
 }
 
+void BridgeChannel::WaitForOpLanes(std::uint32_t timeoutMs)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock lock(mutex_);
+    laneIdle_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        if (stopping_ || !open_.load(std::memory_order_relaxed))
+            return true;
+        for (const auto& [key, lane] : lanes_)
+            if ((key & kOpLaneBase) && lane->thread.get_id() != self && (lane->busy || !lane->queue.empty()))
+                return false;
+        return true;
+    });
+}
+
 void BridgeChannel::LaneLoop(Lane* lane)
 {
     std::unique_lock lock(mutex_);
@@ -408,6 +424,7 @@ void BridgeChannel::LaneLoop(Lane* lane)
         Incoming request = std::move(lane->queue.front());
         lane->queue.pop_front();
         lane->queued.store(lane->queue.size(), std::memory_order_relaxed);
+        lane->busy = true;
         lock.unlock();
         if (IsOpen())
             Serve(request);
@@ -416,6 +433,8 @@ void BridgeChannel::LaneLoop(Lane* lane)
             (void)SpinUntil([&] { return lane->queued.load(std::memory_order_acquire) != 0 || !IsOpen(); },
                             SpinDeadline());
         lock.lock();
+        lane->busy = false;
+        laneIdle_.notify_all();
     }
 }
 

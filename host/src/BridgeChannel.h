@@ -60,6 +60,10 @@ public:
     // channel must not be destroyed.
     bool IsChannelThread() const;
     std::string CloseReason() const;
+    // Waits (at most timeoutMs) until the lanes of operations of their own have nothing queued
+    // or running: what the other side sent before a call, on its other threads, is done when
+    // the call is served (a device's worker tick before its disconnect).
+    void WaitForOpLanes(std::uint32_t timeoutMs);
 
     // Largest message body; bigger ones travel in pieces.
     static constexpr std::size_t kFragmentSize = 60 * 1024;
@@ -98,6 +102,7 @@ private:
         std::atomic<std::size_t> queued{0}; // queue.size(), for polling without the lock
         std::deque<Incoming> queue;
         std::int64_t lastAnswered = 0; // lane thread only: when it last served a call that wanted an answer
+        bool busy = false;             // serving one, under mutex_
     };
 
     void ReadLoop();
@@ -126,6 +131,7 @@ private:
     std::map<std::uint32_t, std::unique_ptr<Lane>> lanes_;
     bool stopping_ = false;
     std::size_t opLanes_ = 0; // under mutex_
+    std::condition_variable laneIdle_;
     std::string closeLater_; // why the reader closes after this message; reader thread only, set under mutex_
 
     std::thread reader_;

@@ -24,6 +24,8 @@ namespace {
 constexpr std::uint32_t kEcho = 1;   // answers the body's size and sum
 constexpr std::uint32_t kAskBack = 2; // asks the caller's side kWhoAmI, answers its answer
 constexpr std::uint32_t kWhoAmI = 3;  // answers a number for the serving thread
+constexpr std::uint32_t kSlowTick = 4; // a post on a lane of its own that takes 200 ms
+constexpr std::uint32_t kAfterTicks = 5; // waits for the own lanes, answers whether the tick ended
 
 std::uint64_t Sum(const std::vector<std::uint8_t>& bytes, std::size_t from = 0)
 {
@@ -93,9 +95,16 @@ protected:
             out.I32(answer.I32());
         } else if (op == kWhoAmI) {
             out.I32(tThreadTag);
+        } else if (op == kSlowTick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            tickEnded = true;
+        } else if (op == kAfterTicks) {
+            self.WaitForOpLanes(2000);
+            out.U8(tickEnded ? 1 : 0);
         }
     }
 
+    std::atomic<bool> tickEnded{false};
     Closed hostClosed, bridgeClosed;
     std::unique_ptr<csh::BridgeChannel> host, bridge;
 };
@@ -139,6 +148,19 @@ TEST_F(BridgeChannelTest, ACallInTheCourseOfACallIsServedOnTheWaitingThread)
         EXPECT_EQ(answer.U8(), 1);
         EXPECT_EQ(answer.I32(), tThreadTag);
     }
+}
+
+// A post on a lane of its own, sent before a call from another thread, has ended when the
+// call waits for those lanes (a worker tick before a disconnect).
+TEST_F(BridgeChannelTest, ACallCanWaitForPostsOnLanesOfTheirOwn)
+{
+    std::thread ticker([&] { EXPECT_TRUE(host->Post(kSlowTick, csh::WireWriter(), false, true, 1000)); });
+    ticker.join();
+    std::vector<std::uint8_t> reply;
+    ASSERT_TRUE(host->Call(kAfterTicks, csh::WireWriter(), reply, 3000));
+    csh::WireReader answer(reply);
+    EXPECT_EQ(answer.U8(), 1);
+    EXPECT_EQ(answer.U8(), 1) << "the slow post had ended";
 }
 
 // A raw peer: what it sends closes the channel with a reason, and the waiting caller fails
