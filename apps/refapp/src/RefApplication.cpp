@@ -182,18 +182,20 @@ void RefApplication::ListDevices() const
 {
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
     const RefHost::PluginList active = registry.GetActivePlugins();
+    const auto stateOf = [&](const ControlSurfacePluginPtr& plugin, const std::string& problem) -> std::string {
+        if (plugin->IsLoaded())
+            return plugin->RunsInOwnProcess() ? "loaded in its own process" : "loaded";
+        if (problem.empty())
+            return "not loaded";
+        return (registry.IsStopped(plugin) ? "stopped: " : "failed: ") + problem;
+    };
     for (auto it = registry.PluginBegin(); it != registry.PluginEnd(); ++it) {
         // A module that names itself with nothing is not a device anyone could pick.
         if ((*it)->GetPluginID().empty())
             continue;
         const bool isActive = std::find(active.begin(), active.end(), *it) != active.end();
-        const std::string problem = isActive ? ProblemOf(*it) : std::string();
         std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
-                     isActive ? "active" : "inactive",
-                     (*it)->IsLoaded()                  ? (*it)->RunsInOwnProcess() ? "loaded in its own process" : "loaded"
-                     : problem.empty()                  ? "not loaded"
-                     : registry.IsStopped(*it) ? ("stopped: " + problem).c_str()
-                                                        : ("failed: " + problem).c_str());
+                     isActive ? "active" : "inactive", stateOf(*it, isActive ? ProblemOf(*it) : std::string()).c_str());
     }
     // Active devices whose module is gone, and those outside the folder's list.
     for (const ControlSurfacePluginPtr& plugin : active) {
@@ -201,7 +203,7 @@ void RefApplication::ListDevices() const
             !plugin->GetPluginID().empty())
             std::fprintf(out_, "%s\t%s\tactive\t%s\n", IDOf(plugin).c_str(),
                          zorcore::UTF16to8(plugin->GetPluginDisplayString()).c_str(),
-                         plugin->IsLoaded() ? "loaded" : ("failed: " + ProblemOf(plugin)).c_str());
+                         stateOf(plugin, ProblemOf(plugin)).c_str());
     }
     for (const zorcore::UString& id : registry.GetSettingsLoadReport().missingActivePluginIDs) {
         if (!id.empty())

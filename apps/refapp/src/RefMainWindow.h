@@ -29,7 +29,6 @@ public:
     void Refresh();
     // Opens the device list editor (or leaves the open one as it is).
     void OpenDeviceListEditor();
-    zorui::OS_Window* GetEditorWindow() const { return fEditorWindow.get(); }
     bool IsCloseRequested() const { return fCloseRequested; }
 
     void OS_CloseRequested() override;

@@ -29,14 +29,12 @@ struct SessionPicture {
 // connected surfaces. Drawn from the picture it was last given.
 class RefSessionView : public zorui::UI_Node {
 public:
-    static constexpr float kStripWidth = 70.0f;
     static constexpr float kHeaderHeight = 64.0f;
 
     RefSessionView();
 
     // True when the picture differs from the one shown (the view then repaints).
     bool Show(const SessionPicture& picture);
-    const SessionPicture& GetPicture() const { return fPicture; }
 
     void UI_DrawSelf(Quillo::Context& context) override;
 

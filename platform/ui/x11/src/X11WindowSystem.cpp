@@ -315,12 +315,9 @@ struct X11WindowSystem::Impl {
         hints[4] = static_cast<std::uint32_t>(height);
         hints[5] = static_cast<std::uint32_t>(dialog ? width : std::min(width, 200));
         hints[6] = static_cast<std::uint32_t>(dialog ? height : std::min(height, 150));
-        if (!fixedSize) {
-            hints[7] = static_cast<std::uint32_t>(screenW);
-            hints[8] = static_cast<std::uint32_t>(screenH);
-        }
-        hints[7] = static_cast<std::uint32_t>(width);
-        hints[8] = static_cast<std::uint32_t>(height);
+        // The largest size: the screen for a window that may grow, else its own.
+        hints[7] = static_cast<std::uint32_t>(fixedSize ? width : screenW);
+        hints[8] = static_cast<std::uint32_t>(fixedSize ? height : screenH);
         SetProperty(id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
         owners[id] = &window;
         windows[&window] = std::move(native);
