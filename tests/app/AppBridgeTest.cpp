@@ -91,8 +91,11 @@ protected:
         ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
         ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        // Started once its main loop prints status: a surface moved into its own process at
+        // start-up listens anew, on another port, before that.
+        ASSERT_TRUE(WaitFor([&] { return AppOutput().find(" | surfaces ") != std::string::npos; })) << AppOutput();
         const bool connected = WaitFor([&] {
-            // The last port it said: a surface moved into its own process listens anew.
+            // The last port it said.
             if ((oscPort_ = SaidOscPort(AppOutput())) == 0)
                 return false;
             OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
