@@ -136,6 +136,7 @@ private:
 
     std::vector<zorcore::UString> GetActivePluginIDsFromSettings() const;
     void SetActivePluginIDsToSettings(const std::vector<zorcore::UString>& ids);
+    void ForgetAbsentActivePluginIDs(const std::vector<zorcore::UString>& activeIDs);
     zorcore::UString GetSettingsForPluginID(const zorcore::UString& id);
     void SetSettingsForPluginID(const zorcore::UString& id, const zorcore::UString& settings);
     zorcore::PropList* GetSettingsListForPlugInID(const zorcore::UString& id);
