@@ -497,6 +497,8 @@ void ControlSurfacePluginHost::LoadSettings()
         const zorcore::File file = SettingsFile();
         report_.file = file.FullPath();
         LockSettingsFolder(file);
+        // What saves killed before their rename left beside the file (none is held by a live save).
+        zorcore::SafeSave::RemoveLeftovers(file);
         ReadSettingsFile(file);
     } catch (const std::exception& error) {
         // The settings folder itself could not be made or reached.

@@ -256,6 +256,34 @@ TEST_F(AppDataSafetyTest, LinkedFilesStayLinksAndTheirTargetsAreUpdated)
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
+TEST_F(AppDataSafetyTest, WhatKilledSavesLeftIsRemovedAtTheNextStartAndNothingElse)
+{
+    MakeSettings();
+    const fs::path buttons = dir_ / "buttons.xml";
+    WriteFile(buttons, "<controlsurfacebuttonconfig/>");
+    // What a save killed between writing its temporary copy and the rename leaves behind.
+    const fs::path leftovers[] = {SettingsFolder() / ".ControlSurfaceSettings.xml.tmp-k1LLed",
+                                  dir_ / ".buttons.xml.tmp-Xy34Zw"};
+    for (const fs::path& leftover : leftovers)
+        WriteFile(leftover, "half a save");
+    // Look-alikes that are the user's: another file's, another pattern, a folder.
+    const fs::path lookAlikes[] = {dir_ / ".notes.xml.tmp-Xy34Zw", dir_ / ".buttons.xml.tmp-mine",
+                                   dir_ / "buttons.xml.tmp-Xy34Zw", SettingsFolder() / ".ControlSurfaceSettings.xml.tmp-FOLDER"};
+    for (const fs::path& lookAlike : lookAlikes)
+        WriteFile(lookAlike, "mine");
+    fs::remove(lookAlikes[3]);
+    fs::create_directory(lookAlikes[3]);
+
+    // A start that changes nothing, so no save comes to tidy up.
+    RunApp({"--button-file", buttons.string(), "--seconds", "0.1"});
+    for (const fs::path& leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    for (const fs::path& lookAlike : lookAlikes)
+        EXPECT_TRUE(fs::exists(lookAlike)) << lookAlike;
+    EXPECT_EQ(ReadFile(lookAlikes[0]), "mine");
+    EXPECT_TRUE(fs::is_directory(lookAlikes[3]));
+}
+
 TEST_F(AppDataSafetyTest, AButtonFileThatCannotBeReadIsNeverWritten)
 {
     MakeSettings();
