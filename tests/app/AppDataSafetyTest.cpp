@@ -339,9 +339,35 @@ TEST_F(AppDataSafetyTest, ASecondInstanceOnTheSamePreferencesSavesNothing)
         << ReadFile(firstOut);
     const std::string before = ReadFile(Settings());
 
-    const std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+    // A plain start runs and says it saves nothing.
+    std::string out = RunApp({"--seconds", "0.1"});
     EXPECT_NE(out.find("another program is using the preferences folder"), std::string::npos) << out;
+    EXPECT_NE(out.find("last command:"), std::string::npos) << "it ran: " << out;
     EXPECT_EQ(ReadFile(Settings()), before);
+
+    // Asked for a change it could not save, it refuses before it starts.
+    const fs::path buttons = dir_ / "buttons.xml";
+    WriteFile(buttons, "<controlsurfacebuttonconfig/>");
+    const std::vector<std::vector<std::string>> changes = {
+        {"--activate", "fixture.good"},
+        {"--deactivate", "zor.osc.surface"},
+        {"--device-settings", "zor.osc.surface=port=auto"},
+        {"--assign-button", "button1=transport.play", "--button-file", buttons.string()},
+        {"--isolate", "zor.osc.surface"},
+    };
+    for (std::vector<std::string> change : changes) {
+        SCOPED_TRACE(change[0]);
+        const std::string asked = change[0] + " " + change[1];
+        change.insert(change.end(), {"--seconds", "0.1"});
+        out = RunApp(change, 2);
+        EXPECT_NE(out.find("zorrefapp: " + asked + ": refused, nothing changed: another program is using the "
+                           "preferences folder " + Prefs().string()),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("last command:"), std::string::npos) << "it did not run: " << out;
+        EXPECT_EQ(ReadFile(Settings()), before);
+        EXPECT_EQ(ReadFile(buttons), "<controlsurfacebuttonconfig/>");
+    }
 
     int code = -1;
     ASSERT_TRUE(first.Terminate(kWait, code));
