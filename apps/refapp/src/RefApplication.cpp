@@ -501,8 +501,19 @@ int RefApplication::Run()
             }
         } else {
             // Not an error: a folder of other devices is fine; they are activated by choice.
-            std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID does)\n",
-                         zorcore::UTF16to8(pluginFolder_).c_str());
+            const std::string folder = zorcore::UTF16to8(pluginFolder_);
+            if (options_.activate.empty()) {
+                std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID "
+                                   "activates one)\n",
+                             folder.c_str());
+            } else {
+                std::string ids;
+                for (const std::string& id : options_.activate)
+                    ids += (ids.empty() ? "" : ", ") + id;
+                std::fprintf(out_, "First start: %s holds no OSC surface; activating the devices given with --activate "
+                                   "instead (%s)\n",
+                             folder.c_str(), ids.c_str());
+            }
         }
         firstRunOscSettings_.clear();
     }
