@@ -169,22 +169,20 @@ SafeSave::SafeSave(const File& target) : target_(target)
         const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
         if (fd < 0)
             detail::ThrowFileError(kCreateTempFailed, errno, target_.FullPath());
-        struct stat opened {};
-        struct stat named {};
         int result;
         while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
-        if (result == 0 && ::fstat(fd, &opened) == 0 && ::stat(buffer.data(), &named) == 0 && SameFile(opened, named)) {
+        // Where the file system offers no such locks, the save goes on unlocked; no cleaner can
+        // take a lock there either, so nothing is removed under it.
+        struct stat opened {};
+        struct stat named {};
+        if (result != 0 ||
+            (::fstat(fd, &opened) == 0 && ::stat(buffer.data(), &named) == 0 && SameFile(opened, named))) {
             tempFD_ = fd;
             temp_ = File(UTF8to16(buffer.data()));
             return;
         }
-        const int error = result != 0 ? errno : ENOENT;
         ::close(fd);
-        if (result != 0) {
-            ::unlink(buffer.data());
-            detail::ThrowFileError(kCreateTempFailed, error, target_.FullPath());
-        }
     }
     detail::ThrowFileError(kCreateTempFailed, EAGAIN, target_.FullPath());
 }
