@@ -92,10 +92,17 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127); // the parent ended before the line above
+        // Out of the way first: with standard descriptors closed it may be one of them.
+        const int extra = extraFd >= 0 ? ::fcntl(extraFd, F_DUPFD, 10) : -1;
+        if (extraFd >= 0 && extra < 0)
+            ::_exit(127);
         if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
             ::_exit(127);
-        if (extraFd >= 0 && (extraFd == 3 ? ::fcntl(3, F_SETFD, 0) : ::dup2(extraFd, 3)) < 0)
+        if (extra >= 0 && (::dup2(extra, 3) < 0 || ::close(extra) != 0))
             ::_exit(127);
+        // dup2 onto itself keeps close-on-exec.
+        for (int fd = 0; fd <= (extra >= 0 ? 3 : 2); ++fd)
+            ::fcntl(fd, F_SETFD, 0);
         ::execve(program.c_str(), argp.data(), envp.data());
         ::_exit(127);
     }
