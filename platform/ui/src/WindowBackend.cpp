@@ -24,6 +24,11 @@ WindowBackend::~WindowBackend()
         t_backend = nullptr;
 }
 
+bool WindowBackend::CheckForeignWindow(std::uint32_t, std::string&)
+{
+    return true;
+}
+
 WindowBackend* WindowBackend::Current()
 {
     return t_backend;

@@ -19,6 +19,7 @@ class OS_Window;
 // The behind-the-scenes half of a native handle.
 struct PlatformWindow {
     OS_Window* owner = nullptr;
+    std::uint32_t foreignX11 = 0; // set only on the handles of ForeignX11Window
 };
 
 // The headless window system of one thread: a queue of input events addressed to windows, fed

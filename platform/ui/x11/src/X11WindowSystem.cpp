@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -252,6 +253,36 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    // The size of an X window, from the server; false when the id names no window.
+    bool Geometry(xcb_window_t id, int& width, int& height)
+    {
+        XcbReply<xcb_get_geometry_reply_t> reply(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        PostDrain();
+        if (!reply)
+            return false;
+        width = reply->width;
+        height = reply->height;
+        return true;
+    }
+
+    // The X window a toolkit window opens over and is transient for, with its size: its open
+    // parent's, or the application's own window its parent handle names; 0 when none (also
+    // when the application's window has gone meanwhile: the panel then opens on its own).
+    xcb_window_t ParentOf(const OS_Window& window, int& width, int& height)
+    {
+        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow())) {
+            X11NativeWindow* native = Native(*parent);
+            if (!native)
+                return 0;
+            width = native->GetWidth();
+            height = native->GetHeight();
+            return native->GetID();
+        }
+        const std::uint32_t foreign = GetForeignX11Window(window.GetParentWindow());
+        return foreign && Geometry(foreign, width, height) ? foreign : 0;
+    }
+
     void SetTitle(xcb_window_t id, const zorcore::UString& title)
     {
         const std::string utf8 = zorcore::UTF16to8(title);
@@ -272,12 +303,12 @@ struct X11WindowSystem::Impl {
         // in the middle of the screen.
         int x = (screenW - width) / 2;
         int y = (screenH - height) / 3;
-        OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow());
-        X11NativeWindow* parentNative = parent ? Native(*parent) : nullptr;
+        int pw = 0, ph = 0;
+        const xcb_window_t parentID = ParentOf(window, pw, ph);
         int px = 0, py = 0;
-        if (parentNative && Origin(parentNative->GetID(), px, py)) {
-            x = px + (parentNative->GetWidth() - width) / 2;
-            y = py + (parentNative->GetHeight() - height) / 3;
+        if (parentID && Origin(parentID, px, py)) {
+            x = px + (pw - width) / 2;
+            y = py + (ph - height) / 3;
             PostDrain();
         } else if (rect.left != 0.0f || rect.top != 0.0f) {
             x = static_cast<int>(rect.left);
@@ -300,8 +331,7 @@ struct X11WindowSystem::Impl {
         const bool fixedSize = dialog && !(archived && archived->IsResizable());
         const xcb_atom_t type = dialog ? netWmTypeDialog : netWmTypeNormal;
         SetProperty(id, netWmType, XCB_ATOM_ATOM, 32, 1, &type);
-        if (parentNative) {
-            const xcb_window_t parentID = parentNative->GetID();
+        if (parentID) {
             SetProperty(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parentID);
         }
         if (dialog && dialog->IsModalRunning())
@@ -336,10 +366,14 @@ struct X11WindowSystem::Impl {
             return;
         owners.erase(it->second->GetID());
         windows.erase(it);
-        // The keyboard goes back to the window the dialog came from.
-        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow()))
+        // The keyboard goes back to the window the dialog came from (the application's own
+        // too: an error for one that has gone meanwhile is read and dropped with the events).
+        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow())) {
             if (X11NativeWindow* parentNative = Native(*parent))
                 xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, parentNative->GetID(), XCB_CURRENT_TIME);
+        } else if (const std::uint32_t foreign = GetForeignX11Window(window.GetParentWindow())) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, foreign, XCB_CURRENT_TIME);
+        }
         xcb_flush(connection);
     }
 
@@ -752,6 +786,8 @@ std::uint32_t X11WindowSystem::GetNativeWindow(const OS_Window& window) const
 
 std::uint32_t X11WindowSystem::GetNativeWindow(HWND handle) const
 {
+    if (const std::uint32_t foreign = GetForeignX11Window(handle))
+        return foreign;
     const OS_Window* window = OS_Window::FromPlatformWindow(handle);
     return window ? GetNativeWindow(*window) : 0;
 }
@@ -860,6 +896,22 @@ void X11WindowSystem::WindowInvalidated(OS_Window& window)
 {
     if (impl_->Connected())
         impl_->Invalidate(window);
+}
+
+bool X11WindowSystem::CheckForeignWindow(std::uint32_t xid, std::string& whyNot)
+{
+    if (!impl_->Connected()) {
+        whyNot = "no X server to find window " + std::to_string(xid) + " on";
+        return false;
+    }
+    int width = 0, height = 0;
+    if (!impl_->Geometry(xid, width, height)) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", xid);
+        whyNot = std::string("X11 id ") + hex + " names no window on the display";
+        return false;
+    }
+    return true;
 }
 
 bool X11WindowSystem::MenuOpened(OS_Window& window, UI_Popup& popup)

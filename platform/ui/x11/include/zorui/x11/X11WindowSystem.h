@@ -17,7 +17,8 @@ namespace zorui {
 class OS_Window;
 
 // The toolkit's windows on an X server, over xcb. Each open window becomes a top-level X
-// window (dialogs transient for their parent and modal while they run), each open popup menu
+// window (dialogs transient for their parent, the toolkit's own or the application's named by
+// ForeignX11Window, placed over it and modal while they run), each open popup menu
 // an override-redirect window placed fully on the screen. Windows paint the same Quillo
 // picture the PNG renderer makes, through Cairo's xcb surface; the keyboard is read through
 // xkbcommon. The connection is one more descriptor of the thread's event loop, so timers,
@@ -72,6 +73,7 @@ public:
     void WindowInvalidated(OS_Window& window) override;
     bool MenuOpened(OS_Window& window, UI_Popup& popup) override;
     void MenuClosed(OS_Window& window, UI_Popup& popup) override;
+    bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot) override;
 
 private:
     struct Impl;
