@@ -1,6 +1,6 @@
 // Panels over a window of another toolkit, named by its X11 id: what a window manager reads
 // (transient for, modal), where they open, and ids that name no window.
-#include "X11TestSupport.h"
+#include "ApplicationWindow.h"
 
 #include <zorui/EventQueue.h>
 #include <zorui/OS_Dialog.h>
@@ -21,83 +21,7 @@ using zorcore::RefPtr;
 namespace xtest {
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-// The application: a plain top-level window on a connection of its own.
-class ForeignParentTest : public ScreenTest {
-protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        app = xcb_connect(SharedServer()->GetDisplay().c_str(), nullptr);
-        ASSERT_FALSE(xcb_connection_has_error(app));
-        xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(app)).data;
-        root = s->root;
-        appWindow = CreateWindow(s, 120, 90, 600, 400);
-    }
-    void TearDown() override
-    {
-        if (app) {
-            xcb_destroy_window(app, appWindow);
-            xcb_disconnect(app);
-        }
-        ScreenTest::TearDown();
-    }
-
-    xcb_window_t CreateWindow(xcb_screen_t* s, int x, int y, int w, int h)
-    {
-        const xcb_window_t id = xcb_generate_id(app);
-        xcb_create_window(app, XCB_COPY_FROM_PARENT, id, s->root, static_cast<std::int16_t>(x),
-                          static_cast<std::int16_t>(y), static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, s->root_visual, 0, nullptr);
-        xcb_map_window(app, id);
-        Sync();
-        return id;
-    }
-
-    // The server has done everything the application asked.
-    void Sync()
-    {
-        Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(app, xcb_get_input_focus(app), nullptr),
-                                                 &std::free);
-    }
-
-    // An atom-valued or window-valued property of a window, as the window manager reads it.
-    std::vector<std::uint32_t> Property(xcb_window_t window, const char* name)
-    {
-        Reply<xcb_intern_atom_reply_t> atom(
-            xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-                                  nullptr),
-            &std::free);
-        Reply<xcb_get_property_reply_t> reply(
-            xcb_get_property_reply(app, xcb_get_property(app, 0, window, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 16),
-                                   nullptr),
-            &std::free);
-        std::vector<std::uint32_t> values;
-        if (reply && reply->format == 32) {
-            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-            values.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
-        }
-        return values;
-    }
-
-    void Origin(xcb_window_t window, int& x, int& y)
-    {
-        Reply<xcb_translate_coordinates_reply_t> reply(
-            xcb_translate_coordinates_reply(app, xcb_translate_coordinates(app, window, root, 0, 0), nullptr),
-            &std::free);
-        ASSERT_TRUE(reply);
-        x = reply->dst_x;
-        y = reply->dst_y;
-    }
-
-    xcb_connection_t* app = nullptr;
-    xcb_window_t root = 0;
-    xcb_window_t appWindow = 0;
-};
+using ForeignParentTest = ApplicationTest;
 
 TEST_F(ForeignParentTest, APanelIsTransientForTheApplicationsWindowCentredOverItAndModalToItWhileItRuns)
 {
@@ -134,16 +58,13 @@ TEST_F(ForeignParentTest, APanelIsTransientForTheApplicationsWindowCentredOverIt
     });
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
     EXPECT_EQ(transient, std::vector<std::uint32_t>{appWindow});
-    Reply<xcb_intern_atom_reply_t> modal(
-        xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, 19, "_NET_WM_STATE_MODAL"), nullptr), &std::free);
-    EXPECT_EQ(state, std::vector<std::uint32_t>{modal->atom});
+    EXPECT_EQ(state, std::vector<std::uint32_t>{Atom("_NET_WM_STATE_MODAL")});
     editor->OS_Close();
 }
 
 TEST_F(ForeignParentTest, AnIdThatNamesNoWindowIsRefusedWithTheReason)
 {
-    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(app)).data;
-    const xcb_window_t gone = CreateWindow(s, 0, 0, 10, 10);
+    const xcb_window_t gone = CreateWindow(0, 0, 10, 10);
     xcb_destroy_window(app, gone);
     Sync();
     const struct {
@@ -163,8 +84,7 @@ TEST_F(ForeignParentTest, AnIdThatNamesNoWindowIsRefusedWithTheReason)
 
 TEST_F(ForeignParentTest, APanelWhoseApplicationWindowHasGoneOpensOnItsOwn)
 {
-    xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(app)).data;
-    const xcb_window_t doomed = CreateWindow(s, 10, 10, 300, 300);
+    const xcb_window_t doomed = CreateWindow(10, 10, 300, 300);
     HWND parent = ForeignX11Window(doomed);
     ASSERT_TRUE(parent);
     xcb_destroy_window(app, doomed);

@@ -77,8 +77,8 @@ int OS_Dialog::RunModalLoop()
                 acted = true;
             } else if (system.DispatchNext()) {
                 acted = true;
-            } else if (loop.Poll() == 0) {
-                loop.RunOneFor(std::chrono::milliseconds(system.WaitSliceMs()));
+            } else {
+                system.WaitForInput(loop, [this] { return fEnded; });
             }
             const auto now = std::chrono::steady_clock::now();
             if (acted) {

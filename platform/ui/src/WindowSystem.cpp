@@ -3,6 +3,11 @@
 
 #include <zorui/OS_Dialog.h>
 
+#include <zorcore/Executor.h>
+
+#include <chrono>
+#include <memory>
+
 namespace zorui {
 
 WindowSystem& WindowSystem::Current()
@@ -52,6 +57,41 @@ void WindowSystem::Route(const QueuedEvent& queued)
         window->DispatchMouseEvent(*mouse);
     else
         window->DispatchKeyboardEvent(std::get<KeyboardEvent>(queued.event));
+}
+
+void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready)
+{
+    if (!fHook) {
+        if (loop.Poll() == 0)
+            loop.RunOneFor(std::chrono::milliseconds(WaitSliceMs()));
+        return;
+    }
+    if (ready() || HasPending())
+        return;
+    // The hook stays ours while it runs, even if the application replaces it meanwhile.
+    const ModalLoopHook hook = fHook;
+    if (!fIdleTimeoutMs) {
+        hook([&] { return ready() || HasPending(); });
+        return;
+    }
+    // An idle timeout must be noticed even when nothing happens: a slice's end is an event of
+    // the application's loop too.
+    auto sliceOver = std::make_shared<bool>(false);
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    executor->PostDelayed([sliceOver] { *sliceOver = true; }, WaitSliceMs());
+    hook([&] { return *sliceOver || ready() || HasPending(); });
+    executor->Close();
+    executor->DiscardQueued();
+}
+
+void SetModalLoopHook(ModalLoopHook hook)
+{
+    WindowSystem::Current().Hook() = std::move(hook);
+}
+
+bool HasModalLoopHook()
+{
+    return static_cast<bool>(WindowSystem::Current().Hook());
 }
 
 bool WindowSystem::TakeModalScript(std::function<void(OS_Dialog&)>& out)

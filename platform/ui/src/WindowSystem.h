@@ -3,6 +3,7 @@
 #include <zorui/Export.h>
 #include <zorui/KeyboardEvent.h>
 #include <zorui/MouseEvent.h>
+#include <zorui/ModalLoopHook.h>
 #include <zorui/PlatformWindow.h>
 
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <functional>
 #include <variant>
 #include <vector>
+
+namespace zorcore {
+class EventLoop;
+}
 
 namespace zorui {
 
@@ -72,6 +77,11 @@ public:
     // How long a modal run or a drag waits for work before looking at its queue again: short
     // while a driver's idle timeout must be noticed, else long (input and timers wake it).
     std::uint32_t WaitSliceMs() const { return fIdleTimeoutMs ? 5u : 200u; }
+    // What a modal run or a drag does while it has nothing to handle: turns the thread's
+    // loop for a while, or, with the application's hook installed, runs the application's
+    // loop until ready() (or, while an idle timeout is set, the next slice to look at it).
+    void WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready);
+    ModalLoopHook& Hook() { return fHook; }
 
 private:
     std::deque<QueuedEvent> fQueue;
@@ -83,6 +93,7 @@ private:
     std::uint32_t fIdleTimeoutMs = 0;
     std::uint32_t fIdleTimeouts = 0;
     std::uint32_t fDragDepth = 0;
+    ModalLoopHook fHook;
 };
 
 } // namespace zorui
