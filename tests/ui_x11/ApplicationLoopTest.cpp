@@ -124,5 +124,64 @@ TEST_F(ApplicationLoopTest, AModalRunInTheApplicationsLoopStillGivesUpAfterTheDr
     EXPECT_GT(ticks, 0);
 }
 
+TEST_F(ApplicationLoopTest, OnTheApplicationsConnectionThePanelsTakeOnlyTheEventsOfTheirWindows)
+{
+    // The application hands over its connection and forwards what it reads.
+    screen.reset();
+    screen = std::make_unique<X11WindowSystem>(app, 0);
+    ASSERT_TRUE(screen->IsConnected()) << screen->GetError();
+    EXPECT_TRUE(screen->UsesApplicationConnection());
+    int theirs = 0;
+    forward = [&](xcb_generic_event_t* e) {
+        const bool taken = screen->HandleEvent(e);
+        theirs += taken ? 1 : 0;
+        return taken;
+    };
+
+    RefPtr<OS_Window> panel(new OS_Window(u"Control Surfaces", ForeignX11Window(appWindow)));
+    panel->UI_SetLocalRect({0, 0, 200, 100});
+    RefPtr<UI_Button> button(new UI_Button(u"Add..."));
+    button->UI_SetLocalRect({20, 20, 100, 24});
+    panel->UI_AppendChild(button);
+    int clicks = 0;
+    button->NotifyWhenChanged(
+        MakeUI_Callback<void(const UI_ButtonChangedMessage*)>([&](const UI_ButtonChangedMessage*) { ++clicks; }));
+    panel->OS_Open();
+    // The panel's window was made on the application's connection: no second client.
+    const xcb_window_t id = screen->GetNativeWindow(*panel);
+    const xcb_setup_t* setup = xcb_get_setup(app);
+    EXPECT_EQ(id & ~setup->resource_id_mask, setup->resource_id_base);
+    EXPECT_EQ(Property(id, "WM_TRANSIENT_FOR"), std::vector<std::uint32_t>{appWindow});
+
+    const int exposesBefore = exposes;
+    RunApplicationLoop([&] { return screen->IsMapped(*panel) && screen->GetFrameCount() > 0 && ticks > 5; });
+    ASSERT_TRUE(screen->IsMapped(*panel));
+    EXPECT_GT(theirs, 0);
+    EXPECT_GT(exposes, exposesBefore); // the application's own events stay the application's
+
+    ASSERT_GT(StartXdotool(ClickOn(*button)), 0);
+    RunApplicationLoop([&] { return clicks == 1; });
+    EXPECT_EQ(clicks, 1);
+
+    // A modal run on the shared connection, waiting in the application's loop.
+    SetModalLoopHook([&](const std::function<bool()>& done) { RunApplicationLoop(done); });
+    RefPtr<UI_Dialog> dialog = MakeDialog();
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    bool clicked = false;
+    std::function<void()> watch = [&] {
+        if (!clicked && dialog->IsModalRunning() && screen->IsMapped(*dialog)) {
+            clicked = true;
+            StartXdotool(ClickOn(*ok));
+        }
+        executor->PostDelayed(watch, 10);
+    };
+    executor->Post(watch);
+    EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
+    executor->Close();
+    executor->DiscardQueued();
+    panel->OS_Close();
+    forward = nullptr;
+}
+
 } // namespace
 } // namespace xtest

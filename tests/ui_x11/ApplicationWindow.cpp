@@ -37,6 +37,8 @@ void ApplicationTest::SetUp()
 
 void ApplicationTest::TearDown()
 {
+    // The panels go first: they may be on the application's connection.
+    ScreenTest::TearDown();
     if (timer >= 0)
         ::close(timer);
     timer = -1;
@@ -45,7 +47,6 @@ void ApplicationTest::TearDown()
         xcb_disconnect(app);
         app = nullptr;
     }
-    ScreenTest::TearDown();
 }
 
 xcb_window_t ApplicationTest::CreateWindow(int x, int y, int w, int h)
@@ -119,7 +120,8 @@ void ApplicationTest::RunApplicationLoop(const std::function<bool()>& done, cons
                 onTick();
         }
         while (xcb_generic_event_t* e = xcb_poll_for_event(app)) {
-            if ((e->response_type & 0x7F) == XCB_EXPOSE)
+            if (!(forward && forward(e)) && (e->response_type & 0x7F) == XCB_EXPOSE &&
+                reinterpret_cast<xcb_expose_event_t*>(e)->window == appWindow)
                 ++exposes;
             std::free(e);
         }

@@ -31,6 +31,9 @@ protected:
     // exposes it reads; the toolkit's work runs when the wake descriptor says so.
     void RunApplicationLoop(const std::function<bool()>& done, const std::function<void()>& onTick = {});
 
+    // When set, the loop hands each event it reads to it first; true: not the application's.
+    std::function<bool(xcb_generic_event_t*)> forward;
+
     xcb_connection_t* app = nullptr;
     xcb_window_t root = 0;
     xcb_window_t appWindow = 0;

@@ -110,6 +110,9 @@ struct X11WindowSystem::Impl {
     };
 
     xcb_connection_t* connection = nullptr;
+    // The application's connection, handed over: its events come through HandleEvent and the
+    // connection stays the application's (never read for events, never closed here).
+    bool shared = false;
     xcb_screen_t* screen = nullptr;
     xcb_visualtype_t* visual = nullptr;
     std::string error;
@@ -128,6 +131,7 @@ struct X11WindowSystem::Impl {
     std::map<xcb_window_t, OS_Window*> owners; // top-level and menu windows to their toolkit window
     std::unique_ptr<Menu> menu;
     std::deque<xcb_generic_event_t*> pending;
+    xcb_window_t lastDestroyed = 0;
     bool paintPosted = false;
     bool drainPosted = false;
     std::uint64_t frames = 0;
@@ -364,6 +368,7 @@ struct X11WindowSystem::Impl {
         auto it = windows.find(&window);
         if (it == windows.end())
             return;
+        lastDestroyed = it->second->GetID();
         owners.erase(it->second->GetID());
         windows.erase(it);
         // The keyboard goes back to the window the dialog came from (the application's own
@@ -433,6 +438,7 @@ struct X11WindowSystem::Impl {
         if (!menu)
             return;
         xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        lastDestroyed = menu->native->GetID();
         owners.erase(menu->native->GetID());
         menu.reset();
         xcb_flush(connection);
@@ -599,6 +605,61 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    // Whether an event of the application's connection is about one of our windows (or the
+    // keyboard, which the application hears as well).
+    bool IsOurs(const xcb_generic_event_t* event, bool& alsoTheApplications) const
+    {
+        alsoTheApplications = false;
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (keyboard && type == keyboard->GetFirstEvent()) {
+            alsoTheApplications = true;
+            return true;
+        }
+        xcb_window_t window = 0;
+        switch (type) {
+        case XCB_EXPOSE:
+            window = reinterpret_cast<const xcb_expose_event_t*>(event)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        case XCB_UNMAP_NOTIFY:
+            window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            break;
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            window = reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
+            break;
+        case XCB_MOTION_NOTIFY:
+            window = reinterpret_cast<const xcb_motion_notify_event_t*>(event)->event;
+            break;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            window = reinterpret_cast<const xcb_key_press_event_t*>(event)->event;
+            break;
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            window = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
+            break;
+        case XCB_CLIENT_MESSAGE:
+            window = reinterpret_cast<const xcb_client_message_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        // A destroyed window has left owners already; its last events are still ours.
+        return OwnerOf(window) != nullptr || window == lastDestroyed;
+    }
+
     static bool IsMotion(const xcb_generic_event_t* e) { return (e->response_type & 0x7F) == XCB_MOTION_NOTIFY; }
 
     // Reads what the server sent and handles it in order. A handler may run a modal loop or
@@ -607,7 +668,7 @@ struct X11WindowSystem::Impl {
     {
         if (!connection)
             return;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(connection))
+        while (xcb_generic_event_t* e = shared ? nullptr : xcb_poll_for_event(connection))
             pending.push_back(e);
         while (!pending.empty()) {
             xcb_generic_event_t* e = pending.front();
@@ -625,7 +686,7 @@ struct X11WindowSystem::Impl {
             }
             std::free(e);
             // Events that arrived meanwhile queue behind the older ones.
-            while (xcb_generic_event_t* more = xcb_poll_for_event(connection))
+            while (xcb_generic_event_t* more = shared ? nullptr : xcb_poll_for_event(connection))
                 pending.push_back(more);
         }
         if (xcb_connection_has_error(connection) && watch) {
@@ -695,6 +756,22 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
             xcb_disconnect(connection);
         return;
     }
+    Connect(connection, screenNumber);
+}
+
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber) : impl_(std::make_unique<Impl>())
+{
+    impl_->self = std::make_shared<Impl*>(impl_.get());
+    impl_->shared = true;
+    if (!connection || xcb_connection_has_error(connection)) {
+        impl_->error = "the application's X connection is broken";
+        return;
+    }
+    Connect(connection, screenNumber);
+}
+
+void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
+{
     impl_->connection = connection;
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem && i < screenNumber; ++i)
@@ -710,7 +787,8 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
                 }
     if (!impl_->screen || !impl_->visual) {
         impl_->error = "the X display has no usable screen";
-        xcb_disconnect(connection);
+        if (!impl_->shared)
+            xcb_disconnect(connection);
         impl_->connection = nullptr;
         impl_->screen = nullptr;
         return;
@@ -730,10 +808,11 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
-    i.watch = std::make_unique<zorcore::DescriptorWatch>(xcb_get_file_descriptor(connection), [weak] {
-        if (auto alive = weak.lock())
-            (*alive)->ProcessEvents();
-    });
+    if (!i.shared)
+        i.watch = std::make_unique<zorcore::DescriptorWatch>(xcb_get_file_descriptor(connection), [weak] {
+            if (auto alive = weak.lock())
+                (*alive)->ProcessEvents();
+        });
     WindowBackend::SetCurrent(this);
     i.PostDrain();
 }
@@ -754,8 +833,31 @@ X11WindowSystem::~X11WindowSystem()
     }
     if (impl_->connection) {
         xcb_flush(impl_->connection);
-        xcb_disconnect(impl_->connection);
+        if (!impl_->shared)
+            xcb_disconnect(impl_->connection);
     }
+}
+
+bool X11WindowSystem::HandleEvent(const void* event)
+{
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    bool alsoTheApplications = false;
+    if (!e || !impl_->shared || !impl_->Connected() || !impl_->IsOurs(e, alsoTheApplications))
+        return false;
+    // Queued behind what is pending, so that a handler running a modal loop that forwards
+    // more events sees them in order.
+    auto* copy = static_cast<xcb_generic_event_t*>(std::malloc(sizeof(xcb_generic_event_t)));
+    if (!copy)
+        return false;
+    std::memcpy(copy, e, sizeof(xcb_generic_event_t));
+    impl_->pending.push_back(copy);
+    impl_->ProcessEvents();
+    return !alsoTheApplications;
+}
+
+bool X11WindowSystem::UsesApplicationConnection() const
+{
+    return impl_->shared;
 }
 
 bool X11WindowSystem::IsConnected() const

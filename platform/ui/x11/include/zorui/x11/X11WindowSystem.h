@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+typedef struct xcb_connection_t xcb_connection_t;
+
 namespace Quillo {
 class ImageSurface;
 }
@@ -30,11 +32,22 @@ public:
     // display: an X display name, or empty for $DISPLAY. IsConnected tells whether it worked;
     // a system that did not connect installs nothing, so the toolkit stays headless.
     explicit X11WindowSystem(const std::string& display = {});
+    // On the application's own X connection (Qt's, for one), so that the panels open no second
+    // one. The connection stays the application's: it must outlive this object, and since the
+    // application reads every event on it, it hands each to HandleEvent (with Qt: a
+    // QAbstractNativeEventFilter for "xcb_generic_event_t"). Its descriptor is not watched.
+    X11WindowSystem(xcb_connection_t* connection, int screenNumber);
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
     bool IsConnected() const;
+    // With the application's connection: handles an event read from it (an
+    // xcb_generic_event_t*) when it is about one of the panels' windows. True when the
+    // application should drop it (it was the panels' alone); keyboard-map events are handled
+    // and left to the application as well. False for every event on a connection of our own.
+    bool HandleEvent(const void* xcbGenericEvent);
+    bool UsesApplicationConnection() const;
     // Why the connection failed (empty when connected).
     const std::string& GetError() const;
     int GetScreenWidth() const;
@@ -76,6 +89,8 @@ public:
     bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot) override;
 
 private:
+    void Connect(xcb_connection_t* connection, int screenNumber);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
