@@ -105,7 +105,7 @@ TEST_F(ApplicationLoopTest, AModalRunWaitsInTheApplicationsLoopWhichKeepsTicking
     executor->Post(watch);
     const int exposesBefore = exposes;
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
-    EXPECT_GT(hookRuns, 0);
+    EXPECT_EQ(hookRuns, 1); // one wait in the application's loop for the whole run
     EXPECT_TRUE(clicked);
     EXPECT_GE(ticks, ticksAtOpen + 10);
     EXPECT_GE(exposes - exposesBefore, 10); // the application repainted meanwhile

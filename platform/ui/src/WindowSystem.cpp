@@ -5,6 +5,7 @@
 
 #include <zorcore/Executor.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -53,6 +54,7 @@ void WindowSystem::Route(const QueuedEvent& queued)
         return;
     }
     KeepAlive keep(window);
+    ++fRouted;
     if (const auto* mouse = std::get_if<MouseEvent>(&queued.event))
         window->DispatchMouseEvent(*mouse);
     else
@@ -66,12 +68,17 @@ void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bo
             loop.RunOneFor(std::chrono::milliseconds(WaitSliceMs()));
         return;
     }
-    if (ready() || HasPending())
+    RunHook([&] { return ready() || HasPending(); });
+}
+
+void WindowSystem::RunHook(const std::function<bool()>& ready)
+{
+    if (!fHook || ready())
         return;
     // The hook stays ours while it runs, even if the application replaces it meanwhile.
     const ModalLoopHook hook = fHook;
     if (!fIdleTimeoutMs) {
-        hook([&] { return ready() || HasPending(); });
+        hook(ready);
         return;
     }
     // An idle timeout must be noticed even when nothing happens: a slice's end is an event of
@@ -79,9 +86,21 @@ void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bo
     auto sliceOver = std::make_shared<bool>(false);
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     executor->PostDelayed([sliceOver] { *sliceOver = true; }, WaitSliceMs());
-    hook([&] { return *sliceOver || ready() || HasPending(); });
+    hook([&] { return *sliceOver || ready(); });
     executor->Close();
     executor->DiscardQueued();
+}
+
+void WindowSystem::SetHookedRun(const OS_Dialog* dialog, bool hooked)
+{
+    std::erase(fHookedRuns, dialog);
+    if (hooked)
+        fHookedRuns.push_back(dialog);
+}
+
+bool WindowSystem::IsHookedRun(const OS_Dialog* dialog) const
+{
+    return std::find(fHookedRuns.begin(), fHookedRuns.end(), dialog) != fHookedRuns.end();
 }
 
 void SetModalLoopHook(ModalLoopHook hook)

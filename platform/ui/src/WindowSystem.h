@@ -81,7 +81,16 @@ public:
     // loop for a while, or, with the application's hook installed, runs the application's
     // loop until ready() (or, while an idle timeout is set, the next slice to look at it).
     void WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready);
+    // Runs the application's hook until ready() (or, while an idle timeout is set, the next
+    // slice to look at it).
+    void RunHook(const std::function<bool()>& ready);
     ModalLoopHook& Hook() { return fHook; }
+    // Modal runs that wait in the application's hook: input to them is handled as it is
+    // delivered, not taken from the queue by the run.
+    void SetHookedRun(const OS_Dialog* dialog, bool hooked);
+    bool IsHookedRun(const OS_Dialog* dialog) const;
+    // Events handed to a window so far (for a run's idle timeout).
+    std::uint64_t RoutedEvents() const { return fRouted; }
 
 private:
     std::deque<QueuedEvent> fQueue;
@@ -94,6 +103,8 @@ private:
     std::uint32_t fIdleTimeouts = 0;
     std::uint32_t fDragDepth = 0;
     ModalLoopHook fHook;
+    std::vector<const OS_Dialog*> fHookedRuns;
+    std::uint64_t fRouted = 0;
 };
 
 } // namespace zorui

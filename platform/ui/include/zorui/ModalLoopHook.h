@@ -14,9 +14,11 @@ namespace zorui {
 using ModalLoopHook = std::function<void(const std::function<bool()>& done)>;
 
 // Installs (or, with an empty function, removes) the calling thread's hook. While one is
-// installed, a modal run (RunModal) and a drag wait for input inside it instead of turning the
-// thread's zorcore loop themselves: the application's windows keep repainting and its timers
-// keep firing while a panel is modal. The application keeps its other windows from taking
+// installed, a modal run (RunModal) waits inside it instead of turning the thread's zorcore
+// loop itself, as a rule in one call for the whole run (input then reaches the dialog as the
+// application's loop delivers it), and a drag waits inside it for each next event: the
+// application's windows keep repainting and its timers keep firing while a panel is modal.
+// Runs nest: a dialog opened from a modal one calls the hook again, inside the first call. The application keeps its other windows from taking
 // input meanwhile, as a platform modal dialog would (the panel itself is modal and transient
 // for its parent on the screen). The runs' results are the same either way. For the library's
 // work to go on meanwhile the application's loop must run it: the wake descriptor of
