@@ -18,6 +18,11 @@ cmake -S kit-plugin -B "$OUT/kit-plugin" -DCMAKE_PREFIX_PATH="$PREFIX"
 cmake --build "$OUT/kit-plugin"
 # [kit end]
 
+# [qt]
+cmake -S qt-host -B "$OUT/qt-host" -DCMAKE_PREFIX_PATH="$PREFIX"
+cmake --build "$OUT/qt-host"
+# [qt end]
+
 # [c]
 mkdir -p "$OUT/c-plugin"
 PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig" make -C c-plugin OUT="$OUT/c-plugin"

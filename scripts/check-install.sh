@@ -122,6 +122,60 @@ kill -INT "$embed"
 wait "$embed" || fail "minimal_embed did not shut down cleanly"
 grep -q "shut down" "$work/embed.txt" || fail "minimal_embed did not shut down"
 
+echo "--- the Qt example under Xvfb with a window manager: panels over its window, its loop in charge"
+# First start in a folder of its own: the OSC surface active, the example plug-ins offered by Add.
+"$prefix/bin/zorrefapp" --prefs "$work/prefs-qt" --plugins "$plugins" --osc-port auto --list-devices >"$work/qt-list.txt" 2>&1 ||
+  fail "zorrefapp could not prepare the Qt example's settings"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/xvfb-display.txt" >"$work/xvfb.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/xvfb-display.txt" ] && break; sleep 0.1; done
+display=:$(head -1 "$work/xvfb-display.txt")
+[ "$display" != ":" ] || fail "Xvfb did not start"
+DISPLAY=$display openbox >"$work/openbox.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+DISPLAY=$display "$work/out/qt-host/qt_host" --plugins "$plugins" --prefs "$work/prefs-qt" --seconds 120 >"$work/qt.txt" 2>&1 &
+qt=$!
+pids+=($qt)
+wait_for "$work/qt.txt" "qt: connected OSC Control Surface" || fail "the Qt example did not connect the OSC surface"
+qt_port=$(sed -n 's/^OSC surface: listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/qt.txt" | tail -1)
+qt_window=
+for _ in $(seq 100); do
+  qt_window=$(DISPLAY=$display xdotool search --name '^Qt Host$' 2>/dev/null | head -1) && [ -n "$qt_window" ] && break
+  sleep 0.1
+done
+[ -n "$qt_window" ] || fail "the Qt example's window did not appear"
+# Devices > Control Surfaces... (Ctrl+K): the device list editor, transient for the Qt window and over it.
+DISPLAY=$display xdotool windowactivate --sync "$qt_window" key ctrl+k
+wait_for "$work/qt.txt" "qt: editor" || fail "the Qt example did not open the device list editor"
+editor=$(sed -n 's/^qt: editor \(0x[0-9a-f]*\) opened over.*/\1/p' "$work/qt.txt")
+DISPLAY=$display xprop -id "$editor" WM_TRANSIENT_FOR >"$work/qt-transient.txt"
+grep -qi "window id # $(printf '0x%x' "$qt_window")\$" "$work/qt-transient.txt" ||
+  fail "the editor is not transient for the Qt window: $(cat "$work/qt-transient.txt")"
+eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$qt_window" | sed 's/^/Q/')"
+eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$editor" | sed 's/^/E/')"
+[ "$EX" -ge "$QX" ] && [ "$EY" -ge "$QY" ] && [ $((EX + EWIDTH)) -le $((QX + QWIDTH)) ] &&
+  [ $((EY + EHEIGHT)) -le $((QY + QHEIGHT)) ] || fail "the editor ($EX,$EY ${EWIDTH}x$EHEIGHT) is not over the Qt window ($QX,$QY ${QWIDTH}x$QHEIGHT)"
+# Add opens the configuration dialog modally (the Add button's centre in the editor's layout).
+DISPLAY=$display xdotool mousemove --window "$editor" 241 163 click 1
+wait_for "$work/qt.txt" "qt: modal run started" || fail "Add did not open its dialog"
+sleep 1 # Qt's own timer goes on ticking meanwhile
+# An OSC fader move reaches the Qt slider while the dialog is still open.
+oscsend 127.0.0.1 "$qt_port" /strip/fader if 2 0.25
+wait_for "$work/qt.txt" "qt: fader 2 = 0.250" || fail "the OSC fader move did not reach the Qt slider"
+grep -q "qt: modal run ended" "$work/qt.txt" && fail "the dialog closed before the fader moved"
+DISPLAY=$display xdotool key Escape
+wait_for "$work/qt.txt" "qt: modal run ended" || fail "Escape did not close the Add dialog"
+read -r ticks paints < <(sed -n 's/^qt: modal run ended after \([0-9]*\) timer ticks and \([0-9]*\) repaints/\1 \2/p' "$work/qt.txt")
+[ "${ticks:-0}" -ge 5 ] && [ "${paints:-0}" -ge 5 ] ||
+  fail "Qt's timer or repaints stood still under the modal dialog ($ticks ticks, $paints repaints)"
+DISPLAY=$display xdotool windowactivate --sync "$qt_window" key ctrl+q
+wait "$qt" || fail "the Qt example did not shut down cleanly"
+grep -q "qt: shut down" "$work/qt.txt" || fail "the Qt example did not shut down"
+
 echo "--- the C plug-in's user button runs a command of the reference application"
 "$prefix/bin/zorrefapp" --prefs "$work/prefs-buttons" --plugins "$plugins" --osc-port auto \
   --activate com.example.csurface --assign-button button1=transport.gotoEnd --seconds 1 >"$work/buttons.txt" 2>&1 ||

@@ -66,4 +66,32 @@ void EventLoop::Quit()
     impl_->queue->Quit();
 }
 
+int EventLoop::GetWakeDescriptor()
+{
+    return impl_->queue->GetWakeDescriptor();
+}
+
+std::optional<std::chrono::steady_clock::time_point> EventLoop::NextDeadline() const
+{
+    return impl_->queue->NextDeadline();
+}
+
+int EventLoop::NextTimeoutMs() const
+{
+    const auto deadline = impl_->queue->NextDeadline();
+    if (!deadline)
+        return -1;
+    const auto left = *deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero())
+        return 0;
+    // Rounded up: a loop woken a little early would find nothing due and go round again.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms);
+}
+
+std::size_t EventLoop::Dispatch()
+{
+    return impl_->queue->Dispatch();
+}
+
 } // namespace zorcore

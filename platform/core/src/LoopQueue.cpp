@@ -3,9 +3,29 @@
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <ctime>
+
 namespace zorcore {
 
 namespace {
+
+// An eventfd counts up by one; reading a non-blocking eventfd or timerfd empties it.
+void Poke(int fd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+}
+
+void Consume(int fd)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
+}
 
 void RunGuarded(TimedQueue::Work& work)
 {
@@ -49,12 +69,17 @@ bool LoopQueue::Add(std::uint64_t owner, Work& work, std::uint32_t delayMs)
     // The handlers hold a plain pointer: they run only inside this object's io_context.
     if (delayMs == 0) {
         boost::asio::post(*context_, [this] { Wake(0); });
+        ++immediatePending_;
+        SignalLocked();
     } else {
         const std::uint64_t id = ++lastTimerId_;
         auto timer = std::make_unique<boost::asio::steady_timer>(*context_, due);
         timer->async_wait([this, id](const boost::system::error_code&) { Wake(id); });
         timers_.emplace(id, std::move(timer));
         queue_.SetLastTimer(id);
+        deadlines_.emplace(due, id);
+        if (wakeTimer_ >= 0 && (!armed_ || due < *armed_))
+            ArmLocked();
     }
     return true;
 }
@@ -66,7 +91,10 @@ std::vector<TimedQueue::Entry> LoopQueue::TakeOwned(std::uint64_t owner)
     // Destroying a timer cancels its wait; the cancelled handler finds nothing of its own.
     for (const TimedQueue::Entry& entry : taken)
         if (entry.timerId != 0)
-            timers_.erase(entry.timerId);
+            if (auto it = timers_.find(entry.timerId); it != timers_.end()) {
+                deadlines_.erase({it->second->expiry(), entry.timerId});
+                timers_.erase(it);
+            }
     return taken;
 }
 
@@ -78,6 +106,7 @@ void LoopQueue::Release(std::vector<TimedQueue::Entry>&& entries)
         std::lock_guard lock(mutex_);
         if (!ended_ && !OnLoopThread()) {
             boost::asio::post(*context_, [doomed = std::move(entries)]() mutable { doomed.clear(); });
+            SignalLocked();
             return;
         }
     }
@@ -91,6 +120,7 @@ void LoopQueue::Quit()
         return;
     quitRequested_.store(true);
     boost::asio::post(*context_, [] {}); // wakes a loop blocked waiting
+    SignalLocked();
 }
 
 void LoopQueue::Wake(std::uint64_t timerId)
@@ -98,8 +128,13 @@ void LoopQueue::Wake(std::uint64_t timerId)
     Work work;
     {
         std::lock_guard lock(mutex_);
-        if (timerId != 0)
-            timers_.erase(timerId);
+        if (timerId == 0) {
+            if (immediatePending_ > 0)
+                --immediatePending_;
+        } else if (auto it = timers_.find(timerId); it != timers_.end()) {
+            deadlines_.erase({it->second->expiry(), timerId});
+            timers_.erase(it);
+        }
         work = queue_.TakeDue(TimedQueue::Clock::now());
     }
     if (!work)
@@ -178,6 +213,8 @@ std::uint64_t LoopQueue::Watch(int fd, std::function<void()> onReadable)
     }
     const std::uint64_t id = ++nextWatch_;
     watches_.emplace(id, state);
+    if (watchedFds_[fd]++ == 0 && wakeEpoll_ >= 0)
+        AddToWakeSet(fd);
     Arm(state);
     return id;
 }
@@ -211,9 +248,134 @@ void LoopQueue::Unwatch(std::uint64_t id)
     std::shared_ptr<DescriptorState> state = std::move(it->second);
     watches_.erase(it);
     state->active = false;
+    const int fd = state->descriptor.native_handle();
+    if (auto w = watchedFds_.find(fd); w != watchedFds_.end() && --w->second == 0) {
+        watchedFds_.erase(w);
+        if (wakeEpoll_ >= 0)
+            ::epoll_ctl(wakeEpoll_, EPOLL_CTL_DEL, fd, nullptr);
+    }
     boost::system::error_code ignored;
     state->descriptor.cancel(ignored);
     state->descriptor.release(); // the descriptor is the caller's to close
+}
+
+void LoopQueue::SignalLocked()
+{
+    if (wakeEvent_ < 0 || (dispatching_.load() > 0 && OnLoopThread()))
+        return;
+    Poke(wakeEvent_);
+}
+
+void LoopQueue::ArmLocked()
+{
+    if (wakeTimer_ < 0)
+        return;
+    armed_.reset();
+    if (!deadlines_.empty())
+        armed_ = deadlines_.begin()->first;
+    itimerspec spec{};
+    if (armed_) {
+        // steady_clock is CLOCK_MONOTONIC; a zero time would disarm, so the earliest is 1 ns.
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(armed_->time_since_epoch()).count();
+        spec.it_value.tv_sec = static_cast<std::time_t>(ns / 1000000000);
+        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0)
+            spec.it_value.tv_nsec = 1;
+    }
+    ::timerfd_settime(wakeTimer_, TFD_TIMER_ABSTIME, &spec, nullptr);
+}
+
+void LoopQueue::AddToWakeSet(int fd)
+{
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd;
+    ::epoll_ctl(wakeEpoll_, EPOLL_CTL_ADD, fd, &event);
+}
+
+int LoopQueue::GetWakeDescriptor()
+{
+    if (!Runnable())
+        return -1;
+    std::lock_guard lock(mutex_);
+    if (wakeEpoll_ >= 0)
+        return wakeEpoll_;
+    const int epoll = ::epoll_create1(EPOLL_CLOEXEC);
+    const int event = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    const int timer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (epoll < 0 || event < 0 || timer < 0) {
+        for (const int fd : {epoll, event, timer})
+            if (fd >= 0)
+                ::close(fd);
+        return -1;
+    }
+    wakeEpoll_ = epoll;
+    wakeEvent_ = event;
+    wakeTimer_ = timer;
+    AddToWakeSet(event);
+    AddToWakeSet(timer);
+    for (const auto& [fd, count] : watchedFds_)
+        AddToWakeSet(fd);
+    // What is waiting already wakes the application's loop at once.
+    if (immediatePending_ > 0 || quitRequested_.load())
+        Poke(wakeEvent_);
+    ArmLocked();
+    return wakeEpoll_;
+}
+
+std::optional<TimedQueue::Clock::time_point> LoopQueue::NextDeadline()
+{
+    std::lock_guard lock(mutex_);
+    if (ended_)
+        return std::nullopt;
+    if (immediatePending_ > 0)
+        return TimedQueue::Clock::now();
+    if (deadlines_.empty())
+        return std::nullopt;
+    return deadlines_.begin()->first;
+}
+
+std::size_t LoopQueue::Dispatch()
+{
+    if (!Runnable())
+        return 0;
+    {
+        // Consumed first: whatever is posted from here on signals again.
+        std::lock_guard lock(mutex_);
+        if (wakeEvent_ >= 0)
+            Consume(wakeEvent_);
+        if (wakeTimer_ >= 0)
+            Consume(wakeTimer_);
+    }
+    struct Depth {
+        std::atomic<int>& depth;
+        explicit Depth(std::atomic<int>& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    };
+    const std::size_t before = ran_;
+    bool drained = false;
+    {
+        Depth depth(dispatching_);
+        // Bounded, so that work which keeps posting more gives the application's loop its turn;
+        // what is left signals the descriptor again below.
+        std::size_t budget;
+        {
+            std::lock_guard lock(mutex_);
+            budget = queue_.CountDue(TimedQueue::Clock::now()) + watches_.size() + 64;
+        }
+        for (std::size_t handlers = 0; handlers < budget && context_; ++handlers)
+            if (context_->poll_one() == 0) {
+                drained = true;
+                break;
+            }
+    }
+    std::lock_guard lock(mutex_);
+    if (ended_ || wakeEvent_ < 0)
+        return ran_ - before;
+    if (!drained || immediatePending_ > 0)
+        Poke(wakeEvent_);
+    ArmLocked();
+    return ran_ - before;
 }
 
 void LoopQueue::Shutdown()
@@ -236,6 +398,13 @@ void LoopQueue::Shutdown()
         doomed = queue_.TakeAll();
         // Timers go before their io_context.
         timers_.clear();
+        deadlines_.clear();
+        immediatePending_ = 0;
+        for (int* fd : {&wakeEpoll_, &wakeEvent_, &wakeTimer_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         keepAlive_.reset();
         context = std::move(context_);
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <thread>
 #include <vector>
@@ -53,6 +54,15 @@ public:
     std::uint64_t Watch(int fd, std::function<void()> onReadable);
     void Unwatch(std::uint64_t id);
 
+    // Loop thread only: the descriptor that turns readable whenever something is ready here
+    // (made on first use); -1 when the loop cannot run.
+    int GetWakeDescriptor();
+    // Any thread: when the next piece falls due (now for immediate posts); empty when none waits.
+    std::optional<TimedQueue::Clock::time_point> NextDeadline();
+    // Loop thread only: runs what is ready without waiting, then leaves the wake descriptor
+    // readable again if anything is still ready.
+    std::size_t Dispatch();
+
     // At the end of the loop's thread: releases every queued piece and the io_context.
     void Shutdown();
 
@@ -63,6 +73,12 @@ private:
     void Wake(std::uint64_t timerId);
     void Arm(const std::shared_ptr<DescriptorState>& state);
     bool Runnable() const noexcept { return OnLoopThread() && context_ != nullptr; }
+    // Under mutex_: wakes the application's loop, unless the work will be seen anyway (posted
+    // from inside a Dispatch, which runs until nothing is ready).
+    void SignalLocked();
+    // Under mutex_: the wake descriptor's timer goes off at the next deadline.
+    void ArmLocked();
+    void AddToWakeSet(int fd);
 
     const std::thread::id thread_;
     std::mutex mutex_;
@@ -78,6 +94,18 @@ private:
     // Loop thread only; the only strong references, so a watch's handler never outlives it.
     std::map<std::uint64_t, std::shared_ptr<DescriptorState>> watches_;
     std::uint64_t nextWatch_ = 0;
+
+    // For an application's own loop: an epoll set over an eventfd (immediate posts), a timerfd
+    // (the next deadline) and the watched descriptors. Made on first use; under mutex_.
+    int wakeEpoll_ = -1;
+    int wakeEvent_ = -1;
+    int wakeTimer_ = -1;
+    std::optional<TimedQueue::Clock::time_point> armed_;
+    // Pending wake-ups, under mutex_: immediate posts not yet run, and timers by due time.
+    std::size_t immediatePending_ = 0;
+    std::set<std::pair<TimedQueue::Clock::time_point, std::uint64_t>> deadlines_;
+    std::atomic<int> dispatching_{0}; // Dispatch calls running on the loop's thread
+    std::map<int, int> watchedFds_;   // loop thread only: watches per descriptor
 };
 
 } // namespace zorcore

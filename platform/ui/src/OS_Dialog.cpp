@@ -61,10 +61,23 @@ int OS_Dialog::RunModalLoop()
     OS_Open();
     system.ModalStack().push_back(this);
     system.CountModalRun();
+    // With the application's hook the run waits in the application's loop, which hands the
+    // input on as it comes (nothing here takes it from the queue); decided once per run.
+    const bool hooked = static_cast<bool>(system.Hook());
+    if (hooked)
+        system.SetHookedRun(this, true);
 
     std::function<void(OS_Dialog&)> script;
     bool hasScript = system.TakeModalScript(script);
     auto idleSince = std::chrono::steady_clock::now();
+    std::uint64_t routed = system.RoutedEvents();
+    auto leave = [&] {
+        auto& stack = system.ModalStack();
+        stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+        system.SetHookedRun(this, false);
+        OS_Close();
+        fRunning = false;
+    };
     try {
         while (!fEnded) {
             // Only what a person does (a script, an input event) counts against the idle
@@ -77,8 +90,14 @@ int OS_Dialog::RunModalLoop()
                 acted = true;
             } else if (system.DispatchNext()) {
                 acted = true;
-            } else if (loop.Poll() == 0) {
-                loop.RunOneFor(std::chrono::milliseconds(system.WaitSliceMs()));
+            } else if (hooked) {
+                system.RunHook([this, &system] { return fEnded || system.HasPending(); });
+            } else {
+                system.WaitForInput(loop, [this] { return fEnded; });
+            }
+            if (system.RoutedEvents() != routed) {
+                routed = system.RoutedEvents();
+                acted = true;
             }
             const auto now = std::chrono::steady_clock::now();
             if (acted) {
@@ -94,16 +113,10 @@ int OS_Dialog::RunModalLoop()
             }
         }
     } catch (...) {
-        auto& stack = system.ModalStack();
-        stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
-        OS_Close();
-        fRunning = false;
+        leave();
         throw;
     }
-    auto& stack = system.ModalStack();
-    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
-    OS_Close();
-    fRunning = false;
+    leave();
     return fResponse;
 }
 

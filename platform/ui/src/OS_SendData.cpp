@@ -131,8 +131,7 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
         WindowSystem::QueuedEvent queued{nullptr, KeyboardEvent(kKeyboardEvent_KeyUp, kKeyboardCode_None)};
         if (!system.Take(queued)) {
             // Timers tick on, but only input keeps a drag from giving up.
-            if (loop.Poll() == 0)
-                loop.RunOneFor(std::chrono::milliseconds(system.WaitSliceMs()));
+            system.WaitForInput(loop, [] { return false; });
             if (system.IdleTimeout() && std::chrono::steady_clock::now() - idleSince >
                                             std::chrono::milliseconds(system.IdleTimeout())) {
                 system.CountIdleTimeout();

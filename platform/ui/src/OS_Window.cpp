@@ -8,6 +8,7 @@
 
 #include <quillo/Theme.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -18,6 +19,14 @@ std::mutex gHandlesMutex;
 std::set<const PlatformWindow*>& LiveHandles()
 {
     static auto* handles = new std::set<const PlatformWindow*>;
+    return *handles;
+}
+
+// Foreign handles by X11 id: made once per id and kept until the process ends, so a handle an
+// application holds never dangles.
+std::map<std::uint32_t, PlatformWindow*>& ForeignHandles()
+{
+    static auto* handles = new std::map<std::uint32_t, PlatformWindow*>;
     return *handles;
 }
 
@@ -65,6 +74,41 @@ OS_Window* OS_Window::FromPlatformWindow(const PlatformWindow* handle)
     if (!handle || !LiveHandles().count(handle))
         return nullptr;
     return handle->owner;
+}
+
+PlatformWindow* ForeignX11Window(std::uint32_t xid, std::string* whyNot)
+{
+    std::string reason;
+    if (xid == 0) {
+        reason = "0 is no X11 window id";
+    } else if (WindowBackend* backend = WindowBackend::Current()) {
+        if (!backend->CheckForeignWindow(xid, reason) && reason.empty())
+            reason = "X11 window " + std::to_string(xid) + " was refused by the window system";
+    }
+    if (!reason.empty()) {
+        if (whyNot)
+            *whyNot = reason;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(gHandlesMutex);
+    PlatformWindow*& handle = ForeignHandles()[xid];
+    if (!handle)
+        handle = new PlatformWindow{nullptr, xid};
+    return handle;
+}
+
+std::uint32_t GetForeignX11Window(const PlatformWindow* handle)
+{
+    if (!handle)
+        return 0;
+    std::lock_guard<std::mutex> lock(gHandlesMutex);
+    if (LiveHandles().count(handle))
+        return 0;
+    // Only a pointer handed out here is read: anything else may be garbage from a plug-in.
+    for (const auto& [xid, foreign] : ForeignHandles())
+        if (foreign == handle)
+            return xid;
+    return 0;
 }
 
 void OS_Window::OS_Open()

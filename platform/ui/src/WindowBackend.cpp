@@ -24,6 +24,11 @@ WindowBackend::~WindowBackend()
         t_backend = nullptr;
 }
 
+bool WindowBackend::CheckForeignWindow(std::uint32_t, std::string&)
+{
+    return true;
+}
+
 WindowBackend* WindowBackend::Current()
 {
     return t_backend;
@@ -49,7 +54,9 @@ void WindowBackend::Deliver(OS_Window& window, const KeyboardEvent& event)
 bool WindowBackend::IsEventLoopNested()
 {
     WindowSystem& system = WindowSystem::Current();
-    return !system.ModalStack().empty() || system.DragDepth() > 0;
+    // A run waiting in the application's loop takes nothing from the queue itself.
+    return (!system.ModalStack().empty() && !system.IsHookedRun(system.ModalStack().back())) ||
+           system.DragDepth() > 0;
 }
 
 } // namespace zorui

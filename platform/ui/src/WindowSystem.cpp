@@ -3,6 +3,12 @@
 
 #include <zorui/OS_Dialog.h>
 
+#include <zorcore/Executor.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
 namespace zorui {
 
 WindowSystem& WindowSystem::Current()
@@ -48,10 +54,63 @@ void WindowSystem::Route(const QueuedEvent& queued)
         return;
     }
     KeepAlive keep(window);
+    ++fRouted;
     if (const auto* mouse = std::get_if<MouseEvent>(&queued.event))
         window->DispatchMouseEvent(*mouse);
     else
         window->DispatchKeyboardEvent(std::get<KeyboardEvent>(queued.event));
+}
+
+void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready)
+{
+    if (!fHook) {
+        if (loop.Poll() == 0)
+            loop.RunOneFor(std::chrono::milliseconds(WaitSliceMs()));
+        return;
+    }
+    RunHook([&] { return ready() || HasPending(); });
+}
+
+void WindowSystem::RunHook(const std::function<bool()>& ready)
+{
+    if (!fHook || ready())
+        return;
+    // The hook stays ours while it runs, even if the application replaces it meanwhile.
+    const ModalLoopHook hook = fHook;
+    if (!fIdleTimeoutMs) {
+        hook(ready);
+        return;
+    }
+    // An idle timeout must be noticed even when nothing happens: a slice's end is an event of
+    // the application's loop too.
+    auto sliceOver = std::make_shared<bool>(false);
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    executor->PostDelayed([sliceOver] { *sliceOver = true; }, WaitSliceMs());
+    hook([&] { return *sliceOver || ready(); });
+    executor->Close();
+    executor->DiscardQueued();
+}
+
+void WindowSystem::SetHookedRun(const OS_Dialog* dialog, bool hooked)
+{
+    std::erase(fHookedRuns, dialog);
+    if (hooked)
+        fHookedRuns.push_back(dialog);
+}
+
+bool WindowSystem::IsHookedRun(const OS_Dialog* dialog) const
+{
+    return std::find(fHookedRuns.begin(), fHookedRuns.end(), dialog) != fHookedRuns.end();
+}
+
+void SetModalLoopHook(ModalLoopHook hook)
+{
+    WindowSystem::Current().Hook() = std::move(hook);
+}
+
+bool HasModalLoopHook()
+{
+    return static_cast<bool>(WindowSystem::Current().Hook());
 }
 
 bool WindowSystem::TakeModalScript(std::function<void(OS_Dialog&)>& out)

@@ -3,6 +3,7 @@
 #include <zorui/Export.h>
 #include <zorui/KeyboardEvent.h>
 #include <zorui/MouseEvent.h>
+#include <zorui/ModalLoopHook.h>
 #include <zorui/PlatformWindow.h>
 
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <functional>
 #include <variant>
 #include <vector>
+
+namespace zorcore {
+class EventLoop;
+}
 
 namespace zorui {
 
@@ -19,6 +24,7 @@ class OS_Window;
 // The behind-the-scenes half of a native handle.
 struct PlatformWindow {
     OS_Window* owner = nullptr;
+    std::uint32_t foreignX11 = 0; // set only on the handles of ForeignX11Window
 };
 
 // The headless window system of one thread: a queue of input events addressed to windows, fed
@@ -71,6 +77,20 @@ public:
     // How long a modal run or a drag waits for work before looking at its queue again: short
     // while a driver's idle timeout must be noticed, else long (input and timers wake it).
     std::uint32_t WaitSliceMs() const { return fIdleTimeoutMs ? 5u : 200u; }
+    // What a modal run or a drag does while it has nothing to handle: turns the thread's
+    // loop for a while, or, with the application's hook installed, runs the application's
+    // loop until ready() (or, while an idle timeout is set, the next slice to look at it).
+    void WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready);
+    // Runs the application's hook until ready() (or, while an idle timeout is set, the next
+    // slice to look at it).
+    void RunHook(const std::function<bool()>& ready);
+    ModalLoopHook& Hook() { return fHook; }
+    // Modal runs that wait in the application's hook: input to them is handled as it is
+    // delivered, not taken from the queue by the run.
+    void SetHookedRun(const OS_Dialog* dialog, bool hooked);
+    bool IsHookedRun(const OS_Dialog* dialog) const;
+    // Events handed to a window so far (for a run's idle timeout).
+    std::uint64_t RoutedEvents() const { return fRouted; }
 
 private:
     std::deque<QueuedEvent> fQueue;
@@ -82,6 +102,9 @@ private:
     std::uint32_t fIdleTimeoutMs = 0;
     std::uint32_t fIdleTimeouts = 0;
     std::uint32_t fDragDepth = 0;
+    ModalLoopHook fHook;
+    std::vector<const OS_Dialog*> fHookedRuns;
+    std::uint64_t fRouted = 0;
 };
 
 } // namespace zorui

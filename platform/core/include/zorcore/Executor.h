@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace zorcore {
 
@@ -64,6 +65,23 @@ public:
     // Poll and RunOneFor neither stop for it nor consume it, so a modal loop pumping inside
     // a run leaves the Quit to that run.
     void Quit();
+
+    // For an application whose own loop runs this thread (Qt's, GTK's, a poll() loop): the
+    // library's work then runs from that loop and nothing polls. The wake descriptor turns
+    // readable whenever something is ready here (work posted, a delayed post due, a watched
+    // descriptor readable); watch it for reading and call Dispatch each time it is. It belongs
+    // to the loop and stays valid while the thread's loop lives; -1 when the loop cannot run.
+    // Loop thread only. Run*, Poll and modal runs keep working beside it.
+    int GetWakeDescriptor();
+    // When the next piece of work falls due: now while posted work waits, empty when nothing
+    // does. The descriptor wakes at that time as well, so a loop may leave it aside; a
+    // poll()-style loop may use NextTimeoutMs as its timeout (-1 none, rounded up). Any thread.
+    std::optional<std::chrono::steady_clock::time_point> NextDeadline() const;
+    int NextTimeoutMs() const;
+    // Runs what is ready now, without waiting, and returns the pieces run. Work that keeps
+    // posting more is cut short after a while: the descriptor is then readable again, so the
+    // application's other events get their turn. Loop thread only.
+    std::size_t Dispatch();
 
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;

@@ -7,7 +7,9 @@ namespace zorui {
 
 // A window that can run modally: RunModalLoop keeps the thread's event loop turning (so timers
 // and posted work run) and feeds window-system events to the front modal window until
-// EndModal is called. Modal runs nest; only the front one receives events.
+// EndModal is called. Modal runs nest; only the front one receives events. With an
+// application's modal loop hook installed (ModalLoopHook.h) the application's loop turns
+// instead, and the thread's loop runs from it.
 class ZORUI_API OS_Dialog : public OS_Window {
 public:
     explicit OS_Dialog(const zorcore::UString& title = {}, HWND parent = nullptr);

@@ -4,6 +4,9 @@
 #include <zorui/KeyboardEvent.h>
 #include <zorui/MouseEvent.h>
 
+#include <cstdint>
+#include <string>
+
 namespace zorui {
 
 class OS_Window;
@@ -31,6 +34,9 @@ public:
     // of its own drawing.
     virtual bool MenuOpened(OS_Window& window, UI_Popup& popup) = 0;
     virtual void MenuClosed(OS_Window& window, UI_Popup& popup) = 0;
+    // Whether an X11 id names a window the backend can place panels over; false with the
+    // reason when not. The default (a backend without X) takes every id.
+    virtual bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot);
 
     // For backends: hands the user's input to a window through EventQueue, with the same
     // modal blocking and routing as the test driver's events. Handled at once unless a modal run

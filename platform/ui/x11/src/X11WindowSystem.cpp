@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -109,6 +110,9 @@ struct X11WindowSystem::Impl {
     };
 
     xcb_connection_t* connection = nullptr;
+    // The application's connection, handed over: its events come through HandleEvent and the
+    // connection stays the application's (never read for events, never closed here).
+    bool shared = false;
     xcb_screen_t* screen = nullptr;
     xcb_visualtype_t* visual = nullptr;
     std::string error;
@@ -127,6 +131,7 @@ struct X11WindowSystem::Impl {
     std::map<xcb_window_t, OS_Window*> owners; // top-level and menu windows to their toolkit window
     std::unique_ptr<Menu> menu;
     std::deque<xcb_generic_event_t*> pending;
+    xcb_window_t lastDestroyed = 0;
     bool paintPosted = false;
     bool drainPosted = false;
     std::uint64_t frames = 0;
@@ -252,6 +257,36 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    // The size of an X window, from the server; false when the id names no window.
+    bool Geometry(xcb_window_t id, int& width, int& height)
+    {
+        XcbReply<xcb_get_geometry_reply_t> reply(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        PostDrain();
+        if (!reply)
+            return false;
+        width = reply->width;
+        height = reply->height;
+        return true;
+    }
+
+    // The X window a toolkit window opens over and is transient for, with its size: its open
+    // parent's, or the application's own window its parent handle names; 0 when none (also
+    // when the application's window has gone meanwhile: the panel then opens on its own).
+    xcb_window_t ParentOf(const OS_Window& window, int& width, int& height)
+    {
+        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow())) {
+            X11NativeWindow* native = Native(*parent);
+            if (!native)
+                return 0;
+            width = native->GetWidth();
+            height = native->GetHeight();
+            return native->GetID();
+        }
+        const std::uint32_t foreign = GetForeignX11Window(window.GetParentWindow());
+        return foreign && Geometry(foreign, width, height) ? foreign : 0;
+    }
+
     void SetTitle(xcb_window_t id, const zorcore::UString& title)
     {
         const std::string utf8 = zorcore::UTF16to8(title);
@@ -272,12 +307,12 @@ struct X11WindowSystem::Impl {
         // in the middle of the screen.
         int x = (screenW - width) / 2;
         int y = (screenH - height) / 3;
-        OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow());
-        X11NativeWindow* parentNative = parent ? Native(*parent) : nullptr;
+        int pw = 0, ph = 0;
+        const xcb_window_t parentID = ParentOf(window, pw, ph);
         int px = 0, py = 0;
-        if (parentNative && Origin(parentNative->GetID(), px, py)) {
-            x = px + (parentNative->GetWidth() - width) / 2;
-            y = py + (parentNative->GetHeight() - height) / 3;
+        if (parentID && Origin(parentID, px, py)) {
+            x = px + (pw - width) / 2;
+            y = py + (ph - height) / 3;
             PostDrain();
         } else if (rect.left != 0.0f || rect.top != 0.0f) {
             x = static_cast<int>(rect.left);
@@ -300,8 +335,7 @@ struct X11WindowSystem::Impl {
         const bool fixedSize = dialog && !(archived && archived->IsResizable());
         const xcb_atom_t type = dialog ? netWmTypeDialog : netWmTypeNormal;
         SetProperty(id, netWmType, XCB_ATOM_ATOM, 32, 1, &type);
-        if (parentNative) {
-            const xcb_window_t parentID = parentNative->GetID();
+        if (parentID) {
             SetProperty(id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &parentID);
         }
         if (dialog && dialog->IsModalRunning())
@@ -334,12 +368,17 @@ struct X11WindowSystem::Impl {
         auto it = windows.find(&window);
         if (it == windows.end())
             return;
+        lastDestroyed = it->second->GetID();
         owners.erase(it->second->GetID());
         windows.erase(it);
-        // The keyboard goes back to the window the dialog came from.
-        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow()))
+        // The keyboard goes back to the window the dialog came from (the application's own
+        // too: an error for one that has gone meanwhile is read and dropped with the events).
+        if (OS_Window* parent = OS_Window::FromPlatformWindow(window.GetParentWindow())) {
             if (X11NativeWindow* parentNative = Native(*parent))
                 xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, parentNative->GetID(), XCB_CURRENT_TIME);
+        } else if (const std::uint32_t foreign = GetForeignX11Window(window.GetParentWindow())) {
+            xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, foreign, XCB_CURRENT_TIME);
+        }
         xcb_flush(connection);
     }
 
@@ -399,6 +438,7 @@ struct X11WindowSystem::Impl {
         if (!menu)
             return;
         xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        lastDestroyed = menu->native->GetID();
         owners.erase(menu->native->GetID());
         menu.reset();
         xcb_flush(connection);
@@ -565,6 +605,61 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    // Whether an event of the application's connection is about one of our windows (or the
+    // keyboard, which the application hears as well).
+    bool IsOurs(const xcb_generic_event_t* event, bool& alsoTheApplications) const
+    {
+        alsoTheApplications = false;
+        const std::uint8_t type = event->response_type & 0x7F;
+        if (keyboard && type == keyboard->GetFirstEvent()) {
+            alsoTheApplications = true;
+            return true;
+        }
+        xcb_window_t window = 0;
+        switch (type) {
+        case XCB_EXPOSE:
+            window = reinterpret_cast<const xcb_expose_event_t*>(event)->window;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            window = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+            break;
+        case XCB_MAP_NOTIFY:
+            window = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window;
+            break;
+        case XCB_UNMAP_NOTIFY:
+            window = reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            window = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            window = reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            break;
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            window = reinterpret_cast<const xcb_button_press_event_t*>(event)->event;
+            break;
+        case XCB_MOTION_NOTIFY:
+            window = reinterpret_cast<const xcb_motion_notify_event_t*>(event)->event;
+            break;
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+            window = reinterpret_cast<const xcb_key_press_event_t*>(event)->event;
+            break;
+        case XCB_FOCUS_IN:
+        case XCB_FOCUS_OUT:
+            window = reinterpret_cast<const xcb_focus_in_event_t*>(event)->event;
+            break;
+        case XCB_CLIENT_MESSAGE:
+            window = reinterpret_cast<const xcb_client_message_event_t*>(event)->window;
+            break;
+        default:
+            return false;
+        }
+        // A destroyed window has left owners already; its last events are still ours.
+        return OwnerOf(window) != nullptr || window == lastDestroyed;
+    }
+
     static bool IsMotion(const xcb_generic_event_t* e) { return (e->response_type & 0x7F) == XCB_MOTION_NOTIFY; }
 
     // Reads what the server sent and handles it in order. A handler may run a modal loop or
@@ -573,7 +668,7 @@ struct X11WindowSystem::Impl {
     {
         if (!connection)
             return;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(connection))
+        while (xcb_generic_event_t* e = shared ? nullptr : xcb_poll_for_event(connection))
             pending.push_back(e);
         while (!pending.empty()) {
             xcb_generic_event_t* e = pending.front();
@@ -591,7 +686,7 @@ struct X11WindowSystem::Impl {
             }
             std::free(e);
             // Events that arrived meanwhile queue behind the older ones.
-            while (xcb_generic_event_t* more = xcb_poll_for_event(connection))
+            while (xcb_generic_event_t* more = shared ? nullptr : xcb_poll_for_event(connection))
                 pending.push_back(more);
         }
         if (xcb_connection_has_error(connection) && watch) {
@@ -661,6 +756,22 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
             xcb_disconnect(connection);
         return;
     }
+    Connect(connection, screenNumber);
+}
+
+X11WindowSystem::X11WindowSystem(xcb_connection_t* connection, int screenNumber) : impl_(std::make_unique<Impl>())
+{
+    impl_->self = std::make_shared<Impl*>(impl_.get());
+    impl_->shared = true;
+    if (!connection || xcb_connection_has_error(connection)) {
+        impl_->error = "the application's X connection is broken";
+        return;
+    }
+    Connect(connection, screenNumber);
+}
+
+void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
+{
     impl_->connection = connection;
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem && i < screenNumber; ++i)
@@ -676,7 +787,8 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
                 }
     if (!impl_->screen || !impl_->visual) {
         impl_->error = "the X display has no usable screen";
-        xcb_disconnect(connection);
+        if (!impl_->shared)
+            xcb_disconnect(connection);
         impl_->connection = nullptr;
         impl_->screen = nullptr;
         return;
@@ -696,10 +808,11 @@ X11WindowSystem::X11WindowSystem(const std::string& display) : impl_(std::make_u
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
-    i.watch = std::make_unique<zorcore::DescriptorWatch>(xcb_get_file_descriptor(connection), [weak] {
-        if (auto alive = weak.lock())
-            (*alive)->ProcessEvents();
-    });
+    if (!i.shared)
+        i.watch = std::make_unique<zorcore::DescriptorWatch>(xcb_get_file_descriptor(connection), [weak] {
+            if (auto alive = weak.lock())
+                (*alive)->ProcessEvents();
+        });
     WindowBackend::SetCurrent(this);
     i.PostDrain();
 }
@@ -720,8 +833,31 @@ X11WindowSystem::~X11WindowSystem()
     }
     if (impl_->connection) {
         xcb_flush(impl_->connection);
-        xcb_disconnect(impl_->connection);
+        if (!impl_->shared)
+            xcb_disconnect(impl_->connection);
     }
+}
+
+bool X11WindowSystem::HandleEvent(const void* event)
+{
+    const auto* e = static_cast<const xcb_generic_event_t*>(event);
+    bool alsoTheApplications = false;
+    if (!e || !impl_->shared || !impl_->Connected() || !impl_->IsOurs(e, alsoTheApplications))
+        return false;
+    // Queued behind what is pending, so that a handler running a modal loop that forwards
+    // more events sees them in order.
+    auto* copy = static_cast<xcb_generic_event_t*>(std::malloc(sizeof(xcb_generic_event_t)));
+    if (!copy)
+        return false;
+    std::memcpy(copy, e, sizeof(xcb_generic_event_t));
+    impl_->pending.push_back(copy);
+    impl_->ProcessEvents();
+    return !alsoTheApplications;
+}
+
+bool X11WindowSystem::UsesApplicationConnection() const
+{
+    return impl_->shared;
 }
 
 bool X11WindowSystem::IsConnected() const
@@ -752,6 +888,8 @@ std::uint32_t X11WindowSystem::GetNativeWindow(const OS_Window& window) const
 
 std::uint32_t X11WindowSystem::GetNativeWindow(HWND handle) const
 {
+    if (const std::uint32_t foreign = GetForeignX11Window(handle))
+        return foreign;
     const OS_Window* window = OS_Window::FromPlatformWindow(handle);
     return window ? GetNativeWindow(*window) : 0;
 }
@@ -860,6 +998,22 @@ void X11WindowSystem::WindowInvalidated(OS_Window& window)
 {
     if (impl_->Connected())
         impl_->Invalidate(window);
+}
+
+bool X11WindowSystem::CheckForeignWindow(std::uint32_t xid, std::string& whyNot)
+{
+    if (!impl_->Connected()) {
+        whyNot = "no X server to find window " + std::to_string(xid) + " on";
+        return false;
+    }
+    int width = 0, height = 0;
+    if (!impl_->Geometry(xid, width, height)) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", xid);
+        whyNot = std::string("X11 id ") + hex + " names no window on the display";
+        return false;
+    }
+    return true;
 }
 
 bool X11WindowSystem::MenuOpened(OS_Window& window, UI_Popup& popup)

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+typedef struct xcb_connection_t xcb_connection_t;
+
 namespace Quillo {
 class ImageSurface;
 }
@@ -17,7 +19,8 @@ namespace zorui {
 class OS_Window;
 
 // The toolkit's windows on an X server, over xcb. Each open window becomes a top-level X
-// window (dialogs transient for their parent and modal while they run), each open popup menu
+// window (dialogs transient for their parent, the toolkit's own or the application's named by
+// ForeignX11Window, placed over it and modal while they run), each open popup menu
 // an override-redirect window placed fully on the screen. Windows paint the same Quillo
 // picture the PNG renderer makes, through Cairo's xcb surface; the keyboard is read through
 // xkbcommon. The connection is one more descriptor of the thread's event loop, so timers,
@@ -29,11 +32,22 @@ public:
     // display: an X display name, or empty for $DISPLAY. IsConnected tells whether it worked;
     // a system that did not connect installs nothing, so the toolkit stays headless.
     explicit X11WindowSystem(const std::string& display = {});
+    // On the application's own X connection (Qt's, for one), so that the panels open no second
+    // one. The connection stays the application's: it must outlive this object, and since the
+    // application reads every event on it, it hands each to HandleEvent (with Qt: a
+    // QAbstractNativeEventFilter for "xcb_generic_event_t"). Its descriptor is not watched.
+    X11WindowSystem(xcb_connection_t* connection, int screenNumber);
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem&) = delete;
     X11WindowSystem& operator=(const X11WindowSystem&) = delete;
 
     bool IsConnected() const;
+    // With the application's connection: handles an event read from it (an
+    // xcb_generic_event_t*) when it is about one of the panels' windows. True when the
+    // application should drop it (it was the panels' alone); keyboard-map events are handled
+    // and left to the application as well. False for every event on a connection of our own.
+    bool HandleEvent(const void* xcbGenericEvent);
+    bool UsesApplicationConnection() const;
     // Why the connection failed (empty when connected).
     const std::string& GetError() const;
     int GetScreenWidth() const;
@@ -72,8 +86,11 @@ public:
     void WindowInvalidated(OS_Window& window) override;
     bool MenuOpened(OS_Window& window, UI_Popup& popup) override;
     void MenuClosed(OS_Window& window, UI_Popup& popup) override;
+    bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot) override;
 
 private:
+    void Connect(xcb_connection_t* connection, int screenNumber);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
