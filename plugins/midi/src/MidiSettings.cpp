@@ -87,6 +87,21 @@ void ReplaceBinding(std::vector<MidiBinding>& bindings, const MidiBinding& bindi
     bindings.push_back(binding);
 }
 
+void ApplyEdits(std::vector<MidiBinding>& bindings, const std::vector<MidiSettingsText::Edit>& edits)
+{
+    for (const MidiSettingsText::Edit& edit : edits) {
+        switch (edit.kind) {
+        case MidiSettingsText::Edit::Kind::Add: ReplaceBinding(bindings, edit.binding); break;
+        case MidiSettingsText::Edit::Kind::DeleteAll: bindings.clear(); break;
+        case MidiSettingsText::Edit::Kind::Delete:
+            bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                          [&](const MidiBinding& b) { return b.source == edit.source; }),
+                           bindings.end());
+            break;
+        }
+    }
+}
+
 bool MidiSettings::SameTransport(const MidiSettings& other) const
 {
     return transport == other.transport && inPort == other.inPort && outPort == other.outPort &&
@@ -150,14 +165,14 @@ MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSett
                 if (bindings.size() < MidiSettings::kMaxBindings)
                     ReplaceBinding(bindings, binding);
             } else {
-                out.added.push_back(binding);
+                out.edits.push_back({MidiSettingsText::Edit::Kind::Add, binding, {}});
             }
         } else if (key == "delete") {
             MidiSource source;
             if (value == "all")
-                out.deleteAll = true;
+                out.edits.push_back({MidiSettingsText::Edit::Kind::DeleteAll, {}, {}});
             else if (MidiSource::Parse(value, source, why))
-                out.deleted.push_back(source);
+                out.edits.push_back({MidiSettingsText::Edit::Kind::Delete, {}, source});
             else
                 bad(why);
         } else if (key == "learn") {

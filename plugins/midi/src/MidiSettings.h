@@ -54,9 +54,13 @@ struct MidiSettingsText {
     MidiSettings settings;
     bool hasBindings = false; // it had bind entries: they are the list
     bool hasMap = false;
-    std::vector<MidiBinding> added;
-    std::vector<MidiSource> deleted;
-    bool deleteAll = false;
+    // add and delete entries, in the order given.
+    struct Edit {
+        enum class Kind { Add, Delete, DeleteAll } kind = Kind::Add;
+        MidiBinding binding;
+        MidiSource source;
+    };
+    std::vector<Edit> edits;
     bool learn = false;
     MidiTarget learnTarget;
     std::vector<std::string> errors;
@@ -67,5 +71,7 @@ struct MidiSettingsText {
 
 // Adds a binding; an earlier one for the same source in the same layer goes.
 void ReplaceBinding(std::vector<MidiBinding>& bindings, const MidiBinding& binding);
+// Applies a text's add and delete entries to a binding list, in order.
+void ApplyEdits(std::vector<MidiBinding>& bindings, const std::vector<MidiSettingsText::Edit>& edits);
 
 } // namespace zormidisurface

@@ -75,14 +75,7 @@ std::vector<std::string> MidiSurfaceCore::ApplySettings(const std::string& text)
             parsed.settings.map = settings_.map;
         }
     }
-    if (parsed.deleteAll)
-        bindings.clear();
-    for (const MidiSource& source : parsed.deleted)
-        bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
-                                      [&](const MidiBinding& b) { return b.source == source; }),
-                       bindings.end());
-    for (const MidiBinding& binding : parsed.added)
-        ReplaceBinding(bindings, binding);
+    ApplyEdits(bindings, parsed.edits);
     if (bindings.size() > MidiSettings::kMaxBindings)
         bindings.resize(MidiSettings::kMaxBindings);
     const bool changed = bindings != settings_.bindings;
@@ -163,7 +156,7 @@ void MidiSurfaceCore::OnEvent(const MidiControlEvent& event)
         std::lock_guard lock(mutex_);
         const bool release = event.kind == MidiSourceKind::Note && event.value == 0;
         const bool selector = event.kind == MidiSourceKind::Cc && event.number >= 98 && event.number <= 101;
-        if (capturing_ || learn_) {
+        if (capturing_ || learn_ || lastLearned_) {
             MidiSource source = MidiSource::Of(event);
             // The lower half of a 14-bit pair right after its upper half makes the pair.
             const std::optional<MidiSource>& last = capturing_ ? captured_ : lastLearned_;
