@@ -190,10 +190,10 @@ TEST_F(MidiCoreTest, PickupHoldsTheFaderUntilTheControlCrossesTheHostValue)
     In({0xB0, 100, 127});
     In({0xB0, 0, 100});
     EXPECT_EQ(host.Fader(1), 0.1f);
-    // Without pickup the value jumps.
+    // Without pickup the value jumps (strip 1 is still channel 2).
     Apply("delete=all;add=cc:1:0 strip.1.fader");
     In({0xB0, 0, 127});
-    EXPECT_EQ(host.Fader(0), 1.0f);
+    EXPECT_EQ(host.Fader(1), 1.0f);
 }
 
 TEST_F(MidiCoreTest, KeysToggleOrHoldAndTheMuteLedFollowsTheHost)

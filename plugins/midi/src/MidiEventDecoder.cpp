@@ -52,6 +52,11 @@ void MidiEventDecoder::OnController(std::uint8_t channel, std::uint8_t number, s
         }
         (number == 99 || number == 101 ? state.parameterMsb : state.parameterLsb) = value;
         state.hasParameter = !(state.parameterMsb == 127 && state.parameterLsb == 127);
+        // Also as itself, for a map that binds the controller number as such.
+        event.kind = MidiSourceKind::Cc;
+        event.number = number;
+        event.value = value;
+        emit();
         return;
     }
     if (state.hasParameter && (number == 6 || number == 38 || number == 96 || number == 97)) {

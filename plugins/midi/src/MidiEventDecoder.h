@@ -11,8 +11,9 @@ namespace zormidisurface {
 
 // Turns channel messages into control events. A controller number 0..31 that the map reads
 // as the upper half of a 14-bit pair waits for its lower half (number + 32), which completes
-// it; NRPN and RPN numbers (CC 99/98, 101/100) select the parameter that data entry (CC 6, 38)
-// and increment / decrement (CC 96, 97) then change; the null parameter (127/127) ends it.
+// it; NRPN and RPN numbers (CC 99/98, 101/100, also passed on as themselves) select the
+// parameter that data entry (CC 6, 38) and increment / decrement (CC 96, 97) then change; the
+// null parameter (127/127) ends it.
 // Everything else passes as it came. One decoder per byte stream, on one thread.
 class MidiEventDecoder {
 public:

@@ -177,7 +177,7 @@ void MidiSurfaceCore::OnEvent(const MidiControlEvent& event)
                 }
                 return;
             }
-            if (release || selector)
+            if ((capturing_ || learn_) && (release || selector))
                 return;
             if (capturing_) {
                 if (!captured_)
