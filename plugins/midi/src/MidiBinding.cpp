@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -61,11 +60,12 @@ bool Float(const std::string& text, float& out)
     return true;
 }
 
+// The shortest text that reads back as the same float.
 std::string FormatFloat(float value)
 {
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 std::vector<std::string_view> Split(std::string_view text, char separator)
