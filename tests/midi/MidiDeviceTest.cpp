@@ -63,9 +63,13 @@ TEST(MidiDeviceTest, InputTicksAndSettingsTogether)
         controller.SendTo(port, {0xB0, 7, static_cast<std::uint8_t>(i % 127), 0x90, 16, 127});
         if (i % 50 == 0)
             device.Core().ApplySettings("add=cc:1:" + std::to_string(20 + i / 50) + " strip.2.fader");
+        if (i % 10 == 0)
+            std::this_thread::sleep_for(1ms); // within the socket's receive buffer
     }
-    controller.SendTo(port, {0xB0, 7, 127});
-    EXPECT_TRUE(Eventually([&] { return host.Fader(0) == 1.0f; }));
+    EXPECT_TRUE(Eventually([&] {
+        controller.SendTo(port, {0xB0, 7, 127});
+        return host.Fader(0) == 1.0f;
+    }));
     // The feedback reached the controller too.
     EXPECT_FALSE(controller.Receive(2000ms).empty());
     stop = true;

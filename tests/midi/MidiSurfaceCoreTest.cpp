@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace zormiditest {
 namespace {
@@ -291,6 +292,18 @@ TEST_F(MidiCoreTest, FeedbackKeepsToTheByteRateAndSendsTheLatestValue)
     host.SetChannelState(111, ZORREFAPP_CHANNEL_STATE_MUTE, false);
     host.SetChannelState(102, ZORREFAPP_CHANNEL_STATE_MUTE, false);
     EXPECT_EQ(Tick(100), (Bytes{0x90, 1, 0}));
+
+    // LEDs changing on every tick, one message's worth of rate a tick: each gets its turn.
+    Tick(1000);
+    std::set<int> seen;
+    for (int tick = 0; tick < 40; ++tick) {
+        for (std::uint32_t id = 101; id <= 116; ++id)
+            host.SetChannelState(id, ZORREFAPP_CHANNEL_STATE_MUTE, tick % 2 == 0);
+        const Bytes sent = Tick(10);
+        for (std::size_t i = 0; i + 2 < sent.size(); i += 3)
+            seen.insert(sent[i + 1]);
+    }
+    EXPECT_EQ(seen.size(), 16u);
 }
 
 TEST_F(MidiCoreTest, ScriptLearnBindsTheNextControlAndReplacesItsEarlierBinding)

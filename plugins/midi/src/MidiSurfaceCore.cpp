@@ -384,11 +384,6 @@ void MidiSurfaceCore::SetTransportLamp(MidiTargetKind key, bool on)
     lamps_[key] = on;
 }
 
-void MidiSurfaceCore::InvalidateStrips()
-{
-    // Strip state is read on every tick; nothing is cached that could go stale.
-}
-
 void MidiSurfaceCore::Connected(std::uint64_t nowMs)
 {
     std::lock_guard lock(mutex_);
@@ -521,7 +516,12 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         // At most a tenth of a second's worth saved up, so a burst after a quiet spell stays short.
         budget_ = std::min(budget_ + static_cast<double>(rate) * static_cast<double>(elapsed) / 1000.0,
                            std::max(static_cast<double>(rate) / 10.0, 12.0));
-        for (auto it = pending_.begin(); it != pending_.end();) {
+        // After a tick that could not send everything, go on from where it stopped, so that
+        // values changing on every tick cannot keep the others waiting.
+        auto it = starved_ ? pending_.upper_bound(resumeAfter_) : pending_.begin();
+        for (std::size_t left = pending_.size(); left > 0; --left) {
+            if (it == pending_.end())
+                it = pending_.begin();
             std::vector<std::uint8_t> message;
             Emit(it->second.first, it->second.second, message);
             if (rate != 0 && static_cast<double>(message.size()) > budget_)
@@ -530,8 +530,10 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
                 budget_ -= static_cast<double>(message.size());
             out.insert(out.end(), message.begin(), message.end());
             sent_[it->first] = it->second.second;
+            resumeAfter_ = it->first;
             it = pending_.erase(it);
         }
+        starved_ = !pending_.empty();
     }
     if (!out.empty())
         sink_.Send(out.data(), out.size());

@@ -57,8 +57,6 @@ public:
     // The controller (re)connected: every LED and motor is sent again.
     void Connected(std::uint64_t nowMs);
     void Disconnected();
-    // Host changes that make every strip's state worth reading again.
-    void InvalidateStrips();
 
     std::uint32_t BankOffset() const;
     bool ShiftHeld() const;
@@ -102,6 +100,8 @@ private:
     std::unordered_map<std::size_t, bool> toggled_;     // wind keys bound as toggles
     std::unordered_map<std::uint32_t, std::uint16_t> sent_; // feedback address -> raw
     std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>> pending_;
+    std::uint32_t resumeAfter_ = 0;
+    bool starved_ = false;
     double budget_ = 0.0;
     std::uint64_t lastTickMs_ = 0;
     bool connected_ = false;
