@@ -111,10 +111,10 @@ public:
         if (Channel* c = Find(id); c && parameter < 3)
             c->eq[parameter] = value;
     }
-    void ExecuteCommand(const std::string& commandID) override
+    void ExecuteCommand(const std::string& commandData, const std::string& commandID) override
     {
         std::lock_guard lock(mutex);
-        commands.push_back(commandID);
+        commands.push_back(commandData.empty() ? commandID : commandData + "|" + commandID);
     }
 
     // Index 0-based, as the strips count from the first channel.

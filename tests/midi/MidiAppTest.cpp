@@ -170,7 +170,7 @@ protected:
         return "transport=udp;rate=0;local=127.0.0.1:" + std::to_string(surfacePort) +
                ";remote=127.0.0.1:" + std::to_string(controller.Port());
     }
-    void StartApp(const std::vector<std::string>& settings)
+    void StartApp(const std::vector<std::string>& settings, const std::vector<std::string>& extra = {})
     {
         oscPort_ = FreeUdpPort();
         // The user's configuration folder, for their own maps.
@@ -182,6 +182,7 @@ protected:
             args.push_back("--device-settings");
             args.push_back("zor.midi.surface=" + text);
         }
+        args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
         ::unsetenv("XDG_CONFIG_HOME");
     }
@@ -267,14 +268,19 @@ TEST_F(MidiAppTest, AShippedMapDrivesTheTransportAndADamagedMapIsRefused)
     std::ofstream(dir_ / "config" / "zormidisurface" / "maps" / "broken.xml")
         << "<midimap version='1'><binding source='cc:1:41' target='transport.fly'/></midimap>";
     UdpController controller;
-    StartApp({UdpSettings(controller) + ";map=korg-nanokontrol2", "map=broken"});
+    StartApp({UdpSettings(controller) + ";map=korg-nanokontrol2", "map=broken;add=note:1:60 button.1"},
+             {"--assign-button", "user1=file.save"});
     // The nanoKONTROL2's play button (CC 41) plays; its LED follows the host's play state.
     ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 0 && controller.Cc(42) == 127; })) << Output();
     controller.Send({0xB0, 41, 127, 0xB0, 41, 0});
     ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 127 && controller.Cc(42) == 0; })) << Output();
-    controller.Send({0xB0, 0, 0}); // fader 1 picks up at the host's 0.8, not here
+    controller.Send({0xB0, 0, 0}); // fader 1 picks up at the host's value, not here
+    // A user button: the command the application's button assignment bound to it.
+    controller.Send({0x90, 60, 127, 0x90, 60, 0});
+    controller.Send({0xB0, 42, 127, 0xB0, 42, 0});
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(42) == 127; })) << Output();
     const std::string output = StopApp();
-    EXPECT_NE(output.find("transport: playing"), std::string::npos) << output;
+    EXPECT_NE(output.find("last command: file.save"), std::string::npos) << output;
     EXPECT_NE(output.find("MIDI surface settings: map \"broken\" (" +
                           (dir_ / "config" / "zormidisurface" / "maps" / "broken.xml").string() +
                           "): binding 1: \"transport.fly\" is not a target"),

@@ -64,7 +64,7 @@ TEST(MidiBindingTest, TextFormReadsBackAndBadTextIsNamed)
                              "note:10:60 strip.1.mute mode=momentary led=note:10:61 on=5 off=1",
                              "nrpn:1:1234 selected.eq2 encoding=rel64 step=0.05", "pb:16 strip.8.fader invert=yes",
                              "pc:1:5 command:file.save", "cc:1:16 transport.jog encoding=rel2c",
-                             "cc:1:20 bank.right led=none layer=shift", "rpn:3:0 strip.2.fader"}) {
+                             "cc:1:20 bank.right led=none layer=shift", "rpn:3:0 strip.2.fader", "cc:1:5 button.16"}) {
         MidiBinding binding;
         std::string why;
         ASSERT_TRUE(MidiBinding::Parse(text, binding, why)) << text << ": " << why;
@@ -81,6 +81,7 @@ TEST(MidiBindingTest, TextFormReadsBackAndBadTextIsNamed)
         {"cc:1:7 strip.1.fader colour=red", "\"colour\" is not a binding setting"},
         {"cc:1:7", "needs a source and a target"},
         {"cc:1:7 strip.1.fader pickup", "is not key=value"},
+        {"cc:1:7 button.17", "user buttons are button.1..button.16"},
     };
     for (const auto& [text, reason] : bad) {
         MidiBinding binding;
@@ -200,7 +201,14 @@ TEST_F(MidiCoreTest, PickupHoldsTheFaderUntilTheControlCrossesTheHostValue)
 TEST_F(MidiCoreTest, KeysToggleOrHoldAndTheMuteLedFollowsTheHost)
 {
     Apply("add=note:1:16 strip.1.mute;add=note:1:17 strip.2.mute mode=momentary;add=note:1:94 transport.play;"
-          "add=cc:1:43 transport.rewind;add=pc:1:3 command:file.save;add=note:1:50 marker.next");
+          "add=cc:1:43 transport.rewind;add=pc:1:3 command:file.save;add=note:1:50 marker.next;"
+          "add=note:1:51 button.2;add=note:1:52 button.3");
+    // A user button runs what the application's button assignment bound to it; an unbound one nothing.
+    EXPECT_TRUE(core->SetButton("user2", {"data", "edit.undo"}));
+    EXPECT_FALSE(core->SetButton("user17", {"", "edit.undo"}));
+    In({0x90, 51, 127, 0x90, 52, 127});
+    EXPECT_EQ(host.commands, std::vector<std::string>{"data|edit.undo"});
+    host.commands.clear();
     In({0x90, 16, 127, 0x80, 16, 64});
     EXPECT_TRUE(host.channels[0].states[ZORREFAPP_CHANNEL_STATE_MUTE]);
     In({0x90, 16, 127, 0x90, 16, 0});
@@ -330,7 +338,9 @@ TEST_F(MidiCoreTest, ScriptLearnBindsTheNextControlAndReplacesItsEarlierBinding)
 TEST_F(MidiCoreTest, SettingsTextReadsBackAndNamesWhatItRefuses)
 {
     Apply("transport=udp;local=127.0.0.1:9200;remote=127.0.0.1:9201;rate=0;bank=4;"
-          "bind=cc:1:7 strip.1.fader;bind=note:1:1 transport.play");
+          "bind=cc:1:7 strip.1.fader;bind=note:1:1 transport.play;button.user3.command=file.save;"
+          "button.user3.data=a\\sb");
+    EXPECT_EQ(core->GetSettings().buttons.at("user3"), (MidiSettings::Button{"a;b", "file.save"}));
     const MidiSettings settings = core->GetSettings();
     EXPECT_EQ(MidiSettings::Parse(settings.Format()), settings);
     EXPECT_EQ(settings.bindings.size(), 2u);
@@ -342,8 +352,9 @@ TEST_F(MidiCoreTest, SettingsTextReadsBackAndNamesWhatItRefuses)
     EXPECT_EQ(core->GetSettings().bindings[0].target.strip, 4u);
 
     const std::vector<std::string> errors =
-        core->ApplySettings("bank=0;rate=fast;local=10.0.0.1:5;bind=cc:1:7 strip.1.nothing;delete=xx;learn=nowhere");
-    ASSERT_EQ(errors.size(), 6u) << ::testing::PrintToString(errors);
+        core->ApplySettings("bank=0;rate=fast;local=10.0.0.1:5;bind=cc:1:7 strip.1.nothing;delete=xx;learn=nowhere;"
+                            "button.user0.command=x");
+    ASSERT_EQ(errors.size(), 7u) << ::testing::PrintToString(errors);
     EXPECT_EQ(errors[0], "bank: \"0\" is not 1..64");
     EXPECT_EQ(core->GetSettings().bankSize, 4u) << "a bad value keeps what was there";
     EXPECT_FALSE(core->IsLearning());

@@ -38,6 +38,7 @@ const char* const kSourceNames[] = {"note", "cc", "cc14", "nrpn", "rpn", "pb", "
 
 constexpr std::uint32_t kMaxStrip = 1024;
 constexpr std::uint32_t kMaxParameter = 64;
+constexpr std::uint32_t kUserButtons = MidiTarget::kUserButtons;
 
 bool Number(std::string_view text, std::uint32_t& out, std::uint32_t max)
 {
@@ -171,6 +172,8 @@ std::string MidiTarget::Format() const
 {
     if (kind == MidiTargetKind::Command)
         return "command:" + command;
+    if (kind == MidiTargetKind::UserButton)
+        return "button." + std::to_string(strip);
     for (const Named& named : kPlainTargets)
         if (named.kind == kind)
             return named.name;
@@ -203,6 +206,17 @@ bool MidiTarget::Parse(const std::string& text, MidiTarget& out, std::string& wh
             out = target;
             return true;
         }
+    }
+    if (text.rfind("button.", 0) == 0) {
+        std::uint32_t number = 0;
+        if (!Number(std::string_view(text).substr(7), number, kUserButtons) || number == 0) {
+            why = "\"" + text + "\": user buttons are button.1..button." + std::to_string(kUserButtons);
+            return false;
+        }
+        target.kind = MidiTargetKind::UserButton;
+        target.strip = number;
+        out = target;
+        return true;
     }
     std::string_view rest;
     if (text.rfind("selected.", 0) == 0) {

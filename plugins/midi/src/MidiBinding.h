@@ -27,17 +27,20 @@ struct MidiSource {
 enum class MidiTargetKind : std::uint8_t {
     Play, Stop, Record, Pause, Rewind, Forward, Cycle, GotoStart, GotoEnd, MarkerNext, MarkerPrevious, MarkerAdd, Jog,
     Fader, Mute, Solo, RecordArm, Select, Parameter,
-    Command, BankLeft, BankRight, Shift,
+    Command, UserButton, BankLeft, BankRight, Shift,
 };
 
 // What a control does: "transport.play|stop|record|pause|rewind|forward|cycle|start|end|jog",
 // "marker.next|previous|add"; "strip.N.fader|mute|solo|arm|select|eqP" (N counts from 1 within
 // the current bank; eqP is parameter P (1..) of the channel's EQ component, the one component
 // the application's mixer offers), "selected.<same>" (the selected channel); "command:<id>"
-// (any host command); "bank.left", "bank.right", "shift" (the surface's own functions).
+// (any host command); "button.N" (user button N, 1..16: the command the application's button
+// assignment binds to it); "bank.left", "bank.right", "shift" (the surface's own functions).
 struct MidiTarget {
+    static constexpr std::uint32_t kUserButtons = 16;
+
     MidiTargetKind kind = MidiTargetKind::Play;
-    std::uint32_t strip = 0; // 1.. for strip targets; 0: the selected channel
+    std::uint32_t strip = 0; // 1.. for strip targets (and the user button's number); 0: the selected channel
     std::uint32_t parameter = 0; // 0-based, for Parameter
     std::string command;
 

@@ -41,7 +41,10 @@ public:
     {
         host_.SetParameterValue(id, ZORREFAPP_COMPONENT_EQ, parameter, value);
     }
-    void ExecuteCommand(const std::string& commandID) override { host_.ExecuteCommand(std::string(), commandID); }
+    void ExecuteCommand(const std::string& commandData, const std::string& commandID) override
+    {
+        host_.ExecuteCommand(commandData, commandID);
+    }
 
 private:
     mirvasdk::kit::HostCalls host_;

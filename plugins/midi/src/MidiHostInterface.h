@@ -33,7 +33,7 @@ public:
     virtual bool GetSelectedChannel(std::uint32_t& channelID) = 0;
     virtual bool GetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float& value) = 0;
     virtual void SetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float value) = 0;
-    virtual void ExecuteCommand(const std::string& commandID) = 0;
+    virtual void ExecuteCommand(const std::string& commandData, const std::string& commandID) = 0;
 };
 
 } // namespace zormidisurface

@@ -102,6 +102,13 @@ void ApplyEdits(std::vector<MidiBinding>& bindings, const std::vector<MidiSettin
     }
 }
 
+bool MidiSettings::IsButtonID(const std::string& id)
+{
+    std::uint32_t number = 0;
+    return id.rfind("user", 0) == 0 && id.size() <= 6 && id[4] != '0' &&
+           Number(std::string_view(id).substr(4), number, 1, MidiTarget::kUserButtons);
+}
+
 bool MidiSettings::SameTransport(const MidiSettings& other) const
 {
     return transport == other.transport && inPort == other.inPort && outPort == other.outPort &&
@@ -175,6 +182,17 @@ MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSett
                 out.edits.push_back({MidiSettingsText::Edit::Kind::Delete, {}, source});
             else
                 bad(why);
+        } else if (key.rfind("button.", 0) == 0) {
+            const std::size_t dot = key.rfind('.');
+            const std::string id = dot > 7 ? key.substr(7, dot - 7) : std::string();
+            const std::string field = key.substr(dot + 1);
+            if (!MidiSettings::IsButtonID(id) || (field != "command" && field != "data")) {
+                bad("not a user button's command or data");
+                continue;
+            }
+            (field == "command" ? s.buttons[id].commandID : s.buttons[id].commandData) = value;
+            if (s.buttons[id] == MidiSettings::Button{})
+                s.buttons.erase(id);
         } else if (key == "learn") {
             if (MidiTarget::Parse(value, out.learnTarget, why))
                 out.learn = true;
@@ -200,6 +218,12 @@ std::string MidiSettings::Format() const
         out += "map=" + map + "\n";
     for (const MidiBinding& binding : bindings)
         out += "bind=" + Escape(binding.Format()) + "\n";
+    for (const auto& [id, button] : buttons) {
+        if (!button.commandData.empty())
+            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
+        if (!button.commandID.empty())
+            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "UdpEndpoint.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace zormidisurface {
 //   bank=8                    strips per bank (1..64)
 //   map=korg-nanokontrol2     a map file's name; without bind entries its bindings are loaded
 //   bind=<binding>            the bindings, in order (MidiBinding's text form)
+//   button.user1.command=...  the host command bound to a user button (and button.user1.data)
 // and three that act once, for scripts, and are never written back:
 //   add=<binding>             adds a binding; one of the same source and layer is replaced
 //   delete=<source>|all       deletes the source's bindings (or all)
@@ -41,7 +43,16 @@ struct MidiSettings {
     std::uint32_t bankSize = 8;
     std::string map;
     std::vector<MidiBinding> bindings;
+    struct Button {
+        std::string commandData;
+        std::string commandID;
+        friend bool operator==(const Button&, const Button&) = default;
+    };
+    // By user button identifier ("user1".."user16"); only buttons with something bound.
+    std::map<std::string, Button> buttons;
 
+    // "user1".."user16"; false for anything else.
+    static bool IsButtonID(const std::string& id);
     static MidiSettings Parse(const std::string& text);
     std::string Format() const;
     bool SameTransport(const MidiSettings& other) const;

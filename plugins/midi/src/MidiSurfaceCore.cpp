@@ -124,6 +124,28 @@ std::optional<MidiSource> MidiSurfaceCore::TakeCaptured()
     return out;
 }
 
+bool MidiSurfaceCore::GetButton(const std::string& id, MidiSettings::Button& out) const
+{
+    if (!MidiSettings::IsButtonID(id))
+        return false;
+    std::lock_guard lock(mutex_);
+    const auto it = settings_.buttons.find(id);
+    out = it == settings_.buttons.end() ? MidiSettings::Button{} : it->second;
+    return true;
+}
+
+bool MidiSurfaceCore::SetButton(const std::string& id, const MidiSettings::Button& button)
+{
+    if (!MidiSettings::IsButtonID(id))
+        return false;
+    std::lock_guard lock(mutex_);
+    if (button == MidiSettings::Button{})
+        settings_.buttons.erase(id);
+    else
+        settings_.buttons[id] = button;
+    return true;
+}
+
 std::uint32_t MidiSurfaceCore::BankOffset() const
 {
     std::lock_guard lock(mutex_);
@@ -361,11 +383,17 @@ void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const M
     case MidiTargetKind::Pause: host_.Transport(MidiTransportKey::Pause); break;
     case MidiTargetKind::Cycle: host_.Transport(MidiTransportKey::ToggleCycle); break;
     case MidiTargetKind::GotoStart: host_.Transport(MidiTransportKey::GotoStart); break;
-    case MidiTargetKind::GotoEnd: host_.ExecuteCommand(ZORREFAPP_COMMAND_GOTO_END); break;
+    case MidiTargetKind::GotoEnd: host_.ExecuteCommand({}, ZORREFAPP_COMMAND_GOTO_END); break;
     case MidiTargetKind::MarkerNext: host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, 1); break;
     case MidiTargetKind::MarkerPrevious: host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, -1); break;
-    case MidiTargetKind::MarkerAdd: host_.ExecuteCommand(ZORREFAPP_COMMAND_ADD_MARKER); break;
-    case MidiTargetKind::Command: host_.ExecuteCommand(target.command); break;
+    case MidiTargetKind::MarkerAdd: host_.ExecuteCommand({}, ZORREFAPP_COMMAND_ADD_MARKER); break;
+    case MidiTargetKind::Command: host_.ExecuteCommand({}, target.command); break;
+    case MidiTargetKind::UserButton: {
+        MidiSettings::Button button;
+        if (GetButton("user" + std::to_string(target.strip), button) && !button.commandID.empty())
+            host_.ExecuteCommand(button.commandData, button.commandID);
+        break;
+    }
     case MidiTargetKind::BankLeft: Bank(-1); break;
     case MidiTargetKind::BankRight: Bank(1); break;
     case MidiTargetKind::Select: {

@@ -58,6 +58,10 @@ public:
     void Connected(std::uint64_t nowMs);
     void Disconnected();
 
+    // User buttons by identifier ("user1".."user16"); false for another identifier.
+    bool GetButton(const std::string& id, MidiSettings::Button& out) const;
+    bool SetButton(const std::string& id, const MidiSettings::Button& button);
+
     std::uint32_t BankOffset() const;
     bool ShiftHeld() const;
 

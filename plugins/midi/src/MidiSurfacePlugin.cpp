@@ -79,6 +79,39 @@ MIRVASDK_Result MidiSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCoun
     return MIRVASDK_Success;
 }
 
+bool MidiSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
+{
+    if (index >= MidiTarget::kUserButtons)
+        return false;
+    outID = "user" + std::to_string(index + 1);
+    return true;
+}
+
+bool MidiSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
+{
+    if (!MidiSettings::IsButtonID(buttonID))
+        return false;
+    outName = "MIDI User " + buttonID.substr(4);
+    return true;
+}
+
+bool MidiSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                                             const std::string& commandID)
+{
+    return device_.Core().SetButton(buttonID, {commandData, commandID});
+}
+
+bool MidiSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                                             std::string& outCommandID) const
+{
+    MidiSettings::Button button;
+    if (!device_.Core().GetButton(buttonID, button))
+        return false;
+    outCommandData = button.commandData;
+    outCommandID = button.commandID;
+    return true;
+}
+
 } // namespace zormidisurface
 
 MIRVASDK_KIT_EXPORT_PLUGIN(zormidisurface::MidiSurfacePlugin)

@@ -54,6 +54,16 @@ public:
     MIRVASDK_Result MarkerChanged(MIRVASDK_U32) override { return MIRVASDK_Success; }
     MIRVASDK_Result RebuildMarkers() override { return MIRVASDK_Success; }
 
+    // User buttons "user1".."user16": what the application's button assignment binds to them
+    // runs when a control bound to button.N is pressed.
+    MIRVASDK_U32 GetUserButtonCount() const override { return MidiTarget::kUserButtons; }
+    bool GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const override;
+    bool GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const override;
+    bool SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                              const std::string& commandID) override;
+    bool GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                              std::string& outCommandID) const override;
+
 private:
     MIRVASDK_Result Lamp(MidiTargetKind key, bool state)
     {
