@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace zormiditest {
@@ -69,10 +69,18 @@ struct Channel {
 // The final state the application prints: channel id -> fader and mute.
 std::map<int, Channel> Channels(const std::string& output)
 {
+    // Lines as: channel 101 "Dialog 1" fader 0.750 mute 0 solo 0 rec 0
     std::map<int, Channel> channels;
-    const std::regex line(R"(channel (\d+) ".*" fader ([0-9.]+) mute (\d))");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        channels[std::stoi((*it)[1])] = {std::stod((*it)[2]), std::stoi((*it)[3])};
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        const std::size_t fader = line.rfind("\" fader ");
+        if (line.rfind("channel ", 0) != 0 || fader == std::string::npos || std::sscanf(line.c_str(), "channel %d", &id) != 1)
+            continue;
+        Channel channel;
+        if (std::sscanf(line.c_str() + fader, "\" fader %lf mute %d", &channel.fader, &channel.mute) == 2)
+            channels[id] = channel;
+    }
     return channels;
 }
 

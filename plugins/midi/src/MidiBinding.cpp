@@ -38,7 +38,6 @@ const char* const kSourceNames[] = {"note", "cc", "cc14", "nrpn", "rpn", "pb", "
 
 constexpr std::uint32_t kMaxStrip = 1024;
 constexpr std::uint32_t kMaxParameter = 64;
-constexpr std::uint32_t kUserButtons = MidiTarget::kUserButtons;
 
 bool Number(std::string_view text, std::uint32_t& out, std::uint32_t max)
 {
