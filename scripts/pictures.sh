@@ -15,6 +15,7 @@ ZOR_PICTURE_DIR="$out" "$bin/test_ui_config" --gtest_filter='*RendersThePanels' 
 ZOR_PICTURES_DIR="$out" "$bin/test_ui_assign" --gtest_filter='AssignmentDialogPicture.*' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_osc_settings_dialog" --gtest_filter='OscSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_mackie_settings_dialog" --gtest_filter='MackieSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
+ZOR_PICTURE_DIR="$out" "$bin/test_midi_settings_dialog" --gtest_filter='MidiSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 
 # The main window on a real X server.
 work=$(mktemp -d)

@@ -25,7 +25,7 @@ public:
 
     explicit EmulatedUnit(std::uint8_t model = zormackie::mcu::kModelMain)
         : model_(model),
-          parser_([this](const zormackie::MidiMessage& m) { OnMessage(m); },
+          parser_([this](const zormidi::MidiMessage& m) { OnMessage(m); },
                   [this](const std::uint8_t* body, std::size_t size) { OnSysex(body, size); })
     {
         lamps.fill(0);
@@ -97,7 +97,7 @@ public:
     std::vector<Bytes> outbox;
 
 private:
-    void OnMessage(const zormackie::MidiMessage& m)
+    void OnMessage(const zormidi::MidiMessage& m)
     {
         switch (m.Kind()) {
         case 0x90: lamps[m.data1] = m.data2; break;
@@ -155,7 +155,7 @@ private:
     }
 
     std::uint8_t model_;
-    zormackie::MidiParser parser_;
+    zormidi::MidiParser parser_;
 };
 
 } // namespace zormackietest

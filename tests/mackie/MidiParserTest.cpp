@@ -11,8 +11,8 @@
 namespace zormackietest {
 namespace {
 
-using zormackie::MidiMessage;
-using zormackie::MidiParser;
+using zormidi::MidiMessage;
+using zormidi::MidiParser;
 
 // Messages as text: "90 5E 7F" for channel messages, "SX 00 00 66" for a sysex body.
 std::vector<std::string> Parse(const std::vector<std::uint8_t>& bytes, std::size_t split)

@@ -18,7 +18,7 @@ namespace zormackietest {
 namespace {
 
 using namespace std::chrono_literals;
-using zormackie::RtMidiTransport;
+using zormidi::RtMidiTransport;
 using Bytes = std::vector<std::uint8_t>;
 
 template <typename Condition>

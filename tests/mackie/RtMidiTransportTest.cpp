@@ -9,7 +9,7 @@
 namespace zormackietest {
 namespace {
 
-using zormackie::RtMidiTransport;
+using zormidi::RtMidiTransport;
 
 TEST(RtMidiTransportTest, PortsAreFoundByExactNameFirstThenByPartIgnoringCase)
 {

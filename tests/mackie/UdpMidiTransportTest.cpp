@@ -12,10 +12,10 @@ namespace zormackietest {
 namespace {
 
 using namespace std::chrono_literals;
-using zormackie::MackieSettings;
-using zormackie::UdpMidiTransport;
+using zormidi::UdpEndpoint;
+using zormidi::UdpMidiTransport;
 
-MackieSettings::Endpoint Loopback(std::uint16_t port)
+UdpEndpoint Loopback(std::uint16_t port)
 {
     return {0x7F000001, port};
 }

@@ -36,11 +36,11 @@ std::uint64_t MackieDevice::NowMs()
                                           .count());
 }
 
-std::unique_ptr<MidiTransport> MackieDevice::DefaultTransport(const MackieSettings::Unit& unit)
+std::unique_ptr<zormidi::MidiTransport> MackieDevice::DefaultTransport(const MackieSettings::Unit& unit)
 {
     if (unit.transport == MackieSettings::TransportKind::Udp)
-        return std::make_unique<UdpMidiTransport>(unit.local, unit.remote);
-    return std::make_unique<RtMidiTransport>(unit.inPort, unit.outPort);
+        return std::make_unique<zormidi::UdpMidiTransport>(unit.local, unit.remote);
+    return std::make_unique<zormidi::RtMidiTransport>(unit.inPort, unit.outPort, "Mackie");
 }
 
 void MackieDevice::Start()
@@ -104,7 +104,7 @@ void MackieDevice::Run()
     while (!stop_) {
         lock.unlock();
         for (std::size_t i = 0; i < count; ++i) {
-            MidiTransport* transport = transports_[i].get();
+            zormidi::MidiTransport* transport = transports_[i].get();
             if (!transport)
                 continue;
             const std::string title = "Mackie surface " + UnitTitle(names_[i]);

@@ -21,7 +21,7 @@ namespace zormackie {
 class MackieDevice : private MackieFeedbackSink {
 public:
     static constexpr std::uint64_t kPortPollMs = 1000;
-    using TransportFactory = std::function<std::unique_ptr<MidiTransport>(const MackieSettings::Unit&)>;
+    using TransportFactory = std::function<std::unique_ptr<zormidi::MidiTransport>(const MackieSettings::Unit&)>;
     // Where status lines go (the default writes to stderr).
     using Reporter = std::function<void(const std::string&)>;
 
@@ -41,7 +41,7 @@ public:
     const MackieSurfaceCore& Core() const { return core_; }
 
     static std::uint64_t NowMs();
-    static std::unique_ptr<MidiTransport> DefaultTransport(const MackieSettings::Unit& unit);
+    static std::unique_ptr<zormidi::MidiTransport> DefaultTransport(const MackieSettings::Unit& unit);
 
 private:
     void Send(std::size_t unit, const std::uint8_t* data, std::size_t size) override;
@@ -52,7 +52,7 @@ private:
     Reporter reporter_;
     // Built before the thread starts and dropped after it ended; the transports themselves
     // are safe to send on from any thread.
-    std::vector<std::unique_ptr<MidiTransport>> transports_;
+    std::vector<std::unique_ptr<zormidi::MidiTransport>> transports_;
     std::vector<std::string> names_;
     // Held by a tick (the host's worker thread) and while the transports are built or
     // dropped (the main thread), so a tick never sends on a transport being closed.

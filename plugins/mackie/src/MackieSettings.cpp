@@ -106,37 +106,14 @@ bool MackieSettings::SameTransports(const MackieSettings& other) const
     return order == other.order && units == other.units;
 }
 
-std::string MackieSettings::FormatEndpoint(const Endpoint& e)
+std::string MackieSettings::FormatEndpoint(const Endpoint& endpoint)
 {
-    return std::to_string(e.address >> 24) + "." + std::to_string((e.address >> 16) & 0xFF) + "." +
-           std::to_string((e.address >> 8) & 0xFF) + "." + std::to_string(e.address & 0xFF) + ":" +
-           std::to_string(e.port);
+    return endpoint.Format();
 }
 
 bool MackieSettings::ParseEndpoint(const std::string& text, Endpoint& out)
 {
-    const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos)
-        return false;
-    std::string_view host(text.data(), colon);
-    std::uint32_t address = 0;
-    for (int part = 0; part < 4; ++part) {
-        const std::size_t dot = part < 3 ? host.find('.') : host.size();
-        if (dot == std::string_view::npos)
-            return false;
-        std::uint32_t byte = 0;
-        if (!ParseNumber(host.substr(0, dot), byte, 255))
-            return false;
-        address = (address << 8) | byte;
-        host = dot < host.size() ? host.substr(dot + 1) : std::string_view();
-    }
-    std::uint32_t port = 0;
-    // Raw MIDI over UDP stays on this machine: a bridge to the network runs beside it.
-    if ((address >> 24) != 127 || !ParseNumber(std::string_view(text).substr(colon + 1), port, 65535) || port == 0)
-        return false;
-    out.address = address;
-    out.port = static_cast<std::uint16_t>(port);
-    return true;
+    return Endpoint::Parse(text, out);
 }
 
 MackieSettings MackieSettings::Parse(const std::string& text)

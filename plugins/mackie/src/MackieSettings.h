@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UdpEndpoint.h"
+
 #include <array>
 #include <cstdint>
 #include <map>
@@ -24,11 +26,7 @@ struct MackieSettings {
     static constexpr std::uint32_t kDinBytesPerSecond = 3125;
 
     enum class TransportKind { Midi, Udp };
-    struct Endpoint {
-        std::uint32_t address = 0x7F000001; // host byte order
-        std::uint16_t port = 0;
-        friend bool operator==(const Endpoint&, const Endpoint&) = default;
-    };
+    using Endpoint = zormidi::UdpEndpoint;
     struct Unit {
         TransportKind transport = TransportKind::Midi;
         std::string inPort;

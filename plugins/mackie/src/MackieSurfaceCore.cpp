@@ -68,7 +68,7 @@ std::uint8_t ParameterRing(float value)
 
 struct MackieSurfaceCore::Input {
     std::mutex mutex;
-    std::unique_ptr<MidiParser> parser;
+    std::unique_ptr<zormidi::MidiParser> parser;
     std::uint64_t now = 0;
 };
 
@@ -102,8 +102,8 @@ MackieSurfaceCore::MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSi
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         auto input = std::make_unique<Input>();
         Input* raw = input.get();
-        input->parser = std::make_unique<MidiParser>(
-            [this, i, raw](const MidiMessage& message) { OnMessage(i, message, raw->now); },
+        input->parser = std::make_unique<zormidi::MidiParser>(
+            [this, i, raw](const zormidi::MidiMessage& message) { OnMessage(i, message, raw->now); },
             [this, i, raw](const std::uint8_t* body, std::size_t size) { OnSysex(i, body, size, raw->now); });
         inputs_[i] = std::move(input);
     }
@@ -279,7 +279,7 @@ void MackieSurfaceCore::OnSysex(std::size_t index, const std::uint8_t* body, std
     }
 }
 
-void MackieSurfaceCore::OnMessage(std::size_t unit, const MidiMessage& message, std::uint64_t nowMs)
+void MackieSurfaceCore::OnMessage(std::size_t unit, const zormidi::MidiMessage& message, std::uint64_t nowMs)
 {
     Heard(unit, nowMs);
     switch (message.Kind()) {

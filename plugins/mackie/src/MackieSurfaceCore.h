@@ -102,7 +102,7 @@ private:
         bool havePolledTime = false;
     };
 
-    void OnMessage(std::size_t unit, const MidiMessage& message, std::uint64_t nowMs);
+    void OnMessage(std::size_t unit, const zormidi::MidiMessage& message, std::uint64_t nowMs);
     void OnSysex(std::size_t unit, const std::uint8_t* body, std::size_t size, std::uint64_t nowMs);
     void OnKey(std::size_t unit, std::uint8_t note, bool pressed, std::uint64_t nowMs);
     void OnMainKey(std::uint8_t note, bool pressed);

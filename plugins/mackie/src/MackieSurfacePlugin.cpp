@@ -44,7 +44,7 @@ bool MackieSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 {
     const MackieSettings before = device_.Core().GetSettings();
     std::string portsNote;
-    std::vector<std::string> ports = RtMidiTransport::AvailablePorts(portsNote);
+    std::vector<std::string> ports = zormidi::RtMidiTransport::AvailablePorts(portsNote);
     zorcore::RefPtr<MackieSettingsDialog> dialog(
         new MackieSettingsDialog(before, std::move(ports), std::move(portsNote), reinterpret_cast<zorui::HWND>(parent)));
     if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)

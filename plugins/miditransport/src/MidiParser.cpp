@@ -1,6 +1,6 @@
 #include "MidiParser.h"
 
-namespace zormackie {
+namespace zormidi {
 
 namespace {
 
@@ -98,4 +98,4 @@ void MidiParser::FeedByte(std::uint8_t byte)
         onMessage_(message);
 }
 
-} // namespace zormackie
+} // namespace zormidi

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-namespace zormackie {
+namespace zormidi {
 
 namespace {
 
@@ -100,8 +100,8 @@ std::size_t MessageLength(const std::uint8_t* data, std::size_t size)
 
 } // namespace
 
-RtMidiTransport::RtMidiTransport(std::string inPort, std::string outPort)
-    : inPort_(std::move(inPort)), outPort_(std::move(outPort))
+RtMidiTransport::RtMidiTransport(std::string inPort, std::string outPort, std::string label)
+    : inPort_(std::move(inPort)), outPort_(std::move(outPort)), label_(std::move(label))
 {
 }
 
@@ -180,8 +180,8 @@ bool RtMidiTransport::Open(ReceiveHandler handler, std::string& reason)
             handler_ = handler; // a copy: a failing system leaves it for the next
             in->ignoreTypes(false, true, true);
             in->setCallback(OnInput, this);
-            in->openPort(static_cast<unsigned>(inIndex), "Mackie in");
-            out->openPort(static_cast<unsigned>(outIndex), "Mackie out");
+            in->openPort(static_cast<unsigned>(inIndex), label_ + " in");
+            out->openPort(static_cast<unsigned>(outIndex), label_ + " out");
             std::lock_guard lock(mutex_);
             in_ = std::move(in);
             out_ = std::move(out);
@@ -253,4 +253,4 @@ void RtMidiTransport::Send(const std::uint8_t* data, std::size_t size)
     }
 }
 
-} // namespace zormackie
+} // namespace zormidi

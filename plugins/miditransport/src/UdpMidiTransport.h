@@ -1,12 +1,12 @@
 #pragma once
 
-#include "MackieSettings.h"
 #include "MidiTransport.h"
+#include "UdpEndpoint.h"
 
 #include <mutex>
 #include <thread>
 
-namespace zormackie {
+namespace zormidi {
 
 // Raw MIDI bytes in UDP datagrams between two loopback addresses: the surface listens on
 // the local one and sends to the remote one; datagrams from any other sender are dropped.
@@ -15,7 +15,7 @@ class UdpMidiTransport : public MidiTransport {
 public:
     static constexpr std::size_t kMaxDatagram = 65536;
 
-    UdpMidiTransport(const MackieSettings::Endpoint& local, const MackieSettings::Endpoint& remote);
+    UdpMidiTransport(const UdpEndpoint& local, const UdpEndpoint& remote);
     ~UdpMidiTransport() override;
     UdpMidiTransport(const UdpMidiTransport&) = delete;
     UdpMidiTransport& operator=(const UdpMidiTransport&) = delete;
@@ -29,12 +29,12 @@ public:
 private:
     void Run(int fd, int wake, ReceiveHandler handler);
 
-    const MackieSettings::Endpoint local_;
-    const MackieSettings::Endpoint remote_;
+    const UdpEndpoint local_;
+    const UdpEndpoint remote_;
     std::mutex mutex_;
     int fd_ = -1;
     int wake_ = -1;
     std::thread thread_;
 };
 
-} // namespace zormackie
+} // namespace zormidi

@@ -10,16 +10,17 @@
 class RtMidiIn;
 class RtMidiOut;
 
-namespace zormackie {
+namespace zormidi {
 
-// A unit on an ALSA sequencer or JACK MIDI port, through RtMidi: the sequencer is looked in
+// A controller on an ALSA sequencer or JACK MIDI port, through RtMidi: the sequencer is looked in
 // first, then a running JACK server. Ports are found by name:
 // an exact match first, else the first port whose name contains the text (case ignored),
 // since port names carry client numbers that change between sessions. RtMidi delivers input
 // on its own thread; system exclusive is received, clock and active sensing are not.
 class RtMidiTransport : public MidiTransport {
 public:
-    RtMidiTransport(std::string inPort, std::string outPort);
+    // label names this side's own ports on the MIDI graph ("<label> in", "<label> out").
+    RtMidiTransport(std::string inPort, std::string outPort, std::string label = "MIDI");
     ~RtMidiTransport() override;
     RtMidiTransport(const RtMidiTransport&) = delete;
     RtMidiTransport& operator=(const RtMidiTransport&) = delete;
@@ -42,6 +43,7 @@ private:
 
     const std::string inPort_;
     const std::string outPort_;
+    const std::string label_;
     ReceiveHandler handler_; // set before the input opens, read by RtMidi's thread
     mutable std::mutex mutex_;
     std::string system_; // "ALSA" or "JACK" while open
@@ -49,4 +51,4 @@ private:
     std::unique_ptr<RtMidiOut> out_;
 };
 
-} // namespace zormackie
+} // namespace zormidi

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-namespace zormackie {
+namespace zormidi {
 
 // One complete channel message: status byte (0x80..0xEF) and its data bytes.
 struct MidiMessage {
@@ -50,4 +50,4 @@ private:
     std::vector<std::uint8_t> sysex_;
 };
 
-} // namespace zormackie
+} // namespace zormidi

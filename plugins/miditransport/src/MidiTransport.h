@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
-namespace zormackie {
+namespace zormidi {
 
-// One unit's MIDI connection, both ways. Open connects when the port is there; received
+// One controller's (or surface unit's) MIDI connection, both ways. Open connects when the port is there; received
 // bytes go to the handler on the transport's own thread, in whatever pieces they arrive.
 // Send may be called from any thread, also while the transport is closed (then nothing is
 // sent). Open, Close and StillThere come from the device thread only.
@@ -29,4 +29,4 @@ public:
     virtual std::string Describe() const = 0;
 };
 
-} // namespace zormackie
+} // namespace zormidi

@@ -11,11 +11,11 @@
 
 #include <vector>
 
-namespace zormackie {
+namespace zormidi {
 
 namespace {
 
-sockaddr_in ToAddress(const MackieSettings::Endpoint& endpoint)
+sockaddr_in ToAddress(const UdpEndpoint& endpoint)
 {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -24,14 +24,9 @@ sockaddr_in ToAddress(const MackieSettings::Endpoint& endpoint)
     return address;
 }
 
-bool Loopback(const MackieSettings::Endpoint& endpoint)
-{
-    return (endpoint.address >> 24) == 127 && endpoint.port != 0;
-}
-
 } // namespace
 
-UdpMidiTransport::UdpMidiTransport(const MackieSettings::Endpoint& local, const MackieSettings::Endpoint& remote)
+UdpMidiTransport::UdpMidiTransport(const UdpEndpoint& local, const UdpEndpoint& remote)
     : local_(local), remote_(remote)
 {
 }
@@ -43,13 +38,13 @@ UdpMidiTransport::~UdpMidiTransport()
 
 std::string UdpMidiTransport::Describe() const
 {
-    return "UDP " + MackieSettings::FormatEndpoint(local_) + " <-> " + MackieSettings::FormatEndpoint(remote_);
+    return "UDP " + local_.Format() + " <-> " + remote_.Format();
 }
 
 bool UdpMidiTransport::Open(ReceiveHandler handler, std::string& reason)
 {
     Close();
-    if (!Loopback(local_) || !Loopback(remote_)) {
+    if (!local_.IsLoopback() || !remote_.IsLoopback()) {
         reason = "needs a local and a remote loopback address with a port";
         return false;
     }
@@ -146,4 +141,4 @@ void UdpMidiTransport::Send(const std::uint8_t* data, std::size_t size)
                        sizeof address);
 }
 
-} // namespace zormackie
+} // namespace zormidi

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "MidiSurfaceCore.h"
+#include "MidiTransport.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace zormidisurface {
+
+// The controller on its transport, and the thread that connects it: an absent port is waited
+// for (looked for once a second, said once per reason) and connected when it appears. Input
+// reaches the core on the transport's thread; feedback goes out on the host's ticks.
+class MidiDevice : private MidiFeedbackSink {
+public:
+    static constexpr std::uint64_t kPortPollMs = 1000;
+    using TransportFactory = std::function<std::unique_ptr<zormidi::MidiTransport>(const MidiSettings&)>;
+    using Reporter = std::function<void(const std::string&)>;
+
+    MidiDevice(MidiHostInterface& host, MidiMapLibrary maps, TransportFactory factory = nullptr,
+               Reporter reporter = nullptr);
+    ~MidiDevice() override;
+    MidiDevice(const MidiDevice&) = delete;
+    MidiDevice& operator=(const MidiDevice&) = delete;
+
+    void Start();
+    void Stop();
+    bool IsRunning() const { return running_; }
+    void Tick();
+
+    MidiSurfaceCore& Core() { return core_; }
+    const MidiSurfaceCore& Core() const { return core_; }
+    void Report(const std::string& line) { reporter_(line); }
+
+    static std::uint64_t NowMs();
+    static std::unique_ptr<zormidi::MidiTransport> DefaultTransport(const MidiSettings& settings);
+
+private:
+    void Send(const std::uint8_t* data, std::size_t size) override;
+    void Run();
+
+    MidiSurfaceCore core_;
+    TransportFactory factory_;
+    Reporter reporter_;
+    std::unique_ptr<zormidi::MidiTransport> transport_;
+    std::mutex tickMutex_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    std::atomic<bool> running_{false};
+};
+
+} // namespace zormidisurface

@@ -1,0 +1,230 @@
+#include "MidiSettings.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+namespace zormidisurface {
+
+namespace {
+
+std::string Escape(std::string_view value)
+{
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case ';': out += "\\s"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescape(std::string_view value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ';' : next;
+    }
+    return out;
+}
+
+std::vector<std::string_view> Entries(std::string_view text)
+{
+    std::vector<std::string_view> entries;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
+            ++i;
+            continue;
+        }
+        if (i == text.size() || text[i] == '\n' || text[i] == ';') {
+            std::string_view entry = text.substr(start, i - start);
+            if (!entry.empty() && entry.back() == '\r')
+                entry.remove_suffix(1);
+            if (!entry.empty())
+                entries.push_back(entry);
+            start = i + 1;
+        }
+    }
+    return entries;
+}
+
+bool Number(std::string_view text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
+{
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+bool ValidMapName(const std::string& name)
+{
+    return !name.empty() && name.size() <= 64 && name[0] != '.' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                      c == '_' || c == '.';
+           });
+}
+
+} // namespace
+
+void ReplaceBinding(std::vector<MidiBinding>& bindings, const MidiBinding& binding)
+{
+    bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                  [&](const MidiBinding& b) { return b.source == binding.source && b.layer == binding.layer; }),
+                   bindings.end());
+    bindings.push_back(binding);
+}
+
+void ApplyEdits(std::vector<MidiBinding>& bindings, const std::vector<MidiSettingsText::Edit>& edits)
+{
+    for (const MidiSettingsText::Edit& edit : edits) {
+        switch (edit.kind) {
+        case MidiSettingsText::Edit::Kind::Add: ReplaceBinding(bindings, edit.binding); break;
+        case MidiSettingsText::Edit::Kind::DeleteAll: bindings.clear(); break;
+        case MidiSettingsText::Edit::Kind::Delete:
+            bindings.erase(std::remove_if(bindings.begin(), bindings.end(),
+                                          [&](const MidiBinding& b) { return b.source == edit.source; }),
+                           bindings.end());
+            break;
+        }
+    }
+}
+
+bool MidiSettings::IsButtonID(const std::string& id)
+{
+    std::uint32_t number = 0;
+    return id.rfind("user", 0) == 0 && id.size() <= 6 && id[4] != '0' &&
+           Number(std::string_view(id).substr(4), number, 1, MidiTarget::kUserButtons);
+}
+
+bool MidiSettings::SameTransport(const MidiSettings& other) const
+{
+    return transport == other.transport && inPort == other.inPort && outPort == other.outPort &&
+           local == other.local && remote == other.remote;
+}
+
+MidiSettings MidiSettings::Parse(const std::string& text)
+{
+    return MidiSettingsText::Parse(text, MidiSettings()).settings;
+}
+
+MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSettings& base)
+{
+    MidiSettingsText out;
+    out.settings = base;
+    MidiSettings& s = out.settings;
+    std::vector<MidiBinding> bindings;
+    for (std::string_view entry : Entries(text)) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string key(entry.substr(0, eq));
+        const std::string value = Unescape(entry.substr(eq + 1));
+        std::string why;
+        const auto bad = [&](const std::string& reason) { out.errors.push_back(key + ": " + reason); };
+        if (key == "transport") {
+            if (value == "midi")
+                s.transport = MidiSettings::TransportKind::Midi;
+            else if (value == "udp")
+                s.transport = MidiSettings::TransportKind::Udp;
+            else
+                bad("\"" + value + "\" is not midi or udp");
+        } else if (key == "port") {
+            s.inPort = s.outPort = value;
+        } else if (key == "in") {
+            s.inPort = value;
+        } else if (key == "out") {
+            s.outPort = value;
+        } else if (key == "local" || key == "remote") {
+            if (!zormidi::UdpEndpoint::Parse(value, key == "local" ? s.local : s.remote))
+                bad("\"" + value + "\" is not a loopback address with a port");
+        } else if (key == "rate") {
+            if (!Number(value, s.bytesPerSecond, 0, 1000000))
+                bad("\"" + value + "\" is not 0..1000000");
+        } else if (key == "bank") {
+            if (!Number(value, s.bankSize, 1, MidiSettings::kMaxBank))
+                bad("\"" + value + "\" is not 1..64");
+        } else if (key == "map") {
+            if (value.empty() || ValidMapName(value)) {
+                s.map = value;
+                out.hasMap = true;
+            } else {
+                bad("\"" + value + "\" is not a map name");
+            }
+        } else if (key == "bind" || key == "add") {
+            MidiBinding binding;
+            if (!MidiBinding::Parse(value, binding, why)) {
+                bad(why);
+            } else if (key == "bind") {
+                out.hasBindings = true;
+                if (bindings.size() < MidiSettings::kMaxBindings)
+                    ReplaceBinding(bindings, binding);
+            } else {
+                out.edits.push_back({MidiSettingsText::Edit::Kind::Add, binding, {}});
+            }
+        } else if (key == "delete") {
+            MidiSource source;
+            if (value == "all")
+                out.edits.push_back({MidiSettingsText::Edit::Kind::DeleteAll, {}, {}});
+            else if (MidiSource::Parse(value, source, why))
+                out.edits.push_back({MidiSettingsText::Edit::Kind::Delete, {}, source});
+            else
+                bad(why);
+        } else if (key.rfind("button.", 0) == 0) {
+            const std::size_t dot = key.rfind('.');
+            const std::string id = dot > 7 ? key.substr(7, dot - 7) : std::string();
+            const std::string field = key.substr(dot + 1);
+            if (!MidiSettings::IsButtonID(id) || (field != "command" && field != "data")) {
+                bad("not a user button's command or data");
+                continue;
+            }
+            (field == "command" ? s.buttons[id].commandID : s.buttons[id].commandData) = value;
+            if (s.buttons[id] == MidiSettings::Button{})
+                s.buttons.erase(id);
+        } else if (key == "learn") {
+            if (MidiTarget::Parse(value, out.learnTarget, why))
+                out.learn = true;
+            else
+                bad(why);
+        }
+    }
+    if (out.hasBindings)
+        s.bindings = std::move(bindings);
+    return out;
+}
+
+std::string MidiSettings::Format() const
+{
+    std::string out;
+    if (transport == TransportKind::Udp) {
+        out += "transport=udp\nlocal=" + local.Format() + "\nremote=" + remote.Format() + "\n";
+    } else {
+        out += "transport=midi\nin=" + Escape(inPort) + "\nout=" + Escape(outPort) + "\n";
+    }
+    out += "rate=" + std::to_string(bytesPerSecond) + "\nbank=" + std::to_string(bankSize) + "\n";
+    if (!map.empty())
+        out += "map=" + map + "\n";
+    for (const MidiBinding& binding : bindings)
+        out += "bind=" + Escape(binding.Format()) + "\n";
+    for (const auto& [id, button] : buttons) {
+        if (!button.commandData.empty())
+            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
+        if (!button.commandID.empty())
+            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
+    }
+    return out;
+}
+
+} // namespace zormidisurface

@@ -1,0 +1,373 @@
+#include "MidiSettingsDialog.h"
+
+#include "MidiSurfaceCore.h"
+
+#include <zorui/UI_Button.h>
+#include <zorui/UI_Popup.h>
+#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_StaticText.h>
+
+#include <quillo/Supplier.h>
+
+#include <zorcore/UString.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace zormidisurface {
+
+namespace {
+
+constexpr float kMargin = 12.0f;
+constexpr float kLabelWidth = 104.0f;
+constexpr float kLeft = kMargin + kLabelWidth + 6.0f;
+constexpr float kRowHeight = 28.0f;
+constexpr float kFieldHeight = 22.0f;
+constexpr float kButtonWidth = 70.0f;
+
+using zorcore::RefPtr;
+using ChangedFunction = void(const zorui::UI_ControlChangedMessage*);
+using ButtonFunction = void(const zorui::UI_ButtonChangedMessage*);
+
+RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_StaticText> label(new zorui::UI_StaticText(zorcore::UTF8to16(text)));
+    label->UI_SetLocalRect(rect);
+    parent.UI_AppendChild(label);
+    return label;
+}
+
+RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
+                                  Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    field->UI_SetIdentifier(id);
+    field->UI_SetLocalRect(rect);
+    field->SetValue(zorcore::UTF8to16(value));
+    parent.UI_AppendChild(field);
+    return field;
+}
+
+RefPtr<zorui::UI_Popup> Popup(zorui::UI_Node& parent, const std::string& id, Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_Popup> popup(new zorui::UI_Popup());
+    popup->UI_SetIdentifier(id);
+    popup->UI_SetLocalRect(rect);
+    parent.UI_AppendChild(popup);
+    return popup;
+}
+
+template <typename F>
+RefPtr<zorui::UI_Button> Button(zorui::UI_Node& parent, const std::string& id, const char16_t* text,
+                                Quillo::FloatRect rect, F action)
+{
+    RefPtr<zorui::UI_Button> button(new zorui::UI_Button(text));
+    button->UI_SetIdentifier(id);
+    button->UI_SetLocalRect(rect);
+    parent.UI_AppendChild(button);
+    button->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>([action](const zorui::UI_ButtonChangedMessage*) { action(); }));
+    return button;
+}
+
+std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+{
+    const std::string text = zorcore::UTF16to8(field->GetValue());
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool Number(const std::string& text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
+{
+    std::uint32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiMapLibrary& maps,
+                                       std::vector<std::string> ports, std::string portsNote,
+                                       MidiSurfaceCore* learnFrom, zorui::HWND parent)
+    : zorui::UI_Dialog(u"MIDI Controller Settings", parent), settings_(settings), bindings_(settings.bindings),
+      mapName_(settings.map), maps_(maps), entries_(maps.List()), learnFrom_(learnFrom),
+      loop_(zorcore::AdaptCurrentEventLoopAsExecutor(true)), alive_(std::make_shared<bool>(true))
+{
+    UI_SetDrawSupplier(&Quillo::Supplier::Default());
+    UI_SetLocalRect({0, 0, kWidth, kHeight});
+    const float wide = kWidth - kLeft - kMargin;
+    const float half = (wide - 78.0f - 16.0f) / 2.0f;
+    float y = kMargin;
+
+    const bool udp = settings.transport == MidiSettings::TransportKind::Udp;
+    Text(*this, "Controller:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    transport_ = Popup(*this, "Transport", {kLeft, y, 70.0f, kFieldHeight});
+    transport_->AddItem(u"MIDI");
+    transport_->AddItem(u"UDP");
+    transport_->SetValue(udp ? 1 : 0);
+    in_ = Field(*this, "In", udp ? (settings.local.port ? settings.local.Format() : "") : settings.inPort,
+                {kLeft + 78.0f, y, half, kFieldHeight});
+    in_->SetPlaceholder(u"MIDI in port / UDP local");
+    out_ = Field(*this, "Out", udp ? (settings.remote.port ? settings.remote.Format() : "") : settings.outPort,
+                 {kLeft + 78.0f + half + 8.0f, y, half, kFieldHeight});
+    out_->SetPlaceholder(u"MIDI out port / UDP controller");
+    y += kRowHeight;
+
+    Text(*this, "Feedback rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    rate_ = Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kLeft, y, 70.0f, kFieldHeight});
+    Text(*this, "bytes/s (0: no limit)   Strips per bank:", {kLeft + 78.0f, y + 2.0f, 230.0f, 19.0f});
+    bank_ = Field(*this, "Bank", std::to_string(settings.bankSize), {kLeft + 312.0f, y, 50.0f, kFieldHeight});
+    y += kRowHeight;
+
+    Text(*this, "Map:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    map_ = Popup(*this, "Map", {kLeft, y, wide, kFieldHeight});
+    map_->AddItem(zorcore::UTF8to16(mapName_.empty() ? "(the bindings below)" : "(the bindings below, from " + mapName_ + ")"));
+    for (const MidiMapLibrary::Entry& entry : entries_)
+        map_->AddItem(zorcore::UTF8to16(entry.title + (entry.user ? " (yours)" : "")));
+    map_->SetValue(0);
+    map_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnMapChosen(); }));
+    y += kRowHeight;
+
+    Text(*this, "Bindings:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    list_ = Popup(*this, "Bindings", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
+    list_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnBindingChosen(); }));
+    Button(*this, "Delete", u"Delete", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnDelete(); });
+    y += kRowHeight;
+
+    Text(*this, "Binding:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    binding_ = Field(*this, "Binding", "", {kLeft, y, wide - 2 * kButtonWidth - 16.0f, kFieldHeight});
+    binding_->SetPlaceholder(u"cc:1:7 strip.1.fader pickup=yes");
+    Button(*this, "Change", u"Change", {kWidth - kMargin - 2 * kButtonWidth - 8.0f, y, kButtonWidth, kFieldHeight},
+           [this] { OnChange(false); });
+    Button(*this, "Add", u"Add", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnChange(true); });
+    y += kRowHeight;
+
+    Text(*this, "Learn target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    target_ = Field(*this, "Target", "", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
+    target_->SetPlaceholder(u"strip.3.fader, transport.play, selected.mute, command:file.save");
+    Button(*this, "Learn", u"Learn", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnLearn(); });
+    y += kRowHeight;
+    learnStatus_ = Text(*this, learnFrom_ ? "" : "(learning needs the surface connected)", {kLeft, y + 2.0f, wide, 19.0f});
+    learnStatus_->UI_SetIdentifier("LearnStatus");
+    y += kRowHeight;
+
+    std::string found;
+    for (const std::string& port : ports)
+        found += (found.empty() ? "" : ", ") + port;
+    if (found.empty())
+        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
+    Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Text(*this, found, {kLeft, y + 2.0f, wide, 19.0f})->UI_SetIdentifier("Ports");
+    y += kRowHeight;
+    message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
+    message_->UI_SetIdentifier("Message");
+
+    RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
+    cancel->UI_SetIdentifier("Cancel");
+    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    UI_AppendChild(cancel);
+    RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
+    ok->UI_SetIdentifier("OK");
+    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    UI_AppendChild(ok);
+    SetButtons(ok, cancel);
+    ShowBindings(bindings_.empty() ? -1 : 0);
+}
+
+MidiSettingsDialog::~MidiSettingsDialog()
+{
+    *alive_ = false;
+    StopLearn();
+    loop_->DiscardQueued();
+}
+
+zorcore::UString MidiSettingsDialog::GetMessage() const
+{
+    return message_->GetText();
+}
+
+void MidiSettingsDialog::Say(const std::string& message)
+{
+    message_->SetText(zorcore::UTF8to16(message));
+    message_->UI_Invalidate();
+}
+
+void MidiSettingsDialog::ShowBindings(int select)
+{
+    list_->RemoveAllItems();
+    if (bindings_.empty())
+        list_->AddItem(u"(none)");
+    for (const MidiBinding& binding : bindings_)
+        list_->AddItem(zorcore::UTF8to16(binding.Format()));
+    const int index = bindings_.empty() ? 0 : std::clamp(select, 0, static_cast<int>(bindings_.size()) - 1);
+    list_->SetValue(index);
+    binding_->SetValue(bindings_.empty() ? u"" : zorcore::UTF8to16(bindings_[static_cast<std::size_t>(index)].Format()));
+    list_->UI_Invalidate();
+    binding_->UI_Invalidate();
+}
+
+void MidiSettingsDialog::OnBindingChosen()
+{
+    const int index = list_->GetValue();
+    if (index >= 0 && static_cast<std::size_t>(index) < bindings_.size())
+        binding_->SetValue(zorcore::UTF8to16(bindings_[static_cast<std::size_t>(index)].Format()));
+    binding_->UI_Invalidate();
+}
+
+void MidiSettingsDialog::OnMapChosen()
+{
+    const int index = map_->GetValue() - 1;
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size())
+        return;
+    const MidiMapLibrary::Entry& entry = entries_[static_cast<std::size_t>(index)];
+    MidiMapFile map;
+    std::string why;
+    if (!maps_.Load(entry.name, map, why)) {
+        Say(why + "; refused, the bindings stay");
+        map_->SetValue(0);
+        return;
+    }
+    bindings_ = map.bindings;
+    mapName_ = entry.name;
+    Say("Map " + entry.title + ": " + std::to_string(bindings_.size()) + " bindings");
+    ShowBindings(0);
+}
+
+void MidiSettingsDialog::OnChange(bool add)
+{
+    MidiBinding binding;
+    std::string why;
+    if (!MidiBinding::Parse(ValueOf(binding_), binding, why)) {
+        Say("Binding: " + why);
+        return;
+    }
+    const int index = list_->GetValue();
+    if (!add && !bindings_.empty() && index >= 0 && static_cast<std::size_t>(index) < bindings_.size())
+        bindings_.erase(bindings_.begin() + index);
+    ReplaceBinding(bindings_, binding);
+    Say("");
+    ShowBindings(static_cast<int>(bindings_.size()) - 1);
+}
+
+void MidiSettingsDialog::OnDelete()
+{
+    const int index = list_->GetValue();
+    if (bindings_.empty() || index < 0 || static_cast<std::size_t>(index) >= bindings_.size())
+        return;
+    bindings_.erase(bindings_.begin() + index);
+    ShowBindings(index);
+}
+
+void MidiSettingsDialog::OnLearn()
+{
+    std::string why;
+    MidiTarget target;
+    if (!MidiTarget::Parse(ValueOf(target_), target, why)) {
+        Say("Learn target: " + why);
+        return;
+    }
+    if (!learnFrom_) {
+        Say("Learning needs the surface connected to a controller");
+        return;
+    }
+    learnTarget_ = target;
+    learning_ = true;
+    learnFrom_->SetCapturing(true);
+    learnStatus_->SetText(zorcore::UTF8to16("Move a control for " + target.Format() + "..."));
+    learnStatus_->UI_Invalidate();
+    Say("");
+    PollLearn();
+}
+
+void MidiSettingsDialog::PollLearn()
+{
+    if (!learning_ || !learnFrom_)
+        return;
+    if (const std::optional<MidiSource> source = learnFrom_->TakeCaptured()) {
+        StopLearn();
+        MidiBinding binding = MidiBinding::Make(*source, learnTarget_);
+        ReplaceBinding(bindings_, binding);
+        learnStatus_->SetText(zorcore::UTF8to16("Learned: " + binding.Format()));
+        learnStatus_->UI_Invalidate();
+        ShowBindings(static_cast<int>(bindings_.size()) - 1);
+        return;
+    }
+    std::weak_ptr<bool> alive = alive_;
+    loop_->PostDelayed(
+        [this, alive] {
+            if (const auto live = alive.lock(); live && *live)
+                PollLearn();
+        },
+        kLearnPollMs);
+}
+
+void MidiSettingsDialog::StopLearn()
+{
+    if (learning_ && learnFrom_)
+        learnFrom_->SetCapturing(false);
+    learning_ = false;
+}
+
+bool MidiSettingsDialog::Validate(MidiSettings& settings, std::string& message)
+{
+    const std::string first = ValueOf(in_), second = ValueOf(out_);
+    if (transport_->GetValue() == 1) {
+        zormidi::UdpEndpoint local, remote;
+        const bool localGood = zormidi::UdpEndpoint::Parse(first, local);
+        if (!localGood || !zormidi::UdpEndpoint::Parse(second, remote)) {
+            message = "Controller: \"" + (localGood ? second : first) +
+                      "\" is not a loopback address with a port, such as 127.0.0.1:9200";
+            return false;
+        }
+        if (local == remote) {
+            message = "Controller: the surface would read its own feedback";
+            return false;
+        }
+        settings.transport = MidiSettings::TransportKind::Udp;
+        settings.local = local;
+        settings.remote = remote;
+    } else {
+        if (first.empty()) {
+            message = "Controller: give the MIDI port's name";
+            return false;
+        }
+        settings.transport = MidiSettings::TransportKind::Midi;
+        settings.inPort = first;
+        settings.outPort = second.empty() ? first : second;
+    }
+    if (!Number(ValueOf(rate_), settings.bytesPerSecond, 0, 1000000)) {
+        message = "Feedback rate: \"" + ValueOf(rate_) + "\" is not a number of bytes per second (0..1000000)";
+        return false;
+    }
+    if (!Number(ValueOf(bank_), settings.bankSize, 1, MidiSettings::kMaxBank)) {
+        message = "Strips per bank: \"" + ValueOf(bank_) + "\" is not 1..64";
+        return false;
+    }
+    settings.bindings = bindings_;
+    settings.map = mapName_;
+    return true;
+}
+
+void MidiSettingsDialog::DefaultCloseOk()
+{
+    MidiSettings settings = settings_;
+    std::string message;
+    if (!Validate(settings, message)) {
+        Say(message);
+        return;
+    }
+    StopLearn();
+    settings_ = settings;
+    zorui::UI_Dialog::DefaultCloseOk();
+}
+
+void MidiSettingsDialog::DefaultCloseCancel()
+{
+    StopLearn();
+    zorui::UI_Dialog::DefaultCloseCancel();
+}
+
+} // namespace zormidisurface

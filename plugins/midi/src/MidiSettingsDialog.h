@@ -1,0 +1,75 @@
+#pragma once
+
+#include "MidiMapLibrary.h"
+#include "MidiSettings.h"
+
+#include <zorcore/Executor.h>
+#include <zorui/UI_Dialog.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zorui {
+class UI_Popup;
+class UI_SearchBox;
+class UI_StaticText;
+} // namespace zorui
+
+namespace zormidisurface {
+
+class MidiSurfaceCore;
+
+// The generic MIDI surface's settings dialog: the controller's transport, the feedback rate
+// and bank size; a map to load; the bindings, listed, changed, added and deleted as text; and
+// MIDI learn: type a target, press Learn, move a control, and the binding appears (replacing
+// that control's earlier one). Everything works on a copy: Cancel leaves the surface as it
+// was, OK hands the copy over once every value is good.
+class MidiSettingsDialog : public zorui::UI_Dialog {
+public:
+    static constexpr float kWidth = 560.0f;
+    static constexpr float kHeight = 352.0f;
+    // How often a running learn looks for the control moved.
+    static constexpr std::uint32_t kLearnPollMs = 20;
+
+    // learnFrom: the core whose controls are learned (null: no learning).
+    MidiSettingsDialog(const MidiSettings& settings, const MidiMapLibrary& maps, std::vector<std::string> ports,
+                       std::string portsNote, MidiSurfaceCore* learnFrom, zorui::HWND parent);
+    ~MidiSettingsDialog() override;
+
+    const MidiSettings& GetSettings() const { return settings_; }
+    const std::vector<MidiBinding>& GetWorkingBindings() const { return bindings_; }
+    zorcore::UString GetMessage() const;
+
+    void DefaultCloseOk() override;
+    void DefaultCloseCancel() override;
+
+private:
+    void ShowBindings(int select);
+    void OnBindingChosen();
+    void OnMapChosen();
+    void OnChange(bool add);
+    void OnDelete();
+    void OnLearn();
+    void PollLearn();
+    void StopLearn();
+    void Say(const std::string& message);
+    bool Validate(MidiSettings& settings, std::string& message);
+
+    MidiSettings settings_;
+    std::vector<MidiBinding> bindings_;
+    std::string mapName_;
+    MidiMapLibrary maps_;
+    std::vector<MidiMapLibrary::Entry> entries_;
+    MidiSurfaceCore* learnFrom_;
+    bool learning_ = false;
+    MidiTarget learnTarget_;
+    zorcore::ExecutorPtr loop_;
+    std::shared_ptr<bool> alive_;
+
+    zorcore::RefPtr<zorui::UI_Popup> transport_, map_, list_;
+    zorcore::RefPtr<zorui::UI_SearchBox> in_, out_, rate_, bank_, binding_, target_;
+    zorcore::RefPtr<zorui::UI_StaticText> learnStatus_, message_;
+};
+
+} // namespace zormidisurface

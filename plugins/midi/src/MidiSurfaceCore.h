@@ -1,0 +1,114 @@
+#pragma once
+
+#include "MidiEventDecoder.h"
+#include "MidiFeedbackSink.h"
+#include "MidiHostInterface.h"
+#include "MidiMapLibrary.h"
+#include "MidiParser.h"
+#include "MidiSettings.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace zormidisurface {
+
+// The generic MIDI surface without MIDI: bytes in, host calls out; host state in, feedback
+// bytes out. Bindings are looked up in a table by source; each acts on its target through the
+// host interface. Input arrives on the transport's thread, ticks on the host's worker thread,
+// settings on the main thread: one lock guards the state, and the host is never called with
+// it held.
+class MidiSurfaceCore {
+public:
+    // A pickup control takes over within this distance of the host's value.
+    static constexpr float kPickupDistance = 0.02f;
+
+    MidiSurfaceCore(MidiHostInterface& host, MidiFeedbackSink& sink, MidiMapLibrary maps);
+    ~MidiSurfaceCore();
+    MidiSurfaceCore(const MidiSurfaceCore&) = delete;
+    MidiSurfaceCore& operator=(const MidiSurfaceCore&) = delete;
+
+    // Applies a settings text (MidiSettingsText); returns what could not be taken, one line
+    // each (a damaged map included: the bindings and map before it stay).
+    std::vector<std::string> ApplySettings(const std::string& text);
+    MidiSettings GetSettings() const;
+    std::string GetSettingsText() const { return GetSettings().Format(); }
+    const MidiMapLibrary& Maps() const { return maps_; }
+
+    // Bytes from the controller, in any split.
+    void HandleInput(const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
+    // The next control moved is bound to target (replacing that control's earlier binding).
+    void Learn(const MidiTarget& target);
+    bool IsLearning() const;
+    // For the settings dialog: while capturing, controls act on nothing and the first one
+    // moved is kept until taken.
+    void SetCapturing(bool capturing);
+    std::optional<MidiSource> TakeCaptured();
+
+    // Host state the host reports by call.
+    void SetTransportLamp(MidiTargetKind key, bool on);
+    // Sends what changed, within the feedback rate.
+    void Tick(std::uint64_t nowMs);
+    // The controller (re)connected: every LED and motor is sent again.
+    void Connected(std::uint64_t nowMs);
+    void Disconnected();
+
+    // User buttons by identifier ("user1".."user16"); false for another identifier.
+    bool GetButton(const std::string& id, MidiSettings::Button& out) const;
+    bool SetButton(const std::string& id, const MidiSettings::Button& button);
+
+    std::uint32_t BankOffset() const;
+    bool ShiftHeld() const;
+
+private:
+    struct Pickup {
+        bool engaged = false;
+        bool hasPrevious = false;
+        float previous = 0.0f;
+        float lastSet = -1.0f;
+        std::uint32_t channelID = 0;
+    };
+    struct Table; // the bindings and their lookup, shared with the threads that read them
+
+    void OnEvent(const MidiControlEvent& event);
+    void Act(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event);
+    bool ResolveChannel(const MidiTarget& target, std::uint32_t offset, std::uint32_t& channelID);
+    void Bank(int direction);
+    void Rebuild(std::vector<MidiBinding> bindings); // lock held
+    void Emit(const MidiSource& address, std::uint16_t raw, std::vector<std::uint8_t>& out) const;
+    void NoteSent(const MidiSource& address, std::uint16_t raw);
+
+    MidiHostInterface& host_;
+    MidiFeedbackSink& sink_;
+    const MidiMapLibrary maps_;
+
+    mutable std::mutex mutex_;
+    MidiSettings settings_;
+    std::shared_ptr<const Table> table_;
+    zormidi::MidiParser parser_;
+    MidiEventDecoder decoder_;
+    std::vector<MidiControlEvent> events_; // decoded from one HandleInput
+    std::uint32_t offset_ = 0;
+    bool shift_ = false;
+    std::optional<MidiTarget> learn_;
+    std::optional<MidiSource> lastLearned_;
+    bool capturing_ = false;
+    std::optional<MidiSource> captured_;
+    std::map<MidiTargetKind, bool> lamps_;
+    std::unordered_map<std::size_t, Pickup> pickups_;   // by binding index
+    std::unordered_map<std::size_t, bool> toggled_;     // wind keys bound as toggles
+    std::unordered_map<std::uint32_t, std::uint16_t> sent_; // feedback address -> raw
+    std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>> pending_;
+    std::uint32_t resumeAfter_ = 0;
+    bool starved_ = false;
+    double budget_ = 0.0;
+    std::uint64_t lastTickMs_ = 0;
+    bool connected_ = false;
+};
+
+} // namespace zormidisurface

@@ -1,0 +1,117 @@
+#include "MidiSurfacePlugin.h"
+
+#include "MidiSettingsDialog.h"
+#include "RtMidiTransport.h"
+
+#include <mirvasdk/kit/PluginModule.h>
+#include <zorui/PlatformWindow.h>
+
+namespace zormidisurface {
+
+MidiSurfacePlugin::MidiSurfacePlugin() : device_(bridge_, MidiMapLibrary::Default()) {}
+
+MidiSurfacePlugin::~MidiSurfacePlugin()
+{
+    device_.Stop();
+}
+
+void MidiSurfacePlugin::SetSettings(const std::string& settings)
+{
+    const MidiSettings before = device_.Core().GetSettings();
+    for (const std::string& error : device_.Core().ApplySettings(settings))
+        device_.Report("MIDI surface settings: " + error);
+    if (device_.IsRunning() && !before.SameTransport(device_.Core().GetSettings()))
+        Run();
+}
+
+bool MidiSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
+{
+    const MidiSettings before = device_.Core().GetSettings();
+    std::string portsNote;
+    std::vector<std::string> ports = zormidi::RtMidiTransport::AvailablePorts(portsNote);
+    zorcore::RefPtr<MidiSettingsDialog> dialog(new MidiSettingsDialog(
+        before, device_.Core().Maps(), std::move(ports), std::move(portsNote), &device_.Core(),
+        reinterpret_cast<zorui::HWND>(parent)));
+    const bool ok = dialog->RunModal() == zorui::kUI_DialogResponse_OK;
+    device_.Core().SetCapturing(false);
+    if (!ok || dialog->GetSettings() == before)
+        return false;
+    SetSettings(dialog->GetSettings().Format());
+    return true;
+}
+
+void MidiSurfacePlugin::Suspend()
+{
+    suspended_ = true;
+    device_.Stop();
+}
+
+void MidiSurfacePlugin::Resume()
+{
+    suspended_ = false;
+    Run();
+}
+
+void MidiSurfacePlugin::OnConnect()
+{
+    mirvasdk::kit::HostServices& services = Host();
+    device_.Stop();
+    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
+    Run();
+}
+
+void MidiSurfacePlugin::OnDisconnect()
+{
+    device_.Stop();
+    bridge_.SetRefs({});
+}
+
+void MidiSurfacePlugin::Run()
+{
+    device_.Stop();
+    if (IsConnected() && !suspended_)
+        device_.Start();
+}
+
+MIRVASDK_Result MidiSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)
+{
+    outCount = device_.Core().GetSettings().bankSize;
+    return MIRVASDK_Success;
+}
+
+bool MidiSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
+{
+    if (index >= MidiTarget::kUserButtons)
+        return false;
+    outID = "user" + std::to_string(index + 1);
+    return true;
+}
+
+bool MidiSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
+{
+    if (!MidiSettings::IsButtonID(buttonID))
+        return false;
+    outName = "MIDI User " + buttonID.substr(4);
+    return true;
+}
+
+bool MidiSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                                             const std::string& commandID)
+{
+    return device_.Core().SetButton(buttonID, {commandData, commandID});
+}
+
+bool MidiSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                                             std::string& outCommandID) const
+{
+    MidiSettings::Button button;
+    if (!device_.Core().GetButton(buttonID, button))
+        return false;
+    outCommandData = button.commandData;
+    outCommandID = button.commandID;
+    return true;
+}
+
+} // namespace zormidisurface
+
+MIRVASDK_KIT_EXPORT_PLUGIN(zormidisurface::MidiSurfacePlugin)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "MidiDevice.h"
+#include "MidiHostBridge.h"
+
+#include <mirvasdk/kit/PluginBase.h>
+
+namespace zormidisurface {
+
+// Any MIDI controller as a surface: a map binds its controls to the host, learned in the
+// settings dialog or by script (settings text), or loaded from a map file. Connected while
+// the plug-in is connected and not suspended.
+class MidiSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+public:
+    static constexpr const char* kPluginID = "zor.midi.surface";
+
+    MidiSurfacePlugin();
+    ~MidiSurfacePlugin() override;
+
+    std::string GetPluginID() const override { return kPluginID; }
+    std::string GetPluginDisplayString() const override { return "MIDI Controller (generic)"; }
+    std::string GetSettings() const override { return device_.Core().GetSettingsText(); }
+    void SetSettings(const std::string& settings) override;
+    bool HasSettingsDialog() const override { return true; }
+    bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
+    void Suspend() override;
+    void Resume() override;
+    void OnConnect() override;
+    void OnDisconnect() override;
+    void OnControlSurfaceUpdateTimer() override { device_.Tick(); }
+
+    MIRVASDK_Result SetStopState(bool state) override { return Lamp(MidiTargetKind::Stop, state); }
+    MIRVASDK_Result SetPlayState(bool state) override { return Lamp(MidiTargetKind::Play, state); }
+    MIRVASDK_Result SetRecordState(bool state) override { return Lamp(MidiTargetKind::Record, state); }
+    MIRVASDK_Result SetRewindState(bool state) override { return Lamp(MidiTargetKind::Rewind, state); }
+    MIRVASDK_Result SetForwardState(bool state) override { return Lamp(MidiTargetKind::Forward, state); }
+    MIRVASDK_Result SetCycleState(bool state) override { return Lamp(MidiTargetKind::Cycle, state); }
+    MIRVASDK_Result SetPauseState(bool state) override { return Lamp(MidiTargetKind::Pause, state); }
+    MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32, const std::string&) override { return MIRVASDK_Success; }
+
+    MIRVASDK_Result GetMaxChannelStripCount(MIRVASDK_U32& outCount) override;
+    MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SelectionChanged() override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetAutomationMode(MIRVASDK_U32, MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetChannelOffset(MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetChannelCount(MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetRudeSoloState(bool) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetComponentBypass(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetComponentParameter(MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_F32) override
+    {
+        return MIRVASDK_Success;
+    }
+    MIRVASDK_Result MarkerChanged(MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result RebuildMarkers() override { return MIRVASDK_Success; }
+
+    // User buttons "user1".."user16": what the application's button assignment binds to them
+    // runs when a control bound to button.N is pressed.
+    MIRVASDK_U32 GetUserButtonCount() const override { return MidiTarget::kUserButtons; }
+    bool GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const override;
+    bool GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const override;
+    bool SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                              const std::string& commandID) override;
+    bool GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                              std::string& outCommandID) const override;
+
+private:
+    MIRVASDK_Result Lamp(MidiTargetKind key, bool state)
+    {
+        device_.Core().SetTransportLamp(key, state);
+        return MIRVASDK_Success;
+    }
+    void Run();
+
+    MidiHostBridge bridge_;
+    MidiDevice device_;
+    bool suspended_ = false;
+};
+
+} // namespace zormidisurface

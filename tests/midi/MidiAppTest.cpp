@@ -1,0 +1,304 @@
+// zorrefapp with the generic MIDI surface, driven by an emulated controller over the loopback
+// UDP transport (and once over a private JACK server): raw MIDI both ways, as a controller
+// sends and receives it. The OSC surface changes the host from outside. Every wait is bounded;
+// ChildProcess ends the application.
+
+#include "ChildProcess.h"
+#include "JackMidiPort.h"
+#include "JackServer.h"
+#include "UdpTestSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+namespace zormiditest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zorapptest::ChildProcess;
+using zormackietest::FreeUdpPort;
+using zormackietest::UdpTestSocket;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "/strip/<control>" with a strip number and a value, as an OSC client sends it.
+Bytes Osc(const char* address, std::int32_t strip, float value)
+{
+    Bytes m;
+    auto text = [&](const char* s) {
+        const std::size_t n = std::strlen(s);
+        m.insert(m.end(), s, s + n);
+        m.resize(m.size() + 4 - n % 4, 0);
+    };
+    auto word = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            m.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    text(address);
+    text(",if");
+    word(static_cast<std::uint32_t>(strip));
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    word(bits);
+    return m;
+}
+
+struct Channel {
+    double fader = 0;
+    int mute = 0;
+};
+
+// The final state the application prints: channel id -> fader and mute.
+std::map<int, Channel> Channels(const std::string& output)
+{
+    // Lines as: channel 101 "Dialog 1" fader 0.750 mute 0 solo 0 rec 0
+    std::map<int, Channel> channels;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        const std::size_t fader = line.rfind("\" fader ");
+        if (line.rfind("channel ", 0) != 0 || fader == std::string::npos || std::sscanf(line.c_str(), "channel %d", &id) != 1)
+            continue;
+        Channel channel;
+        if (std::sscanf(line.c_str() + fader, "\" fader %lf mute %d", &channel.fader, &channel.mute) == 2)
+            channels[id] = channel;
+    }
+    return channels;
+}
+
+// The controller's side: what the surface last sent to each note and controller.
+class Controller {
+public:
+    virtual ~Controller() = default;
+    virtual void Send(const Bytes& bytes) = 0;
+    // Receives for up to the timeout, until the condition holds.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            Feed(Receive(20ms));
+        }
+        return true;
+    }
+    int Note(int number) const { return Get(0x90, number); }
+    int Cc(int number) const { return Get(0xB0, number); }
+
+protected:
+    virtual Bytes Receive(std::chrono::milliseconds timeout) = 0;
+
+private:
+    int Get(int kind, int number) const
+    {
+        const auto it = last_.find(kind * 128 + number);
+        return it == last_.end() ? -1 : it->second;
+    }
+    void Feed(const Bytes& bytes)
+    {
+        for (std::size_t i = 0; i + 2 < bytes.size() + 0; i += 3)
+            if ((bytes[i] & 0xF0) == 0x90 || (bytes[i] & 0xF0) == 0xB0)
+                last_[(bytes[i] & 0xF0) * 128 + bytes[i + 1]] = bytes[i + 2];
+    }
+    std::map<int, int> last_;
+};
+
+class UdpController : public Controller {
+public:
+    std::uint16_t Port() const { return socket_.Port(); }
+    void Connect(std::uint16_t surfacePort) { surfacePort_ = surfacePort; }
+    void Send(const Bytes& bytes) override { socket_.SendTo(surfacePort_, bytes); }
+
+protected:
+    Bytes Receive(std::chrono::milliseconds timeout) override { return socket_.Receive(timeout); }
+
+private:
+    UdpTestSocket socket_;
+    std::uint16_t surfacePort_ = 0;
+};
+
+class JackController : public Controller {
+public:
+    explicit JackController(const std::string& name) : port_(name) {}
+    void Send(const Bytes& bytes) override { port_.Send(bytes); }
+
+protected:
+    Bytes Receive(std::chrono::milliseconds timeout) override { return port_.Take(timeout); }
+
+private:
+    zormackietest::JackMidiPort port_;
+};
+
+class MidiAppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zormidi-app-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        ASSERT_NE(plugins, nullptr);
+        // A folder of its own: the two surfaces and the shipped maps.
+        fs::create_directories(dir_ / "plugins");
+        for (const char* module : {"midi.mcsrf", "osc.mcsrf"})
+            fs::copy_file(fs::path(plugins) / module, dir_ / "plugins" / module);
+        fs::copy(fs::path(plugins) / "midi-maps", dir_ / "plugins" / "midi-maps");
+        fs::create_directories(dir_ / "config" / "zormidisurface" / "maps");
+    }
+    void TearDown() override
+    {
+        app_.Kill();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    // The transport part of the settings for a controller on UDP.
+    std::string UdpSettings(UdpController& controller)
+    {
+        const std::uint16_t surfacePort = FreeUdpPort();
+        controller.Connect(surfacePort);
+        return "transport=udp;rate=0;local=127.0.0.1:" + std::to_string(surfacePort) +
+               ";remote=127.0.0.1:" + std::to_string(controller.Port());
+    }
+    void StartApp(const std::vector<std::string>& settings, const std::vector<std::string>& extra = {})
+    {
+        oscPort_ = FreeUdpPort();
+        // The user's configuration folder, for their own maps.
+        ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
+                                         (dir_ / "plugins").string(), "--osc-port", std::to_string(oscPort_),
+                                         "--activate", "zor.midi.surface"};
+        for (const std::string& text : settings) {
+            args.push_back("--device-settings");
+            args.push_back("zor.midi.surface=" + text);
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::string StopApp()
+    {
+        int code = -1;
+        EXPECT_TRUE(app_.Terminate(kWait, code));
+        const std::string output = ReadFile(dir_ / "app.txt");
+        EXPECT_EQ(code, 0) << output;
+        return output;
+    }
+    std::string Output() const { return ReadFile(dir_ / "app.txt"); }
+    void OscSend(const Bytes& message) { osc_.SendTo(oscPort_, message); }
+
+    // Learn a CC for channel 3's fader, move it; the host's fader moves the control's motor;
+    // the mute LED follows the host; banking moves the strips on.
+    void LearnFollowAndBank(Controller& controller)
+    {
+        // Connected: the surface shows every LED once.
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << Output();
+        controller.Send({0xB0, 20, 64}); // learned for strip.3.fader
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 95; })) << "the host's 0.75\n" << Output();
+        controller.Send({0xB0, 20, 127});
+        OscSend(Osc("/strip/fader", 2, 0.25f)); // another strip from outside: ours stays
+        OscSend(Osc("/strip/mute", 1, 1.0f));
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << Output();
+        OscSend(Osc("/strip/fader", 3, 0.5f));
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 64; })) << Output();
+        controller.Send({0xB0, 20, 127});
+        // Bank right (four strips a bank): strip 1 is channel 5, whose mute is off.
+        controller.Send({0xB0, 100, 127, 0xB0, 100, 0});
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << Output();
+        controller.Send({0xB0, 0, 0}); // channel 5's fader down
+        controller.Send({0x90, 16, 127}); // channel 5's mute on
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << Output();
+    }
+    void CheckLearnFollowAndBank(const std::string& output)
+    {
+        const auto channels = Channels(output);
+        ASSERT_EQ(channels.size(), 9u) << output;
+        EXPECT_EQ(channels.at(103).fader, 1.0) << output;
+        EXPECT_EQ(channels.at(102).fader, 0.25) << output;
+        EXPECT_EQ(channels.at(101).mute, 1);
+        EXPECT_EQ(channels.at(105).fader, 0.0);
+        EXPECT_EQ(channels.at(105).mute, 1);
+    }
+    static constexpr const char* kBindings =
+        "bank=4;learn=strip.3.fader;add=note:1:16 strip.1.mute;add=cc:1:100 bank.right;add=cc:1:0 strip.1.fader";
+
+    fs::path dir_;
+    ChildProcess app_;
+    std::uint16_t oscPort_ = 0;
+    UdpTestSocket osc_;
+};
+
+TEST_F(MidiAppTest, LearnedControlMovesTheHostAndFollowsIt)
+{
+    UdpController controller;
+    StartApp({UdpSettings(controller) + ";" + kBindings});
+    LearnFollowAndBank(controller);
+    const std::string output = StopApp();
+    CheckLearnFollowAndBank(output);
+    EXPECT_NE(output.find("MIDI surface: connected on UDP"), std::string::npos) << output;
+}
+
+TEST_F(MidiAppTest, ControllerOnAJackMidiPortLearnsAndFollows)
+{
+    if (::access("/dev/snd/seq", F_OK) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer, which is looked in first";
+    zormackietest::JackServer server; // its name is in the environment the application inherits
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
+    JackController controller("EmuCtl");
+    StartApp({std::string("rate=0;port=EmuCtl;") + kBindings});
+    LearnFollowAndBank(controller);
+    const std::string output = StopApp();
+    CheckLearnFollowAndBank(output);
+    EXPECT_NE(output.find("MIDI surface: connected on MIDI port \"EmuCtl\" on JACK"), std::string::npos) << output;
+}
+
+TEST_F(MidiAppTest, AShippedMapDrivesTheTransportAndADamagedMapIsRefused)
+{
+    std::ofstream(dir_ / "config" / "zormidisurface" / "maps" / "broken.xml")
+        << "<midimap version='1'><binding source='cc:1:41' target='transport.fly'/></midimap>";
+    UdpController controller;
+    StartApp({UdpSettings(controller) + ";map=korg-nanokontrol2", "map=broken;add=note:1:60 button.1"},
+             {"--assign-button", "user1=file.save"});
+    // The nanoKONTROL2's play button (CC 41) plays; its LED follows the host's play state.
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 0 && controller.Cc(42) == 127; })) << Output();
+    controller.Send({0xB0, 41, 127, 0xB0, 41, 0});
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 127 && controller.Cc(42) == 0; })) << Output();
+    controller.Send({0xB0, 0, 0}); // fader 1 picks up at the host's value, not here
+    // A user button: the command the application's button assignment bound to it.
+    controller.Send({0x90, 60, 127, 0x90, 60, 0});
+    controller.Send({0xB0, 42, 127, 0xB0, 42, 0});
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(42) == 127; })) << Output();
+    const std::string output = StopApp();
+    EXPECT_NE(output.find("last command: file.save"), std::string::npos) << output;
+    EXPECT_NE(output.find("MIDI surface settings: map \"broken\" (" +
+                          (dir_ / "config" / "zormidisurface" / "maps" / "broken.xml").string() +
+                          "): binding 1: \"transport.fly\" is not a target"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(Channels(output).at(101).fader, 0.0);
+    // The user's map is read, never written.
+    EXPECT_EQ(ReadFile(dir_ / "config" / "zormidisurface" / "maps" / "broken.xml"),
+              "<midimap version='1'><binding source='cc:1:41' target='transport.fly'/></midimap>");
+}
+
+} // namespace
+} // namespace zormiditest
