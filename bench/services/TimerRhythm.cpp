@@ -197,8 +197,9 @@ void Report(const char* run, const char* timer, const Record& hostRecord, const 
     const Stats host = Measure(hostRecord);
     const Stats bare = Measure(bareRecord);
     auto line = [](const char* who, const Stats& s) {
-        std::printf(" | %s %4zu ticks rate %+5.2f %% period p50 %5.3f p99 %5.3f max %6.3f late p50 %5.3f p99 %5.3f", who,
-                    s.ticks, s.slowPercent, s.periodP50, s.periodP99, s.periodMax, s.lateP50, s.lateP99);
+        std::printf(" | %s %4zu ticks rate %+5.2f %% period p50 %5.3f p99 %5.3f max %6.3f"
+                    " late p50 %5.3f p99 %5.3f",
+                    who, s.ticks, s.slowPercent, s.periodP50, s.periodP99, s.periodMax, s.lateP50, s.lateP99);
     };
     std::printf("%-9s %-13s", run, timer);
     line("host", host);
