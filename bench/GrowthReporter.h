@@ -1,22 +1,31 @@
 #pragma once
 
-// The console report, followed by how each benchmark's time grows with its size: for every
-// benchmark run at two or more sizes (its first argument), the exponent k in time ~ size^k
-// between its last two sizes. 1 is linear; 2 quadratic.
+// The report in the format the standard flags ask for (--benchmark_format, and
+// --benchmark_out with --benchmark_out_format for a file), followed by how each benchmark's
+// time grows with its size: for every benchmark run at two or more sizes (its first argument),
+// the exponent k in time ~ size^k between its last two sizes. 1 is linear; 2 quadratic.
+// The growth table follows a console report on stdout; beside a JSON or CSV report it goes to
+// stderr, so that stdout stays a document the usual tools read.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zorbench {
 
-class GrowthReporter : public benchmark::ConsoleReporter {
+class GrowthReporter : public benchmark::BenchmarkReporter {
 public:
+    // display: the reporter the format flags chose; not owned.
+    explicit GrowthReporter(benchmark::BenchmarkReporter& display) : display_(display) {}
+
+    bool ReportContext(const Context& context) override { return display_.ReportContext(context); }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
@@ -37,12 +46,14 @@ public:
             if (order_.empty() || order_.back() != series)
                 order_.push_back(series);
         }
-        ConsoleReporter::ReportRuns(runs);
+        display_.ReportRuns(runs);
     }
 
     void Finalize() override
     {
-        ConsoleReporter::Finalize();
+        display_.Finalize();
+        const bool console = dynamic_cast<benchmark::ConsoleReporter*>(&display_) != nullptr;
+        std::ostream& out = console ? display_.GetOutputStream() : display_.GetErrorStream();
         bool header = false;
         for (const std::string& series : order_) {
             const auto& points = series_[series];
@@ -53,16 +64,19 @@ public:
             if (!(t1 > 0.0) || !(t2 > 0.0) || n1 == n2)
                 continue;
             if (!header) {
-                std::printf("\nGrowth between the last two sizes (time ~ size^k):\n");
+                out << "\nGrowth between the last two sizes (time ~ size^k):\n";
                 header = true;
             }
-            std::printf("  %-44s %9.0f -> %-9.0f x%-8.2f k = %.2f\n", series.c_str(), n1, n2, t2 / t1,
-                        std::log(t2 / t1) / std::log(n2 / n1));
+            char line[160];
+            std::snprintf(line, sizeof line, "  %-44s %9.0f -> %-9.0f x%-8.2f k = %.2f\n", series.c_str(), n1, n2,
+                          t2 / t1, std::log(t2 / t1) / std::log(n2 / n1));
+            out << line;
         }
-        std::fflush(stdout);
+        out.flush();
     }
 
 private:
+    benchmark::BenchmarkReporter& display_;
     std::map<std::string, std::vector<std::pair<double, double>>> series_;
     std::vector<std::string> order_;
 };
@@ -73,7 +87,9 @@ inline int RunWithGrowthReport(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    GrowthReporter reporter;
+    // The library's own choice for the flags given (format, colour, tabular counters); it
+    // keeps the object. With no file reporter passed, --benchmark_out gets its default one.
+    GrowthReporter reporter(*benchmark::CreateDefaultDisplayReporter());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,12 @@
 // Runs a host object's two update timers for a while and prints how evenly they tick: the
-// distribution of |period - 10 ms| and the number of ticks, per timer, once with idle hooks
+// number of ticks, how far the mean period is off 10 ms (rate, in %; positive when the timer
+// falls behind), the distribution of |period - 10 ms| and of each tick's lateness (its start
+// against the due time the timer's rule gives it), per timer, once with idle hooks
 // and once with hooks that work for 3 ms. Beside them, in the same run and at the same time,
-// bare Boost.Asio steady-timer chains with the same delay rule (one on an io_context of its
-// own thread, one on an Asio thread pool) give the floor the machine allows; the ratio
-// host p99 / bare p99 is printed per timer.
+// bare Boost.Asio steady-timer chains with the same rule as the host's timer they face (one on
+// an io_context of its own thread beside the update timer, one on an Asio thread pool beside
+// the worker timer) give the floor the machine allows; the ratio host p99 / bare p99 is
+// printed per timer, of the period's deviation and of the lateness.
 //
 // Usage: bench_timer_rhythm [seconds per run, default 5]
 
@@ -47,60 +50,97 @@ std::uint32_t ElapsedMs(Clock::time_point start, Clock::time_point end)
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count());
 }
 
+// What a chain of ticks saw: when it was started, and when each hook began and ended. With the
+// chain's rule the due time of every tick follows, and with it the tick's lateness.
+enum class Rule { Delay, Due }; // the update timer's delay after the hook; the worker's due times
+
+struct Record {
+    Rule rule = Rule::Delay;
+    Clock::time_point firstDue{};
+    std::vector<Clock::time_point> starts, ends;
+
+    void Reserve()
+    {
+        starts.reserve(2000);
+        ends.reserve(2000);
+    }
+};
+
 class RhythmHost : public csh::ControlSurfaceHostBase {
 public:
-    explicit RhythmHost(std::chrono::microseconds hookWork) : hookWork_(hookWork) {}
+    explicit RhythmHost(std::chrono::microseconds hookWork) : hookWork_(hookWork)
+    {
+        update.Reserve();
+        worker.rule = Rule::Due;
+        worker.Reserve();
+    }
 
     using csh::ControlSurfaceHostBase::StartUpdateTimers;
     using csh::ControlSurfaceHostBase::StopUpdateTimers;
 
     void OnUpdateTimer() override
     {
-        updateStarts.push_back(Clock::now());
+        update.starts.push_back(Clock::now());
         Work(hookWork_);
+        update.ends.push_back(Clock::now());
     }
     void OnControlSurfaceUpdateTimer() override
     {
-        {
-            std::lock_guard lock(mutex);
-            workerStarts.push_back(Clock::now());
-        }
+        const auto start = Clock::now();
         Work(hookWork_);
+        const auto end = Clock::now();
+        std::lock_guard lock(mutex);
+        worker.starts.push_back(start);
+        worker.ends.push_back(end);
     }
 
-    std::vector<Clock::time_point> updateStarts;
+    Record update;
     std::mutex mutex;
-    std::vector<Clock::time_point> workerStarts;
+    Record worker;
 
 private:
     std::chrono::microseconds hookWork_;
 };
 
-// A steady-timer chain straight on Asio: the hook, then the next wait by the host's rule.
-// Its handlers run one after another, so starts needs no lock.
+Clock::time_point NextDue(Rule rule, Clock::time_point due, Clock::time_point start, Clock::time_point end)
+{
+    if (rule == Rule::Due)
+        return csh::ControlSurfaceHostBase::NextTimerDue(due, end, 10);
+    return end + std::chrono::milliseconds(csh::ControlSurfaceHostBase::NextTimerDelay(ElapsedMs(start, end), 10));
+}
+
+// A steady-timer chain straight on Asio: the hook, then the next wait by the rule of the host
+// timer it stands beside. Its handlers run one after another, so its record needs no lock.
 class BareChain {
 public:
     template <typename Context>
-    BareChain(Context& context, std::chrono::microseconds hookWork) : timer_(context), hookWork_(hookWork)
+    BareChain(Context& context, Rule rule, std::chrono::microseconds hookWork) : timer_(context), hookWork_(hookWork)
     {
-        starts.reserve(2000);
+        record.rule = rule;
+        record.Reserve();
     }
-    void Start() { Arm(10); }
+    void Start()
+    {
+        record.firstDue = Clock::now() + std::chrono::milliseconds(10);
+        Arm(record.firstDue);
+    }
     void Stop() { stopping_ = true; }
 
-    std::vector<Clock::time_point> starts;
+    Record record;
 
 private:
-    void Arm(std::uint32_t delayMs)
+    void Arm(Clock::time_point due)
     {
-        timer_.expires_after(std::chrono::milliseconds(delayMs));
-        timer_.async_wait([this](const boost::system::error_code& error) {
+        timer_.expires_at(due);
+        timer_.async_wait([this, due](const boost::system::error_code& error) {
             if (error || stopping_)
                 return;
             const auto start = Clock::now();
-            starts.push_back(start);
             Work(hookWork_);
-            Arm(csh::ControlSurfaceHostBase::NextTimerDelay(ElapsedMs(start, Clock::now()), 10));
+            const auto end = Clock::now();
+            record.starts.push_back(start);
+            record.ends.push_back(end);
+            Arm(NextDue(record.rule, due, start, end));
         });
     }
 
@@ -111,34 +151,61 @@ private:
 
 struct Stats {
     std::size_t ticks = 0;
-    double p50 = 0, p99 = 0, max = 0;
+    double slowPercent = 0; // mean period against 10 ms; positive when the timer falls behind
+    double periodP50 = 0, periodP99 = 0, periodMax = 0; // |period - 10 ms|
+    double lateP50 = 0, lateP99 = 0;                    // start - due
 };
 
-Stats Measure(const std::vector<Clock::time_point>& starts)
+double Ms(Clock::duration d)
 {
-    std::vector<double> deviations;
-    for (std::size_t i = 1; i < starts.size(); ++i) {
-        const double periodMs = std::chrono::duration<double, std::milli>(starts[i] - starts[i - 1]).count();
-        deviations.push_back(std::fabs(periodMs - 10.0));
-    }
-    std::sort(deviations.begin(), deviations.end());
-    auto percentile = [&](double p) {
-        if (deviations.empty())
-            return 0.0;
-        return deviations[std::min(deviations.size() - 1, static_cast<std::size_t>(p * deviations.size()))];
-    };
-    return {starts.size(), percentile(0.50), percentile(0.99), deviations.empty() ? 0.0 : deviations.back()};
+    return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void Report(const char* run, const char* timer, const std::vector<Clock::time_point>& hostStarts,
-            const std::vector<Clock::time_point>& bareStarts)
+double Percentile(std::vector<double>& values, double p)
 {
-    const Stats host = Measure(hostStarts);
-    const Stats bare = Measure(bareStarts);
-    std::printf("%-10s %-14s host ticks %5zu p50 %6.3f p99 %6.3f max %7.3f ms | bare Asio ticks %5zu p99 %6.3f max "
-                "%7.3f ms | p99 ratio %.2f\n",
-                run, timer, host.ticks, host.p50, host.p99, host.max, bare.ticks, bare.p99, bare.max,
-                bare.p99 > 0 ? host.p99 / bare.p99 : 0.0);
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+}
+
+Stats Measure(const Record& record)
+{
+    const auto& starts = record.starts;
+    Stats stats;
+    stats.ticks = starts.size();
+    std::vector<double> deviations, lateness;
+    Clock::time_point due = record.firstDue;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        lateness.push_back(Ms(starts[i] - due));
+        due = NextDue(record.rule, due, starts[i], record.ends[i]);
+        if (i > 0)
+            deviations.push_back(std::fabs(Ms(starts[i] - starts[i - 1]) - 10.0));
+    }
+    if (starts.size() > 1)
+        stats.slowPercent = (Ms(starts.back() - starts.front()) / static_cast<double>(starts.size() - 1) - 10.0) * 10.0;
+    stats.periodP50 = Percentile(deviations, 0.50);
+    stats.periodP99 = Percentile(deviations, 0.99);
+    stats.periodMax = deviations.empty() ? 0.0 : deviations.back();
+    stats.lateP50 = Percentile(lateness, 0.50);
+    stats.lateP99 = Percentile(lateness, 0.99);
+    return stats;
+}
+
+void Report(const char* run, const char* timer, const Record& hostRecord, const Record& bareRecord)
+{
+    const Stats host = Measure(hostRecord);
+    const Stats bare = Measure(bareRecord);
+    auto line = [](const char* who, const Stats& s) {
+        std::printf(" | %s %4zu ticks rate %+5.2f %% period p50 %5.3f p99 %5.3f max %6.3f"
+                    " late p50 %5.3f p99 %5.3f",
+                    who, s.ticks, s.slowPercent, s.periodP50, s.periodP99, s.periodMax, s.lateP50, s.lateP99);
+    };
+    std::printf("%-9s %-13s", run, timer);
+    line("host", host);
+    line("bare", bare);
+    std::printf(" | p99 ratio period %.2f late %.2f\n", bare.periodP99 > 0 ? host.periodP99 / bare.periodP99 : 0.0,
+                bare.lateP99 > 0 ? host.lateP99 / bare.lateP99 : 0.0);
 }
 
 void Run(const char* name, std::chrono::microseconds hookWork, std::chrono::milliseconds duration)
@@ -146,17 +213,17 @@ void Run(const char* name, std::chrono::microseconds hookWork, std::chrono::mill
     // The bare chains: a loop thread of their own and an Asio pool as large as the host's.
     boost::asio::io_context loop;
     auto guard = boost::asio::make_work_guard(loop);
-    BareChain bareLoop(loop, hookWork);
+    BareChain bareLoop(loop, Rule::Delay, hookWork);
     std::thread loopThread([&] { loop.run(); });
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     boost::asio::thread_pool pool(cores);
-    BareChain barePool(pool, hookWork);
+    BareChain barePool(pool, Rule::Due, hookWork);
 
     const zorcore::RefPtr<RhythmHost> host(new RhythmHost(hookWork));
-    host->updateStarts.reserve(2000);
-    host->workerStarts.reserve(2000);
     boost::asio::post(loop, [&] { bareLoop.Start(); });
     boost::asio::post(pool, [&] { barePool.Start(); });
+    // The host's first ticks are due one interval after the start (to within the call).
+    host->update.firstDue = host->worker.firstDue = Clock::now() + std::chrono::milliseconds(10);
     host->StartUpdateTimers();
     zorcore::EventLoop::Current().RunFor(duration);
     host->StopUpdateTimers();
@@ -169,9 +236,9 @@ void Run(const char* name, std::chrono::microseconds hookWork, std::chrono::mill
     loopThread.join();
     pool.stop();
     pool.join();
-    Report(name, "update (loop)", host->updateStarts, bareLoop.starts);
+    Report(name, "update (loop)", host->update, bareLoop.record);
     std::lock_guard lock(host->mutex);
-    Report(name, "worker (pool)", host->workerStarts, barePool.starts);
+    Report(name, "worker (pool)", host->worker, barePool.record);
 }
 
 } // namespace
@@ -180,7 +247,9 @@ int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const std::chrono::milliseconds duration(seconds * 1000);
-    std::printf("%d s per run, target period 10 ms; |period - 10 ms| per timer\n", seconds);
+    std::printf("%d s per run, target period 10 ms; per timer: rate off 10 ms, |period - 10 ms| and lateness (start - "
+                "due) in ms\n",
+                seconds);
     Run("idle hook", std::chrono::microseconds(0), duration);
     Run("3 ms hook", std::chrono::microseconds(3000), duration);
     return 0;

@@ -14,10 +14,20 @@ namespace {
 
 constexpr std::uint32_t kMinimumTimerDelayMs = 5;
 
+std::int64_t NowNanos()
+{
+    return zorcore::HighPrecisionTime::ConvertToNanos(zorcore::HighPrecisionTime::GetTickCount());
+}
+
 double NowMs()
 {
-    const std::int64_t nanos = zorcore::HighPrecisionTime::ConvertToNanos(zorcore::HighPrecisionTime::GetTickCount());
-    return static_cast<double>(nanos) / 1000000.0;
+    return static_cast<double>(NowNanos()) / 1000000.0;
+}
+
+// The tick count on the executors' clock (both read CLOCK_MONOTONIC).
+std::chrono::steady_clock::time_point Now()
+{
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(NowNanos()));
 }
 
 std::uint32_t ElapsedMs(double startMs, double endMs)
@@ -87,6 +97,16 @@ std::uint32_t ControlSurfaceHostBase::NextTimerDelay(std::uint32_t elapsedMs, st
     return kMinimumTimerDelayMs;
 }
 
+std::chrono::steady_clock::time_point ControlSurfaceHostBase::NextTimerDue(std::chrono::steady_clock::time_point due,
+                                                                          std::chrono::steady_clock::time_point end,
+                                                                          std::uint32_t interval) noexcept
+{
+    const std::chrono::milliseconds period(interval);
+    const auto earliest = end + std::chrono::milliseconds(std::min(kMinimumTimerDelayMs, interval));
+    const auto latest = end + period;
+    return std::clamp(due + period, earliest, latest);
+}
+
 void ControlSurfaceHostBase::StartUpdateTimers()
 {
     std::uint32_t chain = 0;
@@ -99,7 +119,7 @@ void ControlSurfaceHostBase::StartUpdateTimers()
     }
     if (useUpdateTimer)
         StartTimer(updateInterval, chain);
-    StartControlSurfaceUpdateTimer(updateInterval, chain);
+    StartControlSurfaceUpdateTimer(Now() + std::chrono::milliseconds(updateInterval), chain);
 }
 
 void ControlSurfaceHostBase::StopUpdateTimers()
@@ -158,7 +178,7 @@ void ControlSurfaceHostBase::UpdateTimer(std::uint32_t chain)
     StartTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval), chain);
 }
 
-void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(std::uint32_t delayMs, std::uint32_t chain)
+void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(TimePoint due, std::uint32_t chain)
 {
     // Checking the flag and posting under the lock keeps a stop from slipping in between,
     // which would leave a tick queued after the stop discarded the strand's queue.
@@ -167,12 +187,12 @@ void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(std::uint32_t delayM
         return;
     if (!controlSurfaceExecutor)
         controlSurfaceExecutor = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
-    controlSurfaceExecutor->PostDelayed(
-        [host = HostPtr(this), chain]() mutable { StaticControlSurfaceUpdateTimer(std::move(host), chain); },
-        delayMs);
+    controlSurfaceExecutor->PostAt(
+        [host = HostPtr(this), due, chain]() mutable { StaticControlSurfaceUpdateTimer(std::move(host), due, chain); },
+        due);
 }
 
-void ControlSurfaceHostBase::StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain)
+void ControlSurfaceHostBase::StaticControlSurfaceUpdateTimer(HostPtr host, TimePoint due, std::uint32_t chain)
 {
     // Also when the hook throws.
     struct DropOff {
@@ -183,7 +203,7 @@ void ControlSurfaceHostBase::StaticControlSurfaceUpdateTimer(HostPtr host, std::
             object->DropOffOwningThread(std::move(host));
         }
     } const dropOff{host};
-    host->ControlSurfaceUpdateTimer(chain);
+    host->ControlSurfaceUpdateTimer(due, chain);
 }
 
 void ControlSurfaceHostBase::DropOffOwningThread(HostPtr host)
@@ -197,15 +217,14 @@ void ControlSurfaceHostBase::DropOffOwningThread(HostPtr host)
     owner->Post([last = HostPtr(object, false)] {});
 }
 
-void ControlSurfaceHostBase::ControlSurfaceUpdateTimer(std::uint32_t chain)
+void ControlSurfaceHostBase::ControlSurfaceUpdateTimer(TimePoint due, std::uint32_t chain)
 {
     // The hook runs even when the timers were stopped meanwhile; only re-arming is withheld.
-    const double start = NowMs();
     OnControlSurfaceUpdateTimer();
-    const double end = NowMs();
+    const TimePoint end = Now();
     if (!timersRunning)
         return;
-    StartControlSurfaceUpdateTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval), chain);
+    StartControlSurfaceUpdateTimer(NextTimerDue(due, end, updateInterval), chain);
 }
 
 namespace {

@@ -53,6 +53,28 @@ TEST(EventLoopExecutor, DelayedPostsRunOnceOnTheLoopThreadInDueOrderAndNotEarly)
     });
 }
 
+// The loop keeps whole milliseconds: a due time is rounded up, never run before it.
+TEST(EventLoopExecutor, PostAtRunsNotBeforeItsDueAndAPastDueBehindEarlierWork)
+{
+    OnFreshThread([] {
+        auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+        std::vector<std::string> order;
+        bool early = false;
+        const auto due = Clock::now() + 2300us;
+        ASSERT_TRUE(executor->PostAt(
+            [&, due] {
+                early = Clock::now() < due;
+                order.push_back("due soon");
+            },
+            due));
+        executor->Post([&] { order.push_back("posted first"); });
+        executor->PostAt([&] { order.push_back("due long ago"); }, Clock::now() - 1h);
+        ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+        EXPECT_EQ(order, (std::vector<std::string>{"posted first", "due long ago", "due soon"}));
+        EXPECT_FALSE(early);
+    });
+}
+
 TEST(EventLoopExecutor, WorkPostedFromOtherThreadsRunsOnTheLoopThread)
 {
     OnFreshThread([] {

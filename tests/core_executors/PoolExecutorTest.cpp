@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace executortest;
@@ -96,6 +97,65 @@ TEST(Strand, RunsOnePieceAtATimeAndEqualDelaysInPostingOrder)
         EXPECT_EQ(counter, kProducers * kEach);
         EXPECT_EQ(outOfOrder, 0);
     }
+}
+
+// A chain of ticks posts against due times: never run before due, even by a fraction of a
+// millisecond; a due time already past keeps its place behind work posted before it; and
+// the pieces are discarded like any other.
+TEST(CpuExecutor, PostAtRunsNotBeforeItsDueAndAPastDueBehindEarlierWork)
+{
+    for (const ExecutorPtr& executor : {zorcore::CreateCPUBoundExecutor(), NewStrand()}) {
+        constexpr int kPosts = 20;
+        std::atomic<int> ran{0}, early{0};
+        for (int i = 0; i < kPosts; ++i) {
+            const auto due = Clock::now() + std::chrono::microseconds(300 + i % 4 * 2500);
+            ASSERT_TRUE(executor->PostAt(
+                [&, due] {
+                    if (Clock::now() < due)
+                        ++early;
+                    ++ran;
+                },
+                due));
+        }
+        ASSERT_TRUE(WaitFor([&] { return ran == kPosts; }));
+        EXPECT_EQ(early, 0);
+    }
+
+    const ExecutorPtr strand = NewStrand();
+    std::atomic<bool> release{false}, blocking{false};
+    strand->Post([&] {
+        blocking = true;
+        WaitFor([&] { return release.load(); });
+    });
+    ASSERT_TRUE(WaitFor([&] { return blocking.load(); }));
+    std::mutex mutex;
+    std::vector<std::string> order;
+    auto record = [&](const char* name) {
+        return [&, name] {
+            std::lock_guard lock(mutex);
+            order.push_back(name);
+        };
+    };
+    strand->Post(record("posted first"));
+    strand->PostAt(record("due long ago"), Clock::now() - 1h);
+    strand->PostAt(record("due soon"), Clock::now() + 1ms);
+    release = true;
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(mutex);
+        return order.size() == 3;
+    }));
+    EXPECT_EQ(order, (std::vector<std::string>{"posted first", "due long ago", "due soon"}));
+
+    Tracked::Record tracked;
+    std::atomic<bool> ranLater{false};
+    strand->PostAt([held = RefPtr<Tracked>(new Tracked(tracked)), &ranLater] { ranLater = true; },
+                   Clock::now() + 100ms);
+    strand->DiscardQueued();
+    EXPECT_TRUE(tracked.destroyed);
+    strand->Close();
+    EXPECT_FALSE(strand->PostAt([&ranLater] { ranLater = true; }, Clock::now()));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_FALSE(ranLater);
 }
 
 TEST(CpuExecutor, DiscardReleasesQueuedWorkWithoutRunningItAndReopens)

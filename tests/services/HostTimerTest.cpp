@@ -27,6 +27,29 @@ TEST(NextTimerDelay, KeepsTheTenMillisecondRhythmAndAtLeastFiveBetweenTicks)
         EXPECT_EQ(csh::ControlSurfaceHostBase::NextTimerDelay(c.elapsed, 10), c.expected) << c.elapsed;
 }
 
+// Offsets in microseconds from the last due time: the end of its hook, and the next due.
+TEST(NextTimerDue, KeepsTheRhythmAgainstDueTimesAndAtLeastFiveAfterTheHook)
+{
+    const struct {
+        const char* what;
+        int end, expected;
+    } cases[] = {
+        {"idle hook on time", 0, 10000},
+        {"started late: the lateness is not carried on", 300, 10000},
+        {"3 ms hook", 3000, 10000},
+        {"late and a 3 ms hook", 4200, 10000},
+        {"ends 5 ms before the next due", 5000, 10000},
+        {"leaves less than 5 ms", 6400, 11400},
+        {"late by more than a period: skips ahead, no burst", 25000, 30000},
+        {"ended before its due (another clock): at most 10 ms", -2000, 8000},
+    };
+    const auto due = std::chrono::steady_clock::time_point(1h);
+    for (const auto& c : cases) {
+        const auto next = csh::ControlSurfaceHostBase::NextTimerDue(due, due + std::chrono::microseconds(c.end), 10);
+        EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(next - due).count(), c.expected) << c.what;
+    }
+}
+
 // A host whose worker-thread hook can be held: each entry draws a ticket and waits until
 // the test has released that ticket. Released tickets pass at once.
 class ProbeHost : public csh::ControlSurfaceHostBase {

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace zorcore {
 
 namespace {
@@ -21,6 +25,20 @@ CpuPool* g_pool = nullptr;
 
 // Set by Schedule when the calling pool thread promised to wait for the wake-up it added.
 thread_local bool t_owesLead = false;
+
+// A sleeping thread's wake-up may come up to its timer slack late (50 us by default on Linux),
+// which an Asio timer on timerfd does not pay. The leader's waits are for due work, so its
+// thread asks for the least slack, once.
+void TightenTimerSlack() noexcept
+{
+#if defined(__linux__)
+    thread_local bool tightened = false;
+    if (!tightened) {
+        tightened = true;
+        (void)prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    }
+#endif
+}
 
 void RunGuarded(CpuPool::Fn& fn) noexcept
 {
@@ -132,6 +150,7 @@ void CpuPool::LeadIfNeeded()
 
 void CpuPool::Lead()
 {
+    TightenTimerSlack();
     std::unique_lock lock(timerMutex_);
     for (;;) {
         if (ShutDown() || timers_.empty()) {

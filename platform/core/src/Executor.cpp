@@ -3,9 +3,24 @@
 #include "StrandExecutor.h"
 #include "ThreadPoolExecutor.h"
 
+#include <limits>
+
 namespace zorcore {
 
 Executor::~Executor() = default;
+
+bool Executor::PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due)
+{
+    const auto wait = due - std::chrono::steady_clock::now();
+    std::uint32_t delayMs = 0;
+    if (wait > std::chrono::steady_clock::duration::zero()) {
+        // Rounded up: never before due.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(wait).count();
+        constexpr auto kLongest = std::numeric_limits<std::uint32_t>::max();
+        delayMs = ms >= static_cast<std::int64_t>(kLongest) ? kLongest : static_cast<std::uint32_t>(ms);
+    }
+    return PostDelayed(std::move(work), delayMs);
+}
 
 ExecutorPtr AdaptCurrentEventLoopAsExecutor(bool createLoop)
 {

@@ -17,23 +17,42 @@ PoolQueue::PoolQueue(int maxConcurrency)
 {
 }
 
+bool PoolQueue::AcceptsLocked(const Work& work) const
+{
+    return !closed_ && work && !pool_.ShutDown();
+}
+
 bool PoolQueue::Post(Work&& work, std::uint32_t delayMs)
 {
     std::lock_guard lock(mutex_);
-    if (closed_ || !work || pool_.ShutDown())
+    if (!AcceptsLocked(work))
         return false;
-    const auto due = queue_.Add(0, std::move(work), delayMs);
+    WakeUpLocked(queue_.Add(0, std::move(work), delayMs), delayMs == 0);
+    return true;
+}
+
+bool PoolQueue::PostAt(Work&& work, TimedQueue::Clock::time_point due)
+{
+    std::lock_guard lock(mutex_);
+    if (!AcceptsLocked(work))
+        return false;
+    const bool past = !(due > TimedQueue::Clock::now());
+    WakeUpLocked(queue_.AddAt(0, std::move(work), due), past);
+    return true;
+}
+
+void PoolQueue::WakeUpLocked(TimedQueue::Clock::time_point due, bool immediate)
+{
     if (maxConcurrency_ == 1 && t_running == this) {
         // Posted by this strand's own running piece: it cannot start before that piece
         // ends, so its wake-up is armed then, by the thread that is about to go idle (a tick
         // re-arming itself then costs one wake-up, not two).
         queue_.SetLastTimer(TimedQueue::kUnarmed);
-    } else if (delayMs == 0) {
+    } else if (immediate) {
         pool_.Post([self = shared_from_this()] { self->Wake(0); });
     } else {
         queue_.SetLastTimer(ArmLocked(due, false));
     }
-    return true;
 }
 
 std::uint64_t PoolQueue::ArmLocked(TimedQueue::Clock::time_point due, bool callerLeadsNext)

@@ -21,11 +21,15 @@ public:
     explicit PoolQueue(int maxConcurrency);
 
     bool Post(Work&& work, std::uint32_t delayMs);
+    bool PostAt(Work&& work, TimedQueue::Clock::time_point due);
     void Close();
     // Releases the discarded work on the calling thread.
     void DiscardQueued();
 
 private:
+    bool AcceptsLocked(const Work& work) const;
+    // Gives the piece just queued, due then, its wake-up.
+    void WakeUpLocked(TimedQueue::Clock::time_point due, bool immediate);
     void Wake(std::uint64_t timerId);
     // Schedules the wake-up of a piece due then; returns its id for the entry.
     std::uint64_t ArmLocked(TimedQueue::Clock::time_point due, bool callerLeadsNext);

@@ -12,6 +12,11 @@ bool StrandExecutor::PostDelayed(std::function<void()> work, std::uint32_t delay
     return queue_->Post(std::move(work), delayMs);
 }
 
+bool StrandExecutor::PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due)
+{
+    return queue_->PostAt(std::move(work), due);
+}
+
 void StrandExecutor::Close()
 {
     queue_->Close();

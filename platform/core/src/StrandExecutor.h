@@ -15,6 +15,7 @@ public:
     explicit StrandExecutor(int maxConcurrency);
 
     bool PostDelayed(std::function<void()> work, std::uint32_t delayMs) override;
+    bool PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due) override;
     void Close() override;
     void DiscardQueued() override;
 

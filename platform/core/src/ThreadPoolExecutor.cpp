@@ -12,6 +12,11 @@ bool ThreadPoolExecutor::PostDelayed(std::function<void()> work, std::uint32_t d
     return queue_->Post(std::move(work), delayMs);
 }
 
+bool ThreadPoolExecutor::PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due)
+{
+    return queue_->PostAt(std::move(work), due);
+}
+
 void ThreadPoolExecutor::Close()
 {
     queue_->Close();

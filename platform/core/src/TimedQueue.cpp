@@ -4,12 +4,26 @@
 
 namespace zorcore {
 
-TimedQueue::Clock::time_point TimedQueue::Add(std::uint64_t owner, Work&& work, std::uint32_t delayMs)
+TimedQueue::Clock::time_point TimedQueue::Stamp()
 {
     lastStamp_ = std::max(Clock::now(), lastStamp_ + std::chrono::nanoseconds(1));
-    const Clock::time_point due = lastStamp_ + std::chrono::milliseconds(delayMs);
+    return lastStamp_;
+}
+
+TimedQueue::Clock::time_point TimedQueue::Insert(std::uint64_t owner, Work&& work, Clock::time_point due)
+{
     lastAdded_ = entries_.emplace(Key{due, ++lastSeq_}, Entry{owner, std::move(work), 0}).first;
     return due;
+}
+
+TimedQueue::Clock::time_point TimedQueue::Add(std::uint64_t owner, Work&& work, std::uint32_t delayMs)
+{
+    return Insert(owner, std::move(work), Stamp() + std::chrono::milliseconds(delayMs));
+}
+
+TimedQueue::Clock::time_point TimedQueue::AddAt(std::uint64_t owner, Work&& work, Clock::time_point due)
+{
+    return Insert(owner, std::move(work), std::max(due, Stamp()));
 }
 
 TimedQueue::Work TimedQueue::TakeDue(Clock::time_point now)

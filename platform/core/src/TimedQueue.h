@@ -35,6 +35,9 @@ public:
     // Queues work for owner, due delayMs from now. Equal delays keep posting order: the
     // stamp of "now" strictly increases from one post to the next.
     Clock::time_point Add(std::uint64_t owner, Work&& work, std::uint32_t delayMs);
+    // Queues work for owner, due at due; a due time already past counts as now, so the piece
+    // keeps its place behind work added before it.
+    Clock::time_point AddAt(std::uint64_t owner, Work&& work, Clock::time_point due);
     // Names the wake-up of the piece just added.
     void SetLastTimer(std::uint64_t timerId) { lastAdded_->second.timerId = timerId; }
 
@@ -60,6 +63,9 @@ public:
 
 private:
     using Key = std::pair<Clock::time_point, std::uint64_t>;
+
+    Clock::time_point Stamp();
+    Clock::time_point Insert(std::uint64_t owner, Work&& work, Clock::time_point due);
 
     std::map<Key, Entry> entries_;
     std::map<Key, Entry>::iterator lastAdded_{};

@@ -7,6 +7,7 @@
 #include <zorcore/RefCounted.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,7 +18,8 @@ namespace zorcontrolsurfacehost {
 // answers the four reference requests, and gets two periodic ticks while the timers run:
 // OnUpdateTimer on the event loop of the thread that built the object, and
 // OnControlSurfaceUpdateTimer on a worker thread, always on the object's one strand. Both aim
-// at 10 ms and keep at least 5 ms between the end of one tick and the start of the next.
+// at 10 ms and keep at least 5 ms between the end of one tick and the start of the next; the
+// worker tick keeps its rhythm against its due times, so its lateness is not carried on.
 // Create on the heap and share through RefPtr; queued ticks hold the object alive, and once
 // the timers are stopped the object's last release happens on its owning thread.
 class ZORCSH_API ControlSurfaceHostBase : public zorcore::RefCountedObject {
@@ -45,6 +47,12 @@ public:
     // The wait before a timer's next tick, given how long its hook took: the rest of the
     // interval, but never less than 5 ms.
     static std::uint32_t NextTimerDelay(std::uint32_t elapsedMs, std::uint32_t updateInterval) noexcept;
+    // The worker tick's next due time, given the last one and when its hook ended: one
+    // interval on, so that neither the hook's time nor the tick's lateness is carried on, but
+    // 5 to 10 ms after the end as above. A tick late by more than that skips ahead: no burst.
+    static std::chrono::steady_clock::time_point NextTimerDue(std::chrono::steady_clock::time_point due,
+                                                              std::chrono::steady_clock::time_point end,
+                                                              std::uint32_t updateInterval) noexcept;
 
 protected:
     // Called on the owning thread. Stopping discards the timers' queued ticks only; a worker
@@ -64,15 +72,16 @@ protected:
 
 private:
     using HostPtr = zorcore::RefPtr<ControlSurfaceHostBase>;
+    using TimePoint = std::chrono::steady_clock::time_point;
 
     // chain names the start a tick belongs to: a tick of an earlier start never re-arms,
     // even one that was already running when the timers were stopped and started again.
     void StartTimer(std::uint32_t delayMs, std::uint32_t chain);
-    void StartControlSurfaceUpdateTimer(std::uint32_t delayMs, std::uint32_t chain);
+    void StartControlSurfaceUpdateTimer(TimePoint due, std::uint32_t chain);
     void UpdateTimer(std::uint32_t chain);
-    void ControlSurfaceUpdateTimer(std::uint32_t chain);
+    void ControlSurfaceUpdateTimer(TimePoint due, std::uint32_t chain);
     static void StaticUpdateTimer(HostPtr host, std::uint32_t chain);
-    static void StaticControlSurfaceUpdateTimer(HostPtr host, std::uint32_t chain);
+    static void StaticControlSurfaceUpdateTimer(HostPtr host, TimePoint due, std::uint32_t chain);
     // A worker's counted pointer: dropped there unless it is the last, else handed to the
     // owning thread.
     void DropOffOwningThread(HostPtr host);

@@ -20,6 +20,12 @@ public:
     // Returns false (and releases work without running it) when the executor is closed.
     virtual bool PostDelayed(std::function<void()> work, std::uint32_t delayMs) = 0;
     bool Post(std::function<void()> work) { return PostDelayed(std::move(work), 0); }
+    // Runs work once, no earlier than due (the steady clock; HighPrecisionTime reads the same
+    // clock), for a chain of ticks that keeps its own rhythm: a piece that started late does
+    // not push its successor's due time back. A due time already past runs as soon as
+    // possible, after work posted before it. The pool's executors keep due to the nanosecond;
+    // others may round the wait up to whole milliseconds.
+    virtual bool PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due);
 
     // First stop operation: closes the executor to new work; later posts are refused.
     virtual void Close() = 0;
