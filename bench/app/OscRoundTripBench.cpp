@@ -30,7 +30,7 @@ constexpr int kMaster = 16;
 bool Connect(OscBenchClient& client, int bank, int feedback)
 {
     for (int i = 0; i < 100; ++i) {
-        client.Send("/set_surface", "iii", {double(bank), 0, double(feedback)});
+        client.Send("/set_surface", "iiii", {double(bank), 0, double(feedback), 3});
         if (client.WaitFor([](const OscBenchClient::Message& m) { return !m.path.empty(); }, 100ms))
             return true;
     }
@@ -45,7 +45,7 @@ public:
         for (int c = 0; c < clients; ++c) {
             threads_.emplace_back([this, port, c] {
                 OscBenchClient client(port);
-                client.Send("/set_surface", "iii", {8, 0, double(kValues)});
+                client.Send("/set_surface", "iiii", {8, 0, double(kValues), 3});
                 for (int n = 0; !stop_; ++n) {
                     client.Send("/strip/fader", "if", {double(5 + c), (n % 100) / 100.0});
                     client.Drain();

@@ -249,8 +249,8 @@ OscPeer Local(std::uint16_t port, std::uint8_t last = 1)
     return OscPeer::FromIPv4(0x7F000000u | last, port);
 }
 
-// A client set up with /set_surface: bank size, feedback selection, gain mode.
-void SetUpSurface(OscSurfaceCore& core, const OscPeer& from, int bank, std::uint32_t feedbackBits, int gainMode = 0)
+// A client set up with /set_surface: bank size, feedback selection, gain mode (3: positions only).
+void SetUpSurface(OscSurfaceCore& core, const OscPeer& from, int bank, std::uint32_t feedbackBits, int gainMode = 3)
 {
     const std::vector<std::uint8_t> bytes =
         Packet("/set_surface", {Arg::I(bank), Arg::I(0), Arg::I(static_cast<std::int32_t>(feedbackBits)), Arg::I(gainMode)});
@@ -328,24 +328,43 @@ struct SelectionCase {
 TEST_F(OscSurfaceCoreTest, TicksSendOnlyWhatTheFeedbackSelectionAsksFor)
 {
     host.meter = 0.5f;
-    char gain[64];
-    std::snprintf(gain, sizeof gain, "/strip/gain if 1 %.3f", OscGainLaw::PositionToDB(0.25f));
+    const auto text = [](const char* format, float value) {
+        char out[64];
+        std::snprintf(out, sizeof out, format, static_cast<double>(value));
+        return std::string(out);
+    };
+    const float dB = OscGainLaw::PositionToDB(0.25f);
+    const std::string gain = text("/strip/gain if 1 %.3f", dB);
+    const std::string meterDB = text("/strip/meter if 1 %.3f", 20.f * std::log10(0.5f));
+    const std::string meterPosition =
+        text("/strip/meter if 1 %.3f", OscGainLaw::DBToPosition(20.f * std::log10(0.5f)));
+    const std::vector<std::string> rest = {"/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"};
+    const auto with = [&](std::vector<std::string> first) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const std::vector<SelectionCase> cases = {
-        {"nothing", 0, 0, {}},
-        {"strip buttons", feedback::kStripButtons, 0,
+        {"nothing", 0, 3, {}},
+        {"strip buttons", feedback::kStripButtons, 3,
          {"/strip/name is 1 ch1000", "/strip/mute if 1 0.000", "/strip/solo if 1 0.000",
           "/strip/recenable if 1 0.000", "/strip/select if 1 0.000", "/bank_up i 1", "/bank_down i 0"}},
-        {"strip values", feedback::kStripValues, 0,
-         {"/strip/fader if 1 0.250", "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
-        {"strip values in dB", feedback::kStripValues, 1,
-         {gain, "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
-        {"strip number in the path", feedback::kStripValues | feedback::kSsidInPath, 0,
+        {"gain mode 0: dB", feedback::kStripValues, 0, with({gain})},
+        {"gain mode 1: positions, the gain in the name's place", feedback::kStripValues, 1,
+         with({"/strip/fader if 1 0.250", text("/strip/name is 1 %.1f dB", dB)})},
+        {"gain mode 2: both", feedback::kStripValues, 2, with({gain, "/strip/fader if 1 0.250"})},
+        {"gain mode 3: positions", feedback::kStripValues, 3, with({"/strip/fader if 1 0.250"})},
+        {"strip number in the path", feedback::kStripValues | feedback::kSsidInPath, 3,
          {"/strip/fader/1 f 0.250", "/strip/trimdB/1 f 0.000", "/strip/pan_stereo_position/1 f 0.500"}},
-        {"meter", feedback::kMeter, 0, {"/strip/meter if 1 0.500"}},
+        {"meter in dB (mode 0)", feedback::kMeter, 0, {meterDB}},
+        {"meter on the fader's scale (mode 2)", feedback::kMeter, 2, {meterPosition}},
+        {"meter on the fader's scale (mode 3)", feedback::kMeter, 3, {meterPosition}},
         {"meter as LEDs", feedback::kMeterLeds, 0, {"/strip/meter ii 1 255"}},
         {"signal", feedback::kSignal, 0, {"/strip/signal if 1 1.000"}},
-        {"master", feedback::kMaster, 0,
+        {"master", feedback::kMaster, 3,
          {"/master/name s ch999", "/master/mute f 0.000", "/master/fader f 0.500", "/master/trimdB f 0.000",
+          "/master/pan_stereo_position f 0.500"}},
+        {"master in dB", feedback::kMaster, 0,
+         {"/master/name s ch999", "/master/mute f 0.000", text("/master/gain f %.3f", OscGainLaw::PositionToDB(0.5f)), "/master/trimdB f 0.000",
           "/master/pan_stereo_position f 0.500"}},
         {"heartbeat alone: nothing at first", feedback::kHeartbeat, 0, {}},
         {"timecode alone", feedback::kTimecode, 0, {}},
@@ -362,6 +381,24 @@ TEST_F(OscSurfaceCoreTest, TicksSendOnlyWhatTheFeedbackSelectionAsksFor)
         core.Tick(now += OscSurfaceCore::kTickMs);
         EXPECT_TRUE(sink.TakeFor(client).empty()) << "unchanged strips stay quiet";
     }
+}
+
+// Gain mode 1: the gain stands in for the name for a moment, after a write as after a tick.
+TEST_F(OscSurfaceCoreTest, GainModeOneShowsTheGainAsTheNameForAMoment)
+{
+    const OscPeer client = Local(41100);
+    SetUpSurface(core, client, 1, feedback::kStripButtons | feedback::kStripValues, 1);
+    core.Tick(1000);
+    sink.Take();
+    ASSERT_TRUE(SendFrom(core, client, "/strip/gain", {Arg::I(1), Arg::F(0)}, 1100));
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/strip/fader if 1 0.750", "/strip/name is 1 0.0 dB"}));
+    core.Tick(1100 + OscSurfaceCore::kGainNameMs - 10);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "still showing the gain";
+    core.Tick(1100 + OscSurfaceCore::kGainNameMs);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/strip/name is 1 ch1000"});
+    host.fader = 0.f;
+    core.Tick(3000);
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/strip/fader if 1 0.000", "/strip/name is 1 -inf dB"}));
 }
 
 TEST_F(OscSurfaceCoreTest, HeartbeatOnlyWhenSelected)
@@ -423,7 +460,8 @@ TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
     ASSERT_TRUE(SendFrom(core, writer, "/strip/mute/1", {Arg::I(1)}));
     EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/mute if 1 1.000"});
     ASSERT_TRUE(SendFrom(core, writer, "/strip/gain", {Arg::I(1), Arg::F(0)}));
-    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/gain if 1 0.000"}) << "read back: 0.75 is 0 dB";
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/fader if 1 0.750"})
+        << "read back, in the client's gain mode (positions)";
 
     core.Tick(1000 + OscSurfaceCore::kTickMs);
     EXPECT_EQ(sink.TakeFor(other), (std::vector<std::string>{"/strip/mute if 1 1.000", "/strip/fader if 1 0.750"}));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -141,6 +142,16 @@ float MeterDB(float level)
     return level > 0.f ? std::max(OscGainLaw::kMinimumDB, 20.f * std::log10(level)) : OscGainLaw::kMinimumDB;
 }
 
+// The gain as gain mode 1 shows it in the name's place.
+std::string GainText(float dB)
+{
+    if (dB <= OscGainLaw::kMinimumDB)
+        return "-inf dB";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", static_cast<double>(dB));
+    return text;
+}
+
 enum class StripControl { Fader, Gain, Trim, Pan, Mute, Solo, Rec, Select };
 
 std::optional<StripControl> StripControlFor(const std::string& name)
@@ -263,6 +274,7 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     bool isNew = false;
     {
         std::lock_guard lock(mutex_);
+        nowMs_ = std::max(nowMs_, now);
         client = FindClientLocked(from);
         if (!client) {
             client = NewClientLocked(from, now);
@@ -680,11 +692,9 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
-        cache.fader = fader;
-        cache.gain = OscGainLaw::PositionToDB(fader);
+        // In the client's gain mode, whichever address it wrote to.
         if (values)
-            SendStripLocked(c, control == StripControl::Gain ? "/strip/gain" : "/strip/fader", ssid,
-                            control == StripControl::Gain ? *cache.gain : fader);
+            SendLevelLocked(c, ssid, cache, false, fader, true);
         break;
     case StripControl::Trim:
         cache.trim = 0.f;
@@ -745,11 +755,8 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
-        cache.fader = fader;
-        cache.gain = OscGainLaw::PositionToDB(fader);
         if (wanted)
-            SendLocked(c, control == StripControl::Gain ? "/master/gain" : "/master/fader",
-                       {control == StripControl::Gain ? *cache.gain : fader});
+            SendLevelLocked(c, 0, cache, true, fader, true);
         break;
     case StripControl::Mute:
         cache.mute = mute ? 1.f : 0.f;
@@ -890,6 +897,34 @@ void OscSurfaceCore::SendStripLocked(const OscClientSurface& client, const char*
         SendLocked(client, path, {static_cast<std::int32_t>(ssid), value});
 }
 
+// The fader as the client's gain mode has it. A change in mode 1 shows the gain in the
+// name's place until kGainNameMs have passed.
+void OscSurfaceCore::SendLevelLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                                     bool master, float position, bool force)
+{
+    const float dB = OscGainLaw::PositionToDB(position);
+    const bool changed = force || cache.fader != position;
+    cache.fader = position;
+    cache.gain = dB;
+    if (!changed)
+        return;
+    const auto send = [&](const char* stripPath, const char* masterPath, const Arg& value) {
+        if (master)
+            SendLocked(c, masterPath, {value});
+        else
+            SendStripLocked(c, stripPath, ssid, value);
+    };
+    if (c.SendsGain())
+        send("/strip/gain", "/master/gain", dB);
+    if (c.SendsFader())
+        send("/strip/fader", "/master/fader", position);
+    if (c.GainAsName()) {
+        cache.name = GainText(dB);
+        send("/strip/name", "/master/name", *cache.name);
+        cache.nameBackMs = std::max<std::uint64_t>(nowMs_ + kGainNameMs, 1);
+    }
+}
+
 void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp)
 {
     if (const char* path = LampPath(lamp); path && client.Wants(feedback::kMaster))
@@ -980,8 +1015,15 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
     // An empty strip says so: a blank name and everything at rest.
     const std::string name = strip.exists ? strip.name : " ";
     const float on = 1.f, off = 0.f;
-    if (buttons) {
+    // The name comes back once a gain shown in its place has had its moment.
+    const bool nameBack = cache.nameBackMs != 0 && nowMs_ >= cache.nameBackMs;
+    if (nameBack) {
+        cache.nameBackMs = 0;
+        cache.name.reset();
+    }
+    if ((buttons || nameBack) && cache.nameBackMs == 0)
         update(cache.name, name, "/strip/name", "/master/name");
+    if (buttons) {
         update(cache.mute, strip.mute ? on : off, "/strip/mute", "/master/mute");
         if (!master) {
             update(cache.solo, strip.solo ? on : off, "/strip/solo", nullptr);
@@ -990,11 +1032,7 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
         }
     }
     if (values) {
-        const float position = strip.exists ? strip.fader : 0.f;
-        if (c.GainInDB())
-            update(cache.gain, OscGainLaw::PositionToDB(position), "/strip/gain", "/master/gain");
-        else
-            update(cache.fader, position, "/strip/fader", "/master/fader");
+        SendLevelLocked(c, ssid, cache, master, strip.exists ? strip.fader : 0.f, false);
         update(cache.trim, 0.f, "/strip/trimdB", "/master/trimdB");
         update(cache.pan, strip.exists ? kPanCentre : 0.f, "/strip/pan_stereo_position", "/master/pan_stereo_position");
     }
@@ -1002,8 +1040,9 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
         return;
     const float level = strip.exists ? strip.meter : 0.f;
     if (c.Wants(feedback::kMeter)) {
-        const float shown = c.GainInDB() ? MeterDB(level) : level;
-        const float step = c.GainInDB() ? 0.1f : 0.001f;
+        // On the fader's scale unless the client counts in dB, so a meter lines up with its fader.
+        const float shown = c.MetersInDB() ? MeterDB(level) : OscGainLaw::DBToPosition(MeterDB(level));
+        const float step = c.MetersInDB() ? 0.1f : 0.001f;
         if (!cache.meter || std::fabs(*cache.meter - shown) > step) {
             cache.meter = shown;
             SendStripLocked(c, "/strip/meter", ssid, shown);
@@ -1041,6 +1080,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
         if (ticked_ && nowMs < lastTick_ + kTickMs)
             return lastTick_ + kTickMs;
         lastTick_ = nowMs;
+        nowMs_ = std::max(nowMs_, nowMs);
         ticked_ = true;
         for (const ClientPtr& client : clients_) {
             OscClientSurface& c = *client;

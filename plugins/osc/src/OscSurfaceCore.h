@@ -33,6 +33,8 @@ public:
     static constexpr std::uint32_t kMaxBankSize = 256;
     static constexpr std::uint64_t kTickMs = 10;
     static constexpr std::uint64_t kHeartbeatMs = 1000;
+    // How long gain mode 1 shows a strip's gain in place of its name.
+    static constexpr std::uint64_t kGainNameMs = 1000;
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     // /locate counts in samples at this rate, as the convention's clients do.
     static constexpr double kLocateSampleRate = 48000.0;
@@ -114,6 +116,8 @@ private:
 
     void SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args);
     void SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid, const Arg& value);
+    void SendLevelLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache, bool master,
+                         float position, bool force);
     void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
     void SendGlobalsLocked(const OscClientSurface& client);
     float SpeedLocked() const;
@@ -135,6 +139,7 @@ private:
     float lastSpeed_ = 0.f;
     std::string timeDisplay_;
     std::uint64_t lastTick_ = 0;
+    std::uint64_t nowMs_ = 0; // the latest time a packet or tick brought
     bool ticked_ = false;
 };
 
