@@ -545,6 +545,36 @@ TEST_F(OscSurfaceCoreTest, ClientsAreBoundedTheOldestIdleGoesFirst)
     EXPECT_TRUE(core.GetClient(c));
 }
 
+// Each oscsend is a new sender: a hundred of them never push out the surfaces that asked
+// for feedback, whether they name a port or reply to the one they send from.
+TEST_F(OscSurfaceCoreTest, OneShotSendersNeverPushOutSurfacesThatAskedForFeedback)
+{
+    core.ApplySettings("max_clients=3\n");
+    const OscPeer named = Local(45101), replied = Local(45102);
+    SendFrom(core, named, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(3), Arg::I(0), Arg::I(0), Arg::I(9000)}, 10);
+    SendFrom(core, replied, "/refresh", {}, 20);
+    for (std::uint16_t i = 0; i < 100; ++i)
+        ASSERT_TRUE(SendFrom(core, Local(50000 + i), "/strip/mute", {Arg::I(1), Arg::I(i % 2)}, 100 + i));
+    EXPECT_EQ(host.Take().size(), 100u) << "every command ran";
+    ASSERT_EQ(core.GetClients().size(), 3u);
+    EXPECT_TRUE(core.GetClient(named));
+    EXPECT_TRUE(core.GetClient(replied));
+    EXPECT_TRUE(core.GetClient(Local(50099))) << "the one-shot sender's place goes round";
+
+    // Every place taken by surfaces that asked: a one-shot sender is served, not kept.
+    const OscPeer third = Local(45103);
+    SendFrom(core, third, "/set_surface", {Arg::I(8)}, 300);
+    EXPECT_FALSE(core.GetClient(Local(50099)));
+    ASSERT_TRUE(SendFrom(core, Local(50200), "/transport_play", {}, 400));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
+    EXPECT_FALSE(core.GetClient(Local(50200)));
+    EXPECT_EQ(core.GetClients().size(), 3u);
+    // Another surface that asks takes the place of the longest idle one.
+    SendFrom(core, Local(45104), "/set_surface", {Arg::I(8)}, 500);
+    EXPECT_FALSE(core.GetClient(named));
+    EXPECT_TRUE(core.GetClient(replied) && core.GetClient(third) && core.GetClient(Local(45104)));
+}
+
 TEST_F(OscSurfaceCoreTest, OneDestinationIsOneSurface)
 {
     // Two one-shot senders naming the same feedback port are one client.

@@ -40,6 +40,9 @@ struct OscClientSurface {
     std::vector<StripCache> strips;
     StripCache master;
     std::optional<std::int32_t> bankUp, bankDown;
+    // It sent /set_surface or /refresh: something listens for its feedback. One-shot senders
+    // (a new port for every message, as oscsend) never do, and make way first.
+    bool askedForFeedback = false;
     std::uint64_t lastHeartbeatMs = 0;
     bool heartbeatOn = false;
 

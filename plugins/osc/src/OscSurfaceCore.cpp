@@ -287,9 +287,8 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     client->lastHeardMs = now;
     // Only a sender of valid messages becomes a client.
     if (isNew && std::find(clients_.begin(), clients_.end(), client) == clients_.end()) {
-        AddClientLocked(client);
         // /set_surface and /refresh have told it already.
-        if (path != "/refresh" && path.rfind("/set_surface", 0) != 0)
+        if (AddClientLocked(client) && path != "/refresh" && path.rfind("/set_surface", 0) != 0)
             SendGlobalsLocked(*client);
     }
     return true;
@@ -526,6 +525,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
 
     if (path == "/refresh") {
         std::lock_guard lock(mutex_);
+        client->askedForFeedback = true;
         client->Forget();
         SendGlobalsLocked(*client);
         return true;
@@ -596,6 +596,7 @@ bool OscSurfaceCore::DispatchSurface(const std::string& path, const Message& msg
 
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    c.askedForFeedback = true;
     const OscPeer before = DestinationLocked(client);
     if (values[0])
         c.bankSize = std::min(*values[0], kMaxBankSize);
@@ -815,17 +816,30 @@ OscSurfaceCore::ClientPtr OscSurfaceCore::NewClientLocked(const OscPeer& from, s
     return client;
 }
 
-void OscSurfaceCore::AddClientLocked(const ClientPtr& client)
+// When full, the longest idle sender that never asked for feedback makes way; a surface that
+// asked goes only for another that asks. A one-shot sender that finds every place taken by
+// such surfaces is served without becoming a client.
+bool OscSurfaceCore::AddClientLocked(const ClientPtr& client)
 {
+    const auto older = [](const ClientPtr& a, const ClientPtr& b) {
+        return std::tie(a->lastHeardMs, a->serial) < std::tie(b->lastHeardMs, b->serial);
+    };
     client->serial = nextSerial_++;
     DropDuplicatesLocked(client);
     while (!clients_.empty() && clients_.size() >= settings_.maxClients) {
-        const auto oldest = std::min_element(clients_.begin(), clients_.end(), [](const ClientPtr& a, const ClientPtr& b) {
-            return std::tie(a->lastHeardMs, a->serial) < std::tie(b->lastHeardMs, b->serial);
-        });
+        auto oldest = clients_.end();
+        for (auto it = clients_.begin(); it != clients_.end(); ++it)
+            if (!(*it)->askedForFeedback && (oldest == clients_.end() || older(*it, *oldest)))
+                oldest = it;
+        if (oldest == clients_.end()) {
+            if (!client->askedForFeedback)
+                return false;
+            oldest = std::min_element(clients_.begin(), clients_.end(), older);
+        }
         clients_.erase(oldest);
     }
     clients_.push_back(client);
+    return true;
 }
 
 // One destination, one surface: a client that now sends its feedback where another's goes
@@ -1197,8 +1211,12 @@ std::vector<std::string> OscSurfaceCore::ApplySettings(const std::string& text)
             SendGlobalsLocked(*c);
         }
     }
-    while (clients_.size() > settings_.maxClients)
-        clients_.erase(clients_.begin());
+    // Fewer places: one-shot senders go first, then the earliest surfaces.
+    while (clients_.size() > settings_.maxClients) {
+        const auto oneShot = std::find_if(clients_.begin(), clients_.end(),
+                                          [](const ClientPtr& c) { return !c->askedForFeedback; });
+        clients_.erase(oneShot != clients_.end() ? oneShot : clients_.begin());
+    }
     return messages;
 }
 

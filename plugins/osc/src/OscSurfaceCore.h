@@ -108,7 +108,7 @@ private:
 
     ClientPtr FindClientLocked(const OscPeer& from) const;
     ClientPtr NewClientLocked(const OscPeer& from, std::uint64_t now) const;
-    void AddClientLocked(const ClientPtr& client);
+    bool AddClientLocked(const ClientPtr& client);
     void DropDuplicatesLocked(const ClientPtr& client);
     OscPeer DestinationLocked(const OscSurfaceCore::ClientPtr& client) const;
     bool IsOwnPortLocked(const OscPeer& peer) const;

@@ -1,0 +1,130 @@
+// zorrefapp's OSC surface as layouts written for the convention use it: the README's own
+// oscsend/oscdump recipe as written, and a table of the convention's cases over one client
+// socket that sends and receives, as tablets do. Loopback only; every process is ended.
+
+#include "AppTestSupport.h"
+#include "ChildProcess.h"
+#include "OscScriptedClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zorapptest {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using zorosc::testing::Arg;
+
+constexpr auto kWait = kAppWait;
+
+class AppOscConventionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zorrefapp-osc-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
+        ASSERT_NE(plugins, nullptr);
+        pluginDir_ = plugins;
+    }
+    void TearDown() override
+    {
+        app_.Kill();
+        dump_.Kill();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    void StartApp(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
+                                         pluginDir_.string(), "--osc-port", "auto", "--seconds", "120"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
+        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"))) != 0; }))
+            << ReadFile(dir_ / "app.txt");
+    }
+
+    std::string StopApp()
+    {
+        int code = -1;
+        EXPECT_TRUE(app_.Terminate(kWait, code));
+        EXPECT_EQ(code, 0);
+        return ReadFile(dir_ / "app.txt");
+    }
+
+    void Run(const std::vector<std::string>& args)
+    {
+        ChildProcess child;
+        ASSERT_TRUE(child.Start(args, (dir_ / "child.txt").string()));
+        int code = -1;
+        ASSERT_TRUE(child.Wait(kWait, code));
+        ASSERT_EQ(code, 0) << ReadFile(dir_ / "child.txt");
+    }
+
+    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
+
+    fs::path dir_, pluginDir_;
+    int oscPort_ = 0;
+    ChildProcess app_, dump_;
+};
+
+// The README's recipe: its oscsend lines as written, with the ports the test got in place of
+// 3819 and 9000. Then a hundred more one-shot senders: feedback still reaches oscdump.
+TEST_F(AppOscConventionTest, TheReadmeRecipeWorksForAHundredCommands)
+{
+    const std::string readme = ReadFile(ZOR_README);
+    const std::size_t start = readme.find("```sh\nscripts/run.sh &");
+    ASSERT_NE(start, std::string::npos) << "the recipe is in the README";
+    const std::string block = readme.substr(start, readme.find("```\n", start + 5) - start);
+    std::vector<std::vector<std::string>> sends;
+    std::istringstream lines(block);
+    for (std::string line; std::getline(lines, line);) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> argv;
+        for (std::string word; words >> word;)
+            argv.push_back(word);
+        if (!argv.empty() && argv[0] == "oscsend")
+            sends.push_back(argv);
+    }
+    ASSERT_GE(sends.size(), 3u) << block;
+
+    ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
+    int dumpPort = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dumpPort = BoundUdpPort(dump_.Pid())) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    for (std::vector<std::string>& argv : sends)
+        for (std::string& word : argv) {
+            if (word == "3819")
+                word = std::to_string(oscPort_);
+            else if (word == "9000")
+                word = std::to_string(dumpPort);
+        }
+    // The recipe's first command waits for the surface to listen, as a person would.
+    ASSERT_TRUE(WaitFor([&] {
+        Run(sends[0]);
+        return WaitFor([&] { return Dump().find(" /transport_stop i 1") != std::string::npos; }, 200ms);
+    })) << ReadFile(dir_ / "app.txt");
+    for (std::size_t i = 1; i < sends.size(); ++i)
+        ASSERT_NO_FATAL_FAILURE(Run(sends[i]));
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 2 0.500000") != std::string::npos; })) << Dump();
+
+    for (int i = 1; i <= 100; ++i)
+        ASSERT_NO_FATAL_FAILURE(Run({"oscsend", "localhost", std::to_string(oscPort_), "/strip/fader/3", "f",
+                                     std::to_string(i / 200.0)}));
+    ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 3 0.500000") != std::string::npos; }))
+        << "the hundredth command's feedback\n" << Dump();
+    const std::string out = StopApp();
+    EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500"), std::string::npos) << out;
+}
+
+} // namespace
+} // namespace zorapptest
