@@ -262,7 +262,7 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
         {"/toggle_roll", {}, {"/transport_play i 1"}},
         {"/toggle_roll", {}, {"/transport_play i 0"}},
         {"/locate", {Arg::I(480000), Arg::I(0)}, {"/position/smpte s 00:00:10:00"}},
-        {"/jog", {Arg::F(25)}, {"/position/smpte s 00:00:11:00"}},
+        {"/jog", {Arg::F(5)}, {"/position/smpte s 00:00:11:00"}},
         {"/scrub", {Arg::F(-25)}, {"/position/smpte s 00:00:10:00"}},
         {"/goto_start", {}, {"/position/smpte s 00:00:00:00"}},
         {"/marker", {Arg::I(3)}, {"/marker_name s Chorus", "/position/smpte s 00:00:28:00"}},

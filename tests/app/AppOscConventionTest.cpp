@@ -4,10 +4,12 @@
 
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
+#include "OscGainLaw.h"
 #include "OscScriptedClient.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +126,85 @@ TEST_F(AppOscConventionTest, TheReadmeRecipeWorksForAHundredCommands)
         << "the hundredth command's feedback\n" << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500"), std::string::npos) << out;
+}
+
+struct ConventionCase {
+    std::string path;
+    std::vector<Arg> args;
+    std::vector<std::string> feedback; // each awaited, in any order after the send
+};
+
+std::string Float(const char* prefix, float value)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.3f", prefix, static_cast<double>(value));
+    return text;
+}
+
+// A layout made for the convention: gain mode 0 (dB), strip buttons and values, master
+// section, timecode and the selected strip (83 + 8192), on one socket that sends and receives.
+TEST_F(AppOscConventionTest, TheConventionsCasesOverOneClientSocket)
+{
+    using zorosc::OscGainLaw;
+    ASSERT_NO_FATAL_FAILURE(StartApp());
+    zorosc::testing::OscScriptedClient client;
+    ASSERT_TRUE(client.Ok());
+    const auto send = [&](const std::string& path, const std::vector<Arg>& args = {}) {
+        client.Send("127.0.0.1", oscPort_, path, args);
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83 + 8192), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0)});
+        return client.WaitFor("/transport_stop i 1", 200ms);
+    })) << ReadFile(dir_ / "app.txt");
+
+    const float minus6 = OscGainLaw::PositionToDB(OscGainLaw::DBToPosition(-6.f));
+    const float plus3 = OscGainLaw::PositionToDB(OscGainLaw::DBToPosition(3.f));
+    const std::vector<ConventionCase> cases = {
+        {"/strip/gain", {Arg::I(1), Arg::F(-6)}, {Float("/strip/gain if 1", minus6)}},
+        {"/strip/select", {Arg::I(2), Arg::I(1)}, {"/strip/select if 2 1.000", "/select/name s Dialog 2"}},
+        {"/select/gain", {Arg::F(0)}, {"/select/gain f 0.000"}},
+        {"/select/db_delta", {Arg::F(-6)}, {Float("/select/gain f", minus6), Float("/strip/gain if 2", minus6)}},
+        {"/select/mute", {Arg::I(1)}, {"/select/mute f 1.000", "/strip/mute if 2 1.000"}},
+        {"/select/solo", {Arg::I(1)}, {"/select/solo f 1.000"}},
+        {"/select/recenable", {Arg::I(1)}, {"/select/recenable f 1.000"}},
+        {"/select/next", {}, {"/select/name s Ambience", "/strip/select if 3 1.000", "/select/mute f 0.000"}},
+        {"/select/prev", {}, {"/select/name s Dialog 2", "/select/mute f 1.000"}},
+        {"/strip/db_delta", {Arg::I(3), Arg::F(3)}, {Float("/strip/gain if 3", plus3)}},
+        {"/master/gain", {Arg::F(0)}, {"/master/gain f 0.000"}},
+        {"/master/db_delta", {Arg::F(-6)}, {Float("/master/gain f", minus6)}},
+        {"/goto_marker", {Arg::S("Chorus")}, {"/marker_name s Chorus", "/position/smpte s 00:00:28:00"}},
+        {"/next_marker", {}, {"/marker_name s Bridge", "/position/smpte s 00:00:44:00"}},
+        {"/jog", {Arg::F(5)}, {"/position/smpte s 00:00:45:00"}},
+        {"/jog", {Arg::F(-1), Arg::I(1)}, {"/position/smpte s 00:00:44:24"}},
+        {"/jump_seconds", {Arg::F(-30)}, {"/marker_name s Verse", "/position/smpte s 00:00:14:24"}},
+        {"/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"/position/smpte s 00:00:12:00"}},
+        {"/transport_frame", {}, {"/transport_frame h 5760"}},
+        {"/session_name", {}, {"/session_name s Reference Project"}},
+        {"/goto_start", {}, {"/marker_name s Intro", "/position/smpte s 00:00:00:00"}},
+    };
+    for (const ConventionCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t mark = client.Received().size();
+        send(c.path, c.args);
+        for (const std::string& expected : c.feedback)
+            ASSERT_TRUE(client.WaitFor(expected, kWait, mark)) << expected;
+    }
+
+    // /locate after playing: the playhead rests between frames, the locate lands on the frame.
+    for (int second = 20; second < 26; ++second) {
+        SCOPED_TRACE(second);
+        send("/transport_play");
+        ASSERT_TRUE(client.WaitFor("/transport_play i 1", kWait));
+        const std::size_t mark = client.Received().size();
+        ASSERT_TRUE(client.WaitFor("/position/smpte", kWait, mark));
+        send("/transport_stop");
+        ASSERT_TRUE(client.WaitFor("/transport_play i 0", kWait));
+        char at[64];
+        std::snprintf(at, sizeof at, "/position/smpte s 00:00:%02d:00", second);
+        send("/locate", {Arg::I(second * 48000)});
+        ASSERT_TRUE(client.WaitFor(at, kWait)) << at;
+    }
+    StopApp();
 }
 
 } // namespace

@@ -65,8 +65,22 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"marker by name", "/marker", {Arg::S("Chorus")}, {"marker 2"}},
         {"unknown marker name", "/marker", {Arg::S("Coda")}, {}},
         {"marker past the end", "/marker", {Arg::I(4)}, {}},
-        {"jog", "/jog", {Arg::F(-2.5f)}, {"jog -2.500"}},
-        {"jog as double", "/jog", {Arg::D(3)}, {"jog 3.000"}},
+        {"jog: a fifth of a second a unit", "/jog", {Arg::F(-2.5f)}, {"jog -12.500"}},
+        {"jog as double", "/jog", {Arg::D(3)}, {"jog 15.000"}},
+        {"jog crawling: frames", "/jog", {Arg::F(2), Arg::I(1)}, {"jog 2.000"}},
+        {"jump seconds", "/jump_seconds", {Arg::F(-2)}, {"jog -50.000"}},
+        {"goto marker by name", "/goto_marker", {Arg::S("Verse")}, {"marker 1"}},
+        {"encoder step on a strip", "/strip/db_delta", {Arg::I(2), Arg::F(0)}, {"fader 1001 0.500"}},
+        {"encoder step on the master", "/master/db_delta", {Arg::F(0)}, {"fader 999 0.500"}},
+        {"selected strip's fader", "/select/fader", {Arg::F(0.3f)}, {"fader 1001 0.300"}},
+        {"selected strip's gain", "/select/gain", {Arg::F(0)}, {"fader 1001 0.750"}},
+        {"selected strip's mute", "/select/mute", {Arg::I(1)}, {"state 1001 0 1"}},
+        {"selected strip's solo", "/select/solo", {Arg::I(1)}, {"state 1001 1 1"}},
+        {"selected strip's record arm", "/select/recenable", {Arg::I(0)}, {"state 1001 2 0"}},
+        {"selected strip's encoder", "/select/db_delta", {Arg::F(0)}, {"fader 1001 0.500"}},
+        {"selection forward", "/select/next", {}, {"move selection 1"}},
+        {"selection back", "/select/prev", {Arg::I(1)}, {"move selection -1"}},
+        {"selection back, long name", "/select/previous", {}, {"move selection -1"}},
         {"fader", "/strip/fader", {Arg::I(2), Arg::F(0.5f)}, {"fader 1001 0.500"}},
         {"fader with a whole number", "/strip/fader", {Arg::I(1), Arg::I(1)}, {"fader 1000 1.000"}},
         {"mute", "/strip/mute", {Arg::I(3), Arg::I(1)}, {"state 1002 0 1"}},
@@ -90,8 +104,9 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"speed 1 plays", "/set_transport_speed", {Arg::F(1)}, {"transport 0"}},
         {"fast speed winds", "/set_transport_speed", {Arg::F(4)}, {"transport 3"}},
         {"negative speed rewinds", "/set_transport_speed", {Arg::F(-2)}, {"transport 5"}},
-        {"locate 12 s from 10 s", "/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"jog 50.000"}},
-        {"locate and roll", "/locate", {Arg::F(10 * 48000.f), Arg::I(1)}, {"transport 0"}},
+        {"locate 12 s from 10 s: a millisecond into the frame", "/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"jog 50.025"}},
+        {"locate inside a frame: to the sample", "/locate", {Arg::I(12 * 48000 + 960), Arg::I(0)}, {"jog 50.500"}},
+        {"locate and roll", "/locate", {Arg::F(10 * 48000.f), Arg::I(1)}, {"jog 0.025", "transport 0"}},
         {"scrub", "/scrub", {Arg::F(-1)}, {"jog -1.000"}},
         {"goto end runs its command", "/goto_end", {}, {"exec |transport.gotoEnd"}},
         {"add marker with a name", "/add_marker", {Arg::S("Take 2")}, {"exec |marker.add"}},
@@ -622,6 +637,83 @@ TEST_F(OscSurfaceCoreTest, NewClientsHearTheStateQueriesAreAnswered)
     host.soloed = {1001, 1005};
     Send("/cancel_all_solos");
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"state 1001 1 0", "state 1005 1 0"}));
+}
+
+// The host's selected channel under /select/... (selection bit 8192), as one more strip that
+// follows the selection; the writer hears its own change at once.
+TEST_F(OscSurfaceCoreTest, TheSelectedStripFollowsTheSelection)
+{
+    const OscPeer client = Local(47001);
+    SetUpSurface(core, client, 8, feedback::kSelect | feedback::kStripButtons | feedback::kStripValues);
+    const auto selectOnly = [&] {
+        std::vector<std::string> out;
+        for (const std::string& m : sink.TakeFor(client))
+            if (m.rfind("/select/", 0) == 0)
+                out.push_back(m);
+        return out;
+    };
+    sink.Take();
+    core.Tick(1000);
+    EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1001", "/select/mute f 0.000",
+                                                      "/select/solo f 0.000", "/select/recenable f 0.000",
+                                                      "/select/fader f 0.500", "/select/trimdB f 0.000",
+                                                      "/select/pan_stereo_position f 0.500"}));
+    core.Tick(1010);
+    EXPECT_TRUE(selectOnly().empty()) << "unchanged";
+
+    ASSERT_TRUE(SendFrom(core, client, "/strip/select", {Arg::I(1), Arg::I(1)}));
+    core.Tick(1020);
+    EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1000", "/select/mute f 0.000",
+                                                      "/select/solo f 0.000", "/select/recenable f 0.000",
+                                                      "/select/fader f 0.250", "/select/trimdB f 0.000",
+                                                      "/select/pan_stereo_position f 0.500"}))
+        << "another channel selected: all of it";
+    ASSERT_TRUE(SendFrom(core, client, "/select/mute", {Arg::I(1)}));
+    EXPECT_EQ(selectOnly(), std::vector<std::string>{"/select/mute f 1.000"}) << "before any tick";
+    ASSERT_TRUE(SendFrom(core, client, "/select/gain", {Arg::F(0)}));
+    EXPECT_EQ(selectOnly(), std::vector<std::string>{"/select/fader f 0.750"});
+    core.Tick(1030);
+    EXPECT_TRUE(selectOnly().empty()) << "the writer was told already";
+
+    const OscPeer other = Local(47002);
+    SetUpSurface(core, other, 8, feedback::kStripValues);
+    core.Tick(1040);
+    for (const std::string& m : sink.TakeFor(other))
+        EXPECT_NE(m.rfind("/select/", 0), 0u) << "without bit 8192 no /select/ feedback: " << m;
+}
+
+// The marker at the playhead after every move; the playhead in samples; the project's name.
+TEST_F(OscSurfaceCoreTest, MarkerAtThePlayheadFrameAndSessionName)
+{
+    const OscPeer client = Local(47101);
+    SetUpSurface(core, client, 8, feedback::kMaster);
+    core.Tick(1000);
+    sink.Take();
+    host.markerAtPlayhead = "Verse";
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:12:00");
+    core.Tick(1010);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/marker_name s Verse"});
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:13:00");
+    core.Tick(1020);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "still at Verse";
+    host.markerAtPlayhead = "Chorus";
+    core.Tick(1030);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "looked up after a move only";
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:28:00");
+    core.Tick(1040);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/marker_name s Chorus"});
+    SetUpSurface(core, Local(47102), 8, feedback::kMaster);
+    const std::vector<std::string> hello = sink.TakeFor(Local(47102));
+    EXPECT_NE(std::find(hello.begin(), hello.end(), "/marker_name s Chorus"), hello.end()) << "a new surface hears it";
+
+    host.position = 12.5;
+    ASSERT_TRUE(SendFrom(core, client, "/transport_frame"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/transport_frame h 600000"});
+    ASSERT_TRUE(SendFrom(core, client, "/session_name"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/session_name s "}) << "the host gives none";
+    host.projectName = "Demo";
+    ASSERT_TRUE(SendFrom(core, client, "/session_name"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/session_name s Demo"});
 }
 
 TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)

@@ -84,6 +84,11 @@ inline std::string Describe(const void* data, std::size_t size)
             std::snprintf(buf, sizeof buf, " %.3f", f32(i));
         else if (types[i] == 's')
             std::snprintf(buf, sizeof buf, " %s", reinterpret_cast<const char*>(argv[i]));
+        else if (types[i] == 'h') {
+            std::int64_t v;
+            std::memcpy(&v, argv[i], sizeof v);
+            std::snprintf(buf, sizeof buf, " %lld", static_cast<long long>(v));
+        }
         else
             std::snprintf(buf, sizeof buf, " ?");
         text += buf;
@@ -140,7 +145,8 @@ public:
     void Jog(float delta) override { Log("jog " + Num(delta)); }
     bool GetPositionSeconds(double& seconds) override
     {
-        seconds = 10.0;
+        std::lock_guard lock(mutex);
+        seconds = position;
         return true;
     }
     bool GetMarkerCount(std::uint32_t& count) override
@@ -202,10 +208,16 @@ public:
                 (state == OscChannelState::Solo && soloed.count(id));
         return true;
     }
-    void SelectChannel(std::uint32_t id) override { Log("select " + std::to_string(id)); }
+    void SelectChannel(std::uint32_t id) override
+    {
+        Log("select " + std::to_string(id));
+        std::lock_guard lock(mutex);
+        selected = id;
+    }
     bool GetSelectedChannel(std::uint32_t& id) override
     {
-        id = 1001;
+        std::lock_guard lock(mutex);
+        id = selected;
         return true;
     }
     bool GetChannelName(std::uint32_t id, std::string& name) override
@@ -220,6 +232,18 @@ public:
         return true;
     }
     void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
+    void MoveSelection(int direction) override { Log("move selection " + std::to_string(direction)); }
+    bool GetProjectText(std::uint32_t kind, std::string& text) override
+    {
+        std::lock_guard lock(mutex);
+        if (kind == ZORREFAPP_TIME_DISPLAY_MARKER && !markerAtPlayhead.empty())
+            text = markerAtPlayhead;
+        else if (kind == ZORREFAPP_TIME_DISPLAY_PROJECT_NAME && !projectName.empty())
+            text = projectName;
+        else
+            return false;
+        return true;
+    }
 
     std::vector<std::string> Take()
     {
@@ -235,6 +259,10 @@ public:
     float meter = 0.f;   // channel 1000's
     bool mute = false;   // channel 1000's
     std::set<std::uint32_t> soloed;
+    std::string markerAtPlayhead; // empty: the host gives none
+    std::string projectName; // empty: the host gives none
+    double position = 10.0;
+    std::uint32_t selected = 1001;
 
 private:
     static std::string Num(float v)

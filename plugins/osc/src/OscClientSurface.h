@@ -39,6 +39,8 @@ struct OscClientSurface {
     std::uint32_t generation = 0; // bumped whenever the strips it shows change meaning
     std::vector<StripCache> strips;
     StripCache master;
+    StripCache selected; // the host's selected channel, under /select/...
+    std::optional<std::uint32_t> selectedChannel;
     std::optional<std::int32_t> bankUp, bankDown;
     // It sent /set_surface or /refresh: something listens for its feedback. One-shot senders
     // (a new port for every message, as oscsend) never do, and make way first.
@@ -56,6 +58,8 @@ struct OscClientSurface {
     {
         strips.clear();
         master = {};
+        selected = {};
+        selectedChannel.reset();
         bankUp.reset();
         bankDown.reset();
         ++generation;

@@ -95,4 +95,8 @@ void OscHostBridge::ExecuteCommand(const std::string& commandData, const std::st
     host_.ExecuteCommand(commandData, commandID);
 }
 
+void OscHostBridge::MoveSelection(int direction) { host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, direction); }
+
+bool OscHostBridge::GetProjectText(std::uint32_t kind, std::string& text) { return host_.GetTimeDisplay(kind, text); }
+
 } // namespace zorosc

@@ -34,6 +34,8 @@ public:
     bool GetChannelName(std::uint32_t channelID, std::string& name) override;
     bool GetMeter(std::uint32_t channelID, float& value) override;
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;
+    void MoveSelection(int direction) override;
+    bool GetProjectText(std::uint32_t kind, std::string& text) override;
 
 private:
     mirvasdk::kit::HostCalls host_;

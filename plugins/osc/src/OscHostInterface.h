@@ -58,6 +58,12 @@ public:
     virtual bool GetChannelName(std::uint32_t channelID, std::string& name) = 0;
     virtual bool GetMeter(std::uint32_t channelID, float& value) = 0;
 
+    // The selection moves by one channel (direction +1 / -1).
+    virtual void MoveSelection(int direction) = 0;
+    // A text the application gives about its project (the profile's ZORREFAPP_TIME_DISPLAY_...
+    // kinds: project name, marker at the playhead); false when it has none.
+    virtual bool GetProjectText(std::uint32_t kind, std::string& text) = 0;
+
     virtual void ExecuteCommand(const std::string& commandData, const std::string& commandID) = 0;
 };
 

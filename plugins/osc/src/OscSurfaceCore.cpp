@@ -26,6 +26,9 @@ constexpr float kTrimRangeDB = 20.0f;
 constexpr float kPanCentre = 0.5f;
 constexpr float kSignalLevel = 0.01f; // -40 dB
 constexpr int kMeterLeds = 16;
+constexpr float kDeltaRangeDB = 200.0f;
+// The convention's jog unit: a fifth of a second; with crawl, one frame.
+constexpr double kJogUnitSeconds = 0.2;
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
@@ -152,18 +155,24 @@ std::string GainText(float dB)
     return text;
 }
 
-enum class StripControl { Fader, Gain, Trim, Pan, Mute, Solo, Rec, Select };
+enum class StripControl { Fader, Gain, DbDelta, Trim, Pan, Mute, Solo, Rec, Select };
 
 std::optional<StripControl> StripControlFor(const std::string& name)
 {
     static const std::map<std::string, StripControl> kControls = {
         {"fader", StripControl::Fader},       {"gain", StripControl::Gain},
+        {"db_delta", StripControl::DbDelta},
         {"trimdB", StripControl::Trim},       {"pan_stereo_position", StripControl::Pan},
         {"mute", StripControl::Mute},         {"solo", StripControl::Solo},
         {"recenable", StripControl::Rec},     {"select", StripControl::Select},
     };
     const auto it = kControls.find(name);
     return it == kControls.end() ? std::nullopt : std::optional<StripControl>(it->second);
+}
+
+bool IsLevel(StripControl control)
+{
+    return control == StripControl::Fader || control == StripControl::Gain || control == StripControl::DbDelta;
 }
 
 std::optional<OscChannelState> StateFor(StripControl control)
@@ -196,9 +205,37 @@ std::optional<double> ControlValue(StripControl control, const Args& m, int i)
         if (*v < -kTrimRangeDB || *v > kTrimRangeDB)
             return std::nullopt;
         break;
+    case StripControl::DbDelta:
+        if (std::fabs(*v) > kDeltaRangeDB)
+            return std::nullopt;
+        break;
     default: break;
     }
     return v;
+}
+
+// Acts on one channel as a strip, master or select address asks.
+void ApplyControl(OscHostInterface& host, std::uint32_t channel, StripControl control, double value)
+{
+    const bool on = value != 0.0;
+    float position = 0.f;
+    switch (control) {
+    case StripControl::Fader: host.SetFader(channel, static_cast<float>(value)); break;
+    case StripControl::Gain: host.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(value))); break;
+    case StripControl::DbDelta:
+        // An encoder's step in dB, from where the fader is now.
+        if (host.GetFader(channel, position))
+            host.SetFader(channel,
+                          OscGainLaw::DBToPosition(OscGainLaw::PositionToDB(position) + static_cast<float>(value)));
+        break;
+    case StripControl::Select:
+        if (on)
+            host.SelectChannel(channel);
+        break;
+    case StripControl::Trim:
+    case StripControl::Pan: break; // the host has no trim or pan to set
+    default: host.SetChannelState(channel, *StateFor(control), on); break;
+    }
 }
 
 } // namespace
@@ -311,6 +348,9 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const Message& m, const C
     }
     if (path.compare(0, kMasterPrefix.size(), kMasterPrefix) == 0)
         return DispatchMaster(path.substr(kMasterPrefix.size()), m, client);
+    static const std::string kSelectPrefix = "/select/";
+    if (path.compare(0, kSelectPrefix.size(), kSelectPrefix) == 0)
+        return DispatchSelect(path.substr(kSelectPrefix.size()), m, client);
     if (path.compare(0, kSurfacePrefix.size(), kSurfacePrefix) == 0)
         return DispatchSurface(path, m, client);
     return DispatchTransport(path, m, client);
@@ -400,7 +440,10 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
     }
 
     if (path == "/locate") {
-        // samples [roll]: the host moves by frames, so the jump is the difference.
+        // samples [roll]: the host moves by frames, so the jump is the difference. The playhead
+        // is read to the millisecond and may rest between frames: the jump is not rounded to
+        // whole frames, and aims a millisecond inside the target's frame, so that it lands in
+        // that frame whatever the reading's rounding.
         const std::optional<double> samples = Number(m, 0);
         if (!samples || *samples < 0.0 || *samples > 1e13)
             return false;
@@ -409,9 +452,12 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
             return false;
         double position = 0;
         if (host_.GetPositionSeconds(position)) {
-            const double frames =
-                std::round((*samples / kLocateSampleRate - position) * ZORREFAPP_FRAMES_PER_SECOND);
-            if (frames != 0.0)
+            constexpr double kFrame = 1.0 / ZORREFAPP_FRAMES_PER_SECOND, kReading = 0.001;
+            const double target = *samples / kLocateSampleRate;
+            const double frameStart = std::floor(target / kFrame + 1e-9) * kFrame;
+            const double aim = std::clamp(target, frameStart + kReading, frameStart + kFrame - kReading);
+            const double frames = (aim - position) * ZORREFAPP_FRAMES_PER_SECOND;
+            if (std::fabs(frames) >= kReading)
                 host_.Jog(static_cast<float>(frames));
         }
         if (roll && *roll != 0.0)
@@ -419,7 +465,32 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         return true;
     }
 
-    if (path == "/jog" || path == "/scrub") {
+    if (path == "/transport_frame") {
+        double position = 0;
+        if (!host_.GetPositionSeconds(position))
+            return true;
+        std::lock_guard lock(mutex_);
+        SendLocked(*client, "/transport_frame", {static_cast<std::int64_t>(std::llround(position * kLocateSampleRate))});
+        return true;
+    }
+
+    if (path == "/jog" || path == "/jump_seconds") {
+        // /jog delta [crawl]: in the convention's units; /jump_seconds seconds.
+        const std::optional<double> delta = Number(m, 0);
+        if (!delta || std::fabs(*delta) > 1e6)
+            return false;
+        std::optional<double> crawl;
+        if (m.argc >= 2 && !(crawl = Number(m, 1)))
+            return false;
+        const double seconds = path == "/jump_seconds" ? 1.0 : crawl && *crawl != 0.0 ? 1.0 / ZORREFAPP_FRAMES_PER_SECOND
+                                                                                     : kJogUnitSeconds;
+        if (*delta != 0.0)
+            host_.Jog(static_cast<float>(*delta * seconds * ZORREFAPP_FRAMES_PER_SECOND));
+        return true;
+    }
+
+    if (path == "/scrub") {
+        // Ours: frames, signed.
         const std::optional<double> delta = Number(m, 0);
         if (!delta || std::fabs(*delta) > 1e6)
             return false;
@@ -428,7 +499,17 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         return true;
     }
 
-    if (path == "/marker") {
+    if (path == "/session_name") {
+        // The application's project name, or an empty text when it gives none.
+        std::string name;
+        if (!host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
+            name.clear();
+        std::lock_guard lock(mutex_);
+        SendLocked(*client, "/session_name", {name});
+        return true;
+    }
+
+    if (path == "/marker" || path == "/goto_marker") {
         std::uint32_t count = 0;
         if (m.argc < 1)
             return false;
@@ -452,6 +533,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         if (index) {
             host_.GotoMarker(*index);
             std::lock_guard lock(mutex_);
+            markerName_ = name;
             BroadcastLocked(feedback::kMaster, "/marker_name", {name});
         }
         return true;
@@ -650,18 +732,7 @@ bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::u
     // A strip past the last channel is empty: valid, with nothing to act on.
     if (index >= count || !host_.GetChannelIDForIndex(index, channel))
         return true;
-    const bool on = *value != 0.0;
-    switch (*control) {
-    case StripControl::Fader: host_.SetFader(channel, static_cast<float>(*value)); break;
-    case StripControl::Gain: host_.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(*value))); break;
-    case StripControl::Select:
-        if (on)
-            host_.SelectChannel(channel);
-        break;
-    case StripControl::Trim:
-    case StripControl::Pan: break; // the host has no trim or pan to set
-    default: host_.SetChannelState(channel, *StateFor(*control), on); break;
-    }
+    ApplyControl(host_, channel, *control, *value);
     EchoStrip(client, *ssid, channel, what);
     return true;
 }
@@ -675,7 +746,7 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     bool state = false;
     std::uint32_t selected = 0;
     bool known = true;
-    if (control == StripControl::Fader || control == StripControl::Gain)
+    if (IsLevel(control))
         known = host_.GetFader(channel, fader);
     else if (control == StripControl::Select)
         known = host_.GetSelectedChannel(selected), state = selected == channel;
@@ -693,9 +764,10 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
+    case StripControl::DbDelta:
         // In the client's gain mode, whichever address it wrote to.
         if (values)
-            SendLevelLocked(c, ssid, cache, false, fader, true);
+            SendLevelLocked(c, ssid, cache, Section::Strip, fader, true);
         break;
     case StripControl::Trim:
         cache.trim = 0.f;
@@ -727,12 +799,7 @@ bool OscSurfaceCore::DispatchMaster(const std::string& what, const Message& msg,
     std::uint32_t master = 0;
     if (!host_.GetMasterChannelID(master))
         return true;
-    if (*control == StripControl::Fader)
-        host_.SetFader(master, static_cast<float>(*value));
-    else if (*control == StripControl::Gain)
-        host_.SetFader(master, OscGainLaw::DBToPosition(static_cast<float>(*value)));
-    else if (*control == StripControl::Mute)
-        host_.SetChannelState(master, OscChannelState::Mute, *value != 0.0);
+    ApplyControl(host_, master, *control, *value);
     EchoMaster(client, what);
     return true;
 }
@@ -745,7 +812,7 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
     bool mute = false;
     if (!host_.GetMasterChannelID(master))
         return;
-    if ((control == StripControl::Fader || control == StripControl::Gain) && !host_.GetFader(master, fader))
+    if (IsLevel(control) && !host_.GetFader(master, fader))
         return;
     if (control == StripControl::Mute && !host_.GetChannelState(master, OscChannelState::Mute, mute))
         return;
@@ -756,8 +823,9 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
+    case StripControl::DbDelta:
         if (wanted)
-            SendLevelLocked(c, 0, cache, true, fader, true);
+            SendLevelLocked(c, 0, cache, Section::Master, fader, true);
         break;
     case StripControl::Mute:
         cache.mute = mute ? 1.f : 0.f;
@@ -776,6 +844,72 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
         break;
     default: break;
     }
+}
+
+// The host's selected channel as one more strip; next and previous move the selection.
+bool OscSurfaceCore::DispatchSelect(const std::string& what, const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
+    if (what == "next" || what == "prev" || what == "previous") {
+        const std::optional<bool> pressed = Pressed(m);
+        if (!pressed)
+            return false;
+        if (*pressed)
+            host_.MoveSelection(what == "next" ? 1 : -1);
+        return true;
+    }
+    const std::optional<StripControl> control = StripControlFor(what);
+    if (!control || *control == StripControl::Select)
+        return false;
+    const std::optional<double> value = ControlValue(*control, m, 0);
+    if (!value)
+        return false;
+    std::uint32_t channel = 0;
+    if (!host_.GetSelectedChannel(channel))
+        return true; // nothing selected: valid, with nothing to act on
+    ApplyControl(host_, channel, *control, *value);
+    EchoSelect(client, static_cast<int>(*control));
+    return true;
+}
+
+void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
+{
+    std::uint32_t channel = 0;
+    if (!host_.GetSelectedChannel(channel))
+        return;
+    const ChannelSnapshot strip = ReadChannel(channel, false, true, channel);
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    if (c.selectedChannel != channel) {
+        c.selected = {};
+        c.selectedChannel = channel;
+    }
+    // The writer hears its own value even when it did not change.
+    switch (static_cast<StripControl>(control)) {
+    case StripControl::Mute: c.selected.mute.reset(); break;
+    case StripControl::Solo: c.selected.solo.reset(); break;
+    case StripControl::Rec: c.selected.rec.reset(); break;
+    case StripControl::Trim: c.selected.trim.reset(); break;
+    case StripControl::Pan: c.selected.pan.reset(); break;
+    default: c.selected.fader.reset(); break;
+    }
+    DiffStripLocked(c, 0, c.selected, strip, Section::Select);
+}
+
+OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channel, bool meters, bool haveSelected,
+                                                            std::uint32_t selected)
+{
+    ChannelSnapshot strip;
+    strip.exists = true;
+    host_.GetChannelName(channel, strip.name);
+    host_.GetFader(channel, strip.fader);
+    host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
+    host_.GetChannelState(channel, OscChannelState::Solo, strip.solo);
+    host_.GetChannelState(channel, OscChannelState::RecordArm, strip.rec);
+    if (meters)
+        host_.GetMeter(channel, strip.meter);
+    strip.select = haveSelected && selected == channel;
+    return strip;
 }
 
 void OscSurfaceCore::MoveBank(const ClientPtr& client, std::int64_t strips)
@@ -891,6 +1025,8 @@ void OscSurfaceCore::SendLocked(const OscClientSurface& client, const std::strin
             lo_message_add_int32(message.get(), *i);
         else if (const float* f = std::get_if<float>(&arg))
             lo_message_add_float(message.get(), *f);
+        else if (const std::int64_t* h = std::get_if<std::int64_t>(&arg))
+            lo_message_add_int64(message.get(), *h);
         else
             lo_message_add_string(message.get(), std::get<std::string>(arg).c_str());
     }
@@ -911,10 +1047,20 @@ void OscSurfaceCore::SendStripLocked(const OscClientSurface& client, const char*
         SendLocked(client, path, {static_cast<std::int32_t>(ssid), value});
 }
 
+void OscSurfaceCore::SendSectionLocked(const OscClientSurface& c, Section section, std::uint32_t ssid,
+                                       const char* name, const Arg& value)
+{
+    switch (section) {
+    case Section::Strip: SendStripLocked(c, (std::string("/strip/") + name).c_str(), ssid, value); break;
+    case Section::Master: SendLocked(c, std::string("/master/") + name, {value}); break;
+    case Section::Select: SendLocked(c, std::string("/select/") + name, {value}); break;
+    }
+}
+
 // The fader as the client's gain mode has it. A change in mode 1 shows the gain in the
 // name's place until kGainNameMs have passed.
 void OscSurfaceCore::SendLevelLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                                     bool master, float position, bool force)
+                                     Section section, float position, bool force)
 {
     const float dB = OscGainLaw::PositionToDB(position);
     const bool changed = force || cache.fader != position;
@@ -922,19 +1068,13 @@ void OscSurfaceCore::SendLevelLocked(OscClientSurface& c, std::uint32_t ssid, Os
     cache.gain = dB;
     if (!changed)
         return;
-    const auto send = [&](const char* stripPath, const char* masterPath, const Arg& value) {
-        if (master)
-            SendLocked(c, masterPath, {value});
-        else
-            SendStripLocked(c, stripPath, ssid, value);
-    };
     if (c.SendsGain())
-        send("/strip/gain", "/master/gain", dB);
+        SendSectionLocked(c, section, ssid, "gain", dB);
     if (c.SendsFader())
-        send("/strip/fader", "/master/fader", position);
+        SendSectionLocked(c, section, ssid, "fader", position);
     if (c.GainAsName()) {
         cache.name = GainText(dB);
-        send("/strip/name", "/master/name", *cache.name);
+        SendSectionLocked(c, section, ssid, "name", *cache.name);
         cache.nameBackMs = std::max<std::uint64_t>(nowMs_ + kGainNameMs, 1);
     }
 }
@@ -954,6 +1094,8 @@ void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
         SendLocked(client, "/transport_speed", {SpeedLocked()});
     if (client.Wants(feedback::kTimecode) && !timeDisplay_.empty())
         SendLocked(client, "/position/smpte", {timeDisplay_});
+    if (client.Wants(feedback::kMaster) && markerName_)
+        SendLocked(client, "/marker_name", {*markerName_});
 }
 
 float OscSurfaceCore::SpeedLocked() const
@@ -999,6 +1141,7 @@ void OscSurfaceCore::SetTimeDisplay(std::uint32_t kind, const std::string& text)
     if (text == timeDisplay_)
         return;
     timeDisplay_ = text;
+    markerStale_ = true;
     BroadcastLocked(feedback::kTimecode, "/position/smpte", {timeDisplay_});
 }
 
@@ -1010,20 +1153,15 @@ void OscSurfaceCore::InvalidateStrips()
 }
 
 void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                                     const ChannelSnapshot& strip, bool master)
+                                     const ChannelSnapshot& strip, Section section)
 {
+    const bool master = section == Section::Master;
     const bool values = c.Wants(master ? feedback::kMaster : feedback::kStripValues);
     const bool buttons = c.Wants(master ? feedback::kMaster : feedback::kStripButtons);
-    const auto send = [&](const char* stripPath, const char* masterPath, const Arg& value) {
-        if (master)
-            SendLocked(c, masterPath, {value});
-        else
-            SendStripLocked(c, stripPath, ssid, value);
-    };
-    const auto update = [&](auto& cached, auto value, const char* stripPath, const char* masterPath) {
+    const auto update = [&](auto& cached, auto value, const char* name) {
         if (cached != value) {
             cached = value;
-            send(stripPath, masterPath, Arg(value));
+            SendSectionLocked(c, section, ssid, name, Arg(value));
         }
     };
     // An empty strip says so: a blank name and everything at rest.
@@ -1036,21 +1174,22 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
         cache.name.reset();
     }
     if ((buttons || nameBack) && cache.nameBackMs == 0)
-        update(cache.name, name, "/strip/name", "/master/name");
+        update(cache.name, name, "name");
     if (buttons) {
-        update(cache.mute, strip.mute ? on : off, "/strip/mute", "/master/mute");
+        update(cache.mute, strip.mute ? on : off, "mute");
         if (!master) {
-            update(cache.solo, strip.solo ? on : off, "/strip/solo", nullptr);
-            update(cache.rec, strip.rec ? on : off, "/strip/recenable", nullptr);
-            update(cache.select, strip.select ? on : off, "/strip/select", nullptr);
+            update(cache.solo, strip.solo ? on : off, "solo");
+            update(cache.rec, strip.rec ? on : off, "recenable");
         }
+        if (section == Section::Strip)
+            update(cache.select, strip.select ? on : off, "select");
     }
     if (values) {
-        SendLevelLocked(c, ssid, cache, master, strip.exists ? strip.fader : 0.f, false);
-        update(cache.trim, 0.f, "/strip/trimdB", "/master/trimdB");
-        update(cache.pan, strip.exists ? kPanCentre : 0.f, "/strip/pan_stereo_position", "/master/pan_stereo_position");
+        SendLevelLocked(c, ssid, cache, section, strip.exists ? strip.fader : 0.f, false);
+        update(cache.trim, 0.f, "trimdB");
+        update(cache.pan, strip.exists ? kPanCentre : 0.f, "pan_stereo_position");
     }
-    if (master)
+    if (section != Section::Strip)
         return;
     const float level = strip.exists ? strip.meter : 0.f;
     if (c.Wants(feedback::kMeter)) {
@@ -1064,24 +1203,24 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
     }
     if (c.Wants(feedback::kMeterLeds)) {
         const int lit = std::clamp(static_cast<int>(std::lround(level * kMeterLeds)), 0, kMeterLeds);
-        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "/strip/meter", nullptr);
+        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "meter");
     }
     if (c.Wants(feedback::kSignal))
-        update(cache.signal, level > kSignalLevel ? on : off, "/strip/signal", nullptr);
+        update(cache.signal, level > kSignalLevel ? on : off, "signal");
 }
 
 std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
 {
     constexpr std::uint32_t kStripBits = feedback::kStripButtons | feedback::kStripValues | feedback::kMeter |
                                          feedback::kMeterLeds | feedback::kSignal;
-    constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat;
+    constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat | feedback::kSelect;
     struct Planned {
         ClientPtr client;
         std::uint32_t generation;
     };
     std::vector<Planned> planned;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // [offset, size] per client, 0 size = all
-    bool wantMaster = false, wantMeters = false;
+    bool wantMaster = false, wantMeters = false, wantSelect = false, lookUpMarker = false;
     {
         std::lock_guard lock(mutex_);
         bool periodic = false;
@@ -1107,14 +1246,18 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
                     SendLocked(c, "/heartbeat", {c.heartbeatOn ? 1.0f : 0.0f});
                 }
             }
-            if (!c.Wants(kStripBits | feedback::kMaster))
+            if (!c.Wants(kStripBits | feedback::kMaster | feedback::kSelect))
                 continue;
             planned.push_back({client, c.generation});
             if (c.Wants(kStripBits))
                 ranges.emplace_back(c.bankOffset, c.bankSize);
             wantMaster |= c.Wants(feedback::kMaster);
+            wantSelect |= c.Wants(feedback::kSelect);
             wantMeters |= c.Wants(feedback::kMeter | feedback::kMeterLeds | feedback::kSignal);
         }
+        // The playhead moved: the marker it is at may be another.
+        lookUpMarker = wantMaster && markerStale_;
+        markerStale_ = markerStale_ && !lookUpMarker;
     }
     if (planned.empty())
         return nowMs + kTickMs;
@@ -1127,15 +1270,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     const bool haveSelected = host_.GetSelectedChannel(selected);
     std::map<std::uint32_t, ChannelSnapshot> channels;
     const auto read = [&](std::uint32_t channel, ChannelSnapshot& strip) {
-        strip.exists = true;
-        host_.GetChannelName(channel, strip.name);
-        host_.GetFader(channel, strip.fader);
-        host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
-        host_.GetChannelState(channel, OscChannelState::Solo, strip.solo);
-        host_.GetChannelState(channel, OscChannelState::RecordArm, strip.rec);
-        if (wantMeters)
-            host_.GetMeter(channel, strip.meter);
-        strip.select = haveSelected && selected == channel;
+        strip = ReadChannel(channel, wantMeters, haveSelected, selected);
     };
     for (const auto& [offset, bankSize] : ranges) {
         const std::uint32_t size = bankSize == 0 ? std::min(count, kMaxBankSize) : bankSize;
@@ -1153,8 +1288,17 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     if (wantMaster && host_.GetMasterChannelID(masterID))
         read(masterID, master);
     master.select = false;
+    ChannelSnapshot selectedStrip;
+    if (wantSelect && haveSelected)
+        selectedStrip = ReadChannel(selected, false, true, selected);
+    std::string marker;
+    const bool haveMarker = lookUpMarker && host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_MARKER, marker);
 
     std::lock_guard lock(mutex_);
+    if (haveMarker && markerName_ != marker) {
+        markerName_ = marker;
+        BroadcastLocked(feedback::kMaster, "/marker_name", {marker});
+    }
     static const ChannelSnapshot kEmpty;
     for (const Planned& p : planned) {
         OscClientSurface& c = *p.client;
@@ -1167,7 +1311,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             c.strips.resize(size);
             for (std::uint32_t s = 0; s < size; ++s) {
                 const auto it = channels.find(c.bankOffset + s);
-                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, false);
+                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, Section::Strip);
             }
             if (c.Wants(feedback::kStripButtons)) {
                 const std::int32_t up = c.bankOffset + size < count ? 1 : 0, down = c.bankOffset > 0 ? 1 : 0;
@@ -1178,7 +1322,15 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             }
         }
         if (c.Wants(feedback::kMaster))
-            DiffStripLocked(c, 0, c.master, master, true);
+            DiffStripLocked(c, 0, c.master, master, Section::Master);
+        if (c.Wants(feedback::kSelect)) {
+            const std::optional<std::uint32_t> now = haveSelected ? std::optional<std::uint32_t>(selected) : std::nullopt;
+            if (c.selectedChannel != now) {
+                c.selected = {};
+                c.selectedChannel = now;
+            }
+            DiffStripLocked(c, 0, c.selected, selectedStrip, Section::Select);
+        }
     }
     return lastTick_ + kTickMs;
 }

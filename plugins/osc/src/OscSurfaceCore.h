@@ -78,7 +78,10 @@ public:
 
 private:
     using ClientPtr = std::shared_ptr<OscClientSurface>;
-    using Arg = std::variant<std::int32_t, float, std::string>;
+    using Arg = std::variant<std::int32_t, float, std::string, std::int64_t>;
+    // Which addresses a strip's feedback goes under: /strip/... with its number, /master/...,
+    // or /select/... for the host's selected channel.
+    enum class Section { Strip, Master, Select };
     struct Message {
         const char* types;
         int argc;
@@ -100,6 +103,9 @@ private:
     bool DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
                        const ClientPtr& client);
     bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
+    bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
+    void EchoSelect(const ClientPtr& client, int control);
+    ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected);
     bool RunCommand(const std::string& commandID, const Message& m);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
     std::optional<std::uint32_t> ChannelForStrip(const ClientPtr& client, std::uint32_t ssid);
@@ -116,14 +122,16 @@ private:
 
     void SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args);
     void SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid, const Arg& value);
-    void SendLevelLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache, bool master,
-                         float position, bool force);
+    void SendSectionLocked(const OscClientSurface& client, Section section, std::uint32_t ssid, const char* name,
+                           const Arg& value);
+    void SendLevelLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                         Section section, float position, bool force);
     void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
     void SendGlobalsLocked(const OscClientSurface& client);
     float SpeedLocked() const;
     void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
     void DiffStripLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                         const ChannelSnapshot& strip, bool master);
+                         const ChannelSnapshot& strip, Section section);
 
     OscHostInterface& host_;
     OscFeedbackSink& sink_;
@@ -138,6 +146,9 @@ private:
     std::array<bool, static_cast<std::size_t>(OscTransportLamp::Count)> lamps_{};
     float lastSpeed_ = 0.f;
     std::string timeDisplay_;
+    // The marker at the playhead as last told (/marker_name); looked up again after a move.
+    std::optional<std::string> markerName_;
+    bool markerStale_ = true;
     std::uint64_t lastTick_ = 0;
     std::uint64_t nowMs_ = 0; // the latest time a packet or tick brought
     bool ticked_ = false;
