@@ -43,13 +43,13 @@ protected:
         fs::remove_all(dir_, ignored);
     }
 
-    void StartApp(const std::vector<std::string>& extra = {})
+    void StartApp(const std::vector<std::string>& extra = {}, const std::string& address = "127.0.0.1")
     {
         std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
                                          pluginDir_.string(), "--osc-port", "auto", "--seconds", "120"};
         args.insert(args.end(), extra.begin(), extra.end());
         ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"))) != 0; }))
+        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"), address)) != 0; }))
             << ReadFile(dir_ / "app.txt");
     }
 
@@ -126,6 +126,31 @@ TEST_F(AppOscConventionTest, TheReadmeRecipeWorksForAHundredCommands)
         << "the hundredth command's feedback\n" << Dump();
     const std::string out = StopApp();
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500"), std::string::npos) << out;
+}
+
+// A client outside allow= is said on stderr, once for many packets; the served one is not.
+TEST_F(AppOscConventionTest, ARefusedClientIsSaidOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        StartApp({"--device-settings", "zor.osc.surface=port=auto;listen=127.0.0.2;allow=127.0.0.1"}, "127.0.0.2"));
+    zorosc::testing::OscScriptedClient stranger("127.0.0.2"), friendly("127.0.0.1");
+    ASSERT_TRUE(stranger.Ok() && friendly.Ok());
+    for (int i = 0; i < 5; ++i)
+        stranger.Send("127.0.0.2", oscPort_, "/transport_play");
+    ASSERT_TRUE(WaitFor([&] {
+        friendly.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
+        return friendly.WaitFor("/transport_stop i 1", 200ms);
+    }));
+    const std::string line = "OSC surface: refused 127.0.0.2 port ";
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(line) != std::string::npos; }))
+        << ReadFile(dir_ / "app.txt");
+    const std::string out = StopApp();
+    const std::size_t at = out.find(line);
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said once\n" << out;
+    EXPECT_NE(out.find(": not an allowed client (allow=127.0.0.1), 1 packet from it so far\n", at), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("refused 127.0.0.1"), std::string::npos) << out;
+    EXPECT_NE(out.find("record 0"), std::string::npos);
 }
 
 struct ConventionCase {

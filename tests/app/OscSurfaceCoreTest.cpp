@@ -139,7 +139,7 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<std::uint8_t> truncated = Packet("/strip/fader", {Arg::I(1), Arg::F(0.5f)});
-    truncated.resize(truncated.size() - 4);
+    truncated.erase(truncated.end() - 4, truncated.end());
     std::vector<std::uint8_t> misaligned = Packet("/transport_play");
     misaligned.push_back(0);
     std::vector<std::uint8_t> wrongTags = Packet("/strip/fader", {Arg::I(1), Arg::F(0.5f)});
@@ -522,6 +522,47 @@ TEST_F(OscSurfaceCoreTest, AllowListDropsAndCountsEveryoneElse)
     core.ApplySettings("allow=\n");
     EXPECT_TRUE(SendFrom(core, allowed, "/transport_stop"));
     EXPECT_TRUE(SendFrom(core, v6, "/transport_stop"));
+}
+
+// A phone outside the list is said, once a minute at most for each address, and counted. The
+// other network's peers are data here only: nothing is ever sent to them.
+TEST_F(OscSurfaceCoreTest, RefusedClientsAreSaidOnceAMinuteAndCounted)
+{
+    std::vector<std::string> said;
+    core.SetNoticeHandler([&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(core.ApplySettings("listen=0.0.0.0\nallow=192.168.1.0/24\n").empty());
+    const OscPeer phone = OscPeer::FromIPv4(0x0A000007u, 5000), other = OscPeer::FromIPv4(0x0A000008u, 5001);
+    const OscPeer tablet = OscPeer::FromIPv4(0xC0A80105u, 6000);
+    const std::vector<std::uint8_t> play = Packet("/transport_play");
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 1000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 30000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), other, 30000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 1000 + OscSurfaceCore::kRefusedNoticeMs));
+    EXPECT_TRUE(core.HandlePacket(play.data(), play.size(), tablet, 70000)) << "allowed, and not said";
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], "refused 10.0.0.7 port 5000: not an allowed client (allow=192.168.1.0/24), 1 packet from it so far");
+    EXPECT_NE(said[1].find("refused 10.0.0.8 port 5001"), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find("10.0.0.7 port 5000: not an allowed client (allow=192.168.1.0/24), 3 packets"),
+              std::string::npos) << said[2];
+    EXPECT_EQ(core.GetRefused().packets, 4u);
+    EXPECT_EQ(core.GetRefused().addresses, 2u);
+    EXPECT_EQ(core.RefusedText(), "4 packets from 2 clients outside the allowed ones");
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
+    {
+        std::lock_guard lock(sink.mutex);
+        for (const OscPeer& to : sink.peers)
+            EXPECT_EQ(to, tablet) << "nothing goes outside the list";
+    }
+
+    // Spoofed sources without end: counted, kept and said only up to a bound.
+    said.clear();
+    for (std::uint32_t i = 0; i < OscSurfaceCore::kMaxRefusedAddresses + 100; ++i) {
+        const OscPeer spoofed = OscPeer::FromIPv4(0x0B000000u + i, 7000);
+        core.HandlePacket(play.data(), play.size(), spoofed, 80000);
+    }
+    EXPECT_EQ(core.GetRefused().addresses, OscSurfaceCore::kMaxRefusedAddresses);
+    EXPECT_EQ(said.size(), OscSurfaceCore::kMaxRefusedAddresses - 2);
+    EXPECT_EQ(core.GetRefused().packets, 4u + OscSurfaceCore::kMaxRefusedAddresses + 100);
 }
 
 TEST_F(OscSurfaceCoreTest, TheSurfacesOwnPortIsNeverAFeedbackDestination)

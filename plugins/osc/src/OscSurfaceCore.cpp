@@ -247,16 +247,73 @@ OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : 
 
 bool OscSurfaceCore::HandlePacket(const void* data, std::size_t size, const OscPeer& from, std::uint64_t nowMs)
 {
+    std::string notice;
+    std::function<void(const std::string&)> handler;
     {
         std::lock_guard lock(mutex_);
-        if (!settings_.allow.Allows(from) || IsOwnPortLocked(from)) {
+        const bool allowed = settings_.allow.Allows(from);
+        if (allowed && IsOwnPortLocked(from)) {
             ++dropped_;
             return false;
         }
+        if (!allowed) {
+            ++dropped_;
+            notice = RefuseLocked(from, nowMs);
+            handler = notice_;
+        }
+        if (!allowed && (notice.empty() || !handler))
+            return false;
+    }
+    if (handler) {
+        handler(notice); // a refused client, said outside the lock
+        return false;
     }
     if (!data || size == 0 || size > kMaxPacketSize)
         return false;
     return HandlePacketAtDepth(static_cast<const std::uint8_t*>(data), size, from, nowMs, 0);
+}
+
+// Counts a packet from outside the allow-list; returns what to say about it ("" when its
+// address was said within the last minute).
+std::string OscSurfaceCore::RefuseLocked(const OscPeer& from, std::uint64_t nowMs)
+{
+    ++refusedPackets_;
+    // A flood from ever new (spoofed) sources is counted, but neither kept nor said.
+    auto it = refused_.find(from.address);
+    if (it == refused_.end()) {
+        if (refused_.size() >= kMaxRefusedAddresses)
+            return {};
+        it = refused_.emplace(from.address, RefusedAddress{}).first;
+    }
+    RefusedAddress& r = it->second;
+    ++r.packets;
+    if (r.saidMs && nowMs < *r.saidMs + kRefusedNoticeMs)
+        return {};
+    r.saidMs = nowMs;
+    return "refused " + from.AddressText() + " port " + std::to_string(from.port) + ": not an allowed client (allow=" +
+           (settings_.allow.Empty() ? std::string("loopback only") : settings_.allow.Format()) + "), " +
+           std::to_string(r.packets) + (r.packets == 1 ? " packet" : " packets") + " from it so far";
+}
+
+void OscSurfaceCore::SetNoticeHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(handler);
+}
+
+OscSurfaceCore::Refused OscSurfaceCore::GetRefused() const
+{
+    std::lock_guard lock(mutex_);
+    return {refusedPackets_, refused_.size()};
+}
+
+std::string OscSurfaceCore::RefusedText() const
+{
+    const Refused r = GetRefused();
+    if (r.packets == 0)
+        return {};
+    return std::to_string(r.packets) + (r.packets == 1 ? " packet" : " packets") + " from " +
+           std::to_string(r.addresses) + (r.addresses == 1 ? " client" : " clients") + " outside the allowed ones";
 }
 
 bool OscSurfaceCore::HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from,

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -76,6 +77,20 @@ public:
     std::optional<ClientInfo> GetClient(const OscPeer& source) const;
     std::uint64_t DroppedPackets() const;
 
+    // Clients outside the allow-list: each refused address is said once a minute at most
+    // through the notice handler (called on the device thread, without the lock); the
+    // counts are what the user is shown.
+    static constexpr std::uint64_t kRefusedNoticeMs = 60000;
+    static constexpr std::size_t kMaxRefusedAddresses = 1024;
+    void SetNoticeHandler(std::function<void(const std::string&)> handler);
+    struct Refused {
+        std::uint64_t packets = 0;
+        std::size_t addresses = 0; // distinct, up to kMaxRefusedAddresses
+    };
+    Refused GetRefused() const;
+    // "12 packets from 2 clients outside the allowed ones", or "" when none was refused.
+    std::string RefusedText() const;
+
 private:
     using ClientPtr = std::shared_ptr<OscClientSurface>;
     using Arg = std::variant<std::int32_t, float, std::string, std::int64_t>;
@@ -112,6 +127,7 @@ private:
     void EchoStrip(const ClientPtr& client, std::uint32_t ssid, std::uint32_t channel, const std::string& what);
     void EchoMaster(const ClientPtr& client, const std::string& what);
 
+    std::string RefuseLocked(const OscPeer& from, std::uint64_t nowMs);
     ClientPtr FindClientLocked(const OscPeer& from) const;
     ClientPtr NewClientLocked(const OscPeer& from, std::uint64_t now) const;
     bool AddClientLocked(const ClientPtr& client);
@@ -143,6 +159,13 @@ private:
     std::vector<ClientPtr> clients_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t dropped_ = 0;
+    struct RefusedAddress {
+        std::uint64_t packets = 0;
+        std::optional<std::uint64_t> saidMs;
+    };
+    std::map<std::array<std::uint8_t, 16>, RefusedAddress> refused_;
+    std::uint64_t refusedPackets_ = 0;
+    std::function<void(const std::string&)> notice_;
     std::array<bool, static_cast<std::size_t>(OscTransportLamp::Count)> lamps_{};
     float lastSpeed_ = 0.f;
     std::string timeDisplay_;

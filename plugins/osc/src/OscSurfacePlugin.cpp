@@ -22,7 +22,13 @@ int ButtonIndex(const std::string& id)
 
 } // namespace
 
-OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_) {}
+OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_)
+{
+    // Why a tablet gets nothing: each refused address once a minute at most.
+    device_.Core().SetNoticeHandler([](const std::string& notice) {
+        std::fprintf(stderr, "OSC surface: %s\n", notice.c_str());
+    });
+}
 
 OscSurfacePlugin::~OscSurfacePlugin()
 {
@@ -63,7 +69,7 @@ bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 {
     const OscSettings before = device_.Core().GetSettings();
     zorcore::RefPtr<OscSettingsDialog> dialog(
-        new OscSettingsDialog(before, reinterpret_cast<zorui::HWND>(parent)));
+        new OscSettingsDialog(before, reinterpret_cast<zorui::HWND>(parent), device_.Core().RefusedText()));
     if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
         return false;
     ApplySettings(dialog->GetSettings().Format());
