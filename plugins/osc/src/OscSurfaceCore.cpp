@@ -1392,6 +1392,21 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     return lastTick_ + kTickMs;
 }
 
+std::uint64_t OscSurfaceCore::HostTick(std::uint64_t nowMs)
+{
+    {
+        std::lock_guard lock(mutex_);
+        lastHostTick_ = nowMs;
+    }
+    return Tick(nowMs);
+}
+
+bool OscSurfaceCore::HostTicks(std::uint64_t nowMs) const
+{
+    std::lock_guard lock(mutex_);
+    return lastHostTick_ && nowMs < *lastHostTick_ + kHostTickGraceMs;
+}
+
 std::string OscSurfaceCore::GetSettingsText() const
 {
     std::lock_guard lock(mutex_);

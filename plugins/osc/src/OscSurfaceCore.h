@@ -48,6 +48,12 @@ public:
     // Periodic work on the device thread: strip and master feedback, heartbeats. Returns
     // when it wants to run next (kNever: not before the next packet).
     std::uint64_t Tick(std::uint64_t nowMs);
+    // The same work on the host's own update tick. While the host ticks, the device thread
+    // leaves the ticks to it and wakes only for packets (and now and then to look whether the
+    // host still ticks), so a client that asked for feedback costs no wake-ups of its own.
+    static constexpr std::uint64_t kHostTickGraceMs = 250;
+    std::uint64_t HostTick(std::uint64_t nowMs);
+    bool HostTicks(std::uint64_t nowMs) const;
 
     // Host notifications.
     void SetTransportLamp(OscTransportLamp lamp, bool on);
@@ -173,6 +179,7 @@ private:
     std::optional<std::string> markerName_;
     bool markerStale_ = true;
     std::uint64_t lastTick_ = 0;
+    std::optional<std::uint64_t> lastHostTick_;
     std::uint64_t nowMs_ = 0; // the latest time a packet or tick brought
     bool ticked_ = false;
 };

@@ -103,6 +103,13 @@ void OscSurfacePlugin::OnDisconnect()
     bridge_.SetRefs({});
 }
 
+// The host's worker tick, while connected: strip feedback and heartbeats ride on it, so the
+// device thread sleeps until a datagram comes.
+void OscSurfacePlugin::OnControlSurfaceUpdateTimer()
+{
+    device_.HostTick();
+}
+
 void OscSurfacePlugin::Listen()
 {
     device_.Stop();
