@@ -143,6 +143,7 @@ public:
 
     void Transport(OscTransportAction action) override { Log("transport " + std::to_string(int(action))); }
     void Jog(float delta) override { Log("jog " + Num(delta)); }
+    bool GetTransportState(bool&, bool&, bool&) override { return false; } // as a host that does not say
     bool GetPositionSeconds(double& seconds) override
     {
         std::lock_guard lock(mutex);

@@ -34,6 +34,12 @@ void OscHostBridge::Transport(OscTransportAction action)
 
 void OscHostBridge::Jog(float delta) { host_.Jog(delta); }
 
+bool OscHostBridge::GetTransportState(bool& play, bool& stop, bool& record)
+{
+    return host_.GetFlag(&Suite::GetPlayState, play) && host_.GetFlag(&Suite::GetStopState, stop) &&
+           host_.GetFlag(&Suite::GetRecordState, record);
+}
+
 bool OscHostBridge::GetPositionSeconds(double& seconds)
 {
     std::string text;

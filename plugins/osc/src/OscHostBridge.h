@@ -18,6 +18,7 @@ public:
 
     void Transport(OscTransportAction action) override;
     void Jog(float delta) override;
+    bool GetTransportState(bool& play, bool& stop, bool& record) override;
     bool GetPositionSeconds(double& seconds) override;
     bool GetMarkerCount(std::uint32_t& count) override;
     bool GetMarkerName(std::uint32_t index, std::string& name) override;

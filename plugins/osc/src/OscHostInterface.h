@@ -39,6 +39,9 @@ public:
 
     virtual void Transport(OscTransportAction action) = 0;
     virtual void Jog(float delta) = 0;
+    // The transport's play, stop and record states as they are now, read back after an action
+    // so that clients hear it at once; false when the host does not say.
+    virtual bool GetTransportState(bool& play, bool& stop, bool& record) = 0;
     // The playhead in seconds, for locating to an absolute time.
     virtual bool GetPositionSeconds(double& seconds) = 0;
     virtual bool GetMarkerCount(std::uint32_t& count) = 0;

@@ -435,8 +435,10 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         const std::optional<bool> pressed = Pressed(m);
         if (!pressed)
             return false;
-        if (*pressed)
+        if (*pressed) {
             host_.Transport(entry.action);
+            EchoTransport();
+        }
         return true;
     }
 
@@ -451,6 +453,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
                 rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
             }
             host_.Transport(rolling ? OscTransportAction::Stop : OscTransportAction::Play);
+            EchoTransport();
         }
         return true;
     }
@@ -487,6 +490,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
             host_.Transport(OscTransportAction::BeginForward);
         else
             host_.Transport(OscTransportAction::Play);
+        EchoTransport();
         return true;
     }
 
@@ -967,6 +971,18 @@ OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channe
         host_.GetMeter(channel, strip.meter);
     strip.select = haveSelected && selected == channel;
     return strip;
+}
+
+// Clients hear the transport's new state at once, read back from the host, rather than when
+// the host's notification comes round; that notification then changes nothing.
+void OscSurfaceCore::EchoTransport()
+{
+    bool play = false, stop = false, record = false;
+    if (!host_.GetTransportState(play, stop, record))
+        return;
+    SetTransportLamp(OscTransportLamp::Play, play);
+    SetTransportLamp(OscTransportLamp::Stop, stop);
+    SetTransportLamp(OscTransportLamp::Record, record);
 }
 
 void OscSurfaceCore::MoveBank(const ClientPtr& client, std::int64_t strips)

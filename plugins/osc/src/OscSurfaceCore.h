@@ -126,6 +126,7 @@ private:
     bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
     bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
     void EchoSelect(const ClientPtr& client, int control);
+    void EchoTransport();
     ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected);
     bool RunCommand(const std::string& commandID, const Message& m);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
