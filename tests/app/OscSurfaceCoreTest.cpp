@@ -461,6 +461,28 @@ TEST_F(OscSurfaceCoreTest, FourClientsEachGetOnlyTheirOwnFeedback)
     EXPECT_TRUE(sink.Take().empty()) << "transport lamps go to master-section clients only";
 }
 
+// A transport press is answered at once with the state read back from the host; the host's
+// own notification that follows changes nothing.
+TEST_F(OscSurfaceCoreTest, TransportPressesAreAnsweredAtOnce)
+{
+    host.playing = false;
+    const OscPeer a = Local(43101), b = Local(43102);
+    SetUpSurface(core, a, 8, feedback::kMaster);
+    SetUpSurface(core, b, 8, feedback::kMaster);
+    core.SetTransportLamp(OscTransportLamp::Stop, true);
+    sink.Take();
+    ASSERT_TRUE(SendFrom(core, a, "/transport_play"));
+    const std::vector<std::string> both = {"/transport_play i 1", "/transport_speed f 1.000", "/transport_stop i 0"};
+    EXPECT_EQ(sink.TakeFor(a), both);
+    EXPECT_EQ(sink.TakeFor(b), both) << "everyone hears it";
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(OscTransportLamp::Stop, false);
+    EXPECT_TRUE(sink.Take().empty());
+    ASSERT_TRUE(SendFrom(core, a, "/toggle_roll"));
+    EXPECT_EQ(sink.TakeFor(a), (std::vector<std::string>{"/transport_play i 0", "/transport_speed f 0.000",
+                                                         "/transport_stop i 1"}));
+}
+
 TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
 {
     const OscPeer writer = Local(43001), other = Local(43002);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -141,9 +142,24 @@ class RecordingHost : public OscHostInterface {
 public:
     static constexpr std::uint32_t kChannels = 20;
 
-    void Transport(OscTransportAction action) override { Log("transport " + std::to_string(int(action))); }
+    void Transport(OscTransportAction action) override
+    {
+        Log("transport " + std::to_string(int(action)));
+        std::lock_guard lock(mutex);
+        if (playing && (action == OscTransportAction::Play || action == OscTransportAction::Stop))
+            playing = action == OscTransportAction::Play;
+    }
     void Jog(float delta) override { Log("jog " + Num(delta)); }
-    bool GetTransportState(bool&, bool&, bool&) override { return false; } // as a host that does not say
+    bool GetTransportState(bool& play, bool& stop, bool& record) override
+    {
+        std::lock_guard lock(mutex);
+        if (!playing)
+            return false; // as a host that does not say
+        play = *playing;
+        stop = !*playing;
+        record = false;
+        return true;
+    }
     bool GetPositionSeconds(double& seconds) override
     {
         std::lock_guard lock(mutex);
@@ -264,6 +280,7 @@ public:
     std::string projectName; // empty: the host gives none
     double position = 10.0;
     std::uint32_t selected = 1001;
+    std::optional<bool> playing; // the transport as read back; unset: the host does not say
 
 private:
     static std::string Num(float v)
