@@ -504,6 +504,14 @@ TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
     EXPECT_EQ(sink.TakeFor(other), (std::vector<std::string>{"/strip/mute if 1 1.000", "/strip/fader if 1 0.750"}));
     EXPECT_TRUE(sink.TakeFor(writer).empty()) << "the writer was told already";
 
+    // A write that lands while a tick reads the host: that tick does not undo the writer's echo.
+    host.duringRead = [&] { SendFrom(core, writer, "/strip/fader", {Arg::I(1), Arg::F(0.9f)}); };
+    core.Tick(1000 + 2 * OscSurfaceCore::kTickMs);
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/fader if 1 0.900"});
+    core.Tick(1000 + 3 * OscSurfaceCore::kTickMs);
+    EXPECT_TRUE(sink.TakeFor(writer).empty());
+    EXPECT_EQ(sink.TakeFor(other), std::vector<std::string>{"/strip/fader if 1 0.900"});
+
     // The master's echo, in the client's master section.
     SetUpSurface(core, writer, 2, feedback::kMaster);
     sink.Take();

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorosc::testing {
@@ -220,6 +222,10 @@ public:
     }
     bool GetChannelState(std::uint32_t id, OscChannelState state, bool& value) override
     {
+        // Once, after a channel's fader was read: what happens meanwhile (another thread's write).
+        if (state == OscChannelState::RecordArm)
+            if (std::function<void()> hook = std::exchange(duringRead, nullptr))
+                hook();
         std::lock_guard lock(mutex);
         value = (state == OscChannelState::Mute && id == 1000 && mute) ||
                 (state == OscChannelState::Solo && soloed.count(id));
@@ -280,7 +286,8 @@ public:
     std::string projectName; // empty: the host gives none
     double position = 10.0;
     std::uint32_t selected = 1001;
-    std::optional<bool> playing; // the transport as read back; unset: the host does not say
+    std::optional<bool> playing;
+    std::function<void()> duringRead; // the transport as read back; unset: the host does not say
 
 private:
     static std::string Num(float v)

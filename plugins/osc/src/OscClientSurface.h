@@ -37,6 +37,7 @@ struct OscClientSurface {
     std::uint32_t gainMode = 0;
     std::uint32_t sendPageSize = 0, pluginPageSize = 0;
     std::uint32_t generation = 0; // bumped whenever the strips it shows change meaning
+    std::uint32_t echoes = 0;     // bumped with every echo of its own writes
     std::vector<StripCache> strips;
     StripCache master;
     StripCache selected; // the host's selected channel, under /select/...

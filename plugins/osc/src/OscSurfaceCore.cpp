@@ -818,6 +818,9 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
 
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    // A tick on the host's thread that read the host before this write must not tell the
+    // writer its old value.
+    ++c.echoes;
     OscClientSurface::StripCache scratch;
     OscClientSurface::StripCache& cache = ssid - 1 < c.strips.size() ? c.strips[ssid - 1] : scratch;
     const bool values = c.Wants(feedback::kStripValues), buttons = c.Wants(feedback::kStripButtons);
@@ -879,6 +882,7 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
         return;
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    ++c.echoes;
     OscClientSurface::StripCache& cache = c.master;
     const bool wanted = c.Wants(feedback::kMaster);
     switch (control) {
@@ -941,6 +945,7 @@ void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
     const ChannelSnapshot strip = ReadChannel(channel, false, true, channel);
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    ++c.echoes;
     if (c.selectedChannel != channel) {
         c.selected = {};
         c.selectedChannel = channel;
@@ -1289,7 +1294,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat | feedback::kSelect;
     struct Planned {
         ClientPtr client;
-        std::uint32_t generation;
+        std::uint32_t generation, echoes;
     };
     std::vector<Planned> planned;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // [offset, size] per client, 0 size = all
@@ -1321,7 +1326,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             }
             if (!c.Wants(kStripBits | feedback::kMaster | feedback::kSelect))
                 continue;
-            planned.push_back({client, c.generation});
+            planned.push_back({client, c.generation, c.echoes});
             if (c.Wants(kStripBits))
                 ranges.emplace_back(c.bankOffset, c.bankSize);
             wantMaster |= c.Wants(feedback::kMaster);
@@ -1375,8 +1380,9 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     static const ChannelSnapshot kEmpty;
     for (const Planned& p : planned) {
         OscClientSurface& c = *p.client;
-        // A bank change or a reset meanwhile makes this round stale for that client.
-        if (c.generation != p.generation ||
+        // A bank change, a reset or an echo of its own write meanwhile makes this round stale
+        // for that client (its next round tells it what this one would have).
+        if (c.generation != p.generation || c.echoes != p.echoes ||
             std::find(clients_.begin(), clients_.end(), p.client) == clients_.end())
             continue;
         if (c.Wants(kStripBits)) {
