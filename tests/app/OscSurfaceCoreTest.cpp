@@ -478,6 +478,10 @@ TEST_F(OscSurfaceCoreTest, TransportPressesAreAnsweredAtOnce)
     core.SetTransportLamp(OscTransportLamp::Play, true);
     core.SetTransportLamp(OscTransportLamp::Stop, false);
     EXPECT_TRUE(sink.Take().empty());
+    // A report that went stale on its way (the host has moved on to playing) undoes nothing.
+    core.HostTransportLamp(OscTransportLamp::Play, false);
+    core.HostTransportLamp(OscTransportLamp::Stop, true);
+    EXPECT_TRUE(sink.Take().empty());
     ASSERT_TRUE(SendFrom(core, a, "/toggle_roll"));
     EXPECT_EQ(sink.TakeFor(a), (std::vector<std::string>{"/transport_play i 0", "/transport_speed f 0.000",
                                                          "/transport_stop i 1"}));

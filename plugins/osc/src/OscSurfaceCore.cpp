@@ -980,14 +980,24 @@ OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channe
 
 // Clients hear the transport's new state at once, read back from the host, rather than when
 // the host's notification comes round; that notification then changes nothing.
-void OscSurfaceCore::EchoTransport()
+bool OscSurfaceCore::EchoTransport()
 {
+    std::lock_guard transport(transportMutex_);
     bool play = false, stop = false, record = false;
     if (!host_.GetTransportState(play, stop, record))
-        return;
+        return false;
     SetTransportLamp(OscTransportLamp::Play, play);
     SetTransportLamp(OscTransportLamp::Stop, stop);
     SetTransportLamp(OscTransportLamp::Record, record);
+    return true;
+}
+
+void OscSurfaceCore::HostTransportLamp(OscTransportLamp lamp, bool on)
+{
+    const bool readBack =
+        lamp == OscTransportLamp::Play || lamp == OscTransportLamp::Stop || lamp == OscTransportLamp::Record;
+    if (!readBack || !EchoTransport())
+        SetTransportLamp(lamp, on);
 }
 
 void OscSurfaceCore::MoveBank(const ClientPtr& client, std::int64_t strips)

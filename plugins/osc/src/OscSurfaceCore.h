@@ -57,6 +57,9 @@ public:
 
     // Host notifications.
     void SetTransportLamp(OscTransportLamp lamp, bool on);
+    // A lamp as the host reports it; play, stop and record are read back from the host as they
+    // are now, so that a report that went stale on its way never undoes a newer answer.
+    void HostTransportLamp(OscTransportLamp lamp, bool on);
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
     // Channel layout changed: every client's strips go out again on the next tick.
     void InvalidateStrips();
@@ -126,7 +129,7 @@ private:
     bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
     bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
     void EchoSelect(const ClientPtr& client, int control);
-    void EchoTransport();
+    bool EchoTransport();
     ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected);
     bool RunCommand(const std::string& commandID, const Message& m);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
@@ -160,6 +163,9 @@ private:
     OscFeedbackSink& sink_;
 
     mutable std::mutex mutex_;
+    // Reading the transport back and telling it are one step (a host call under this one,
+    // never under mutex_): two threads cannot tell an older reading after a newer one.
+    std::mutex transportMutex_;
     OscSettings settings_;
     OscPeer listenAddress_;
     std::uint16_t boundPort_ = 0;

@@ -131,19 +131,19 @@ void OscSurfacePlugin::Listen()
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Stop, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Stop, state);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetPlayState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Play, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Play, state);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetRecordState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Record, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Record, state);
     return MIRVASDK_Success;
 }
 
