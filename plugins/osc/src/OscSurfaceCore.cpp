@@ -1299,6 +1299,13 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
 
 std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
 {
+    return TickAt(nowMs, false);
+}
+
+// hostRhythm: the host's tick keeps its own time, a little early or late; its ticks are not
+// held to kTickMs after the last (a tick 9.9 ms after the last would wait 10 ms more).
+std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
+{
     constexpr std::uint32_t kStripBits = feedback::kStripButtons | feedback::kStripValues | feedback::kMeter |
                                          feedback::kMeterLeds | feedback::kSignal;
     constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat | feedback::kSelect;
@@ -1318,7 +1325,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             ticked_ = false;
             return kNever;
         }
-        if (ticked_ && nowMs < lastTick_ + kTickMs)
+        if (!hostRhythm && ticked_ && nowMs < lastTick_ + kTickMs)
             return lastTick_ + kTickMs;
         lastTick_ = nowMs;
         nowMs_ = std::max(nowMs_, nowMs);
@@ -1430,7 +1437,7 @@ std::uint64_t OscSurfaceCore::HostTick(std::uint64_t nowMs)
         std::lock_guard lock(mutex_);
         lastHostTick_ = nowMs;
     }
-    return Tick(nowMs);
+    return TickAt(nowMs, true);
 }
 
 bool OscSurfaceCore::HostTicks(std::uint64_t nowMs) const

@@ -138,6 +138,7 @@ private:
     void EchoMaster(const ClientPtr& client, const std::string& what);
 
     std::string RefuseLocked(const OscPeer& from, std::uint64_t nowMs);
+    std::uint64_t TickAt(std::uint64_t nowMs, bool hostRhythm);
     ClientPtr FindClientLocked(const OscPeer& from) const;
     ClientPtr NewClientLocked(const OscPeer& from, std::uint64_t now) const;
     bool AddClientLocked(const ClientPtr& client);
