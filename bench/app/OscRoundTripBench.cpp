@@ -3,7 +3,9 @@
 // moves, each one every millisecond (argument 4):
 // - transport round trip: /transport_play until /transport_play 1 comes back;
 // - own write echo: /strip/fader until the client hears its own value back;
-// - change from elsewhere: one client moves a fader, another client sees it.
+// - change from elsewhere: one client moves a fader, another client sees it;
+// - the floor: the same round trip against a bare UDP responder thread in this process, which
+//   answers every datagram with /transport_play 1 (compare the transport's p99 with its p99).
 // The application runs as a child process on a free port; clients are plain UDP sockets.
 
 #include "OscBenchClient.h"
@@ -30,7 +32,7 @@ constexpr int kMaster = 16;
 bool Connect(OscBenchClient& client, int bank, int feedback)
 {
     for (int i = 0; i < 100; ++i) {
-        client.Send("/set_surface", "iii", {double(bank), 0, double(feedback)});
+        client.Send("/set_surface", "iiii", {double(bank), 0, double(feedback), 3});
         if (client.WaitFor([](const OscBenchClient::Message& m) { return !m.path.empty(); }, 100ms))
             return true;
     }
@@ -45,7 +47,7 @@ public:
         for (int c = 0; c < clients; ++c) {
             threads_.emplace_back([this, port, c] {
                 OscBenchClient client(port);
-                client.Send("/set_surface", "iii", {8, 0, double(kValues)});
+                client.Send("/set_surface", "iiii", {8, 0, double(kValues), 3});
                 for (int n = 0; !stop_; ++n) {
                     client.Send("/strip/fader", "if", {double(5 + c), (n % 100) / 100.0});
                     client.Drain();
@@ -112,6 +114,74 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
     }
     Report(state, samples);
 }
+// A thread that answers every datagram at once with /transport_play 1, from the socket it came to.
+class BareResponder {
+public:
+    BareResponder()
+    {
+        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t length = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length);
+        port_ = ntohs(a.sin_port);
+        lo_message m = lo_message_new();
+        lo_message_add_int32(m, 1);
+        std::size_t size = 0;
+        void* bytes = lo_message_serialise(m, "/transport_play", nullptr, &size);
+        reply_.assign(static_cast<char*>(bytes), static_cast<char*>(bytes) + size);
+        std::free(bytes);
+        lo_message_free(m);
+        thread_ = std::thread([this] {
+            char buffer[2048];
+            while (!stop_) {
+                sockaddr_in from{};
+                socklen_t fromLength = sizeof from;
+                const ssize_t n = ::recvfrom(fd_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+                if (n > 0 && !stop_)
+                    ::sendto(fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+            }
+        });
+    }
+    ~BareResponder()
+    {
+        stop_ = true;
+        OscBenchClient(port_).Send("/stop"); // wakes the blocked receive
+        thread_.join();
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+
+private:
+    int fd_ = -1, port_ = 0;
+    std::vector<char> reply_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+void BM_BareUdpResponderRoundTrip(benchmark::State& state)
+{
+    BareResponder responder;
+    OscBenchClient client(responder.Port());
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        client.Send("/transport_play");
+        const bool heard = client.WaitFor("/transport_play", 1, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!heard) {
+            state.SkipWithError("no answer");
+            break;
+        }
+    }
+    Report(state, samples);
+}
+BENCHMARK(BM_BareUdpResponderRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_TransportPlayRoundTrip)->Args({0, 0})->Args({4, 0})->Args({0, 1})->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Moves strip 1's fader from writer until listener hears the new value, once per iteration.

@@ -98,7 +98,7 @@ protected:
             // The last port it said.
             if ((oscPort_ = SaidOscPort(AppOutput())) == 0)
                 return false;
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "3", "0", "0", std::to_string(dumpPort_)});
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << AppOutput() << "\ndump:\n" << Dump();

@@ -126,7 +126,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartApp(extra));
         const bool connected = WaitFor([&] {
             // Strip buttons and values, master section and timecode.
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "0", "0", "0", std::to_string(dumpPort_)});
+            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "3", "0", "0", std::to_string(dumpPort_)});
             return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
         });
         ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
@@ -233,14 +233,14 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
         client.Send("127.0.0.1", oscPort_, path, args);
     };
     ASSERT_TRUE(WaitFor([&] {
-        send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0)});
+        send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(3), Arg::I(0), Arg::I(0), Arg::I(0)});
         return client.WaitFor("/transport_stop i 1", 200ms);
     })) << ReadFile(dir_ / "app.txt");
 
     const std::vector<Step> steps = {
         {"/strip/fader", {Arg::I(2), Arg::F(0.25f)}, {"/strip/fader if 2 0.250"}},
         {"/strip/fader/3", {Arg::F(0.5f)}, {"/strip/fader if 3 0.500"}},
-        {"/strip/gain", {Arg::I(4), Arg::F(0)}, {"/strip/gain if 4 0.000"}},
+        {"/strip/gain", {Arg::I(4), Arg::F(0)}, {"/strip/fader if 4 0.750"}},
         {"/strip/trimdB", {Arg::I(1), Arg::F(3)}, {"/strip/trimdB if 1 0.000"}},
         {"/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.2f)}, {"/strip/pan_stereo_position if 1 0.500"}},
         {"/strip/mute", {Arg::I(3), Arg::I(1)}, {"/strip/mute if 3 1.000"}},
@@ -249,7 +249,7 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
         {"/strip/select", {Arg::I(4), Arg::I(1)}, {"/strip/select if 4 1.000"}},
         {"/cancel_all_solos", {}, {"/strip/solo if 2 0.000"}},
         {"/master/fader", {Arg::F(0.5f)}, {"/master/fader f 0.500"}},
-        {"/master/gain", {Arg::F(0)}, {"/master/gain f 0.000"}},
+        {"/master/gain", {Arg::F(0)}, {"/master/fader f 0.750"}},
         {"/master/mute", {Arg::I(1)}, {"/master/mute f 1.000"}},
         {"/master/pan_stereo_position", {Arg::F(0.3f)}, {"/master/pan_stereo_position f 0.500"}},
         {"/transport_play", {}, {"/transport_play i 1"}},
@@ -262,7 +262,7 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
         {"/toggle_roll", {}, {"/transport_play i 1"}},
         {"/toggle_roll", {}, {"/transport_play i 0"}},
         {"/locate", {Arg::I(480000), Arg::I(0)}, {"/position/smpte s 00:00:10:00"}},
-        {"/jog", {Arg::F(25)}, {"/position/smpte s 00:00:11:00"}},
+        {"/jog", {Arg::F(5)}, {"/position/smpte s 00:00:11:00"}},
         {"/scrub", {Arg::F(-25)}, {"/position/smpte s 00:00:10:00"}},
         {"/goto_start", {}, {"/position/smpte s 00:00:00:00"}},
         {"/marker", {Arg::I(3)}, {"/marker_name s Chorus", "/position/smpte s 00:00:28:00"}},
@@ -344,7 +344,8 @@ TEST_F(AppEndToEndTest, FourClientsAtOnceEachGetOnlyTheirOwnFeedback)
                            Setup{&c, 8, 16, "/master/name s Master"}, Setup{&d, 2, 6, "/strip/fader/1 f"}}) {
         ASSERT_TRUE(s.client->Ok());
         ASSERT_TRUE(WaitFor([&] {
-            s.client->Send("127.0.0.1", oscPort_, "/set_surface", {Arg::I(s.bank), Arg::I(0), Arg::I(s.feedback)});
+            s.client->Send("127.0.0.1", oscPort_, "/set_surface",
+                           {Arg::I(s.bank), Arg::I(0), Arg::I(s.feedback), Arg::I(3)});
             return s.client->WaitFor(s.first, 200ms);
         })) << s.first << "\n" << ReadFile(dir_ / "app.txt");
     }

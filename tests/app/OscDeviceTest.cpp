@@ -94,8 +94,8 @@ TEST(OscDeviceTest, ListensOnIPv6Loopback)
     ASSERT_TRUE(device.Start("::1", static_cast<std::uint16_t>(port)));
     OscScriptedClient client("::1");
     ASSERT_TRUE(client.Ok());
-    client.Send("::1", port, "/strip/fader", {Arg::I(1), Arg::F(0.5f)});
-    EXPECT_TRUE(client.WaitFor("/strip/fader if 1 0.500", kWait)) << "the echo comes back over IPv6";
+    client.Send("::1", port, "/strip/gain", {Arg::I(1), Arg::F(0.f)});
+    EXPECT_TRUE(client.WaitFor("/strip/gain if 1 0.000", kWait)) << "the echo comes back over IPv6 (gain mode 0: dB)";
 }
 
 TEST(OscDeviceTest, StopsPromptlyWhileBlockedAndRestarts)

@@ -37,7 +37,7 @@ protected:
     }
     int Run(TestDriver::Script script)
     {
-        dialog = zorcore::RefPtr<OscSettingsDialog>(new OscSettingsDialog(settings, nullptr));
+        dialog = zorcore::RefPtr<OscSettingsDialog>(new OscSettingsDialog(settings, nullptr, note));
         driver.OnNextModal(std::move(script));
         const int response = dialog->RunModal();
         EXPECT_EQ(driver.PendingScripts(), 0u);
@@ -47,8 +47,19 @@ protected:
 
     TestDriver driver{5000};
     OscSettings settings;
+    std::string note;
     zorcore::RefPtr<OscSettingsDialog> dialog;
 };
+
+TEST_F(OscSettingsDialogTest, RefusedClientsAreShownUntilAMessageTakesTheirPlace)
+{
+    note = "3 packets from 1 client outside the allowed ones";
+    EXPECT_EQ(Run([&](TestDriver& d) {
+                  EXPECT_EQ(MessageOf(d), "Refused: " + note);
+                  d.Click("Cancel");
+              }),
+              zorui::kUI_DialogResponse_Cancel);
+}
 
 TEST_F(OscSettingsDialogTest, GoodValuesAreTakenOnOK)
 {

@@ -65,8 +65,22 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"marker by name", "/marker", {Arg::S("Chorus")}, {"marker 2"}},
         {"unknown marker name", "/marker", {Arg::S("Coda")}, {}},
         {"marker past the end", "/marker", {Arg::I(4)}, {}},
-        {"jog", "/jog", {Arg::F(-2.5f)}, {"jog -2.500"}},
-        {"jog as double", "/jog", {Arg::D(3)}, {"jog 3.000"}},
+        {"jog: a fifth of a second a unit", "/jog", {Arg::F(-2.5f)}, {"jog -12.500"}},
+        {"jog as double", "/jog", {Arg::D(3)}, {"jog 15.000"}},
+        {"jog crawling: frames", "/jog", {Arg::F(2), Arg::I(1)}, {"jog 2.000"}},
+        {"jump seconds", "/jump_seconds", {Arg::F(-2)}, {"jog -50.000"}},
+        {"goto marker by name", "/goto_marker", {Arg::S("Verse")}, {"marker 1"}},
+        {"encoder step on a strip", "/strip/db_delta", {Arg::I(2), Arg::F(0)}, {"fader 1001 0.500"}},
+        {"encoder step on the master", "/master/db_delta", {Arg::F(0)}, {"fader 999 0.500"}},
+        {"selected strip's fader", "/select/fader", {Arg::F(0.3f)}, {"fader 1001 0.300"}},
+        {"selected strip's gain", "/select/gain", {Arg::F(0)}, {"fader 1001 0.750"}},
+        {"selected strip's mute", "/select/mute", {Arg::I(1)}, {"state 1001 0 1"}},
+        {"selected strip's solo", "/select/solo", {Arg::I(1)}, {"state 1001 1 1"}},
+        {"selected strip's record arm", "/select/recenable", {Arg::I(0)}, {"state 1001 2 0"}},
+        {"selected strip's encoder", "/select/db_delta", {Arg::F(0)}, {"fader 1001 0.500"}},
+        {"selection forward", "/select/next", {}, {"move selection 1"}},
+        {"selection back", "/select/prev", {Arg::I(1)}, {"move selection -1"}},
+        {"selection back, long name", "/select/previous", {}, {"move selection -1"}},
         {"fader", "/strip/fader", {Arg::I(2), Arg::F(0.5f)}, {"fader 1001 0.500"}},
         {"fader with a whole number", "/strip/fader", {Arg::I(1), Arg::I(1)}, {"fader 1000 1.000"}},
         {"mute", "/strip/mute", {Arg::I(3), Arg::I(1)}, {"state 1002 0 1"}},
@@ -90,8 +104,9 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"speed 1 plays", "/set_transport_speed", {Arg::F(1)}, {"transport 0"}},
         {"fast speed winds", "/set_transport_speed", {Arg::F(4)}, {"transport 3"}},
         {"negative speed rewinds", "/set_transport_speed", {Arg::F(-2)}, {"transport 5"}},
-        {"locate 12 s from 10 s", "/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"jog 50.000"}},
-        {"locate and roll", "/locate", {Arg::F(10 * 48000.f), Arg::I(1)}, {"transport 0"}},
+        {"locate 12 s from 10 s: a millisecond into the frame", "/locate", {Arg::I(12 * 48000), Arg::I(0)}, {"jog 50.025"}},
+        {"locate inside a frame: to the sample", "/locate", {Arg::I(12 * 48000 + 960), Arg::I(0)}, {"jog 50.500"}},
+        {"locate and roll", "/locate", {Arg::F(10 * 48000.f), Arg::I(1)}, {"jog 0.025", "transport 0"}},
         {"scrub", "/scrub", {Arg::F(-1)}, {"jog -1.000"}},
         {"goto end runs its command", "/goto_end", {}, {"exec |transport.gotoEnd"}},
         {"add marker with a name", "/add_marker", {Arg::S("Take 2")}, {"exec |marker.add"}},
@@ -124,7 +139,7 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<std::uint8_t> truncated = Packet("/strip/fader", {Arg::I(1), Arg::F(0.5f)});
-    truncated.resize(truncated.size() - 4);
+    truncated.erase(truncated.end() - 4, truncated.end());
     std::vector<std::uint8_t> misaligned = Packet("/transport_play");
     misaligned.push_back(0);
     std::vector<std::uint8_t> wrongTags = Packet("/strip/fader", {Arg::I(1), Arg::F(0.5f)});
@@ -249,8 +264,8 @@ OscPeer Local(std::uint16_t port, std::uint8_t last = 1)
     return OscPeer::FromIPv4(0x7F000000u | last, port);
 }
 
-// A client set up with /set_surface: bank size, feedback selection, gain mode.
-void SetUpSurface(OscSurfaceCore& core, const OscPeer& from, int bank, std::uint32_t feedbackBits, int gainMode = 0)
+// A client set up with /set_surface: bank size, feedback selection, gain mode (3: positions only).
+void SetUpSurface(OscSurfaceCore& core, const OscPeer& from, int bank, std::uint32_t feedbackBits, int gainMode = 3)
 {
     const std::vector<std::uint8_t> bytes =
         Packet("/set_surface", {Arg::I(bank), Arg::I(0), Arg::I(static_cast<std::int32_t>(feedbackBits)), Arg::I(gainMode)});
@@ -328,24 +343,43 @@ struct SelectionCase {
 TEST_F(OscSurfaceCoreTest, TicksSendOnlyWhatTheFeedbackSelectionAsksFor)
 {
     host.meter = 0.5f;
-    char gain[64];
-    std::snprintf(gain, sizeof gain, "/strip/gain if 1 %.3f", OscGainLaw::PositionToDB(0.25f));
+    const auto text = [](const char* format, float value) {
+        char out[64];
+        std::snprintf(out, sizeof out, format, static_cast<double>(value));
+        return std::string(out);
+    };
+    const float dB = OscGainLaw::PositionToDB(0.25f);
+    const std::string gain = text("/strip/gain if 1 %.3f", dB);
+    const std::string meterDB = text("/strip/meter if 1 %.3f", 20.f * std::log10(0.5f));
+    const std::string meterPosition =
+        text("/strip/meter if 1 %.3f", OscGainLaw::DBToPosition(20.f * std::log10(0.5f)));
+    const std::vector<std::string> rest = {"/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"};
+    const auto with = [&](std::vector<std::string> first) {
+        first.insert(first.end(), rest.begin(), rest.end());
+        return first;
+    };
     const std::vector<SelectionCase> cases = {
-        {"nothing", 0, 0, {}},
-        {"strip buttons", feedback::kStripButtons, 0,
+        {"nothing", 0, 3, {}},
+        {"strip buttons", feedback::kStripButtons, 3,
          {"/strip/name is 1 ch1000", "/strip/mute if 1 0.000", "/strip/solo if 1 0.000",
           "/strip/recenable if 1 0.000", "/strip/select if 1 0.000", "/bank_up i 1", "/bank_down i 0"}},
-        {"strip values", feedback::kStripValues, 0,
-         {"/strip/fader if 1 0.250", "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
-        {"strip values in dB", feedback::kStripValues, 1,
-         {gain, "/strip/trimdB if 1 0.000", "/strip/pan_stereo_position if 1 0.500"}},
-        {"strip number in the path", feedback::kStripValues | feedback::kSsidInPath, 0,
+        {"gain mode 0: dB", feedback::kStripValues, 0, with({gain})},
+        {"gain mode 1: positions, the gain in the name's place", feedback::kStripValues, 1,
+         with({"/strip/fader if 1 0.250", text("/strip/name is 1 %.1f dB", dB)})},
+        {"gain mode 2: both", feedback::kStripValues, 2, with({gain, "/strip/fader if 1 0.250"})},
+        {"gain mode 3: positions", feedback::kStripValues, 3, with({"/strip/fader if 1 0.250"})},
+        {"strip number in the path", feedback::kStripValues | feedback::kSsidInPath, 3,
          {"/strip/fader/1 f 0.250", "/strip/trimdB/1 f 0.000", "/strip/pan_stereo_position/1 f 0.500"}},
-        {"meter", feedback::kMeter, 0, {"/strip/meter if 1 0.500"}},
+        {"meter in dB (mode 0)", feedback::kMeter, 0, {meterDB}},
+        {"meter on the fader's scale (mode 2)", feedback::kMeter, 2, {meterPosition}},
+        {"meter on the fader's scale (mode 3)", feedback::kMeter, 3, {meterPosition}},
         {"meter as LEDs", feedback::kMeterLeds, 0, {"/strip/meter ii 1 255"}},
         {"signal", feedback::kSignal, 0, {"/strip/signal if 1 1.000"}},
-        {"master", feedback::kMaster, 0,
+        {"master", feedback::kMaster, 3,
          {"/master/name s ch999", "/master/mute f 0.000", "/master/fader f 0.500", "/master/trimdB f 0.000",
+          "/master/pan_stereo_position f 0.500"}},
+        {"master in dB", feedback::kMaster, 0,
+         {"/master/name s ch999", "/master/mute f 0.000", text("/master/gain f %.3f", OscGainLaw::PositionToDB(0.5f)), "/master/trimdB f 0.000",
           "/master/pan_stereo_position f 0.500"}},
         {"heartbeat alone: nothing at first", feedback::kHeartbeat, 0, {}},
         {"timecode alone", feedback::kTimecode, 0, {}},
@@ -362,6 +396,24 @@ TEST_F(OscSurfaceCoreTest, TicksSendOnlyWhatTheFeedbackSelectionAsksFor)
         core.Tick(now += OscSurfaceCore::kTickMs);
         EXPECT_TRUE(sink.TakeFor(client).empty()) << "unchanged strips stay quiet";
     }
+}
+
+// Gain mode 1: the gain stands in for the name for a moment, after a write as after a tick.
+TEST_F(OscSurfaceCoreTest, GainModeOneShowsTheGainAsTheNameForAMoment)
+{
+    const OscPeer client = Local(41100);
+    SetUpSurface(core, client, 1, feedback::kStripButtons | feedback::kStripValues, 1);
+    core.Tick(1000);
+    sink.Take();
+    ASSERT_TRUE(SendFrom(core, client, "/strip/gain", {Arg::I(1), Arg::F(0)}, 1100));
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/strip/fader if 1 0.750", "/strip/name is 1 0.0 dB"}));
+    core.Tick(1100 + OscSurfaceCore::kGainNameMs - 10);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "still showing the gain";
+    core.Tick(1100 + OscSurfaceCore::kGainNameMs);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/strip/name is 1 ch1000"});
+    host.fader = 0.f;
+    core.Tick(3000);
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/strip/fader if 1 0.000", "/strip/name is 1 -inf dB"}));
 }
 
 TEST_F(OscSurfaceCoreTest, HeartbeatOnlyWhenSelected)
@@ -409,6 +461,32 @@ TEST_F(OscSurfaceCoreTest, FourClientsEachGetOnlyTheirOwnFeedback)
     EXPECT_TRUE(sink.Take().empty()) << "transport lamps go to master-section clients only";
 }
 
+// A transport press is answered at once with the state read back from the host; the host's
+// own notification that follows changes nothing.
+TEST_F(OscSurfaceCoreTest, TransportPressesAreAnsweredAtOnce)
+{
+    host.playing = false;
+    const OscPeer a = Local(43101), b = Local(43102);
+    SetUpSurface(core, a, 8, feedback::kMaster);
+    SetUpSurface(core, b, 8, feedback::kMaster);
+    core.SetTransportLamp(OscTransportLamp::Stop, true);
+    sink.Take();
+    ASSERT_TRUE(SendFrom(core, a, "/transport_play"));
+    const std::vector<std::string> both = {"/transport_play i 1", "/transport_speed f 1.000", "/transport_stop i 0"};
+    EXPECT_EQ(sink.TakeFor(a), both);
+    EXPECT_EQ(sink.TakeFor(b), both) << "everyone hears it";
+    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(OscTransportLamp::Stop, false);
+    EXPECT_TRUE(sink.Take().empty());
+    // A report that went stale on its way (the host has moved on to playing) undoes nothing.
+    core.HostTransportLamp(OscTransportLamp::Play, false);
+    core.HostTransportLamp(OscTransportLamp::Stop, true);
+    EXPECT_TRUE(sink.Take().empty());
+    ASSERT_TRUE(SendFrom(core, a, "/toggle_roll"));
+    EXPECT_EQ(sink.TakeFor(a), (std::vector<std::string>{"/transport_play i 0", "/transport_speed f 0.000",
+                                                         "/transport_stop i 1"}));
+}
+
 TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
 {
     const OscPeer writer = Local(43001), other = Local(43002);
@@ -423,11 +501,20 @@ TEST_F(OscSurfaceCoreTest, OwnWritesAreEchoedAtOnceOthersSeeThemOnTheNextTick)
     ASSERT_TRUE(SendFrom(core, writer, "/strip/mute/1", {Arg::I(1)}));
     EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/mute if 1 1.000"});
     ASSERT_TRUE(SendFrom(core, writer, "/strip/gain", {Arg::I(1), Arg::F(0)}));
-    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/gain if 1 0.000"}) << "read back: 0.75 is 0 dB";
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/fader if 1 0.750"})
+        << "read back, in the client's gain mode (positions)";
 
     core.Tick(1000 + OscSurfaceCore::kTickMs);
     EXPECT_EQ(sink.TakeFor(other), (std::vector<std::string>{"/strip/mute if 1 1.000", "/strip/fader if 1 0.750"}));
     EXPECT_TRUE(sink.TakeFor(writer).empty()) << "the writer was told already";
+
+    // A write that lands while a tick reads the host: that tick does not undo the writer's echo.
+    host.duringRead = [&] { SendFrom(core, writer, "/strip/fader", {Arg::I(1), Arg::F(0.9f)}); };
+    core.Tick(1000 + 2 * OscSurfaceCore::kTickMs);
+    EXPECT_EQ(sink.TakeFor(writer), std::vector<std::string>{"/strip/fader if 1 0.900"});
+    core.Tick(1000 + 3 * OscSurfaceCore::kTickMs);
+    EXPECT_TRUE(sink.TakeFor(writer).empty());
+    EXPECT_EQ(sink.TakeFor(other), std::vector<std::string>{"/strip/fader if 1 0.900"});
 
     // The master's echo, in the client's master section.
     SetUpSurface(core, writer, 2, feedback::kMaster);
@@ -484,6 +571,47 @@ TEST_F(OscSurfaceCoreTest, AllowListDropsAndCountsEveryoneElse)
     EXPECT_TRUE(host.Take().empty());
 }
 
+// A phone outside the list is said, once a minute at most for each address, and counted. The
+// other network's peers are data here only: nothing is ever sent to them.
+TEST_F(OscSurfaceCoreTest, RefusedClientsAreSaidOnceAMinuteAndCounted)
+{
+    std::vector<std::string> said;
+    core.SetNoticeHandler([&](const std::string& line) { said.push_back(line); });
+    ASSERT_TRUE(core.ApplySettings("listen=0.0.0.0\nallow=192.168.1.0/24\n").empty());
+    const OscPeer phone = OscPeer::FromIPv4(0x0A000007u, 5000), other = OscPeer::FromIPv4(0x0A000008u, 5001);
+    const OscPeer tablet = OscPeer::FromIPv4(0xC0A80105u, 6000);
+    const std::vector<std::uint8_t> play = Packet("/transport_play");
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 1000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 30000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), other, 30000));
+    EXPECT_FALSE(core.HandlePacket(play.data(), play.size(), phone, 1000 + OscSurfaceCore::kRefusedNoticeMs));
+    EXPECT_TRUE(core.HandlePacket(play.data(), play.size(), tablet, 70000)) << "allowed, and not said";
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], "refused 10.0.0.7 port 5000: not an allowed client (allow=192.168.1.0/24), 1 packet from it so far");
+    EXPECT_NE(said[1].find("refused 10.0.0.8 port 5001"), std::string::npos) << said[1];
+    EXPECT_NE(said[2].find("10.0.0.7 port 5000: not an allowed client (allow=192.168.1.0/24), 3 packets"),
+              std::string::npos) << said[2];
+    EXPECT_EQ(core.GetRefused().packets, 4u);
+    EXPECT_EQ(core.GetRefused().addresses, 2u);
+    EXPECT_EQ(core.RefusedText(), "4 packets from 2 clients outside the allowed ones");
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
+    {
+        std::lock_guard lock(sink.mutex);
+        for (const OscPeer& to : sink.peers)
+            EXPECT_EQ(to, tablet) << "nothing goes outside the list";
+    }
+
+    // Spoofed sources without end: counted, kept and said only up to a bound.
+    said.clear();
+    for (std::uint32_t i = 0; i < OscSurfaceCore::kMaxRefusedAddresses + 100; ++i) {
+        const OscPeer spoofed = OscPeer::FromIPv4(0x0B000000u + i, 7000);
+        core.HandlePacket(play.data(), play.size(), spoofed, 80000);
+    }
+    EXPECT_EQ(core.GetRefused().addresses, OscSurfaceCore::kMaxRefusedAddresses);
+    EXPECT_EQ(said.size(), OscSurfaceCore::kMaxRefusedAddresses - 2);
+    EXPECT_EQ(core.GetRefused().packets, 4u + OscSurfaceCore::kMaxRefusedAddresses + 100);
+}
+
 TEST_F(OscSurfaceCoreTest, TheSurfacesOwnPortIsNeverAFeedbackDestination)
 {
     core.SetBoundPort(3819);
@@ -518,6 +646,36 @@ TEST_F(OscSurfaceCoreTest, ClientsAreBoundedTheOldestIdleGoesFirst)
     EXPECT_TRUE(core.GetClient(a));
     EXPECT_FALSE(core.GetClient(b));
     EXPECT_TRUE(core.GetClient(c));
+}
+
+// Each oscsend is a new sender: a hundred of them never push out the surfaces that asked
+// for feedback, whether they name a port or reply to the one they send from.
+TEST_F(OscSurfaceCoreTest, OneShotSendersNeverPushOutSurfacesThatAskedForFeedback)
+{
+    core.ApplySettings("max_clients=3\n");
+    const OscPeer named = Local(45101), replied = Local(45102);
+    SendFrom(core, named, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(3), Arg::I(0), Arg::I(0), Arg::I(9000)}, 10);
+    SendFrom(core, replied, "/refresh", {}, 20);
+    for (std::uint16_t i = 0; i < 100; ++i)
+        ASSERT_TRUE(SendFrom(core, Local(50000 + i), "/strip/mute", {Arg::I(1), Arg::I(i % 2)}, 100 + i));
+    EXPECT_EQ(host.Take().size(), 100u) << "every command ran";
+    ASSERT_EQ(core.GetClients().size(), 3u);
+    EXPECT_TRUE(core.GetClient(named));
+    EXPECT_TRUE(core.GetClient(replied));
+    EXPECT_TRUE(core.GetClient(Local(50099))) << "the one-shot sender's place goes round";
+
+    // Every place taken by surfaces that asked: a one-shot sender is served, not kept.
+    const OscPeer third = Local(45103);
+    SendFrom(core, third, "/set_surface", {Arg::I(8)}, 300);
+    EXPECT_FALSE(core.GetClient(Local(50099)));
+    ASSERT_TRUE(SendFrom(core, Local(50200), "/transport_play", {}, 400));
+    EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
+    EXPECT_FALSE(core.GetClient(Local(50200)));
+    EXPECT_EQ(core.GetClients().size(), 3u);
+    // Another surface that asks takes the place of the longest idle one.
+    SendFrom(core, Local(45104), "/set_surface", {Arg::I(8)}, 500);
+    EXPECT_FALSE(core.GetClient(named));
+    EXPECT_TRUE(core.GetClient(replied) && core.GetClient(third) && core.GetClient(Local(45104)));
 }
 
 TEST_F(OscSurfaceCoreTest, OneDestinationIsOneSurface)
@@ -567,6 +725,83 @@ TEST_F(OscSurfaceCoreTest, NewClientsHearTheStateQueriesAreAnswered)
     host.soloed = {1001, 1005};
     Send("/cancel_all_solos");
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"state 1001 1 0", "state 1005 1 0"}));
+}
+
+// The host's selected channel under /select/... (selection bit 8192), as one more strip that
+// follows the selection; the writer hears its own change at once.
+TEST_F(OscSurfaceCoreTest, TheSelectedStripFollowsTheSelection)
+{
+    const OscPeer client = Local(47001);
+    SetUpSurface(core, client, 8, feedback::kSelect | feedback::kStripButtons | feedback::kStripValues);
+    const auto selectOnly = [&] {
+        std::vector<std::string> out;
+        for (const std::string& m : sink.TakeFor(client))
+            if (m.rfind("/select/", 0) == 0)
+                out.push_back(m);
+        return out;
+    };
+    sink.Take();
+    core.Tick(1000);
+    EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1001", "/select/mute f 0.000",
+                                                      "/select/solo f 0.000", "/select/recenable f 0.000",
+                                                      "/select/fader f 0.500", "/select/trimdB f 0.000",
+                                                      "/select/pan_stereo_position f 0.500"}));
+    core.Tick(1010);
+    EXPECT_TRUE(selectOnly().empty()) << "unchanged";
+
+    ASSERT_TRUE(SendFrom(core, client, "/strip/select", {Arg::I(1), Arg::I(1)}));
+    core.Tick(1020);
+    EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1000", "/select/mute f 0.000",
+                                                      "/select/solo f 0.000", "/select/recenable f 0.000",
+                                                      "/select/fader f 0.250", "/select/trimdB f 0.000",
+                                                      "/select/pan_stereo_position f 0.500"}))
+        << "another channel selected: all of it";
+    ASSERT_TRUE(SendFrom(core, client, "/select/mute", {Arg::I(1)}));
+    EXPECT_EQ(selectOnly(), std::vector<std::string>{"/select/mute f 1.000"}) << "before any tick";
+    ASSERT_TRUE(SendFrom(core, client, "/select/gain", {Arg::F(0)}));
+    EXPECT_EQ(selectOnly(), std::vector<std::string>{"/select/fader f 0.750"});
+    core.Tick(1030);
+    EXPECT_TRUE(selectOnly().empty()) << "the writer was told already";
+
+    const OscPeer other = Local(47002);
+    SetUpSurface(core, other, 8, feedback::kStripValues);
+    core.Tick(1040);
+    for (const std::string& m : sink.TakeFor(other))
+        EXPECT_NE(m.rfind("/select/", 0), 0u) << "without bit 8192 no /select/ feedback: " << m;
+}
+
+// The marker at the playhead after every move; the playhead in samples; the project's name.
+TEST_F(OscSurfaceCoreTest, MarkerAtThePlayheadFrameAndSessionName)
+{
+    const OscPeer client = Local(47101);
+    SetUpSurface(core, client, 8, feedback::kMaster);
+    core.Tick(1000);
+    sink.Take();
+    host.markerAtPlayhead = "Verse";
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:12:00");
+    core.Tick(1010);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/marker_name s Verse"});
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:13:00");
+    core.Tick(1020);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "still at Verse";
+    host.markerAtPlayhead = "Chorus";
+    core.Tick(1030);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "looked up after a move only";
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:28:00");
+    core.Tick(1040);
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/marker_name s Chorus"});
+    SetUpSurface(core, Local(47102), 8, feedback::kMaster);
+    const std::vector<std::string> hello = sink.TakeFor(Local(47102));
+    EXPECT_NE(std::find(hello.begin(), hello.end(), "/marker_name s Chorus"), hello.end()) << "a new surface hears it";
+
+    host.position = 12.5;
+    ASSERT_TRUE(SendFrom(core, client, "/transport_frame"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/transport_frame h 600000"});
+    ASSERT_TRUE(SendFrom(core, client, "/session_name"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/session_name s "}) << "the host gives none";
+    host.projectName = "Demo";
+    ASSERT_TRUE(SendFrom(core, client, "/session_name"));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/session_name s Demo"});
 }
 
 TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)

@@ -12,9 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorosc::testing {
@@ -84,6 +87,11 @@ inline std::string Describe(const void* data, std::size_t size)
             std::snprintf(buf, sizeof buf, " %.3f", f32(i));
         else if (types[i] == 's')
             std::snprintf(buf, sizeof buf, " %s", reinterpret_cast<const char*>(argv[i]));
+        else if (types[i] == 'h') {
+            std::int64_t v;
+            std::memcpy(&v, argv[i], sizeof v);
+            std::snprintf(buf, sizeof buf, " %lld", static_cast<long long>(v));
+        }
         else
             std::snprintf(buf, sizeof buf, " ?");
         text += buf;
@@ -136,11 +144,28 @@ class RecordingHost : public OscHostInterface {
 public:
     static constexpr std::uint32_t kChannels = 20;
 
-    void Transport(OscTransportAction action) override { Log("transport " + std::to_string(int(action))); }
+    void Transport(OscTransportAction action) override
+    {
+        Log("transport " + std::to_string(int(action)));
+        std::lock_guard lock(mutex);
+        if (playing && (action == OscTransportAction::Play || action == OscTransportAction::Stop))
+            playing = action == OscTransportAction::Play;
+    }
     void Jog(float delta) override { Log("jog " + Num(delta)); }
+    bool GetTransportState(bool& play, bool& stop, bool& record) override
+    {
+        std::lock_guard lock(mutex);
+        if (!playing)
+            return false; // as a host that does not say
+        play = *playing;
+        stop = !*playing;
+        record = false;
+        return true;
+    }
     bool GetPositionSeconds(double& seconds) override
     {
-        seconds = 10.0;
+        std::lock_guard lock(mutex);
+        seconds = position;
         return true;
     }
     bool GetMarkerCount(std::uint32_t& count) override
@@ -197,15 +222,25 @@ public:
     }
     bool GetChannelState(std::uint32_t id, OscChannelState state, bool& value) override
     {
+        // Once, after a channel's fader was read: what happens meanwhile (another thread's write).
+        if (state == OscChannelState::RecordArm)
+            if (std::function<void()> hook = std::exchange(duringRead, nullptr))
+                hook();
         std::lock_guard lock(mutex);
         value = (state == OscChannelState::Mute && id == 1000 && mute) ||
                 (state == OscChannelState::Solo && soloed.count(id));
         return true;
     }
-    void SelectChannel(std::uint32_t id) override { Log("select " + std::to_string(id)); }
+    void SelectChannel(std::uint32_t id) override
+    {
+        Log("select " + std::to_string(id));
+        std::lock_guard lock(mutex);
+        selected = id;
+    }
     bool GetSelectedChannel(std::uint32_t& id) override
     {
-        id = 1001;
+        std::lock_guard lock(mutex);
+        id = selected;
         return true;
     }
     bool GetChannelName(std::uint32_t id, std::string& name) override
@@ -220,6 +255,18 @@ public:
         return true;
     }
     void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
+    void MoveSelection(int direction) override { Log("move selection " + std::to_string(direction)); }
+    bool GetProjectText(std::uint32_t kind, std::string& text) override
+    {
+        std::lock_guard lock(mutex);
+        if (kind == ZORREFAPP_TIME_DISPLAY_MARKER && !markerAtPlayhead.empty())
+            text = markerAtPlayhead;
+        else if (kind == ZORREFAPP_TIME_DISPLAY_PROJECT_NAME && !projectName.empty())
+            text = projectName;
+        else
+            return false;
+        return true;
+    }
 
     std::vector<std::string> Take()
     {
@@ -235,6 +282,12 @@ public:
     float meter = 0.f;   // channel 1000's
     bool mute = false;   // channel 1000's
     std::set<std::uint32_t> soloed;
+    std::string markerAtPlayhead; // empty: the host gives none
+    std::string projectName; // empty: the host gives none
+    double position = 10.0;
+    std::uint32_t selected = 1001;
+    std::optional<bool> playing;
+    std::function<void()> duringRead; // the transport as read back; unset: the host does not say
 
 private:
     static std::string Num(float v)

@@ -468,6 +468,18 @@ bool ProjectModel::GetMarkerName(std::uint32_t index, std::string& name) const
     return true;
 }
 
+std::string ProjectModel::MarkerAtPlayhead() const
+{
+    std::lock_guard lock(mutex_);
+    // The grace of a microsecond: a jump to a marker lands on it, not just before.
+    const double position = PositionLocked(Now()) + 1e-6;
+    std::string name;
+    for (const Marker& marker : markers_)
+        if (marker.position <= position)
+            name = marker.name;
+    return name;
+}
+
 bool ProjectModel::GotoMarker(std::uint32_t index)
 {
     {

@@ -106,6 +106,9 @@ public:
     // Markers.
     std::uint32_t GetMarkerCount() const;
     bool GetMarkerName(std::uint32_t index, std::string& name) const;
+    // The last marker at or before the playhead; "" before the first.
+    std::string MarkerAtPlayhead() const;
+    static constexpr const char* kProjectName = "Reference Project";
     bool GotoMarker(std::uint32_t index);
 
     // Commands: runs a command of the command list; false for an unknown identifier.

@@ -48,6 +48,10 @@ MIRVASDK_Result RefTransport::JogDial(MIRVASDK_F32 value1, MIRVASDK_F32, MIRVASD
 
 std::string RefTransport::TimeDisplay(const ProjectModel& model, MIRVASDK_U32 kind)
 {
+    if (kind == kProjectName)
+        return ProjectModel::kProjectName;
+    if (kind == kMarker)
+        return model.MarkerAtPlayhead();
     const double position = model.GetTransport().position;
     if (kind == kSeconds) {
         char text[32];
@@ -61,7 +65,7 @@ MIRVASDK_Result RefTransport::GetTimeDisplayString(MIRVASDK_U32* ioKind, MIRVASD
                                                    zorcore::UString& outText) const
 {
     const MIRVASDK_U32 kind = ioKind ? *ioKind : kTimecode;
-    if (kind != kTimecode && kind != kSeconds)
+    if (kind != kTimecode && kind != kSeconds && kind != kProjectName && kind != kMarker)
         return MIRVASDK_BadParameter;
     outText = zorcore::UTF8to16(TimeDisplay(model_, kind));
     return MIRVASDK_Success;

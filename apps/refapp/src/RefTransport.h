@@ -12,6 +12,8 @@ public:
     // Time display kinds of GetTimeDisplayString and SetTimeDisplay.
     static constexpr MIRVASDK_U32 kTimecode = ZORREFAPP_TIME_DISPLAY_TIMECODE;
     static constexpr MIRVASDK_U32 kSeconds = ZORREFAPP_TIME_DISPLAY_SECONDS;
+    static constexpr MIRVASDK_U32 kProjectName = ZORREFAPP_TIME_DISPLAY_PROJECT_NAME;
+    static constexpr MIRVASDK_U32 kMarker = ZORREFAPP_TIME_DISPLAY_MARKER;
 
     explicit RefTransport(ProjectModel& model) : model_(model) {}
 

@@ -19,6 +19,8 @@ struct OscClientSurface {
         std::optional<float> fader, gain, trim, pan, meter, signal;
         std::optional<std::int32_t> leds;
         std::optional<float> mute, solo, rec, select;
+        // While the gain is shown in place of the name (gain mode 1): when the name returns.
+        std::uint64_t nameBackMs = 0;
     };
 
     OscPeer source;
@@ -29,22 +31,36 @@ struct OscClientSurface {
     std::uint32_t bankOffset = 0;
     std::uint32_t stripTypes = 0;
     std::uint32_t feedback = 0;
-    std::uint32_t gainMode = 0; // bit 0: gain in dB instead of fader positions
+    // As the convention's clients number it: 0 gain in dB (/strip/gain), 1 fader positions with
+    // the dB shown as the strip's name for a moment, 2 both, 3 positions only. Meters follow:
+    // dB in mode 0, on the fader's scale otherwise.
+    std::uint32_t gainMode = 0;
     std::uint32_t sendPageSize = 0, pluginPageSize = 0;
     std::uint32_t generation = 0; // bumped whenever the strips it shows change meaning
+    std::uint32_t echoes = 0;     // bumped with every echo of its own writes
     std::vector<StripCache> strips;
     StripCache master;
+    StripCache selected; // the host's selected channel, under /select/...
+    std::optional<std::uint32_t> selectedChannel;
     std::optional<std::int32_t> bankUp, bankDown;
+    // It sent /set_surface or /refresh: something listens for its feedback. One-shot senders
+    // (a new port for every message, as oscsend) never do, and make way first.
+    bool askedForFeedback = false;
     std::uint64_t lastHeartbeatMs = 0;
     bool heartbeatOn = false;
 
     bool Wants(std::uint32_t bits) const { return (feedback & bits) != 0; }
-    bool GainInDB() const { return (gainMode & 1) != 0; }
+    bool SendsGain() const { return gainMode == 0 || gainMode == 2; }
+    bool SendsFader() const { return gainMode != 0; }
+    bool GainAsName() const { return gainMode == 1; }
+    bool MetersInDB() const { return gainMode == 0; }
     // Forget what the client was told: everything goes out again.
     void Forget()
     {
         strips.clear();
         master = {};
+        selected = {};
+        selectedChannel.reset();
         bankUp.reset();
         bankDown.reset();
         ++generation;

@@ -10,6 +10,8 @@ namespace {
 
 // A burst of datagrams is taken this many at a time before feedback gets its turn.
 constexpr int kBurst = 64;
+// While the host ticks: how often the thread looks whether it still does.
+constexpr std::uint64_t kWatchMs = 1000;
 
 std::uint64_t NowMs()
 {
@@ -51,11 +53,22 @@ void OscDevice::Stop()
     address_.clear();
 }
 
+void OscDevice::HostTick()
+{
+    if (endpoint_.IsOpen())
+        core_.HostTick(NowMs());
+}
+
 void OscDevice::Run()
 {
     // Room for the largest UDP datagram; anything above the core's limit is dropped unread.
     std::vector<std::uint8_t> buffer(65536);
-    std::uint64_t due = core_.Tick(NowMs());
+    // The thread's own tick, unless the host ticks: then only a look now and then.
+    const auto tick = [&] {
+        const std::uint64_t now = NowMs();
+        return core_.HostTicks(now) ? now + kWatchMs : core_.Tick(now);
+    };
+    std::uint64_t due = tick();
     while (!stop_) {
         const std::uint64_t now = NowMs();
         int timeout = -1;
@@ -71,7 +84,7 @@ void OscDevice::Run()
             if (size <= buffer.size())
                 core_.HandlePacket(buffer.data(), size, from, NowMs());
         }
-        due = core_.Tick(NowMs());
+        due = tick();
     }
 }
 

@@ -11,7 +11,8 @@
 namespace zorosc {
 
 // The surface's own thread: blocks on its socket until a datagram comes or the next feedback
-// is due, feeds datagrams to the protocol core and gives the core its ticks. Stop wakes it.
+// is due, feeds datagrams to the protocol core and gives the core its ticks unless the host's
+// update tick does (then it wakes for datagrams and once a second only). Stop wakes it.
 class OscDevice {
 public:
     OscDevice(OscHostInterface& host);
@@ -28,6 +29,10 @@ public:
     std::uint16_t GetListeningPort() const { return port_; }
     std::uint16_t GetBoundPort() const { return endpoint_.LocalPort(); }
     const std::string& GetListeningAddress() const { return address_; }
+
+    // The host's update tick, from the host's thread: the feedback work is done there while
+    // the host ticks (nothing when the device is not listening).
+    void HostTick();
 
     OscSurfaceCore& Core() { return core_; }
     const OscSurfaceCore& Core() const { return core_; }

@@ -17,6 +17,7 @@ inline constexpr std::uint32_t kMeter = 128;        // /strip/meter as a value (
 inline constexpr std::uint32_t kMeterLeds = 256;    // /strip/meter as a 16-LED bit mask
 inline constexpr std::uint32_t kSignal = 512;       // /strip/signal, 1 above -40 dB
 inline constexpr std::uint32_t kSamples = 1024;     // not available from the host: ignored
+inline constexpr std::uint32_t kSelect = 8192;      // /select/... for the host's selected channel
 inline constexpr std::uint32_t kDefault = kStripButtons | kStripValues | kMaster | kTimecode;
 } // namespace feedback
 

@@ -34,6 +34,12 @@ void OscHostBridge::Transport(OscTransportAction action)
 
 void OscHostBridge::Jog(float delta) { host_.Jog(delta); }
 
+bool OscHostBridge::GetTransportState(bool& play, bool& stop, bool& record)
+{
+    return host_.GetFlag(&Suite::GetPlayState, play) && host_.GetFlag(&Suite::GetStopState, stop) &&
+           host_.GetFlag(&Suite::GetRecordState, record);
+}
+
 bool OscHostBridge::GetPositionSeconds(double& seconds)
 {
     std::string text;
@@ -94,5 +100,9 @@ void OscHostBridge::ExecuteCommand(const std::string& commandData, const std::st
 {
     host_.ExecuteCommand(commandData, commandID);
 }
+
+void OscHostBridge::MoveSelection(int direction) { host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, direction); }
+
+bool OscHostBridge::GetProjectText(std::uint32_t kind, std::string& text) { return host_.GetTimeDisplay(kind, text); }
 
 } // namespace zorosc

@@ -18,6 +18,7 @@ public:
 
     void Transport(OscTransportAction action) override;
     void Jog(float delta) override;
+    bool GetTransportState(bool& play, bool& stop, bool& record) override;
     bool GetPositionSeconds(double& seconds) override;
     bool GetMarkerCount(std::uint32_t& count) override;
     bool GetMarkerName(std::uint32_t index, std::string& name) override;
@@ -34,6 +35,8 @@ public:
     bool GetChannelName(std::uint32_t channelID, std::string& name) override;
     bool GetMeter(std::uint32_t channelID, float& value) override;
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;
+    void MoveSelection(int direction) override;
+    bool GetProjectText(std::uint32_t kind, std::string& text) override;
 
 private:
     mirvasdk::kit::HostCalls host_;

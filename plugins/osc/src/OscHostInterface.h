@@ -39,6 +39,9 @@ public:
 
     virtual void Transport(OscTransportAction action) = 0;
     virtual void Jog(float delta) = 0;
+    // The transport's play, stop and record states as they are now, read back after an action
+    // so that clients hear it at once; false when the host does not say.
+    virtual bool GetTransportState(bool& play, bool& stop, bool& record) = 0;
     // The playhead in seconds, for locating to an absolute time.
     virtual bool GetPositionSeconds(double& seconds) = 0;
     virtual bool GetMarkerCount(std::uint32_t& count) = 0;
@@ -57,6 +60,12 @@ public:
     virtual bool GetSelectedChannel(std::uint32_t& channelID) = 0;
     virtual bool GetChannelName(std::uint32_t channelID, std::string& name) = 0;
     virtual bool GetMeter(std::uint32_t channelID, float& value) = 0;
+
+    // The selection moves by one channel (direction +1 / -1).
+    virtual void MoveSelection(int direction) = 0;
+    // A text the application gives about its project (the profile's ZORREFAPP_TIME_DISPLAY_...
+    // kinds: project name, marker at the playhead); false when it has none.
+    virtual bool GetProjectText(std::uint32_t kind, std::string& text) = 0;
 
     virtual void ExecuteCommand(const std::string& commandData, const std::string& commandID) = 0;
 };

@@ -50,7 +50,7 @@ std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
 
 } // namespace
 
-OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND parent)
+OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND parent, const std::string& note)
     : zorui::UI_Dialog(u"OSC Control Surface Settings", parent), settings_(settings)
 {
     UI_SetDrawSupplier(&Quillo::Supplier::Default());
@@ -73,7 +73,7 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
     feedbackPort_ = Field(*this, "FeedbackPort", std::to_string(settings.feedbackPort), y, 80.0f);
     Text(*this, "0: each client's own", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
-    message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
+    message_ = Text(*this, note.empty() ? "" : ("Refused: " + note).c_str(), {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
     message_->UI_SetIdentifier("Message");
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));

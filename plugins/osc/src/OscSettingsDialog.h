@@ -22,7 +22,8 @@ public:
     static constexpr float kWidth = 380.0f;
     static constexpr float kHeight = 196.0f;
 
-    OscSettingsDialog(const OscSettings& settings, zorui::HWND parent);
+    // note: shown in the message line until a bad value replaces it (the refused clients).
+    OscSettingsDialog(const OscSettings& settings, zorui::HWND parent, const std::string& note = {});
     ~OscSettingsDialog() override;
 
     // The settings as the dialog ended with OK (the ones given when it did not).

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -25,6 +26,9 @@ constexpr float kTrimRangeDB = 20.0f;
 constexpr float kPanCentre = 0.5f;
 constexpr float kSignalLevel = 0.01f; // -40 dB
 constexpr int kMeterLeds = 16;
+constexpr float kDeltaRangeDB = 200.0f;
+// The convention's jog unit: a fifth of a second; with crawl, one frame.
+constexpr double kJogUnitSeconds = 0.2;
 
 std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
@@ -141,18 +145,34 @@ float MeterDB(float level)
     return level > 0.f ? std::max(OscGainLaw::kMinimumDB, 20.f * std::log10(level)) : OscGainLaw::kMinimumDB;
 }
 
-enum class StripControl { Fader, Gain, Trim, Pan, Mute, Solo, Rec, Select };
+// The gain as gain mode 1 shows it in the name's place.
+std::string GainText(float dB)
+{
+    if (dB <= OscGainLaw::kMinimumDB)
+        return "-inf dB";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dB", static_cast<double>(dB));
+    return text;
+}
+
+enum class StripControl { Fader, Gain, DbDelta, Trim, Pan, Mute, Solo, Rec, Select };
 
 std::optional<StripControl> StripControlFor(const std::string& name)
 {
     static const std::map<std::string, StripControl> kControls = {
         {"fader", StripControl::Fader},       {"gain", StripControl::Gain},
+        {"db_delta", StripControl::DbDelta},
         {"trimdB", StripControl::Trim},       {"pan_stereo_position", StripControl::Pan},
         {"mute", StripControl::Mute},         {"solo", StripControl::Solo},
         {"recenable", StripControl::Rec},     {"select", StripControl::Select},
     };
     const auto it = kControls.find(name);
     return it == kControls.end() ? std::nullopt : std::optional<StripControl>(it->second);
+}
+
+bool IsLevel(StripControl control)
+{
+    return control == StripControl::Fader || control == StripControl::Gain || control == StripControl::DbDelta;
 }
 
 std::optional<OscChannelState> StateFor(StripControl control)
@@ -185,9 +205,37 @@ std::optional<double> ControlValue(StripControl control, const Args& m, int i)
         if (*v < -kTrimRangeDB || *v > kTrimRangeDB)
             return std::nullopt;
         break;
+    case StripControl::DbDelta:
+        if (std::fabs(*v) > kDeltaRangeDB)
+            return std::nullopt;
+        break;
     default: break;
     }
     return v;
+}
+
+// Acts on one channel as a strip, master or select address asks.
+void ApplyControl(OscHostInterface& host, std::uint32_t channel, StripControl control, double value)
+{
+    const bool on = value != 0.0;
+    float position = 0.f;
+    switch (control) {
+    case StripControl::Fader: host.SetFader(channel, static_cast<float>(value)); break;
+    case StripControl::Gain: host.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(value))); break;
+    case StripControl::DbDelta:
+        // An encoder's step in dB, from where the fader is now.
+        if (host.GetFader(channel, position))
+            host.SetFader(channel,
+                          OscGainLaw::DBToPosition(OscGainLaw::PositionToDB(position) + static_cast<float>(value)));
+        break;
+    case StripControl::Select:
+        if (on)
+            host.SelectChannel(channel);
+        break;
+    case StripControl::Trim:
+    case StripControl::Pan: break; // the host has no trim or pan to set
+    default: host.SetChannelState(channel, *StateFor(control), on); break;
+    }
 }
 
 } // namespace
@@ -199,16 +247,73 @@ OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : 
 
 bool OscSurfaceCore::HandlePacket(const void* data, std::size_t size, const OscPeer& from, std::uint64_t nowMs)
 {
+    std::string notice;
+    std::function<void(const std::string&)> handler;
     {
         std::lock_guard lock(mutex_);
-        if (!settings_.allow.Allows(from) || IsOwnPortLocked(from)) {
+        const bool allowed = settings_.allow.Allows(from);
+        if (allowed && IsOwnPortLocked(from)) {
             ++dropped_;
             return false;
         }
+        if (!allowed) {
+            ++dropped_;
+            notice = RefuseLocked(from, nowMs);
+            handler = notice_;
+        }
+        if (!allowed && (notice.empty() || !handler))
+            return false;
+    }
+    if (handler) {
+        handler(notice); // a refused client, said outside the lock
+        return false;
     }
     if (!data || size == 0 || size > kMaxPacketSize)
         return false;
     return HandlePacketAtDepth(static_cast<const std::uint8_t*>(data), size, from, nowMs, 0);
+}
+
+// Counts a packet from outside the allow-list; returns what to say about it ("" when its
+// address was said within the last minute).
+std::string OscSurfaceCore::RefuseLocked(const OscPeer& from, std::uint64_t nowMs)
+{
+    ++refusedPackets_;
+    // A flood from ever new (spoofed) sources is counted, but neither kept nor said.
+    auto it = refused_.find(from.address);
+    if (it == refused_.end()) {
+        if (refused_.size() >= kMaxRefusedAddresses)
+            return {};
+        it = refused_.emplace(from.address, RefusedAddress{}).first;
+    }
+    RefusedAddress& r = it->second;
+    ++r.packets;
+    if (r.saidMs && nowMs < *r.saidMs + kRefusedNoticeMs)
+        return {};
+    r.saidMs = nowMs;
+    return "refused " + from.AddressText() + " port " + std::to_string(from.port) + ": not an allowed client (allow=" +
+           (settings_.allow.Empty() ? std::string("loopback only") : settings_.allow.Format()) + "), " +
+           std::to_string(r.packets) + (r.packets == 1 ? " packet" : " packets") + " from it so far";
+}
+
+void OscSurfaceCore::SetNoticeHandler(std::function<void(const std::string&)> handler)
+{
+    std::lock_guard lock(mutex_);
+    notice_ = std::move(handler);
+}
+
+OscSurfaceCore::Refused OscSurfaceCore::GetRefused() const
+{
+    std::lock_guard lock(mutex_);
+    return {refusedPackets_, refused_.size()};
+}
+
+std::string OscSurfaceCore::RefusedText() const
+{
+    const Refused r = GetRefused();
+    if (r.packets == 0)
+        return {};
+    return std::to_string(r.packets) + (r.packets == 1 ? " packet" : " packets") + " from " +
+           std::to_string(r.addresses) + (r.addresses == 1 ? " client" : " clients") + " outside the allowed ones";
 }
 
 bool OscSurfaceCore::HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from,
@@ -263,6 +368,7 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     bool isNew = false;
     {
         std::lock_guard lock(mutex_);
+        nowMs_ = std::max(nowMs_, now);
         client = FindClientLocked(from);
         if (!client) {
             client = NewClientLocked(from, now);
@@ -275,9 +381,8 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     client->lastHeardMs = now;
     // Only a sender of valid messages becomes a client.
     if (isNew && std::find(clients_.begin(), clients_.end(), client) == clients_.end()) {
-        AddClientLocked(client);
         // /set_surface and /refresh have told it already.
-        if (path != "/refresh" && path.rfind("/set_surface", 0) != 0)
+        if (AddClientLocked(client) && path != "/refresh" && path.rfind("/set_surface", 0) != 0)
             SendGlobalsLocked(*client);
     }
     return true;
@@ -300,6 +405,9 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const Message& m, const C
     }
     if (path.compare(0, kMasterPrefix.size(), kMasterPrefix) == 0)
         return DispatchMaster(path.substr(kMasterPrefix.size()), m, client);
+    static const std::string kSelectPrefix = "/select/";
+    if (path.compare(0, kSelectPrefix.size(), kSelectPrefix) == 0)
+        return DispatchSelect(path.substr(kSelectPrefix.size()), m, client);
     if (path.compare(0, kSurfacePrefix.size(), kSurfacePrefix) == 0)
         return DispatchSurface(path, m, client);
     return DispatchTransport(path, m, client);
@@ -327,8 +435,10 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         const std::optional<bool> pressed = Pressed(m);
         if (!pressed)
             return false;
-        if (*pressed)
+        if (*pressed) {
             host_.Transport(entry.action);
+            EchoTransport();
+        }
         return true;
     }
 
@@ -343,6 +453,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
                 rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
             }
             host_.Transport(rolling ? OscTransportAction::Stop : OscTransportAction::Play);
+            EchoTransport();
         }
         return true;
     }
@@ -379,6 +490,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
             host_.Transport(OscTransportAction::BeginForward);
         else
             host_.Transport(OscTransportAction::Play);
+        EchoTransport();
         return true;
     }
 
@@ -389,7 +501,10 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
     }
 
     if (path == "/locate") {
-        // samples [roll]: the host moves by frames, so the jump is the difference.
+        // samples [roll]: the host moves by frames, so the jump is the difference. The playhead
+        // is read to the millisecond and may rest between frames: the jump is not rounded to
+        // whole frames, and aims a millisecond inside the target's frame, so that it lands in
+        // that frame whatever the reading's rounding.
         const std::optional<double> samples = Number(m, 0);
         if (!samples || *samples < 0.0 || *samples > 1e13)
             return false;
@@ -398,9 +513,12 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
             return false;
         double position = 0;
         if (host_.GetPositionSeconds(position)) {
-            const double frames =
-                std::round((*samples / kLocateSampleRate - position) * ZORREFAPP_FRAMES_PER_SECOND);
-            if (frames != 0.0)
+            constexpr double kFrame = 1.0 / ZORREFAPP_FRAMES_PER_SECOND, kReading = 0.001;
+            const double target = *samples / kLocateSampleRate;
+            const double frameStart = std::floor(target / kFrame + 1e-9) * kFrame;
+            const double aim = std::clamp(target, frameStart + kReading, frameStart + kFrame - kReading);
+            const double frames = (aim - position) * ZORREFAPP_FRAMES_PER_SECOND;
+            if (std::fabs(frames) >= kReading)
                 host_.Jog(static_cast<float>(frames));
         }
         if (roll && *roll != 0.0)
@@ -408,7 +526,32 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         return true;
     }
 
-    if (path == "/jog" || path == "/scrub") {
+    if (path == "/transport_frame") {
+        double position = 0;
+        if (!host_.GetPositionSeconds(position))
+            return true;
+        std::lock_guard lock(mutex_);
+        SendLocked(*client, "/transport_frame", {static_cast<std::int64_t>(std::llround(position * kLocateSampleRate))});
+        return true;
+    }
+
+    if (path == "/jog" || path == "/jump_seconds") {
+        // /jog delta [crawl]: in the convention's units; /jump_seconds seconds.
+        const std::optional<double> delta = Number(m, 0);
+        if (!delta || std::fabs(*delta) > 1e6)
+            return false;
+        std::optional<double> crawl;
+        if (m.argc >= 2 && !(crawl = Number(m, 1)))
+            return false;
+        const double seconds = path == "/jump_seconds" ? 1.0 : crawl && *crawl != 0.0 ? 1.0 / ZORREFAPP_FRAMES_PER_SECOND
+                                                                                     : kJogUnitSeconds;
+        if (*delta != 0.0)
+            host_.Jog(static_cast<float>(*delta * seconds * ZORREFAPP_FRAMES_PER_SECOND));
+        return true;
+    }
+
+    if (path == "/scrub") {
+        // Ours: frames, signed.
         const std::optional<double> delta = Number(m, 0);
         if (!delta || std::fabs(*delta) > 1e6)
             return false;
@@ -417,7 +560,17 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         return true;
     }
 
-    if (path == "/marker") {
+    if (path == "/session_name") {
+        // The application's project name, or an empty text when it gives none.
+        std::string name;
+        if (!host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
+            name.clear();
+        std::lock_guard lock(mutex_);
+        SendLocked(*client, "/session_name", {name});
+        return true;
+    }
+
+    if (path == "/marker" || path == "/goto_marker") {
         std::uint32_t count = 0;
         if (m.argc < 1)
             return false;
@@ -441,6 +594,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
         if (index) {
             host_.GotoMarker(*index);
             std::lock_guard lock(mutex_);
+            markerName_ = name;
             BroadcastLocked(feedback::kMaster, "/marker_name", {name});
         }
         return true;
@@ -514,6 +668,7 @@ bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& m
 
     if (path == "/refresh") {
         std::lock_guard lock(mutex_);
+        client->askedForFeedback = true;
         client->Forget();
         SendGlobalsLocked(*client);
         return true;
@@ -584,6 +739,7 @@ bool OscSurfaceCore::DispatchSurface(const std::string& path, const Message& msg
 
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    c.askedForFeedback = true;
     const OscPeer before = DestinationLocked(client);
     if (values[0])
         c.bankSize = std::min(*values[0], kMaxBankSize);
@@ -637,18 +793,7 @@ bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::u
     // A strip past the last channel is empty: valid, with nothing to act on.
     if (index >= count || !host_.GetChannelIDForIndex(index, channel))
         return true;
-    const bool on = *value != 0.0;
-    switch (*control) {
-    case StripControl::Fader: host_.SetFader(channel, static_cast<float>(*value)); break;
-    case StripControl::Gain: host_.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(*value))); break;
-    case StripControl::Select:
-        if (on)
-            host_.SelectChannel(channel);
-        break;
-    case StripControl::Trim:
-    case StripControl::Pan: break; // the host has no trim or pan to set
-    default: host_.SetChannelState(channel, *StateFor(*control), on); break;
-    }
+    ApplyControl(host_, channel, *control, *value);
     EchoStrip(client, *ssid, channel, what);
     return true;
 }
@@ -662,7 +807,7 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     bool state = false;
     std::uint32_t selected = 0;
     bool known = true;
-    if (control == StripControl::Fader || control == StripControl::Gain)
+    if (IsLevel(control))
         known = host_.GetFader(channel, fader);
     else if (control == StripControl::Select)
         known = host_.GetSelectedChannel(selected), state = selected == channel;
@@ -673,6 +818,9 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
 
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    // A tick on the host's thread that read the host before this write must not tell the
+    // writer its old value.
+    ++c.echoes;
     OscClientSurface::StripCache scratch;
     OscClientSurface::StripCache& cache = ssid - 1 < c.strips.size() ? c.strips[ssid - 1] : scratch;
     const bool values = c.Wants(feedback::kStripValues), buttons = c.Wants(feedback::kStripButtons);
@@ -680,11 +828,10 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
-        cache.fader = fader;
-        cache.gain = OscGainLaw::PositionToDB(fader);
+    case StripControl::DbDelta:
+        // In the client's gain mode, whichever address it wrote to.
         if (values)
-            SendStripLocked(c, control == StripControl::Gain ? "/strip/gain" : "/strip/fader", ssid,
-                            control == StripControl::Gain ? *cache.gain : fader);
+            SendLevelLocked(c, ssid, cache, Section::Strip, fader, true);
         break;
     case StripControl::Trim:
         cache.trim = 0.f;
@@ -716,12 +863,7 @@ bool OscSurfaceCore::DispatchMaster(const std::string& what, const Message& msg,
     std::uint32_t master = 0;
     if (!host_.GetMasterChannelID(master))
         return true;
-    if (*control == StripControl::Fader)
-        host_.SetFader(master, static_cast<float>(*value));
-    else if (*control == StripControl::Gain)
-        host_.SetFader(master, OscGainLaw::DBToPosition(static_cast<float>(*value)));
-    else if (*control == StripControl::Mute)
-        host_.SetChannelState(master, OscChannelState::Mute, *value != 0.0);
+    ApplyControl(host_, master, *control, *value);
     EchoMaster(client, what);
     return true;
 }
@@ -734,22 +876,21 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
     bool mute = false;
     if (!host_.GetMasterChannelID(master))
         return;
-    if ((control == StripControl::Fader || control == StripControl::Gain) && !host_.GetFader(master, fader))
+    if (IsLevel(control) && !host_.GetFader(master, fader))
         return;
     if (control == StripControl::Mute && !host_.GetChannelState(master, OscChannelState::Mute, mute))
         return;
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
+    ++c.echoes;
     OscClientSurface::StripCache& cache = c.master;
     const bool wanted = c.Wants(feedback::kMaster);
     switch (control) {
     case StripControl::Fader:
     case StripControl::Gain:
-        cache.fader = fader;
-        cache.gain = OscGainLaw::PositionToDB(fader);
+    case StripControl::DbDelta:
         if (wanted)
-            SendLocked(c, control == StripControl::Gain ? "/master/gain" : "/master/fader",
-                       {control == StripControl::Gain ? *cache.gain : fader});
+            SendLevelLocked(c, 0, cache, Section::Master, fader, true);
         break;
     case StripControl::Mute:
         cache.mute = mute ? 1.f : 0.f;
@@ -768,6 +909,95 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
         break;
     default: break;
     }
+}
+
+// The host's selected channel as one more strip; next and previous move the selection.
+bool OscSurfaceCore::DispatchSelect(const std::string& what, const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
+    if (what == "next" || what == "prev" || what == "previous") {
+        const std::optional<bool> pressed = Pressed(m);
+        if (!pressed)
+            return false;
+        if (*pressed)
+            host_.MoveSelection(what == "next" ? 1 : -1);
+        return true;
+    }
+    const std::optional<StripControl> control = StripControlFor(what);
+    if (!control || *control == StripControl::Select)
+        return false;
+    const std::optional<double> value = ControlValue(*control, m, 0);
+    if (!value)
+        return false;
+    std::uint32_t channel = 0;
+    if (!host_.GetSelectedChannel(channel))
+        return true; // nothing selected: valid, with nothing to act on
+    ApplyControl(host_, channel, *control, *value);
+    EchoSelect(client, static_cast<int>(*control));
+    return true;
+}
+
+void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
+{
+    std::uint32_t channel = 0;
+    if (!host_.GetSelectedChannel(channel))
+        return;
+    const ChannelSnapshot strip = ReadChannel(channel, false, true, channel);
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    ++c.echoes;
+    if (c.selectedChannel != channel) {
+        c.selected = {};
+        c.selectedChannel = channel;
+    }
+    // The writer hears its own value even when it did not change.
+    switch (static_cast<StripControl>(control)) {
+    case StripControl::Mute: c.selected.mute.reset(); break;
+    case StripControl::Solo: c.selected.solo.reset(); break;
+    case StripControl::Rec: c.selected.rec.reset(); break;
+    case StripControl::Trim: c.selected.trim.reset(); break;
+    case StripControl::Pan: c.selected.pan.reset(); break;
+    default: c.selected.fader.reset(); break;
+    }
+    DiffStripLocked(c, 0, c.selected, strip, Section::Select);
+}
+
+OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channel, bool meters, bool haveSelected,
+                                                            std::uint32_t selected)
+{
+    ChannelSnapshot strip;
+    strip.exists = true;
+    host_.GetChannelName(channel, strip.name);
+    host_.GetFader(channel, strip.fader);
+    host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
+    host_.GetChannelState(channel, OscChannelState::Solo, strip.solo);
+    host_.GetChannelState(channel, OscChannelState::RecordArm, strip.rec);
+    if (meters)
+        host_.GetMeter(channel, strip.meter);
+    strip.select = haveSelected && selected == channel;
+    return strip;
+}
+
+// Clients hear the transport's new state at once, read back from the host, rather than when
+// the host's notification comes round; that notification then changes nothing.
+bool OscSurfaceCore::EchoTransport()
+{
+    std::lock_guard transport(transportMutex_);
+    bool play = false, stop = false, record = false;
+    if (!host_.GetTransportState(play, stop, record))
+        return false;
+    SetTransportLamp(OscTransportLamp::Play, play);
+    SetTransportLamp(OscTransportLamp::Stop, stop);
+    SetTransportLamp(OscTransportLamp::Record, record);
+    return true;
+}
+
+void OscSurfaceCore::HostTransportLamp(OscTransportLamp lamp, bool on)
+{
+    const bool readBack =
+        lamp == OscTransportLamp::Play || lamp == OscTransportLamp::Stop || lamp == OscTransportLamp::Record;
+    if (!readBack || !EchoTransport())
+        SetTransportLamp(lamp, on);
 }
 
 void OscSurfaceCore::MoveBank(const ClientPtr& client, std::int64_t strips)
@@ -808,17 +1038,30 @@ OscSurfaceCore::ClientPtr OscSurfaceCore::NewClientLocked(const OscPeer& from, s
     return client;
 }
 
-void OscSurfaceCore::AddClientLocked(const ClientPtr& client)
+// When full, the longest idle sender that never asked for feedback makes way; a surface that
+// asked goes only for another that asks. A one-shot sender that finds every place taken by
+// such surfaces is served without becoming a client.
+bool OscSurfaceCore::AddClientLocked(const ClientPtr& client)
 {
+    const auto older = [](const ClientPtr& a, const ClientPtr& b) {
+        return std::tie(a->lastHeardMs, a->serial) < std::tie(b->lastHeardMs, b->serial);
+    };
     client->serial = nextSerial_++;
     DropDuplicatesLocked(client);
     while (!clients_.empty() && clients_.size() >= settings_.maxClients) {
-        const auto oldest = std::min_element(clients_.begin(), clients_.end(), [](const ClientPtr& a, const ClientPtr& b) {
-            return std::tie(a->lastHeardMs, a->serial) < std::tie(b->lastHeardMs, b->serial);
-        });
+        auto oldest = clients_.end();
+        for (auto it = clients_.begin(); it != clients_.end(); ++it)
+            if (!(*it)->askedForFeedback && (oldest == clients_.end() || older(*it, *oldest)))
+                oldest = it;
+        if (oldest == clients_.end()) {
+            if (!client->askedForFeedback)
+                return false;
+            oldest = std::min_element(clients_.begin(), clients_.end(), older);
+        }
         clients_.erase(oldest);
     }
     clients_.push_back(client);
+    return true;
 }
 
 // One destination, one surface: a client that now sends its feedback where another's goes
@@ -870,6 +1113,8 @@ void OscSurfaceCore::SendLocked(const OscClientSurface& client, const std::strin
             lo_message_add_int32(message.get(), *i);
         else if (const float* f = std::get_if<float>(&arg))
             lo_message_add_float(message.get(), *f);
+        else if (const std::int64_t* h = std::get_if<std::int64_t>(&arg))
+            lo_message_add_int64(message.get(), *h);
         else
             lo_message_add_string(message.get(), std::get<std::string>(arg).c_str());
     }
@@ -890,6 +1135,38 @@ void OscSurfaceCore::SendStripLocked(const OscClientSurface& client, const char*
         SendLocked(client, path, {static_cast<std::int32_t>(ssid), value});
 }
 
+void OscSurfaceCore::SendSectionLocked(const OscClientSurface& c, Section section, std::uint32_t ssid,
+                                       const char* name, const Arg& value)
+{
+    switch (section) {
+    case Section::Strip: SendStripLocked(c, (std::string("/strip/") + name).c_str(), ssid, value); break;
+    case Section::Master: SendLocked(c, std::string("/master/") + name, {value}); break;
+    case Section::Select: SendLocked(c, std::string("/select/") + name, {value}); break;
+    }
+}
+
+// The fader as the client's gain mode has it. A change in mode 1 shows the gain in the
+// name's place until kGainNameMs have passed.
+void OscSurfaceCore::SendLevelLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                                     Section section, float position, bool force)
+{
+    const float dB = OscGainLaw::PositionToDB(position);
+    const bool changed = force || cache.fader != position;
+    cache.fader = position;
+    cache.gain = dB;
+    if (!changed)
+        return;
+    if (c.SendsGain())
+        SendSectionLocked(c, section, ssid, "gain", dB);
+    if (c.SendsFader())
+        SendSectionLocked(c, section, ssid, "fader", position);
+    if (c.GainAsName()) {
+        cache.name = GainText(dB);
+        SendSectionLocked(c, section, ssid, "name", *cache.name);
+        cache.nameBackMs = std::max<std::uint64_t>(nowMs_ + kGainNameMs, 1);
+    }
+}
+
 void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp)
 {
     if (const char* path = LampPath(lamp); path && client.Wants(feedback::kMaster))
@@ -905,6 +1182,8 @@ void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
         SendLocked(client, "/transport_speed", {SpeedLocked()});
     if (client.Wants(feedback::kTimecode) && !timeDisplay_.empty())
         SendLocked(client, "/position/smpte", {timeDisplay_});
+    if (client.Wants(feedback::kMaster) && markerName_)
+        SendLocked(client, "/marker_name", {*markerName_});
 }
 
 float OscSurfaceCore::SpeedLocked() const
@@ -950,6 +1229,7 @@ void OscSurfaceCore::SetTimeDisplay(std::uint32_t kind, const std::string& text)
     if (text == timeDisplay_)
         return;
     timeDisplay_ = text;
+    markerStale_ = true;
     BroadcastLocked(feedback::kTimecode, "/position/smpte", {timeDisplay_});
 }
 
@@ -961,49 +1241,49 @@ void OscSurfaceCore::InvalidateStrips()
 }
 
 void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                                     const ChannelSnapshot& strip, bool master)
+                                     const ChannelSnapshot& strip, Section section)
 {
+    const bool master = section == Section::Master;
     const bool values = c.Wants(master ? feedback::kMaster : feedback::kStripValues);
     const bool buttons = c.Wants(master ? feedback::kMaster : feedback::kStripButtons);
-    const auto send = [&](const char* stripPath, const char* masterPath, const Arg& value) {
-        if (master)
-            SendLocked(c, masterPath, {value});
-        else
-            SendStripLocked(c, stripPath, ssid, value);
-    };
-    const auto update = [&](auto& cached, auto value, const char* stripPath, const char* masterPath) {
+    const auto update = [&](auto& cached, auto value, const char* name) {
         if (cached != value) {
             cached = value;
-            send(stripPath, masterPath, Arg(value));
+            SendSectionLocked(c, section, ssid, name, Arg(value));
         }
     };
     // An empty strip says so: a blank name and everything at rest.
     const std::string name = strip.exists ? strip.name : " ";
     const float on = 1.f, off = 0.f;
+    // The name comes back once a gain shown in its place has had its moment.
+    const bool nameBack = cache.nameBackMs != 0 && nowMs_ >= cache.nameBackMs;
+    if (nameBack) {
+        cache.nameBackMs = 0;
+        cache.name.reset();
+    }
+    if ((buttons || nameBack) && cache.nameBackMs == 0)
+        update(cache.name, name, "name");
     if (buttons) {
-        update(cache.name, name, "/strip/name", "/master/name");
-        update(cache.mute, strip.mute ? on : off, "/strip/mute", "/master/mute");
+        update(cache.mute, strip.mute ? on : off, "mute");
         if (!master) {
-            update(cache.solo, strip.solo ? on : off, "/strip/solo", nullptr);
-            update(cache.rec, strip.rec ? on : off, "/strip/recenable", nullptr);
-            update(cache.select, strip.select ? on : off, "/strip/select", nullptr);
+            update(cache.solo, strip.solo ? on : off, "solo");
+            update(cache.rec, strip.rec ? on : off, "recenable");
         }
+        if (section == Section::Strip)
+            update(cache.select, strip.select ? on : off, "select");
     }
     if (values) {
-        const float position = strip.exists ? strip.fader : 0.f;
-        if (c.GainInDB())
-            update(cache.gain, OscGainLaw::PositionToDB(position), "/strip/gain", "/master/gain");
-        else
-            update(cache.fader, position, "/strip/fader", "/master/fader");
-        update(cache.trim, 0.f, "/strip/trimdB", "/master/trimdB");
-        update(cache.pan, strip.exists ? kPanCentre : 0.f, "/strip/pan_stereo_position", "/master/pan_stereo_position");
+        SendLevelLocked(c, ssid, cache, section, strip.exists ? strip.fader : 0.f, false);
+        update(cache.trim, 0.f, "trimdB");
+        update(cache.pan, strip.exists ? kPanCentre : 0.f, "pan_stereo_position");
     }
-    if (master)
+    if (section != Section::Strip)
         return;
     const float level = strip.exists ? strip.meter : 0.f;
     if (c.Wants(feedback::kMeter)) {
-        const float shown = c.GainInDB() ? MeterDB(level) : level;
-        const float step = c.GainInDB() ? 0.1f : 0.001f;
+        // On the fader's scale unless the client counts in dB, so a meter lines up with its fader.
+        const float shown = c.MetersInDB() ? MeterDB(level) : OscGainLaw::DBToPosition(MeterDB(level));
+        const float step = c.MetersInDB() ? 0.1f : 0.001f;
         if (!cache.meter || std::fabs(*cache.meter - shown) > step) {
             cache.meter = shown;
             SendStripLocked(c, "/strip/meter", ssid, shown);
@@ -1011,24 +1291,31 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
     }
     if (c.Wants(feedback::kMeterLeds)) {
         const int lit = std::clamp(static_cast<int>(std::lround(level * kMeterLeds)), 0, kMeterLeds);
-        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "/strip/meter", nullptr);
+        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "meter");
     }
     if (c.Wants(feedback::kSignal))
-        update(cache.signal, level > kSignalLevel ? on : off, "/strip/signal", nullptr);
+        update(cache.signal, level > kSignalLevel ? on : off, "signal");
 }
 
 std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
 {
+    return TickAt(nowMs, false);
+}
+
+// hostRhythm: the host's tick keeps its own time, a little early or late; its ticks are not
+// held to kTickMs after the last (a tick 9.9 ms after the last would wait 10 ms more).
+std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
+{
     constexpr std::uint32_t kStripBits = feedback::kStripButtons | feedback::kStripValues | feedback::kMeter |
                                          feedback::kMeterLeds | feedback::kSignal;
-    constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat;
+    constexpr std::uint32_t kPeriodicBits = kStripBits | feedback::kMaster | feedback::kHeartbeat | feedback::kSelect;
     struct Planned {
         ClientPtr client;
-        std::uint32_t generation;
+        std::uint32_t generation, echoes;
     };
     std::vector<Planned> planned;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges; // [offset, size] per client, 0 size = all
-    bool wantMaster = false, wantMeters = false;
+    bool wantMaster = false, wantMeters = false, wantSelect = false, lookUpMarker = false;
     {
         std::lock_guard lock(mutex_);
         bool periodic = false;
@@ -1038,9 +1325,10 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             ticked_ = false;
             return kNever;
         }
-        if (ticked_ && nowMs < lastTick_ + kTickMs)
+        if (!hostRhythm && ticked_ && nowMs < lastTick_ + kTickMs)
             return lastTick_ + kTickMs;
         lastTick_ = nowMs;
+        nowMs_ = std::max(nowMs_, nowMs);
         ticked_ = true;
         for (const ClientPtr& client : clients_) {
             OscClientSurface& c = *client;
@@ -1053,14 +1341,18 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
                     SendLocked(c, "/heartbeat", {c.heartbeatOn ? 1.0f : 0.0f});
                 }
             }
-            if (!c.Wants(kStripBits | feedback::kMaster))
+            if (!c.Wants(kStripBits | feedback::kMaster | feedback::kSelect))
                 continue;
-            planned.push_back({client, c.generation});
+            planned.push_back({client, c.generation, c.echoes});
             if (c.Wants(kStripBits))
                 ranges.emplace_back(c.bankOffset, c.bankSize);
             wantMaster |= c.Wants(feedback::kMaster);
+            wantSelect |= c.Wants(feedback::kSelect);
             wantMeters |= c.Wants(feedback::kMeter | feedback::kMeterLeds | feedback::kSignal);
         }
+        // The playhead moved: the marker it is at may be another.
+        lookUpMarker = wantMaster && markerStale_;
+        markerStale_ = markerStale_ && !lookUpMarker;
     }
     if (planned.empty())
         return nowMs + kTickMs;
@@ -1073,15 +1365,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     const bool haveSelected = host_.GetSelectedChannel(selected);
     std::map<std::uint32_t, ChannelSnapshot> channels;
     const auto read = [&](std::uint32_t channel, ChannelSnapshot& strip) {
-        strip.exists = true;
-        host_.GetChannelName(channel, strip.name);
-        host_.GetFader(channel, strip.fader);
-        host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
-        host_.GetChannelState(channel, OscChannelState::Solo, strip.solo);
-        host_.GetChannelState(channel, OscChannelState::RecordArm, strip.rec);
-        if (wantMeters)
-            host_.GetMeter(channel, strip.meter);
-        strip.select = haveSelected && selected == channel;
+        strip = ReadChannel(channel, wantMeters, haveSelected, selected);
     };
     for (const auto& [offset, bankSize] : ranges) {
         const std::uint32_t size = bankSize == 0 ? std::min(count, kMaxBankSize) : bankSize;
@@ -1099,13 +1383,23 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
     if (wantMaster && host_.GetMasterChannelID(masterID))
         read(masterID, master);
     master.select = false;
+    ChannelSnapshot selectedStrip;
+    if (wantSelect && haveSelected)
+        selectedStrip = ReadChannel(selected, false, true, selected);
+    std::string marker;
+    const bool haveMarker = lookUpMarker && host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_MARKER, marker);
 
     std::lock_guard lock(mutex_);
+    if (haveMarker && markerName_ != marker) {
+        markerName_ = marker;
+        BroadcastLocked(feedback::kMaster, "/marker_name", {marker});
+    }
     static const ChannelSnapshot kEmpty;
     for (const Planned& p : planned) {
         OscClientSurface& c = *p.client;
-        // A bank change or a reset meanwhile makes this round stale for that client.
-        if (c.generation != p.generation ||
+        // A bank change, a reset or an echo of its own write meanwhile makes this round stale
+        // for that client (its next round tells it what this one would have).
+        if (c.generation != p.generation || c.echoes != p.echoes ||
             std::find(clients_.begin(), clients_.end(), p.client) == clients_.end())
             continue;
         if (c.Wants(kStripBits)) {
@@ -1113,7 +1407,7 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             c.strips.resize(size);
             for (std::uint32_t s = 0; s < size; ++s) {
                 const auto it = channels.find(c.bankOffset + s);
-                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, false);
+                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, Section::Strip);
             }
             if (c.Wants(feedback::kStripButtons)) {
                 const std::int32_t up = c.bankOffset + size < count ? 1 : 0, down = c.bankOffset > 0 ? 1 : 0;
@@ -1124,9 +1418,32 @@ std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
             }
         }
         if (c.Wants(feedback::kMaster))
-            DiffStripLocked(c, 0, c.master, master, true);
+            DiffStripLocked(c, 0, c.master, master, Section::Master);
+        if (c.Wants(feedback::kSelect)) {
+            const std::optional<std::uint32_t> now = haveSelected ? std::optional<std::uint32_t>(selected) : std::nullopt;
+            if (c.selectedChannel != now) {
+                c.selected = {};
+                c.selectedChannel = now;
+            }
+            DiffStripLocked(c, 0, c.selected, selectedStrip, Section::Select);
+        }
     }
     return lastTick_ + kTickMs;
+}
+
+std::uint64_t OscSurfaceCore::HostTick(std::uint64_t nowMs)
+{
+    {
+        std::lock_guard lock(mutex_);
+        lastHostTick_ = nowMs;
+    }
+    return TickAt(nowMs, true);
+}
+
+bool OscSurfaceCore::HostTicks(std::uint64_t nowMs) const
+{
+    std::lock_guard lock(mutex_);
+    return lastHostTick_ && nowMs < *lastHostTick_ + kHostTickGraceMs;
 }
 
 std::string OscSurfaceCore::GetSettingsText() const
@@ -1157,8 +1474,12 @@ std::vector<std::string> OscSurfaceCore::ApplySettings(const std::string& text)
             SendGlobalsLocked(*c);
         }
     }
-    while (clients_.size() > settings_.maxClients)
-        clients_.erase(clients_.begin());
+    // Fewer places: one-shot senders go first, then the earliest surfaces.
+    while (clients_.size() > settings_.maxClients) {
+        const auto oneShot = std::find_if(clients_.begin(), clients_.end(),
+                                          [](const ClientPtr& c) { return !c->askedForFeedback; });
+        clients_.erase(oneShot != clients_.end() ? oneShot : clients_.begin());
+    }
     return messages;
 }
 

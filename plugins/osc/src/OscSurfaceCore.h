@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -33,6 +34,8 @@ public:
     static constexpr std::uint32_t kMaxBankSize = 256;
     static constexpr std::uint64_t kTickMs = 10;
     static constexpr std::uint64_t kHeartbeatMs = 1000;
+    // How long gain mode 1 shows a strip's gain in place of its name.
+    static constexpr std::uint64_t kGainNameMs = 1000;
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     // /locate counts in samples at this rate, as the convention's clients do.
     static constexpr double kLocateSampleRate = 48000.0;
@@ -45,9 +48,18 @@ public:
     // Periodic work on the device thread: strip and master feedback, heartbeats. Returns
     // when it wants to run next (kNever: not before the next packet).
     std::uint64_t Tick(std::uint64_t nowMs);
+    // The same work on the host's own update tick. While the host ticks, the device thread
+    // leaves the ticks to it and wakes only for packets (and now and then to look whether the
+    // host still ticks), so a client that asked for feedback costs no wake-ups of its own.
+    static constexpr std::uint64_t kHostTickGraceMs = 250;
+    std::uint64_t HostTick(std::uint64_t nowMs);
+    bool HostTicks(std::uint64_t nowMs) const;
 
     // Host notifications.
     void SetTransportLamp(OscTransportLamp lamp, bool on);
+    // A lamp as the host reports it; play, stop and record are read back from the host as they
+    // are now, so that a report that went stale on its way never undoes a newer answer.
+    void HostTransportLamp(OscTransportLamp lamp, bool on);
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
     // Channel layout changed: every client's strips go out again on the next tick.
     void InvalidateStrips();
@@ -74,9 +86,26 @@ public:
     std::optional<ClientInfo> GetClient(const OscPeer& source) const;
     std::uint64_t DroppedPackets() const;
 
+    // Clients outside the allow-list: each refused address is said once a minute at most
+    // through the notice handler (called on the device thread, without the lock); the
+    // counts are what the user is shown.
+    static constexpr std::uint64_t kRefusedNoticeMs = 60000;
+    static constexpr std::size_t kMaxRefusedAddresses = 1024;
+    void SetNoticeHandler(std::function<void(const std::string&)> handler);
+    struct Refused {
+        std::uint64_t packets = 0;
+        std::size_t addresses = 0; // distinct, up to kMaxRefusedAddresses
+    };
+    Refused GetRefused() const;
+    // "12 packets from 2 clients outside the allowed ones", or "" when none was refused.
+    std::string RefusedText() const;
+
 private:
     using ClientPtr = std::shared_ptr<OscClientSurface>;
-    using Arg = std::variant<std::int32_t, float, std::string>;
+    using Arg = std::variant<std::int32_t, float, std::string, std::int64_t>;
+    // Which addresses a strip's feedback goes under: /strip/... with its number, /master/...,
+    // or /select/... for the host's selected channel.
+    enum class Section { Strip, Master, Select };
     struct Message {
         const char* types;
         int argc;
@@ -98,15 +127,21 @@ private:
     bool DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
                        const ClientPtr& client);
     bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
+    bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
+    void EchoSelect(const ClientPtr& client, int control);
+    bool EchoTransport();
+    ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected);
     bool RunCommand(const std::string& commandID, const Message& m);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
     std::optional<std::uint32_t> ChannelForStrip(const ClientPtr& client, std::uint32_t ssid);
     void EchoStrip(const ClientPtr& client, std::uint32_t ssid, std::uint32_t channel, const std::string& what);
     void EchoMaster(const ClientPtr& client, const std::string& what);
 
+    std::string RefuseLocked(const OscPeer& from, std::uint64_t nowMs);
+    std::uint64_t TickAt(std::uint64_t nowMs, bool hostRhythm);
     ClientPtr FindClientLocked(const OscPeer& from) const;
     ClientPtr NewClientLocked(const OscPeer& from, std::uint64_t now) const;
-    void AddClientLocked(const ClientPtr& client);
+    bool AddClientLocked(const ClientPtr& client);
     void DropDuplicatesLocked(const ClientPtr& client);
     OscPeer DestinationLocked(const OscSurfaceCore::ClientPtr& client) const;
     bool IsOwnPortLocked(const OscPeer& peer) const;
@@ -114,27 +149,46 @@ private:
 
     void SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args);
     void SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid, const Arg& value);
+    void SendSectionLocked(const OscClientSurface& client, Section section, std::uint32_t ssid, const char* name,
+                           const Arg& value);
+    void SendLevelLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
+                         Section section, float position, bool force);
     void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
     void SendGlobalsLocked(const OscClientSurface& client);
     float SpeedLocked() const;
     void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
     void DiffStripLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                         const ChannelSnapshot& strip, bool master);
+                         const ChannelSnapshot& strip, Section section);
 
     OscHostInterface& host_;
     OscFeedbackSink& sink_;
 
     mutable std::mutex mutex_;
+    // Reading the transport back and telling it are one step (a host call under this one,
+    // never under mutex_): two threads cannot tell an older reading after a newer one.
+    std::mutex transportMutex_;
     OscSettings settings_;
     OscPeer listenAddress_;
     std::uint16_t boundPort_ = 0;
     std::vector<ClientPtr> clients_;
     std::uint64_t nextSerial_ = 1;
     std::uint64_t dropped_ = 0;
+    struct RefusedAddress {
+        std::uint64_t packets = 0;
+        std::optional<std::uint64_t> saidMs;
+    };
+    std::map<std::array<std::uint8_t, 16>, RefusedAddress> refused_;
+    std::uint64_t refusedPackets_ = 0;
+    std::function<void(const std::string&)> notice_;
     std::array<bool, static_cast<std::size_t>(OscTransportLamp::Count)> lamps_{};
     float lastSpeed_ = 0.f;
     std::string timeDisplay_;
+    // The marker at the playhead as last told (/marker_name); looked up again after a move.
+    std::optional<std::string> markerName_;
+    bool markerStale_ = true;
     std::uint64_t lastTick_ = 0;
+    std::optional<std::uint64_t> lastHostTick_;
+    std::uint64_t nowMs_ = 0; // the latest time a packet or tick brought
     bool ticked_ = false;
 };
 

@@ -22,7 +22,13 @@ int ButtonIndex(const std::string& id)
 
 } // namespace
 
-OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_) {}
+OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_)
+{
+    // Why a tablet gets nothing: each refused address once a minute at most.
+    device_.Core().SetNoticeHandler([](const std::string& notice) {
+        std::fprintf(stderr, "OSC surface: %s\n", notice.c_str());
+    });
+}
 
 OscSurfacePlugin::~OscSurfacePlugin()
 {
@@ -63,7 +69,7 @@ bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 {
     const OscSettings before = device_.Core().GetSettings();
     zorcore::RefPtr<OscSettingsDialog> dialog(
-        new OscSettingsDialog(before, reinterpret_cast<zorui::HWND>(parent)));
+        new OscSettingsDialog(before, reinterpret_cast<zorui::HWND>(parent), device_.Core().RefusedText()));
     if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
         return false;
     ApplySettings(dialog->GetSettings().Format());
@@ -97,6 +103,13 @@ void OscSurfacePlugin::OnDisconnect()
     bridge_.SetRefs({});
 }
 
+// The host's worker tick, while connected: strip feedback and heartbeats ride on it, so the
+// device thread sleeps until a datagram comes.
+void OscSurfacePlugin::OnControlSurfaceUpdateTimer()
+{
+    device_.HostTick();
+}
+
 void OscSurfacePlugin::Listen()
 {
     device_.Stop();
@@ -118,19 +131,19 @@ void OscSurfacePlugin::Listen()
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Stop, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Stop, state);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetPlayState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Play, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Play, state);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetRecordState(bool state)
 {
-    device_.Core().SetTransportLamp(OscTransportLamp::Record, state);
+    device_.Core().HostTransportLamp(OscTransportLamp::Record, state);
     return MIRVASDK_Success;
 }
 

@@ -29,6 +29,7 @@ public:
     void Resume() override;
     void OnConnect() override;
     void OnDisconnect() override;
+    void OnControlSurfaceUpdateTimer() override;
 
     MIRVASDK_Result SetStopState(bool state) override;
     MIRVASDK_Result SetPlayState(bool state) override;

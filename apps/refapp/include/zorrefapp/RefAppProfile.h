@@ -51,6 +51,10 @@
 #define ZORREFAPP_TIME_DISPLAY_TIMECODE 0u /* "HH:MM:SS:FF" at ZORREFAPP_FRAMES_PER_SECOND */
 #define ZORREFAPP_TIME_DISPLAY_SECONDS 1u  /* seconds with three decimals, "12.345" */
 #define ZORREFAPP_FRAMES_PER_SECOND 25
+/* Texts about the project through the same entry (GetTimeDisplayString only; never sent with
+ * SetTimeDisplay), so that a surface needs no suite of its own for them. */
+#define ZORREFAPP_TIME_DISPLAY_PROJECT_NAME 2u /* the project's name */
+#define ZORREFAPP_TIME_DISPLAY_MARKER 3u       /* the last marker at or before the playhead; "" before the first */
 
 /* Navigate's kind argument. dx > 0 moves forward, dx < 0 back; dy and extend are unused. */
 #define ZORREFAPP_NAVIGATE_CHANNELS 0u /* the selection moves by one channel */
@@ -67,7 +71,7 @@
 #define ZORREFAPP_COMMAND_REMOVE_MARKER "marker.removeLast"
 #define ZORREFAPP_COMMAND_SAVE "file.save"
 
-/* GetTimeDisplayString: the kind pointer may be null (timecode); any other kind than the two
+/* GetTimeDisplayString: the kind pointer may be null (timecode); any other kind than the four
  * above is refused with MIRVASDK_BadParameter; the second U32 is unused. */
 
 /* GetCommand's four texts, in order: the command's identifier (for example "transport.play"),

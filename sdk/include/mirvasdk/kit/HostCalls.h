@@ -58,6 +58,18 @@ public:
         if (const auto* suite = TransportSuite())
             (suite->*key)(refs_.transport);
     }
+    // One of the transport's state entries: GetPlayState, GetStopState, GetRecordState.
+    using TransportFlag = MIRVASDK_Result (*MIRVASDK_ControlSurfaceHostTransportSuite1::*)(
+        MIRVASDK_ControlSurfaceHostTransport*, MIRVASDK_U8*);
+    bool GetFlag(TransportFlag entry, bool& value) const
+    {
+        const auto* suite = TransportSuite();
+        MIRVASDK_U8 raw = 0;
+        if (!suite || !(suite->*entry) || (suite->*entry)(refs_.transport, &raw) != MIRVASDK_Success)
+            return false;
+        value = raw != 0;
+        return true;
+    }
     void Jog(float value) const
     {
         if (const auto* suite = TransportSuite())
