@@ -91,7 +91,7 @@ grep -q "^zor.osc.surface" "$work/installed-list.txt" || fail "installed zorrefa
 oscdump -L 0 >"$work/dump.txt" 2>&1 &
 dump=$!
 pids+=($dump)
-"$work/out/embed/minimal_embed" "$plugins" "$work/prefs" 60 >"$work/embed.txt" 2>&1 &
+"$work/out/embed/minimal_embed" --osc-port auto "$plugins" "$work/prefs" 60 >"$work/embed.txt" 2>&1 &
 embed=$!
 pids+=($embed)
 dump_port=0

@@ -26,6 +26,9 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
+work=
+# The corpus copy goes also when the run is interrupted.
+trap '[ -z "$work" ] || rm -rf "$work"' EXIT
 shopt -s nullglob
 targets=("$dir"/bin/*_fuzz)
 if [ ${#targets[@]} -eq 0 ]; then
@@ -50,5 +53,6 @@ for exe in "${targets[@]}"; do
     status=1
   fi
   rm -rf "$work"
+  work=
 done
 exit $status

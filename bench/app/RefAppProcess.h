@@ -3,6 +3,8 @@
 // zorrefapp as a child process of a benchmark, on a free loopback port, with a scratch
 // preferences folder; ended (and the folder removed) by the destructor.
 
+#include "../../tests/support/ScratchFolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -24,10 +26,9 @@ public:
     // extra: further options for zorrefapp.
     explicit RefAppProcess(const std::vector<std::string>& extra = {})
     {
-        char pattern[] = "/tmp/zorrefapp-bench-XXXXXX";
-        if (!::mkdtemp(pattern))
+        if (!scratch_.Made())
             return;
-        dir_ = pattern;
+        dir_ = scratch_.Path().string();
         port_ = FreePort();
         std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", dir_ + "/prefs", "--plugins",
                                          ZOR_PLUGIN_DIR, "--osc-port", std::to_string(port_), "--seconds", "600"};
@@ -55,9 +56,6 @@ public:
                 ::waitpid(pid_, &status, 0);
             }
         }
-        std::error_code ignored;
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_, ignored);
     }
     RefAppProcess(const RefAppProcess&) = delete;
     RefAppProcess& operator=(const RefAppProcess&) = delete;
@@ -79,6 +77,8 @@ private:
         return ntohs(a.sin_port);
     }
 
+    // Removed after the process has ended (members go after the destructor's body).
+    zortest::ScratchFolder scratch_{"zorrefapp-bench"};
     std::string dir_;
     int port_ = 0;
     pid_t pid_ = -1;

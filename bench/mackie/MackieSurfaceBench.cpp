@@ -3,6 +3,7 @@
 // to lamp through zorrefapp, host fader to motor (ticks needed), and the feedback bytes per
 // second of 32 metering strips.
 
+#include "../../tests/support/ScratchFolder.h"
 #include "EmulatedUnit.h"
 #include "FakeMackieHost.h"
 #include "UdpTestSocket.h"
@@ -254,12 +255,12 @@ BENCHMARK(BM_FeedbackBytesPerSecond_32Strips)->Arg(3125)->Arg(0)->Iterations(1)-
 // the application's main thread.
 void BM_KeyToLamp_ThroughZorrefapp(benchmark::State& state)
 {
-    char pattern[] = "/tmp/zormackie-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    const zortest::ScratchFolder scratch("zormackie-bench");
+    if (!scratch.Made()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string dir = pattern;
+    const std::string dir = scratch.Path().string();
     UdpTestSocket peer;
     const std::uint16_t surfacePort = FreeUdpPort();
     const std::string settings = "zor.mackie.surface=order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" +
@@ -326,8 +327,6 @@ void BM_KeyToLamp_ThroughZorrefapp(benchmark::State& state)
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
     Percentiles(state, samples);
 }
 BENCHMARK(BM_KeyToLamp_ThroughZorrefapp)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);

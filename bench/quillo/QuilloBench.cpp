@@ -2,6 +2,7 @@
 // (cold) and to 10,000 and 100,000 rows with cached widths, and rendering a dialog-sized
 // picture of 1,000 list rows. The growth exponent between the last two sizes is printed after
 // the table.
+#include "../../tests/support/ScratchFolder.h"
 #include "../GrowthReporter.h"
 
 #include <quillo/Quillo.h>
@@ -19,13 +20,9 @@ using namespace Quillo;
 namespace {
 
 // Fontconfig must not write into the home folder of whoever runs the benchmark.
-const bool kCacheRedirected = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillo-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data())) {
-        setenv("XDG_CACHE_HOME", folder, 1);
-    }
-    return true;
-}();
+// Removed at exit.
+const zortest::ScratchFolder kCache("quillo-bench");
+[[maybe_unused]] const bool kCacheRedirected = kCache.Made() && setenv("XDG_CACHE_HOME", kCache.Path().c_str(), 1) == 0;
 
 constexpr int kRows = 10000;
 

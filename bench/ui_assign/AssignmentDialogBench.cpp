@@ -8,6 +8,7 @@
 // are cached, as every later open does. Keystrokes alternate between typing "e" and erasing
 // it, so every one rebuilds a list of nearly all the commands. The growth exponent between
 // the last two sizes is printed after the table.
+#include "../../tests/support/ScratchFolder.h"
 #include "../GrowthReporter.h"
 
 #include <zorcontrolsurfacehost/AssignableCommand.h>
@@ -218,10 +219,10 @@ BENCHMARK(BM_DropOnButton)->Arg(64)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(be
 
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zor-assign-bench-XXXXXX").string();
-    const char* folder = mkdtemp(pattern.data());
-    if (!folder)
+    const zortest::ScratchFolder scratch("zor-assign-bench");
+    if (!scratch.Made())
         return 1;
+    const char* folder = scratch.Path().c_str();
     setenv("XDG_CACHE_HOME", folder, 1);
     setenv("XDG_CONFIG_HOME", folder, 1);
     ControlSurfacePluginHost::GetInstance().Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zorcore::UTF8to16(folder)),
@@ -233,6 +234,5 @@ int main(int argc, char** argv)
     }
     const int result = zorbench::RunWithGrowthReport(argc, argv);
     ControlSurfacePluginHost::GetInstance().Terminate();
-    std::filesystem::remove_all(folder);
     return result;
 }

@@ -2,6 +2,8 @@
 // do it: the header row asks its best-fit callback, which creates font 0 at size 11 through the
 // tree's draw supplier and measures every row's text. "First" measures texts never seen
 // before (new ones each iteration); "Repeated" measures the same texts again (cached widths).
+#include "../../tests/support/ScratchFolder.h"
+
 #include <zorui/OS_Window.h>
 #include <zorui/UI_MultiColumnTree.h>
 
@@ -21,12 +23,9 @@ namespace {
 
 constexpr int kRows = 10000;
 
-const bool kCacheRedirected = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorui-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data()))
-        setenv("XDG_CACHE_HOME", folder, 1);
-    return true;
-}();
+// Removed at exit.
+const zortest::ScratchFolder kCache("zorui-bench");
+[[maybe_unused]] const bool kCacheRedirected = kCache.Made() && setenv("XDG_CACHE_HOME", kCache.Path().c_str(), 1) == 0;
 
 struct Fixture {
     zorcore::RefPtr<zorui::OS_Window> window{new zorui::OS_Window(u"Bench")};

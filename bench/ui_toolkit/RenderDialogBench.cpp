@@ -2,6 +2,8 @@
 // 16 rows, a find field, a lower list of 1,000 rows in three columns (header, one selected
 // row) and OK and Cancel. Cells are drawn the way the panels draw them: save the state, clip to
 // the cell, font 0 at size 11, colour 282, cut with truncation mode 2 to the width minus 6.
+#include "../../tests/support/ScratchFolder.h"
+
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
@@ -30,12 +32,9 @@ namespace {
 using zorcore::RefPtr;
 using namespace zorui;
 
-const bool kCacheRedirected = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zorui-render-bench-XXXXXX").string();
-    if (const char* folder = mkdtemp(pattern.data()))
-        setenv("XDG_CACHE_HOME", folder, 1);
-    return true;
-}();
+// Removed at exit.
+const zortest::ScratchFolder kCache("zorui-render-bench");
+[[maybe_unused]] const bool kCacheRedirected = kCache.Made() && setenv("XDG_CACHE_HOME", kCache.Path().c_str(), 1) == 0;
 
 struct ListOf {
     RefPtr<UI_MultiColumnTree> tree{new UI_MultiColumnTree};

@@ -1,10 +1,12 @@
 // minimal_embed.cpp: the smallest application that embeds the control-surface host.
 //
-//   minimal_embed PLUGIN_FOLDER PREFS_FOLDER [SECONDS]
+//   minimal_embed [--osc-port PORT] PLUGIN_FOLDER PREFS_FOLDER [SECONDS]
 //
 // One transport channel, every active device connected, Play/Stop reported back to the
 // devices on the update tick. Settings are read from and written to PREFS_FOLDER only.
-// Runs until Ctrl-C, or for SECONDS.
+// Runs until Ctrl-C, or for SECONDS. --osc-port gives the OSC surface its UDP port (a
+// number, or auto for any free one), kept in its settings; without it the stored port
+// stays (3819 on a first start).
 #include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace csh = zorcontrolsurfacehost;
@@ -65,6 +68,8 @@ private:
 // The host object every active plug-in is connected to.
 class AppHost : public csh::ControlSurfaceHostBase {
 public:
+    explicit AppHost(std::string oscPort) : oscPort_(std::move(oscPort)) {}
+
     MIRVASDK_Result GetTransportRef(MIRVASDK_ControlSurfaceHostTransport** outTransport) override
     {
         if (!outTransport)
@@ -103,6 +108,13 @@ public:
                 continue;
             if (!plugin->IsLoaded())
                 continue; // a module that failed to load stays in the list, unconnected
+            if (!oscPort_.empty() && plugin->GetPluginID() == u"zor.osc.surface") {
+                // Settings text is the device's own; a later "port=" line wins over an earlier one.
+                std::string text = zorcore::UTF16to8(plugin->GetSettings());
+                if (!text.empty() && text.back() != '\n')
+                    text += '\n';
+                plugin->SetSettings(zorcore::UTF8to16(text + "port=" + oscPort_ + "\n"));
+            }
             Connection c;
             c.plugin = plugin;
             c.surface = plugin->Connect(GetControlSurfaceHostRef());
@@ -160,6 +172,7 @@ private:
     };
 
     AppTransport transport_;
+    const std::string oscPort_; // empty: the OSC surface keeps its stored port
     std::mutex mutex_; // held by the worker tick; taken by the main thread to change the list
     std::vector<Connection> connections_;
 };
@@ -170,8 +183,14 @@ volatile std::sig_atomic_t gStop = 0;
 
 int main(int argc, char** argv)
 {
+    std::string oscPort;
+    if (argc > 2 && std::string(argv[1]) == "--osc-port") {
+        oscPort = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: minimal_embed PLUGIN_FOLDER PREFS_FOLDER [SECONDS]\n");
+        std::fprintf(stderr, "usage: minimal_embed [--osc-port PORT] PLUGIN_FOLDER PREFS_FOLDER [SECONDS]\n");
         return 2;
     }
     constexpr unsigned long kHostID = 0x4D594544; // the application's own identifier
@@ -181,7 +200,7 @@ int main(int argc, char** argv)
     const double seconds = argc > 3 ? std::atof(argv[3]) : 0;
 
     // Built on the main thread: its OnUpdateTimer runs on this thread's event loop.
-    const zorcore::RefPtr<AppHost> host(new AppHost());
+    const zorcore::RefPtr<AppHost> host(new AppHost(oscPort));
     AppHost* const hostObject = host.get();
 
     csh::ControlSurfacePluginHost& registry = csh::ControlSurfacePluginHost::GetInstance();

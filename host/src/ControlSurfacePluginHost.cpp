@@ -322,6 +322,7 @@ void ControlSurfacePluginHost::SetActivePlugins(const PluginList& plugins)
             GetSettingsListForPlugInID(ids.back())->SetUString(kModulePathKey, plugin->GetPath());
     }
     SetActivePluginIDsToSettings(ids);
+    ForgetAbsentActivePluginIDs(ids);
 
     {
         const std::unordered_set<const ControlSurfacePlugin*> nowActive = ActiveSet(active_);
@@ -496,6 +497,8 @@ void ControlSurfacePluginHost::LoadSettings()
         const zorcore::File file = SettingsFile();
         report_.file = file.FullPath();
         LockSettingsFolder(file);
+        // What saves killed before their rename left beside the file (none is held by a live save).
+        zorcore::SafeSave::RemoveLeftovers(file);
         ReadSettingsFile(file);
     } catch (const std::exception& error) {
         // The settings folder itself could not be made or reached.
@@ -559,6 +562,25 @@ void ControlSurfacePluginHost::LoadSettings()
 
     savedText_ = SettingsText();
     savedTextKnown_ = true;
+}
+
+void ControlSurfacePluginHost::ForgetAbsentActivePluginIDs(const std::vector<UString>& ids)
+{
+    // A remembered device that is active now is the user's to keep or remove from here on:
+    // once removed it must not come back at the next start as if its module had been absent.
+    const PropList* list = settings_.GetList(kAbsentActivePluginIDsKey);
+    if (!list || ids.empty())
+        return;
+    const std::unordered_set<UString> active(ids.begin(), ids.end());
+    std::vector<UString> absent = ReadIDList(list);
+    const auto kept = std::remove_if(absent.begin(), absent.end(), [&](const UString& id) { return active.count(id) != 0; });
+    if (kept == absent.end())
+        return;
+    absent.erase(kept, absent.end());
+    if (absent.empty())
+        settings_.RemoveValue(kAbsentActivePluginIDsKey);
+    else
+        WriteIDList(settings_, kAbsentActivePluginIDsKey, absent);
 }
 
 std::string ControlSurfacePluginHost::SettingsText()

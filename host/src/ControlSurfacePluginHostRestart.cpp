@@ -15,7 +15,6 @@ using zorcore::UString;
 constexpr const char* kPluginSettingsListKey = "PluginSettingsList";
 // Additive: a device without it runs in process, as in files written before it existed.
 constexpr const char* kRunInOwnProcessKey = "RunInOwnProcess";
-constexpr std::uint32_t kFirstRestartDelayMs = 250;
 
 std::string Seconds(std::uint32_t ms)
 {
@@ -102,8 +101,9 @@ void ControlSurfacePluginHost::OnPluginStopped(const ControlSurfacePlugin* key)
     if (!plugin || !plugin->IsLoaded() || plugin->IsBridgeRunning())
         return;
     // A stop after a long good run is not part of a crash loop.
-    StopState& state = stops_[key];
-    if (std::chrono::steady_clock::now() - state.started >= std::chrono::seconds(kStableSeconds))
+    const auto [found, first] = stops_.try_emplace(key);
+    StopState& state = found->second;
+    if (!first && clock_() - state.started >= std::chrono::seconds(kStableSeconds))
         state.restarts = 0;
     // Unloaded first, so that the callback finds it not loaded and why; the application's
     // wrappers' calls meanwhile fail at once.
@@ -121,7 +121,7 @@ void ControlSurfacePluginHost::ScheduleRestart(const ControlSurfacePluginPtr& pl
         plugin->loadError_ = reason + "; not restarted again after " + std::to_string(kMaxRestarts) + " restarts";
         return;
     }
-    const std::uint32_t delay = kFirstRestartDelayMs << state.restarts;
+    const std::uint32_t delay = firstRestartDelayMs_ << state.restarts;
     ++state.restarts;
     plugin->loadError_ = reason + "; restart " + std::to_string(state.restarts) + " of " +
                          std::to_string(kMaxRestarts) + " in " + Seconds(delay);
@@ -143,7 +143,7 @@ void ControlSurfacePluginHost::RestartPlugin(const ControlSurfacePlugin* key)
     if (!settings.empty())
         plugin->SetSettings(settings);
     stops_[key].stopped = false;
-    stops_[key].started = std::chrono::steady_clock::now();
+    stops_[key].started = clock_();
     changeCallback_(WithoutStopped(active_));
 }
 

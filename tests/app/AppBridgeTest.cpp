@@ -25,8 +25,8 @@ class AppBridgeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zorrefapp-bridge-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "zorrefapp-bridge-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");

@@ -43,6 +43,7 @@ class AppDataSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // In /tmp itself, not $TMPDIR: the permission cases need a folder that nobody reaches.
         char pattern[] = "/tmp/zorrefapp-safety-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -76,14 +77,67 @@ protected:
     fs::path SettingsFolder() const { return Prefs() / "ControlSurface"; }
     fs::path Settings() const { return SettingsFolder() / "ControlSurfaceSettings.xml"; }
 
+    // Root reads every file: the permission cases drop to nobody to be meaningful. The build
+    // may live where nobody cannot reach it (a checkout in a home folder of mode 700), so
+    // nobody runs a copy of the program and its libraries in this test's open folder. Skips,
+    // with the reason, when even that copy cannot run. Call first in a test with such cases.
+    void PrepareUnprivilegedRuns()
+    {
+        if (!IsRoot() || !unprivilegedProgram_.empty())
+            return;
+        const fs::path reach = dir_ / "reach";
+        std::error_code error;
+        fs::create_directories(reach / "bin", error);
+        fs::create_directories(reach / "lib", error);
+        const fs::path program = ZOR_REFAPP_EXE;
+        CopyForNobody(program, reach / "bin" / program.filename(), error);
+        // The bridge program is looked up beside the library folder.
+        if (const fs::path bridge = program.parent_path() / "zorsurfacebridge"; fs::exists(bridge))
+            CopyForNobody(bridge, reach / "bin" / bridge.filename(), error);
+        for (fs::directory_iterator it(ZOR_LIBRARY_DIR, error), end; !error && it != end; it.increment(error)) {
+            if (it->path().filename().string().find(".so") == std::string::npos)
+                continue;
+            if (it->is_symlink())
+                fs::copy_symlink(it->path(), reach / "lib" / it->path().filename(), error);
+            else
+                CopyForNobody(it->path(), reach / "lib" / it->path().filename(), error);
+            if (error)
+                break;
+        }
+        if (error)
+            GTEST_SKIP() << "no copy of zorrefapp for the unprivileged user (nobody) in " << reach << ": "
+                         << error.message();
+        for (auto it = fs::recursive_directory_iterator(reach, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->is_directory() && !it->is_symlink())
+                MakeOpen(it->path());
+        MakeOpen(reach);
+        unprivilegedPrefix_ = {"setpriv", "--reuid=65534",       "--regid=65534", "--clear-groups", "--", "env",
+                               "LD_LIBRARY_PATH=" + (reach / "lib").string()};
+        unprivilegedProgram_ = (reach / "bin" / program.filename()).string();
+        // The copy must run as nobody; where even this folder is out of its reach, say so.
+        ChildProcess probe;
+        const fs::path out = dir_ / "probe.txt";
+        std::vector<std::string> args = unprivilegedPrefix_;
+        args.push_back(unprivilegedProgram_);
+        args.push_back("--help");
+        int code = -1;
+        if (!probe.Start(args, out.string()) || !probe.Wait(kWait, code) || code != 0)
+            GTEST_SKIP() << "the unprivileged user (nobody) cannot run zorrefapp, not even a copy in " << reach
+                         << " (exit " << code << "): " << ReadFile(out);
+    }
+
     std::vector<std::string> AppArgs(const std::vector<std::string>& extra, bool unprivileged = false) const
     {
         std::vector<std::string> args;
-        // Root reads every file: the permission cases drop to nobody to be meaningful.
-        if (unprivileged && IsRoot())
-            args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-        for (const std::string& a : std::vector<std::string>{ZOR_REFAPP_EXE, "--prefs", Prefs().string(), "--plugins",
-                                                              pluginDir_.string()})
+        std::string program = ZOR_REFAPP_EXE;
+        if (unprivileged && IsRoot()) {
+            EXPECT_FALSE(unprivilegedProgram_.empty()) << "PrepareUnprivilegedRuns() first";
+            args = unprivilegedPrefix_;
+            program = unprivilegedProgram_;
+        }
+        for (const std::string& a :
+             std::vector<std::string>{program, "--prefs", Prefs().string(), "--plugins", pluginDir_.string()})
             args.push_back(a);
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
@@ -112,7 +166,25 @@ protected:
         return bytes;
     }
 
+    // A hard link where the file system allows it, else a copy; readable and runnable by all.
+    static void CopyForNobody(const fs::path& from, const fs::path& to, std::error_code& error)
+    {
+        if (error)
+            return;
+        fs::create_hard_link(from, to, error);
+        if (error) {
+            error.clear();
+            fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+        }
+        if (!error)
+            fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                    fs::perms::others_read | fs::perms::others_exec,
+                            fs::perm_options::add, error);
+    }
+
     fs::path dir_;
+    std::vector<std::string> unprivilegedPrefix_;
+    std::string unprivilegedProgram_;
     fs::path builtPlugins_;
     fs::path fixtures_;
     fs::path pluginDir_;
@@ -198,6 +270,9 @@ TEST_F(AppDataSafetyTest, DamagedSettingsAreKeptAsideBeforeTheyAreReplaced)
 
 TEST_F(AppDataSafetyTest, SettingsThatCannotBeReadAreNeverReplaced)
 {
+    ASSERT_NO_FATAL_FAILURE(PrepareUnprivilegedRuns());
+    if (IsSkipped())
+        return;
     const std::string good = MakeSettings();
 
     // Unreadable for the user who runs the application.
@@ -256,8 +331,39 @@ TEST_F(AppDataSafetyTest, LinkedFilesStayLinksAndTheirTargetsAreUpdated)
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
 
+TEST_F(AppDataSafetyTest, WhatKilledSavesLeftIsRemovedAtTheNextStartAndNothingElse)
+{
+    MakeSettings();
+    const fs::path buttons = dir_ / "buttons.xml";
+    WriteFile(buttons, "<controlsurfacebuttonconfig/>");
+    // What a save killed between writing its temporary copy and the rename leaves behind.
+    const fs::path leftovers[] = {SettingsFolder() / ".ControlSurfaceSettings.xml.tmp-k1LLed",
+                                  dir_ / ".buttons.xml.tmp-Xy34Zw"};
+    for (const fs::path& leftover : leftovers)
+        WriteFile(leftover, "half a save");
+    // Look-alikes that are the user's: another file's, another pattern, a folder.
+    const fs::path lookAlikes[] = {dir_ / ".notes.xml.tmp-Xy34Zw", dir_ / ".buttons.xml.tmp-mine",
+                                   dir_ / "buttons.xml.tmp-Xy34Zw", SettingsFolder() / ".ControlSurfaceSettings.xml.tmp-FOLDER"};
+    for (const fs::path& lookAlike : lookAlikes)
+        WriteFile(lookAlike, "mine");
+    fs::remove(lookAlikes[3]);
+    fs::create_directory(lookAlikes[3]);
+
+    // A start that changes nothing, so no save comes to tidy up.
+    RunApp({"--button-file", buttons.string(), "--seconds", "0.1"});
+    for (const fs::path& leftover : leftovers)
+        EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    for (const fs::path& lookAlike : lookAlikes)
+        EXPECT_TRUE(fs::exists(lookAlike)) << lookAlike;
+    EXPECT_EQ(ReadFile(lookAlikes[0]), "mine");
+    EXPECT_TRUE(fs::is_directory(lookAlikes[3]));
+}
+
 TEST_F(AppDataSafetyTest, AButtonFileThatCannotBeReadIsNeverWritten)
 {
+    ASSERT_NO_FATAL_FAILURE(PrepareUnprivilegedRuns());
+    if (IsSkipped())
+        return;
     MakeSettings();
     const fs::path file = dir_ / "buttons.xml";
     struct Case {
@@ -311,9 +417,35 @@ TEST_F(AppDataSafetyTest, ASecondInstanceOnTheSamePreferencesSavesNothing)
         << ReadFile(firstOut);
     const std::string before = ReadFile(Settings());
 
-    const std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
+    // A plain start runs and says it saves nothing.
+    std::string out = RunApp({"--seconds", "0.1"});
     EXPECT_NE(out.find("another program is using the preferences folder"), std::string::npos) << out;
+    EXPECT_NE(out.find("last command:"), std::string::npos) << "it ran: " << out;
     EXPECT_EQ(ReadFile(Settings()), before);
+
+    // Asked for a change it could not save, it refuses before it starts.
+    const fs::path buttons = dir_ / "buttons.xml";
+    WriteFile(buttons, "<controlsurfacebuttonconfig/>");
+    const std::vector<std::vector<std::string>> changes = {
+        {"--activate", "fixture.good"},
+        {"--deactivate", "zor.osc.surface"},
+        {"--device-settings", "zor.osc.surface=port=auto"},
+        {"--assign-button", "button1=transport.play", "--button-file", buttons.string()},
+        {"--isolate", "zor.osc.surface"},
+    };
+    for (std::vector<std::string> change : changes) {
+        SCOPED_TRACE(change[0]);
+        const std::string asked = change[0] + " " + change[1];
+        change.insert(change.end(), {"--seconds", "0.1"});
+        out = RunApp(change, 2);
+        EXPECT_NE(out.find("zorrefapp: " + asked + ": refused, nothing changed: another program is using the "
+                           "preferences folder " + Prefs().string()),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("last command:"), std::string::npos) << "it did not run: " << out;
+        EXPECT_EQ(ReadFile(Settings()), before);
+        EXPECT_EQ(ReadFile(buttons), "<controlsurfacebuttonconfig/>");
+    }
 
     int code = -1;
     ASSERT_TRUE(first.Terminate(kWait, code));

@@ -45,8 +45,8 @@ class AppEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zorrefapp-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "zorrefapp-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);
@@ -501,6 +501,16 @@ TEST_F(AppEndToEndTest, AFolderWithoutTheOscSurfaceIsANoteAndRejectedModulesAreN
     EXPECT_NE(out.find("no device with identifier fixture.no_entrypoint in " + plugins.string()), std::string::npos)
         << out;
     EXPECT_NE(out.find("no_entrypoint.mcsrf not loaded: no EntryPoint"), std::string::npos) << out;
+
+    // The note says what happens with --activate: that device is activated instead.
+    fs::remove_all(dir_ / "prefs"); // a first start again
+    out = RunApp({"--activate", "fixture.good", "--list-devices"});
+    EXPECT_NE(out.find("First start: " + plugins.string() +
+                       " holds no OSC surface; activating the devices given with --activate instead (fixture.good)"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("no device is activated"), std::string::npos) << out;
+    EXPECT_NE(out.find("fixture.good\tFixture good\tactive\tloaded"), std::string::npos) << out;
 }
 
 } // namespace

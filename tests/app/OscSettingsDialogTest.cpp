@@ -3,6 +3,7 @@
 
 #include "HostTestSupport.h"
 #include "OscSettingsDialog.h"
+#include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
@@ -175,8 +176,7 @@ TEST(OscPluginSettingsDialogTest, InItsOwnProcessWithoutADisplayItIsCancelledNot
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
 TEST_F(OscSettingsDialogTest, RendersTheDialog)
 {
-    const char* env = std::getenv("ZOR_PICTURE_DIR");
-    const std::filesystem::path folder = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
+    const zortest::OutputFolder folder("ZOR_PICTURE_DIR", "zor-osc-picture");
     Run([&](TestDriver& d) {
         d.ReplaceText("AllowList", u"127.0.0.0/8, ::1");
         d.ReplaceText("ListenAddress", u"127.0.0.2");

@@ -465,10 +465,23 @@ TEST_F(OscSurfaceCoreTest, AllowListDropsAndCountsEveryoneElse)
     EXPECT_TRUE(core.GetClients().empty());
     EXPECT_FALSE(SendFrom(core, allowed, "/transport_stop"));
     EXPECT_TRUE(SendFrom(core, v6, "/transport_stop"));
-    // The empty list is loopback only, IPv4 and IPv6.
+    // The empty list is loopback only, IPv4 and IPv6. The outside peers are only data handed to
+    // the core: nothing is sent to them.
     core.ApplySettings("allow=\n");
     EXPECT_TRUE(SendFrom(core, allowed, "/transport_stop"));
     EXPECT_TRUE(SendFrom(core, v6, "/transport_stop"));
+    const std::uint64_t dropped = core.DroppedPackets();
+    host.Take();
+    for (const char* outside : {"192.0.2.7", "2001:db8::7", "::ffff:198.51.100.1"}) {
+        SCOPED_TRACE(outside);
+        OscPeer peer;
+        ASSERT_TRUE(OscPeer::ParseAddress(outside, peer.address));
+        peer.port = 44004;
+        EXPECT_FALSE(SendFrom(core, peer, "/transport_play"));
+        EXPECT_FALSE(core.GetClient(peer));
+    }
+    EXPECT_EQ(core.DroppedPackets(), dropped + 3);
+    EXPECT_TRUE(host.Take().empty());
 }
 
 TEST_F(OscSurfaceCoreTest, TheSurfacesOwnPortIsNeverAFeedbackDestination)
@@ -626,6 +639,12 @@ TEST(OscAllowListTest, AddressesAndNetworks)
         {"127.0.0.0/8", "127.255.0.9", true}, {"::1", "::1", true},
         {"::1", "127.0.0.1", false},       {"::/127", "::1", true},
         {"::ffff:127.0.0.0/104", "127.0.0.5", true}, {"127.0.0.1,::1", "::1", true},
+        // The empty list admits nobody outside loopback.
+        {"", "192.0.2.7", false},          {"", "10.0.0.1", false},
+        {"", "128.0.0.1", false},          {"", "126.255.255.255", false},
+        {"", "0.0.0.0", false},            {"", "::", false},
+        {"", "::2", false},                {"", "2001:db8::1", false},
+        {"", "fe80::1", false},            {"", "::ffff:198.51.100.1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list + " / " + c.peer);

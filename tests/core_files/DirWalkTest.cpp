@@ -124,7 +124,7 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
     std::filesystem::permissions(temp.Native("open"), std::filesystem::perms::all);
     std::filesystem::permissions(temp.Native("locked"), std::filesystem::perms::none);
 
-    enum Outcome { kEmpty = 0, kNotReached = 10, kYieldedFiles = 11, kThrew = 12, kNoUser = 13 };
+    enum Outcome { kEmpty = 0, kNotReached = 10, kYieldedFiles = 11, kThrew = 12, kNoUser = 13, kOutOfReach = 14 };
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -135,6 +135,9 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
                 ::setuid(nobody->pw_uid) != 0)
                 ::_exit(kNoUser);
         }
+        // A temporary folder inside a private one (TMPDIR in a home of mode 700).
+        if (::access(temp.Native().c_str(), X_OK) != 0)
+            ::_exit(kOutOfReach);
         try {
             if (Names(Dir(temp.Path("open")), true) != std::vector<std::string>{"b.mcsrf"})
                 outcome = kNotReached;
@@ -148,6 +151,9 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kOutOfReach)
+        GTEST_SKIP() << "the user nobody cannot reach the temporary folder " << temp.Native()
+                     << " (set TMPDIR to a folder open to all)";
     EXPECT_EQ(WEXITSTATUS(status), kEmpty) << "10: the child could not walk a readable folder, 11: files from the "
                                               "unreadable one, 12: the walk threw, 13: no user nobody";
 }

@@ -8,7 +8,10 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace zorcore;
@@ -215,20 +218,72 @@ TEST_F(SafeSaveTest, AFifoInTheTargetsPlaceIsNeverReplaced)
     EXPECT_THAT(Listing(temp), ElementsAre("pipe", "settings.xml"));
 }
 
-TEST_F(SafeSaveTest, ACommitRemovesOldLeftoversOfItsTargetOnly)
+// What a save killed between writing its temporary file and the rename leaves behind.
+std::string LeaveAKilledSave(const File& target)
 {
-    // An interrupted save a minute ago, one in progress now, and another file's leftover.
-    temp.Write(".settings.xml.tmp-AAAAAA", "old");
-    temp.Write(".settings.xml.tmp-BBBBBB", "in progress");
-    temp.Write(".other.xml.tmp-CCCCCC", "not ours");
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
-    std::filesystem::last_write_time(temp.Native(".settings.xml.tmp-AAAAAA"), old);
-    std::filesystem::last_write_time(temp.Native(".other.xml.tmp-CCCCCC"), old);
-    {
-        SafeSave save(Target());
-        save.Commit();
+    int pipeFDs[2];
+    if (::pipe(pipeFDs) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFDs[0]);
+        SafeSave save(target);
+        FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "half a save");
+        const std::string name = UTF16to8(save.GetTempFile().Name());
+        (void)!::write(pipeFDs[1], name.data(), name.size());
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
     }
-    EXPECT_THAT(Listing(temp), ElementsAre(".other.xml.tmp-CCCCCC", ".settings.xml.tmp-BBBBBB", "settings.xml"));
+    ::close(pipeFDs[1]);
+    char name[256] = {};
+    const ssize_t length = child > 0 ? ::read(pipeFDs[0], name, sizeof name - 1) : -1;
+    ::close(pipeFDs[0]);
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+    return length > 0 ? std::string(name, static_cast<std::size_t>(length)) : std::string();
+}
+
+TEST_F(SafeSaveTest, OnlyTheLeftoversOfKilledSavesOfItsTargetAreRemoved)
+{
+    const std::string killed = LeaveAKilledSave(Target());
+    ASSERT_FALSE(killed.empty());
+    ASSERT_EQ(temp.Read(killed), "half a save");
+    SafeSave inProgress(Target());
+    const std::string live = UTF16to8(inProgress.GetTempFile().Name());
+
+    // Files that look like leftovers but are not this program's to remove.
+    std::vector<std::string> kept = {live, "settings.xml"};
+    for (const char* name : {".other.xml.tmp-CCCCCC", ".settings.xml.tmp-ABC", ".settings.xml.tmp-AB_DEF",
+                             "settings.xml.tmp-GGGGGG", ".settings.xml.tmp-ABCDEFG"}) {
+        temp.Write(name, "the user's");
+        kept.push_back(name);
+    }
+    std::filesystem::create_directory(temp.Native(".settings.xml.tmp-DDDDDD"));
+    std::filesystem::create_symlink("settings.xml", temp.Native(".settings.xml.tmp-EEEEEE"));
+    temp.Write("notes.txt", "linked twice");
+    std::filesystem::create_hard_link(temp.Native("notes.txt"), temp.Native(".settings.xml.tmp-FFFFFF"));
+    ASSERT_EQ(::mkfifo(temp.Native(".settings.xml.tmp-PPPPPP").c_str(), 0600), 0);
+    kept.insert(kept.end(), {".settings.xml.tmp-DDDDDD", ".settings.xml.tmp-EEEEEE", "notes.txt",
+                             ".settings.xml.tmp-FFFFFF", ".settings.xml.tmp-PPPPPP"});
+    if (::geteuid() == 0) {
+        temp.Write(".settings.xml.tmp-HHHHHH", "another user's");
+        ASSERT_EQ(::chown(temp.Native(".settings.xml.tmp-HHHHHH").c_str(), 65534, 65534), 0);
+        kept.push_back(".settings.xml.tmp-HHHHHH");
+    }
+    std::sort(kept.begin(), kept.end());
+
+    EXPECT_EQ(SafeSave::RemoveLeftovers(Target()), 1u);
+    EXPECT_EQ(Listing(temp), kept);
+    EXPECT_EQ(SafeSave::RemoveLeftovers(Target()), 0u);
+
+    // A commit removes them too, and its own temporary file goes by the rename.
+    const std::string second = LeaveAKilledSave(Target());
+    ASSERT_FALSE(second.empty());
+    FileUtils::SimpleWriteStringToFile(inProgress.GetTempFile().FullPath(), "new");
+    inProgress.Commit();
+    kept.erase(std::find(kept.begin(), kept.end(), live));
+    EXPECT_EQ(Listing(temp), kept);
+    EXPECT_EQ(temp.Read("settings.xml"), "new");
 }
 
 TEST_F(SafeSaveTest, KeepAsideNeverReplacesAnEarlierCopy)

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -15,20 +14,35 @@ using namespace zorcontrolsurfacehost;
 
 namespace {
 
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
+// The input as a file of its own, removed as soon as it has been read: nothing is left in
+// the temporary folder however the run ends (only a crash leaves the one input it read).
+class InputFile {
+public:
+    InputFile(const std::uint8_t* data, std::size_t size)
+    {
         const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zor-buttonfuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
+        path_ = std::string(base && *base ? base : "/tmp") + "/zor-buttonfuzz-XXXXXX";
+        const int fd = ::mkstemp(path_.data());
         if (fd < 0)
             std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(ScratchPath().c_str()); });
-        return pattern;
-    }();
-    return path;
-}
+        std::size_t written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(fd, data + written, size - written);
+            if (n <= 0)
+                std::abort();
+            written += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0)
+            std::abort();
+    }
+    ~InputFile() { ::unlink(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 ControlSurfaceUserButtons SmallList()
 {
@@ -48,15 +62,13 @@ void Check(bool condition)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string& path = ScratchPath();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    Check(out != nullptr);
-    Check(size == 0 || std::fwrite(data, 1, size, out) == size);
-    Check(std::fclose(out) == 0);
-
     const ControlSurfaceUserButtons before = SmallList();
     ControlSurfaceUserButtons buttons = before;
-    const bool loaded = buttons.Load(zorcore::File(zorcore::UTF8to16(path)));
+    bool loaded = false;
+    {
+        const InputFile input(data, size);
+        loaded = buttons.Load(zorcore::File(zorcore::UTF8to16(input.Path())));
+    }
 
     Check(buttons.Size() == before.Size());
     for (std::uint64_t i = 0; i < before.Size(); ++i) {

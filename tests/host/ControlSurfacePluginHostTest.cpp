@@ -797,6 +797,43 @@ TEST_F(SettingsSafetyTest, AnActiveDeviceWhoseModuleIsAbsentStaysStoredUntilItIs
     EXPECT_TRUE(host->GetSettingsLoadReport().missingActivePluginIDs.empty());
 }
 
+TEST_F(SettingsSafetyTest, AnAbsentDeviceTheUserAddsAndRemovesOnceItIsBackStaysRemoved)
+{
+    plugins.AddModule("good", "alpha.mcsrf");
+    plugins.AddModule("good", "beta.mcsrf");
+    const auto nextRun = [&] {
+        host->Terminate();
+        host = Access::Make();
+        Init();
+        host->LoadSettings();
+    };
+
+    // First run: both devices active.
+    Init();
+    host->LoadSettings();
+    host->EnumeratePlugins(true);
+    host->SetActivePlugins({ByID("fixture.alpha"), ByID("fixture.beta")});
+    host->SaveSettings();
+
+    // Second run: beta's module is away at start, comes back, and the user adds and removes it.
+    const fs::path aside = plugins.path() / "aside";
+    fs::create_directory(aside);
+    fs::rename(plugins.path() / "beta.mcsrf", aside / "beta.mcsrf");
+    nextRun();
+    ASSERT_EQ(host->GetSettingsLoadReport().missingActivePluginIDs, std::vector<zorcore::UString>{U("fixture.beta")});
+    fs::rename(aside / "beta.mcsrf", plugins.path() / "beta.mcsrf");
+    host->EnumeratePlugins(true);
+    host->SetActivePlugins({ByID("fixture.alpha"), ByID("fixture.beta")});
+    host->SetActivePlugins({ByID("fixture.alpha")});
+    host->SaveSettings();
+
+    // Third run: the user's removal holds.
+    nextRun();
+    EXPECT_EQ(Ids(host->GetActivePlugins()), "fixture.alpha");
+    EXPECT_TRUE(host->GetSettingsLoadReport().missingActivePluginIDs.empty());
+    EXPECT_FALSE(ReadSettings(prefs.path()).HasKey("AbsentActivePluginIDs"));
+}
+
 TEST_F(SettingsSafetyTest, AWalkNamesModulesItCouldNotUse)
 {
     plugins.AddModule("good", "alpha.mcsrf");

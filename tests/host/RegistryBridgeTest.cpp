@@ -34,7 +34,11 @@ protected:
         plugins.AddModule("good", "alpha.mcsrf");
         host = Access::Make();
         host->Initialize(3, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())),
-                         [this](const PluginList& active) { heard.push_back(Ids(active)); });
+                         [this](const PluginList& active) {
+            heard.push_back(Ids(active));
+            if (onChange)
+                onChange();
+        });
     }
     void TearDown() override
     {
@@ -63,14 +67,50 @@ protected:
         host = Access::Make();
         heard.clear();
         host->Initialize(3, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())),
-                         [this](const PluginList& active) { heard.push_back(Ids(active)); });
+                         [this](const PluginList& active) {
+            heard.push_back(Ids(active));
+            if (onChange)
+                onChange();
+        });
         host->LoadSettings();
+    }
+
+    // Alpha stored in its own process and running, restarted after 1 ms (then 2, 4...) on a
+    // clock that only the test moves.
+    csh::ControlSurfacePluginPtr StartFastRestartingAlpha()
+    {
+        StoreAlpha(true);
+        Access::SetFirstRestartDelay(*host, 1);
+        Access::SetRestartClock(*host, [this] { return clockNow; });
+        auto alpha = host->GetActivePlugins().at(0);
+        EXPECT_TRUE(alpha->IsBridgeRunning()) << alpha->GetLoadError();
+        // The restart may follow before the test looks: what it said is taken when it stops.
+        onChange = [this, alpha] {
+            if (host->IsStopped(alpha))
+                stopsSaid.push_back(alpha->GetLoadError());
+        };
+        return alpha;
+    }
+    // Kills the device's process; what the registry said about it when it stopped.
+    std::string KillAndWaitForTheStop(const csh::ControlSurfacePluginPtr& plugin)
+    {
+        const std::size_t before = stopsSaid.size();
+        ::kill(static_cast<pid_t>(plugin->GetBridgeProcessID()), SIGKILL);
+        EXPECT_TRUE(RunUntil([&] { return stopsSaid.size() > before; }));
+        return stopsSaid.size() > before ? stopsSaid.back() : std::string();
+    }
+    bool WaitForTheRestart(const csh::ControlSurfacePluginPtr& plugin)
+    {
+        return RunUntil([&] { return !host->IsStopped(plugin) && plugin->IsBridgeRunning(); });
     }
 
     TempDir prefs;
     TempDir plugins;
     Access::Owned host;
+    std::chrono::steady_clock::time_point clockNow = std::chrono::steady_clock::now();
     std::vector<std::string> heard;
+    std::function<void()> onChange;
+    std::vector<std::string> stopsSaid;
 };
 
 TEST_F(RegistryBridgeTest, TheChoiceIsAnAdditiveKeyOfTheDevicesSettings)
@@ -124,6 +164,45 @@ TEST_F(RegistryBridgeTest, ADeadProcessStopsTheDeviceWhichComesBackWithItsSettin
     zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(600));
     EXPECT_FALSE(alpha->IsLoaded());
     EXPECT_EQ(heard.back(), "");
+}
+
+TEST_F(RegistryBridgeTest, AfterFiveRestartsInARowTheDeviceStaysStopped)
+{
+    auto alpha = StartFastRestartingAlpha();
+    for (int restart = 1; restart <= csh::ControlSurfacePluginHost::kMaxRestarts; ++restart) {
+        SCOPED_TRACE(restart);
+        const std::string said = KillAndWaitForTheStop(alpha);
+        EXPECT_NE(said.find("; restart " + std::to_string(restart) + " of 5 in "), std::string::npos) << said;
+        ASSERT_TRUE(WaitForTheRestart(alpha));
+    }
+    const std::string said = KillAndWaitForTheStop(alpha);
+    EXPECT_NE(said.find("; not restarted again after 5 restarts"), std::string::npos) << said;
+    // Longer than a sixth restart's pause would be.
+    zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(host->IsStopped(alpha));
+    EXPECT_FALSE(alpha->IsLoaded());
+}
+
+TEST_F(RegistryBridgeTest, ADeviceThatRanAMinuteBeforeItStoppedCountsItsRestartsAfresh)
+{
+    auto alpha = StartFastRestartingAlpha();
+    using std::chrono::seconds;
+    // Each entry: how long the device ran after its restart, and the restart then announced.
+    const std::pair<seconds, int> runs[] = {
+        {seconds(0), 1},
+        {seconds(csh::ControlSurfacePluginHost::kStableSeconds - 1), 2},
+        {seconds(csh::ControlSurfacePluginHost::kStableSeconds), 1},
+        {seconds(1), 2},
+        {seconds(1), 3},
+        {seconds(csh::ControlSurfacePluginHost::kStableSeconds * 10), 1},
+    };
+    for (const auto& [ran, restart] : runs) {
+        SCOPED_TRACE(std::to_string(ran.count()) + " s");
+        clockNow += ran;
+        const std::string said = KillAndWaitForTheStop(alpha);
+        EXPECT_NE(said.find("; restart " + std::to_string(restart) + " of 5 in "), std::string::npos) << said;
+        ASSERT_TRUE(WaitForTheRestart(alpha));
+    }
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 
 #include <zorcore/PropList.h>
 
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zorcontrolsurfacehost {
@@ -32,6 +35,13 @@ struct ControlSurfacePluginHostTestAccess {
         host.SetSettingsForPluginID(id, text);
     }
     static const zorcore::PropList& Settings(const ControlSurfacePluginHost& host) { return host.settings_; }
+    // Restarts on a clock the test moves, after pauses it shortens.
+    static void SetRestartClock(ControlSurfacePluginHost& host,
+                                std::function<std::chrono::steady_clock::time_point()> clock)
+    {
+        host.clock_ = std::move(clock);
+    }
+    static void SetFirstRestartDelay(ControlSurfacePluginHost& host, std::uint32_t ms) { host.firstRestartDelayMs_ = ms; }
 };
 
 } // namespace zorcontrolsurfacehost

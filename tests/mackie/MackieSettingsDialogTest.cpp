@@ -4,6 +4,7 @@
 
 #include "HostTestSupport.h"
 #include "MackieSettingsDialog.h"
+#include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
@@ -202,8 +203,7 @@ TEST(MackiePluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
 TEST_F(MackieSettingsDialogTest, RendersTheDialog)
 {
-    const char* env = std::getenv("ZOR_PICTURE_DIR");
-    const std::filesystem::path folder = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path();
+    const zortest::OutputFolder folder("ZOR_PICTURE_DIR", "zor-mackie-picture");
     settings = MackieSettings::Parse("order=main,ext1\nmain.port=X-Touch\next1.port=X-Touch-Ext\n");
     Run([&](TestDriver& d) {
         d.ChoosePopupItem("ext2.transport", 1);

@@ -161,10 +161,11 @@ TEST_F(MackieCoreTest, FaderMovesItsChannelAndTheMotorDoesNotFightATouchedFader)
     EXPECT_NEAR(host.channels[2].fader, 4096 / 16383.f, 1e-4);
     EXPECT_EQ(host.channels[1].fader, 0.75f);
 
-    // The host changes the channel meanwhile: nothing goes to the touched fader.
+    // The host changes the channel meanwhile: nothing goes to the touched fader, however long
+    // the hand rests on it after its last move.
     units[0].faders[2] = -1;
     host.channels[2].fader = 0.9f;
-    Tick(10, 3);
+    Tick(MackieSurfaceCore::kTouchGraceMs, 3);
     EXPECT_EQ(units[0].faders[2], -1);
     // Released, the motor goes to the host's value within a tick.
     Send(0, EmulatedUnit::Release(mcu::kFaderTouch + 2));
@@ -174,6 +175,27 @@ TEST_F(MackieCoreTest, FaderMovesItsChannelAndTheMotorDoesNotFightATouchedFader)
     // The master fader on pitch-bend channel 9.
     Send(0, EmulatedUnit::Fader(mcu::kMasterFader, 16383));
     EXPECT_EQ(host.master.fader, 1.f);
+}
+
+TEST_F(MackieCoreTest, HeldFadersThatNeverMovedAreLeftAloneByTheMotors)
+{
+    Connect(kMainOnly);
+    Tick();
+    ASSERT_EQ(units[0].faders[4], Wire(0.75f));
+    ASSERT_EQ(units[0].faders[mcu::kMasterFader], Wire(host.master.fader));
+    Send(0, EmulatedUnit::Press(mcu::kFaderTouch + 4));
+    Send(0, EmulatedUnit::Press(mcu::kMasterTouch));
+    const int before = units[0].faderMessages;
+    host.channels[4].fader = 0.2f;
+    host.master.fader = 0.3f;
+    Tick(MackieSurfaceCore::kTouchGraceMs, 3);
+    EXPECT_EQ(units[0].faderMessages, before) << "a touched fader gets no motor move";
+    EXPECT_EQ(units[0].faders[4], Wire(0.75f));
+    Send(0, EmulatedUnit::Release(mcu::kFaderTouch + 4));
+    Send(0, EmulatedUnit::Release(mcu::kMasterTouch));
+    Tick();
+    EXPECT_EQ(units[0].faders[4], Wire(0.2f));
+    EXPECT_EQ(units[0].faders[mcu::kMasterFader], Wire(0.3f));
 }
 
 TEST_F(MackieCoreTest, HostFaderChangeReachesTheMotorWithinOneTick)
@@ -231,6 +253,41 @@ TEST_F(MackieCoreTest, DisplayShowsNamesAndBankingShiftsNamesAndFaders)
         Send(0, EmulatedUnit::Press(mcu::kBankLeft));
     EXPECT_EQ(core.GetBankOffset(), 0u);
 }
+
+// Channels, units, then the offset after one and after a second Bank Right: the last bank
+// starts on a channel that exists, so the surface never goes blank.
+struct BankCase {
+    std::uint32_t channels;
+    const char* settings;
+    std::uint32_t first, second;
+};
+void PrintTo(const BankCase& c, std::ostream* out)
+{
+    *out << c.channels << " channels, " << c.settings;
+}
+
+class MackieBankTest : public MackieCoreTest, public ::testing::WithParamInterface<BankCase> {};
+
+TEST_P(MackieBankTest, BankRightStopsAtTheLastBankThatShowsAChannel)
+{
+    const BankCase& c = GetParam();
+    host.channels.resize(c.channels);
+    Connect(c.settings);
+    Tick();
+    for (const std::uint32_t expected : {c.first, c.second}) {
+        Send(0, EmulatedUnit::Press(mcu::kBankRight));
+        Tick();
+        EXPECT_EQ(core.GetBankOffset(), expected);
+        EXPECT_EQ(host.hostOffset, static_cast<int>(expected));
+        EXPECT_EQ(units[0].Cell(0, 0), expected == 0 ? "Track1" : "Track9");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LastBank, MackieBankTest,
+                         ::testing::Values(BankCase{8, kMainOnly, 0, 0}, BankCase{16, kMainOnly, 8, 8},
+                                           BankCase{9, kMainOnly, 8, 8}, BankCase{7, kMainOnly, 0, 0},
+                                           BankCase{16, "order=main,ext1;rate=0", 0, 0},
+                                           BankCase{32, kFourUnits, 0, 0}));
 
 TEST_F(MackieCoreTest, ExtendersAddStripsInTheirOrder)
 {

@@ -1,6 +1,7 @@
 // Editing as a person does it: typing in the find field, dragging commands onto buttons,
 // removing bindings with the keyboard, closing the dialog.
 #include "AssignTestSupport.h"
+#include "../support/ScratchFolder.h"
 
 #include <zorui/DropAction.h>
 #include <zorui/OS_ReceivedData.h>
@@ -356,8 +357,7 @@ TEST(AssignmentDialogPicture, RendersWithBindingsAndAFilter)
 {
     ControlSurfaceUserButtons buttons = DeviceButtons();
     const DialogPtr dialog = MakeDialog(RealisticCommands(), buttons);
-    const char* dir = std::getenv("ZOR_PICTURES_DIR");
-    const std::filesystem::path folder = dir ? std::filesystem::path(dir) : std::filesystem::temp_directory_path();
+    const zortest::OutputFolder folder("ZOR_PICTURES_DIR", "zor-assign-picture");
     const std::filesystem::path file = folder / "ControlSurfaceButtonAssignmentDialog.png";
     const std::filesystem::path opened = folder / "ControlSurfaceButtonAssignmentDialog-opened.png";
     bool written = false;

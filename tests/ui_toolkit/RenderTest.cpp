@@ -1,3 +1,5 @@
+#include "../support/ScratchFolder.h"
+
 #include <zorui/OS_ResourceManager.h>
 #include <zorui/UI_ArchivedDialog.h>
 #include <zorui/UI_Button.h>
@@ -152,8 +154,8 @@ TEST(Render, TheDriverWritesTheWindowAsAPicture)
     window->UI_AppendChild(button);
     TestDriver driver;
     driver.SetWindow(window.get());
-    const auto path =
-        std::filesystem::temp_directory_path() / ("zorui-render-test-" + std::to_string(::getpid()) + ".png");
+    const zortest::ScratchFolder scratch("zorui-render-test");
+    const auto path = scratch / "button.png";
     ASSERT_TRUE(driver.RenderToPNG(path.string()));
     auto image = Quillo::ImageSurface::FromPNG(path.string());
     ASSERT_TRUE(image);
@@ -161,7 +163,6 @@ TEST(Render, TheDriverWritesTheWindowAsAPicture)
     EXPECT_EQ(image->GetHeight(), 80);
     // The button's face differs from the window background around it.
     EXPECT_NE(image->GetPixel(5, 5), image->GetPixel(60, 39));
-    std::filesystem::remove(path);
 }
 
 bool Near(const Quillo::Color& a, const Quillo::Color& b)
@@ -226,8 +227,8 @@ TEST(Render, ATreePictureShowsFrameHeaderRowsSelectionTextAndDragFeedback)
             }));
 
     const auto& supplier = Quillo::Supplier::Default();
-    const auto path =
-        std::filesystem::temp_directory_path() / ("zorui-tree-picture-" + std::to_string(::getpid()) + ".png");
+    const zortest::ScratchFolder scratch("zorui-tree-picture");
+    const auto path = scratch / "tree.png";
     TestDriver driver;
     driver.SetWindow(window.get());
     auto render = [&] {

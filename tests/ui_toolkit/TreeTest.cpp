@@ -1,3 +1,5 @@
+#include "../support/ScratchFolder.h"
+
 #include <zorui/OS_Window.h>
 #include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
@@ -364,7 +366,8 @@ TEST_F(Tree, ACellPastTheVisibleEdgeGetsOnlyItsShowingPartToDrawIn)
             [&](Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t column, Quillo::FloatRect rect) {
                 widths[column] = rect.width;
             }));
-    ASSERT_TRUE(driver.RenderToPNG(::testing::TempDir() + "/tree-cells.png"));
+    const zortest::ScratchFolder scratch("zorui-tree-cells");
+    ASSERT_TRUE(driver.RenderToPNG((scratch / "tree-cells.png").string()));
     EXPECT_EQ(widths[0], 120.0f);
     EXPECT_EQ(widths[1], 180.0f);
     EXPECT_EQ(tree->GetColumnDisplayWidth(1), 400.0f); // the column itself keeps its width

@@ -105,8 +105,8 @@ protected:
             return;
         if (!HaveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
-        char pattern[] = "/tmp/zor-appwindow-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "zor-appwindow-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);

@@ -6,6 +6,7 @@
 #include "../ui_assign/AssignTestSupport.h"
 
 #include <zorui/OS_Window.h>
+#include <zorui/UI_ArchivedDialog.h>
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
@@ -21,6 +22,8 @@
 #include <zorcore/Executor.h>
 
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +234,75 @@ TEST_F(ScreenTest, AResizedWindowTakesItsNewSizeAndShowsItsPictureAtThatSize)
     Quillo::RenderToSurface(*window, headless);
     EXPECT_EQ(Compare(*shown, headless, kTolerance).pixels, 0u);
     window->OS_Close();
+}
+
+// WM_NORMAL_HINTS as the server holds them: flags, minimum and maximum size.
+struct SizeHints {
+    std::uint32_t flags = 0;
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+
+bool ReadSizeHints(const std::string& display, std::uint32_t window, SizeHints& out)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    bool read = false;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18);
+        if (xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+            if (reply->format == 32 && xcb_get_property_value_length(reply) >= 9 * 4) {
+                const auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+                out = {v[0], static_cast<int>(v[5]), static_cast<int>(v[6]), static_cast<int>(v[7]),
+                       static_cast<int>(v[8])};
+                read = true;
+            }
+            std::free(reply);
+        }
+    }
+    xcb_disconnect(connection);
+    return read;
+}
+
+constexpr std::uint32_t kMinSizeFlag = 1u << 4, kMaxSizeFlag = 1u << 5;
+
+// What a window manager reads to size each kind of window: a window or a resizable dialog may
+// grow to the screen, a fixed dialog keeps its layout's size, and a window may shrink so far.
+TEST_F(ScreenTest, SizeHintsLetWindowsAndResizableDialogsGrowToTheScreenAndKeepDialogsFixed)
+{
+    struct Case {
+        const char* kind;
+        RefPtr<OS_Window> window;
+        int minWidth, minHeight, maxWidth, maxHeight;
+        bool maxFlag;
+    };
+    const int sw = screen->GetScreenWidth(), sh = screen->GetScreenHeight();
+    RefPtr<OS_Window> resizable(new UI_ArchivedDialog(nullptr, nullptr, "none", u"Resizable", nullptr, false, true, {},
+                                                      {}, true, kArchivedDialogOption_None));
+    RefPtr<OS_Window> fixed(new UI_ArchivedDialog(nullptr, nullptr, "none", u"Fixed", nullptr, false, true, {}, {},
+                                                  false, kArchivedDialogOption_None));
+    RefPtr<OS_Window> window(new OS_Window(u"Window"));
+    const Case cases[] = {
+        {"window", window, 200, 150, sw, sh, false},
+        {"resizable dialog", resizable, 300, 220, sw, sh, false},
+        {"fixed dialog", fixed, 300, 220, 300, 220, true},
+    };
+    window->UI_SetLocalRect({0, 0, 320, 240});
+    resizable->UI_SetLocalRect({0, 0, 300, 220});
+    fixed->UI_SetLocalRect({0, 0, 300, 220});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        c.window->OS_Open();
+        ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*c.window); }));
+        SizeHints hints;
+        ASSERT_TRUE(ReadSizeHints(SharedServer()->GetDisplay(), screen->GetNativeWindow(*c.window), hints));
+        EXPECT_TRUE(hints.flags & kMinSizeFlag);
+        EXPECT_EQ(hints.minWidth, c.minWidth);
+        EXPECT_EQ(hints.minHeight, c.minHeight);
+        EXPECT_EQ((hints.flags & kMaxSizeFlag) != 0, c.maxFlag);
+        EXPECT_EQ(hints.maxWidth, c.maxWidth);
+        EXPECT_EQ(hints.maxHeight, c.maxHeight);
+        c.window->OS_Close();
+    }
 }
 
 // The assignment dialog runs modally on the screen; a person types into the find field,

@@ -10,10 +10,31 @@
 
 namespace xtest {
 
+namespace {
+
+std::unique_ptr<XvfbServer>& Shared()
+{
+    static std::unique_ptr<XvfbServer> server;
+    return server;
+}
+
+// The shared server ends with the test program's last test, before anything static goes.
+class SharedServerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { Shared().reset(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const kSharedServerEnvironment =
+    ::testing::AddGlobalTestEnvironment(new SharedServerEnvironment);
+
+} // namespace
+
 XvfbServer* SharedServer()
 {
-    static XvfbServer* server = new XvfbServer(1024, 768);
-    return server;
+    std::unique_ptr<XvfbServer>& server = Shared();
+    if (!server)
+        server = std::make_unique<XvfbServer>(1024, 768);
+    return server.get();
 }
 
 void ScreenTest::SetUp()

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,10 +38,11 @@ std::vector<std::string> EnvironmentWith(const std::string& display)
     return env;
 }
 
-} // namespace
-
-bool HaveProgram(const std::string& name)
+// The program's full path on PATH, or empty.
+std::string FindProgram(const std::string& name)
 {
+    if (name.find('/') != std::string::npos)
+        return ::access(name.c_str(), X_OK) == 0 ? name : std::string();
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     std::size_t start = 0;
@@ -49,30 +50,79 @@ bool HaveProgram(const std::string& name)
         const std::size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0)
-            return true;
+            return dir + "/" + name;
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    return false;
+    return {};
+}
+
+// Starts the program with its output to outPath (appended) and, when extraFd is not -1, that
+// descriptor as its descriptor 3. The child is told to end when the thread that started it
+// ends, so a test program that crashes or is killed leaves none of its programs running.
+// -1 and errno when it would not start.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+            const std::string& outPath, int extraFd)
+{
+    const std::string program = FindProgram(argv.at(0));
+    if (program.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::vector<std::string> args = argv, env = environment;
+    std::vector<char*> argp = Pointers(args);
+    std::vector<char*> envp = Pointers(env);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (in < 0 || out < 0) {
+        const int error = errno;
+        if (in >= 0)
+            ::close(in);
+        if (out >= 0)
+            ::close(out);
+        errno = error;
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on: the test program has threads.
+        // SIGTERM, not SIGKILL: Xvfb then removes its lock file and socket.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127); // the parent ended before the line above
+        // Out of the way first: with standard descriptors closed it may be one of them.
+        const int extra = extraFd >= 0 ? ::fcntl(extraFd, F_DUPFD, 10) : -1;
+        if (extraFd >= 0 && extra < 0)
+            ::_exit(127);
+        if (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+            ::_exit(127);
+        if (extra >= 0 && (::dup2(extra, 3) < 0 || ::close(extra) != 0))
+            ::_exit(127);
+        // dup2 onto itself keeps close-on-exec.
+        for (int fd = 0; fd <= (extra >= 0 ? 3 : 2); ++fd)
+            ::fcntl(fd, F_SETFD, 0);
+        ::execve(program.c_str(), argp.data(), envp.data());
+        ::_exit(127);
+    }
+    const int error = errno;
+    ::close(in);
+    ::close(out);
+    errno = error;
+    return pid;
+}
+
+} // namespace
+
+bool HaveProgram(const std::string& name)
+{
+    return !FindProgram(name).empty();
 }
 
 pid_t StartProgram(const std::vector<std::string>& argv, const std::string& display, const std::string& logPath)
 {
-    std::vector<std::string> args = argv;
-    std::vector<std::string> env = EnvironmentWith(display);
-    std::vector<char*> argp = Pointers(args);
-    std::vector<char*> envp = Pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = logPath.empty() ? "/dev/null" : logPath;
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    return Spawn(argv, EnvironmentWith(display), logPath.empty() ? "/dev/null" : logPath, -1);
 }
 
 bool HasEnded(pid_t pid, int& status)
@@ -114,25 +164,15 @@ XvfbServer::XvfbServer(int width, int height)
         fError = "no pipe for Xvfb";
         return;
     }
-    std::vector<std::string> args{"Xvfb",    "-displayfd", "3",   "-screen", "0",
-                                  std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                  "-nolisten", "tcp", "-noreset"};
-    std::vector<char*> argp = Pointers(args);
-    std::vector<std::string> env = EnvironmentWith({});
-    std::vector<char*> envp = Pointers(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    const std::vector<std::string> args{"Xvfb",    "-displayfd", "3",   "-screen", "0",
+                                        std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                        "-nolisten", "tcp", "-noreset"};
+    pid_t pid = Spawn(args, EnvironmentWith({}), "/dev/null", fds[1]);
+    const int error = errno;
     ::close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(fds[0]);
-        fError = std::string("Xvfb would not start: ") + std::strerror(rc);
+        fError = std::string("Xvfb would not start: ") + std::strerror(error);
         return;
     }
     std::string number;

@@ -9,7 +9,8 @@
 namespace xtest {
 
 // A private X server (Xvfb) on a display number the server picks itself among the free ones,
-// for as long as the object lives.
+// for as long as the object lives, and never longer than the thread that made it (the server
+// is told to end when that thread ends, also when the program crashes or is killed).
 class XvfbServer {
 public:
     // width x height at 24 bits. IsRunning false (with the reason in GetError) when Xvfb is
@@ -31,7 +32,8 @@ private:
 };
 
 // Starts a program (searched on PATH) with DISPLAY set to display; its output goes to
-// /dev/null unless logPath names a file. Returns the process, or -1.
+// /dev/null unless logPath names a file. Returns the process, or -1. Like the server, the
+// program is told to end (SIGTERM) when the thread that started it ends.
 pid_t StartProgram(const std::vector<std::string>& argv, const std::string& display,
                    const std::string& logPath = {});
 // Whether the process has ended; its exit status then in status (-1 when killed).

@@ -112,7 +112,9 @@ void RefApplication::OnActivePluginsChanged(const RefHost::PluginList& active)
             }
         }
     }
-    for (const ControlSurfacePluginPtr& plugin : active) {
+    // A second instance is refused what it could not save, before any of it reaches a device.
+    const bool locked = ControlSurfacePluginHost::GetInstance().GetSettingsLoadReport().lockedByAnotherProcess;
+    for (const ControlSurfacePluginPtr& plugin : locked ? RefHost::PluginList() : active) {
         for (auto it = pendingDeviceSettings_.begin(); it != pendingDeviceSettings_.end();) {
             // Given only to a loaded device: one that failed to load would drop them unsaid.
             if (IDOf(plugin) == it->first && plugin->IsLoaded()) {
@@ -176,6 +178,27 @@ bool RefApplication::ApplyActivationOptions()
     if (active != registry.GetActivePlugins())
         registry.SetActivePlugins(active);
     return ok;
+}
+
+std::string RefApplication::StoredChangesAsked() const
+{
+    std::string asked;
+    const auto add = [&](const char* option, const std::string& value) {
+        asked += (asked.empty() ? "" : ", ") + std::string(option) + " " + value;
+    };
+    for (const std::string& id : options_.activate)
+        add("--activate", id);
+    for (const std::string& id : options_.deactivate)
+        add("--deactivate", id);
+    for (const std::string& id : options_.isolate)
+        add("--isolate", id);
+    for (const std::string& id : options_.inProcess)
+        add("--in-process", id);
+    for (const auto& [id, text] : options_.deviceSettings)
+        add("--device-settings", id + "=" + text);
+    for (const auto& [button, command] : options_.assignButtons)
+        add("--assign-button", button + "=" + command);
+    return asked;
 }
 
 void RefApplication::ListDevices() const
@@ -453,6 +476,17 @@ int RefApplication::Run()
     pendingDeviceSettings_ = options_.deviceSettings;
     registry.LoadSettings();
     ReportSettingsLoad();
+    if (registry.GetSettingsLoadReport().lockedByAnotherProcess) {
+        // Known before anything is changed: refused like an unknown device, not run and lost at exit.
+        if (const std::string asked = StoredChangesAsked(); !asked.empty()) {
+            Notice(asked + ": refused, nothing changed: another program is using the preferences folder " +
+                   zorcore::UTF16to8(zorcore::Dir::PrefDir().FullPath()) +
+                   ", so the change could not be saved (end that program, or give another --prefs)");
+            (void)Shutdown();
+            host_.reset();
+            return 2;
+        }
+    }
 
     if (registry.GetSettingsLoadReport().state == zorcontrolsurfacehost::SettingsLoadReport::State::NoFile) {
         // Nothing is known yet: look at every module once and start with the OSC surface on.
@@ -467,8 +501,19 @@ int RefApplication::Run()
             }
         } else {
             // Not an error: a folder of other devices is fine; they are activated by choice.
-            std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID does)\n",
-                         zorcore::UTF16to8(pluginFolder_).c_str());
+            const std::string folder = zorcore::UTF16to8(pluginFolder_);
+            if (options_.activate.empty()) {
+                std::fprintf(out_, "First start: %s holds no OSC surface, so no device is activated (--activate ID "
+                                   "activates one)\n",
+                             folder.c_str());
+            } else {
+                std::string ids;
+                for (const std::string& id : options_.activate)
+                    ids += (ids.empty() ? "" : ", ") + id;
+                std::fprintf(out_, "First start: %s holds no OSC surface; activating the devices given with --activate "
+                                   "instead (%s)\n",
+                             folder.c_str(), ids.c_str());
+            }
         }
         firstRunOscSettings_.clear();
     }

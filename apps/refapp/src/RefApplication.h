@@ -30,6 +30,8 @@ private:
     void ResolveFolders();
     void OnActivePluginsChanged(const RefHost::PluginList& active);
     bool ApplyActivationOptions();
+    // The options that change what is stored, as given; empty when there are none.
+    std::string StoredChangesAsked() const;
     void ListDevices() const;
     bool WriteEditorPicture() const;
     void RunLoop();

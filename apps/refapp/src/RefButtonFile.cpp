@@ -26,6 +26,8 @@ RefButtonFile::Bindings RefButtonFile::BoundOf(const ControlSurfaceUserButtons& 
 std::string RefButtonFile::Load(RefHost& host)
 {
     const zorcore::File file(zorcore::UTF8to16(path_));
+    // What saves killed before their rename left beside the file (none is held by a live save).
+    zorcore::SafeSave::RemoveLeftovers(file);
     struct stat info {};
     if (::stat(path_.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {

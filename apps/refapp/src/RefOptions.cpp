@@ -35,9 +35,11 @@ const char* RefOptions::Usage()
            "                          with the device list editor behind \"Control Surfaces...\"\n"
            "  --help                  this text\n"
            "Settings are saved soon after they change and at exit. A second zorrefapp on the same\n"
-           "preferences folder runs but saves no settings. Exit codes: 0 done, 2 bad command line,\n"
-           "unknown device, device settings that could not be applied or no X display for --window,\n"
-           "3 settings or button file could not be saved.\n";
+           "preferences folder runs but saves no settings; asked to change them (--activate,\n"
+           "--deactivate, --isolate, --in-process, --device-settings, --assign-button) it refuses\n"
+           "before it starts, changing nothing. Exit codes: 0 done, 2 bad command line, unknown\n"
+           "device, device settings that could not be applied, a change refused to a second\n"
+           "zorrefapp or no X display for --window, 3 settings or button file could not be saved.\n";
 }
 
 bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::string& error)

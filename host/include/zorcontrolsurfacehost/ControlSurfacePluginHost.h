@@ -13,6 +13,8 @@
 #include <boost/function.hpp>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -113,6 +115,7 @@ public:
     // device that ran kStableSeconds before it stopped starts counting afresh.
     static constexpr int kMaxRestarts = 5;
     static constexpr int kStableSeconds = 60;
+    static constexpr std::uint32_t kFirstRestartDelayMs = 250;
     bool IsStopped(const ControlSurfacePluginPtr& plugin) const;
 
     // The resource manager over this library's module made by Initialize; null before it
@@ -136,6 +139,7 @@ private:
 
     std::vector<zorcore::UString> GetActivePluginIDsFromSettings() const;
     void SetActivePluginIDsToSettings(const std::vector<zorcore::UString>& ids);
+    void ForgetAbsentActivePluginIDs(const std::vector<zorcore::UString>& activeIDs);
     zorcore::UString GetSettingsForPluginID(const zorcore::UString& id);
     void SetSettingsForPluginID(const zorcore::UString& id, const zorcore::UString& settings);
     zorcore::PropList* GetSettingsListForPlugInID(const zorcore::UString& id);
@@ -146,7 +150,7 @@ private:
     struct StopState {
         int restarts = 0;
         bool stopped = false;
-        std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point started;
     };
     PluginList WithoutStopped(const PluginList& plugins) const;
     ControlSurfacePluginPtr FindActive(const ControlSurfacePlugin* plugin) const;
@@ -159,6 +163,9 @@ private:
     unsigned long hostID_ = 1;
     zorcore::ExecutorPtr mainExecutor_;
     std::unordered_map<const ControlSurfacePlugin*, StopState> stops_;
+    // The restarts' clock and first pause: tests move the one and shorten the other.
+    std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };
+    std::uint32_t firstRestartDelayMs_ = kFirstRestartDelayMs;
     const ControlSurfacePlugin* reloading_ = nullptr;
     zorcore::Dir pluginFolder_;
     PluginList plugins_;

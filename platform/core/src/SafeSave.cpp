@@ -4,11 +4,11 @@
 #include "FileSystemSupport.h"
 
 #include <cerrno>
-#include <chrono>
 #include <dirent.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -23,9 +23,6 @@ constexpr const char* kCommitFailed =
     "$$$/zorcore/files/Error/SafeSaveCommitFailed=The file \"^1\" could not be replaced.";
 constexpr const char* kNotRegular =
     "$$$/zorcore/files/Error/SafeSaveNotRegular=\"^1\" is not a regular file and was not replaced.";
-
-// Temporary files of an interrupted save older than this are removed by the next commit.
-constexpr auto kLeftoverAge = std::chrono::minutes(1);
 
 // Room for the dot and the ".tmp-XXXXXX" tail within a 255-byte name.
 constexpr std::size_t kMaxStemBytes = 200;
@@ -83,26 +80,74 @@ std::string TempPrefix(const std::string& stemSource)
     return '.' + stem + ".tmp-";
 }
 
-// Best effort: a leftover that cannot be removed costs only space.
-void RemoveLeftovers(const std::string& folder, const std::string& prefix)
+constexpr std::size_t kRandomPart = 6; // mkostemp's XXXXXX
+
+bool IsTempName(const std::string& name, const std::string& prefix)
 {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    const auto cutoff = std::chrono::system_clock::now() - kLeftoverAge;
-    constexpr std::size_t kRandomPart = 6; // mkostemp's XXXXXX
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name.size() != prefix.size() + kRandomPart || name.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string path = folder + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (std::chrono::system_clock::from_time_t(info.st_mtime) < cutoff)
-            ::unlink(path.c_str());
+    if (name.size() != prefix.size() + kRandomPart || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
     }
-    ::closedir(dir);
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A leftover is removed only while its lock is ours: a live save holds it to its end, and a
+// save that takes it after us finds its name gone and makes another.
+bool RemoveIfLeftover(int folderFD, const std::string& name)
+{
+    // Never opened unless a regular file: opening a device or FIFO may do something.
+    struct stat first {};
+    if (::fstatat(folderFD, name.c_str(), &first, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(first.st_mode))
+        return false;
+    const int fd = ::openat(folderFD, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() && opened.st_nlink == 1 &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        if (::fstatat(folderFD, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(named, opened))
+            removed = ::unlinkat(folderFD, name.c_str(), 0) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+std::size_t RemoveLeftoversIn(const std::string& folder, const std::string& prefix)
+{
+    const int folderFD = detail::OpenRetrying(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFD < 0)
+        return 0;
+    DIR* dir = ::fdopendir(::dup(folderFD));
+    std::size_t removed = 0;
+    if (dir) {
+        std::vector<std::string> names;
+        while (const dirent* entry = ::readdir(dir))
+            if (IsTempName(entry->d_name, prefix))
+                names.emplace_back(entry->d_name);
+        ::closedir(dir);
+        for (const std::string& name : names)
+            removed += RemoveIfLeftover(folderFD, name) ? 1 : 0;
+    }
+    ::close(folderFD);
+    return removed;
+}
+
+std::string FolderWithSlash(const File& file)
+{
+    std::string folder = detail::NativePath(file.Parent().FullPath());
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 } // namespace
@@ -113,23 +158,51 @@ SafeSave::SafeSave(const File& target) : target_(target)
     if (name.empty() || name == u"." || name == u"..")
         detail::ThrowFileError(kCreateTempFailed, EINVAL, target_.FullPath());
     resolved_ = FileUtils::ResolveLinks(target_);
-    std::string native = detail::NativePath(resolved_.Parent().FullPath());
-    if (native.back() != '/')
-        native += '/';
-    native += TempPrefix(detail::NativePath(resolved_.Name())) + "XXXXXX";
-    std::vector<char> buffer(native.begin(), native.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
-        detail::ThrowFileError(kCreateTempFailed, errno, target_.FullPath());
-    detail::CloseChecked(fd);
-    temp_ = File(UTF8to16(buffer.data()));
+    const std::string pattern =
+        FolderWithSlash(resolved_) + TempPrefix(detail::NativePath(resolved_.Name())) + "XXXXXX";
+    // A cleaner may take a fresh file's lock before this save does; then it removes the file
+    // and the save starts again with another.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+        if (fd < 0)
+            detail::ThrowFileError(kCreateTempFailed, errno, target_.FullPath());
+        int result;
+        while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        // Where the file system offers no such locks, the save goes on unlocked; no cleaner can
+        // take a lock there either, so nothing is removed under it.
+        struct stat opened {};
+        struct stat named {};
+        if (result != 0 ||
+            (::fstat(fd, &opened) == 0 && ::stat(buffer.data(), &named) == 0 && SameFile(opened, named))) {
+            tempFD_ = fd;
+            temp_ = File(UTF8to16(buffer.data()));
+            return;
+        }
+        ::close(fd);
+    }
+    detail::ThrowFileError(kCreateTempFailed, EAGAIN, target_.FullPath());
 }
 
 SafeSave::~SafeSave()
 {
     if (!committed_ && !temp_.FullPath().empty())
         ::unlink(detail::NativePath(temp_.FullPath()).c_str());
+    if (tempFD_ >= 0)
+        ::close(tempFD_);
+}
+
+std::size_t SafeSave::RemoveLeftovers(const File& target) noexcept
+{
+    try {
+        const File resolved = FileUtils::ResolveLinks(target);
+        return RemoveLeftoversIn(FolderWithSlash(resolved), TempPrefix(detail::NativePath(resolved.Name())));
+    } catch (...) {
+        return 0;
+    }
 }
 
 void SafeSave::Commit()
@@ -157,11 +230,10 @@ void SafeSave::Commit()
     if (::rename(tempPath.c_str(), targetPath.c_str()) != 0)
         detail::ThrowFileError(kCommitFailed, errno, target_.FullPath());
     committed_ = true;
-    std::string folder = detail::NativePath(resolved_.Parent().FullPath());
-    SyncFolder(folder);
-    if (folder.back() != '/')
-        folder += '/';
-    RemoveLeftovers(folder, TempPrefix(detail::NativePath(resolved_.Name())));
+    ::close(tempFD_); // the lock goes with the name
+    tempFD_ = -1;
+    SyncFolder(detail::NativePath(resolved_.Parent().FullPath()));
+    RemoveLeftoversIn(FolderWithSlash(resolved_), TempPrefix(detail::NativePath(resolved_.Name())));
 }
 
 } // namespace zorcore

@@ -3,6 +3,7 @@
 #include <zorcore/Export.h>
 #include <zorcore/File.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -16,9 +17,12 @@ namespace zorcore {
 //
 // A target that is a symbolic link (or a chain of them) stays a link: the file it ends at is
 // replaced, in that file's folder. Commit never replaces what is not a regular file (a
-// folder, FIFO or device): it throws instead. A successful commit removes temporary files
-// of this target that earlier, interrupted saves left behind (those older than a minute, so
-// a save in progress elsewhere is not disturbed).
+// folder, FIFO or device): it throws instead.
+//
+// The temporary file is ".<name>.tmp-XXXXXX" beside the file being replaced, and a save holds
+// a lock on it (flock) from its creation to the end of the save, so that a save killed before
+// its commit leaves a file that RemoveLeftovers knows for one no live save holds. A
+// successful commit removes such leftovers of its target.
 class ZORCORE_API SafeSave {
 public:
     explicit SafeSave(const File& target);
@@ -32,10 +36,17 @@ public:
     const File& GetResolvedTarget() const noexcept { return resolved_; }
     void Commit();
 
+    // Removes the temporary files that saves of target killed before their commit left beside
+    // the file it resolves to: only regular files of this user, named exactly as a save names
+    // them, with a single link, that no save holds. Anything else is left alone. Best effort:
+    // returns how many were removed and never throws.
+    static std::size_t RemoveLeftovers(const File& target) noexcept;
+
 private:
     File target_;
     File resolved_;
     File temp_;
+    int tempFD_ = -1; // holds the lock on temp_
     bool committed_ = false;
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+
+// A fresh folder in the temporary folder ($TMPDIR, else /tmp), removed with everything in it
+// when the object goes: at the end of a test, also a failed one, or at the program's normal
+// exit for a static one. Only the process that made it removes it, so a forked child that
+// exits leaves it to its parent. Header-only: tests, benchmarks and fuzz targets share it.
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace zortest {
+
+class ScratchFolder {
+public:
+    // "<prefix>-XXXXXX"; Made() is false (and Path() empty) when it could not be made.
+    explicit ScratchFolder(const std::string& prefix)
+    {
+        std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        std::string pattern = ((error ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+            owner_ = ::getpid();
+        }
+    }
+    ~ScratchFolder() { Remove(); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool Made() const { return !path_.empty(); }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // Removes it now (nothing when it is gone already or belongs to another process).
+    void Remove() noexcept
+    {
+        if (path_.empty() || owner_ != ::getpid())
+            return;
+        std::error_code ignored;
+        // Give back any permission a test took away, so that everything can go.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+        path_.clear();
+    }
+
+private:
+    std::filesystem::path path_;
+    pid_t owner_ = -1;
+};
+
+// Where a test writes what a person may want to look at (pictures): the folder that the
+// environment variable names, kept; without it a scratch folder, removed as above.
+class OutputFolder {
+public:
+    OutputFolder(const char* variable, const std::string& prefix) : scratch_(prefix)
+    {
+        const char* named = std::getenv(variable);
+        path_ = named != nullptr && *named != '\0' ? std::filesystem::path(named) : scratch_.Path();
+    }
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    ScratchFolder scratch_;
+    std::filesystem::path path_;
+};
+
+} // namespace zortest
