@@ -26,6 +26,8 @@ public:
         queued[unit].insert(queued[unit].end(), data, data + size);
         total[unit] += size;
     }
+    void FeedbackWanted() override { wanted = true; }
+    bool wanted = false;
     std::map<std::size_t, Bytes> queued;
     std::map<std::size_t, std::uint64_t> total;
 };
@@ -45,11 +47,16 @@ protected:
             core.UnitConnected(i, now);
         Pump();
     }
-    // Delivers what the core sent and what the units answered, until both are quiet.
+    // Delivers what the core sent and what the units answered, until both are quiet; a
+    // refresh the core asked for runs at once, as the device's feedback thread runs it.
     void Pump()
     {
         for (int round = 0; round < 10; ++round) {
             bool moved = false;
+            if (sink.wanted && refreshAtOnce) {
+                sink.wanted = false;
+                core.Refresh(now);
+            }
             for (std::size_t i = 0; i < units.size(); ++i) {
                 Bytes bytes;
                 bytes.swap(sink.queued[i]);
@@ -87,6 +94,7 @@ protected:
     CaptureSink sink;
     MackieSurfaceCore core{host, sink};
     std::deque<EmulatedUnit> units; // never moved: their parsers point at them
+    bool refreshAtOnce = true;
     std::uint64_t now = 100000;
 };
 

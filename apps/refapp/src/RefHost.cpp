@@ -287,9 +287,11 @@ void RefHost::SendMixer(Connection& connection)
                                              now.recordArm);
         if (!sent || sent->eqBypass != now.eqBypass)
             connection.mixer.SetComponentBypass(now.id, RefMixer::kEqComponent, now.eqBypass);
-        // Parameters: a new surface reads them itself; later only what moved.
+        // Faders and parameters: a new surface reads them itself; later only what moved.
         if (!sent)
             continue;
+        if (sent->fader != now.fader)
+            connection.mixer.ChannelConfigChanged(now.id, ZORREFAPP_CHANNEL_CHANGED_FADER);
         for (std::uint32_t component = 0; component < ZORREFAPP_COMPONENT_COUNT; ++component) {
             for (std::uint32_t parameter = 0; parameter < ProjectModel::ParameterCount(component); ++parameter) {
                 float before = 0, after = 0;

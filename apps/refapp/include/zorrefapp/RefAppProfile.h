@@ -66,6 +66,11 @@
 #define ZORREFAPP_SEND_PARAMETER_COUNT 2u
 #define ZORREFAPP_COMPONENT_COUNT 4u
 
+/* ChannelConfigChanged(channelID, what): what is one of these. The fader is reported on every
+ * change of its value (by any surface or the application), since the mixer suite has no
+ * entry of its own for it; a surface that polls its faders can ignore it. */
+#define ZORREFAPP_CHANNEL_CHANGED_FADER 1u
+
 /* SetRudeSoloState: zorrefapp reports true to every surface while any channel is soloed, and
  * false once none is (also when a surface connects). */
 
@@ -89,6 +94,9 @@
 
 /* Command identifiers (ExecuteCommand) of actions that have no transport or marker entry. */
 #define ZORREFAPP_COMMAND_GOTO_END "transport.gotoEnd"
+/* The timeline's zoom (a surface's zoom keys or wheel). */
+#define ZORREFAPP_COMMAND_ZOOM_IN "view.zoomIn"
+#define ZORREFAPP_COMMAND_ZOOM_OUT "view.zoomOut"
 #define ZORREFAPP_COMMAND_ADD_MARKER "marker.add"
 #define ZORREFAPP_COMMAND_REMOVE_MARKER "marker.removeLast"
 #define ZORREFAPP_COMMAND_SAVE "file.save"
