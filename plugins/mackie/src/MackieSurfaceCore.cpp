@@ -599,26 +599,32 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
     const std::uint32_t strip = static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7));
 
     if (note >= mcu::kFaderTouch && note < mcu::kFaderTouch + mcu::kStrips) {
-        std::lock_guard lock(mutex_);
-        if (index >= units_.size()) // the units changed meanwhile
-            return;
-        touched_[strip] = pressed;
-        // On release the motor goes to the host's value, whatever the fader says.
-        if (!pressed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (index >= units_.size()) // the units changed meanwhile
+                return;
+            touched_[strip] = pressed;
+            // On release the motor goes to the host's value, whatever the fader says.
+            if (pressed)
+                return;
             units_[index]->faders[note & 7] = -1;
             haveMoved_[strip] = false;
         }
+        RequestRefresh();
         return;
     }
     if (note == mcu::kMasterTouch && index == main) {
-        std::lock_guard lock(mutex_);
-        if (index >= units_.size())
-            return;
-        touched_[kMaxStrips] = pressed;
-        if (!pressed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (index >= units_.size())
+                return;
+            touched_[kMaxStrips] = pressed;
+            if (pressed)
+                return;
             units_[index]->faders[mcu::kMasterFader] = -1;
             haveMoved_[kMaxStrips] = false;
         }
+        RequestRefresh();
         return;
     }
     if (note < mcu::kAssignTrack) {
