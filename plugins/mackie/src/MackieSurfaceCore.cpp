@@ -46,6 +46,9 @@ std::string Cell(const std::string& text)
         else if ((u & 0xC0) == 0xC0)
             out += '?';
     }
+    // Too long: the spaces go first ("+6.0 dB" shows as "+6.0dB").
+    if (out.size() > mcu::kLcdCellWidth - 1)
+        out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     out.resize(mcu::kLcdCellWidth - 1, ' ');
     return out;
 }
