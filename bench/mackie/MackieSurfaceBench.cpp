@@ -1,7 +1,8 @@
 // The Mackie surface over its loopback UDP transport: key press to lamp and fader move to
 // host value (the device and its transport threads in this process, a stub host), key press
-// to lamp through zorrefapp, host fader to motor (ticks needed), and the feedback bytes per
-// second of 32 metering strips.
+// to lamp through zorrefapp, a strip key to its lamp and a reported host fader to its motor
+// (both at once, no tick) beside a bare UDP echo of the same run, a re-plugged unit's
+// refresh, and the feedback bytes per second of four units with 32 metering strips.
 
 #include "../../tests/support/ScratchFolder.h"
 #include "EmulatedUnit.h"
@@ -19,7 +20,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <thread>
 #include <filesystem>
 #include <random>
 
@@ -67,6 +70,17 @@ public:
     {
         std::lock_guard lock(mutex_);
         channels[index].fader = value;
+    }
+    // Keys on the transport's thread, the refresh on the feedback thread.
+    void SetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool value) override
+    {
+        std::lock_guard lock(mutex_);
+        FakeMackieHost::SetChannelState(id, state, value);
+    }
+    bool GetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool& value) override
+    {
+        std::lock_guard lock(mutex_);
+        return FakeMackieHost::GetChannelState(id, state, value);
     }
 
 private:
@@ -207,6 +221,136 @@ void BM_HostFaderToMotor_Ticks(benchmark::State& state)
     Percentiles(state, samples);
 }
 BENCHMARK(BM_HostFaderToMotor_Ticks)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A strip key to its lamp: the host's state read back and sent at once, no tick.
+void BM_StripKeyToLamp_InProcess(benchmark::State& state)
+{
+    InProcessSurface surface;
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    std::vector<double> samples;
+    bool on = true;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        surface.peer->SendTo(surface.port, EmulatedUnit::Press(mcu::kMute + 3));
+        const bool lit = surface.WaitFor([&] { return surface.unit.lamps[mcu::kMute + 3] == (on ? 0x7F : 0); }, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!lit) {
+            state.SkipWithError("lamp lost");
+            break;
+        }
+        on = !on;
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_StripKeyToLamp_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A host fader change reported (as the plug-in does on ChannelConfigChanged) to the motor, no tick.
+void BM_HostFaderToMotor_AtOnce(benchmark::State& state)
+{
+    InProcessSurface surface;
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    std::vector<double> samples;
+    int n = 0;
+    for (auto _ : state) {
+        const float value = static_cast<float>(++n % 100) / 100.f;
+        const int wire = mcu::FaderToWire(value);
+        const Clock::time_point start = Clock::now();
+        surface.host.SetHostFader(4, value);
+        surface.device.Core().InvalidateStrips();
+        const bool moved = surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!moved) {
+            state.SkipWithError("motor feedback lost");
+            break;
+        }
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_HostFaderToMotor_AtOnce)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The floor for the two above: three bytes to a thread that sends them straight back over
+// loopback UDP, in the same process and run. No other Mackie implementation is measured.
+void BM_BareUdpEcho(benchmark::State& state)
+{
+    UdpTestSocket near, far;
+    std::atomic<bool> stop{false};
+    std::thread echo([&] {
+        while (!stop) {
+            const Bytes bytes = far.Receive(20ms);
+            if (!bytes.empty())
+                far.SendTo(near.Port(), bytes);
+        }
+    });
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        near.SendTo(far.Port(), EmulatedUnit::Press(mcu::kMute));
+        const bool back = !near.Receive(2s).empty();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!back) {
+            state.SkipWithError("echo lost");
+            break;
+        }
+    }
+    stop = true;
+    echo.join();
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_BareUdpEcho)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A unit re-plugged: it forgets everything and starts its handshake; the time until its
+// display, lamps, motors and rings show the session again.
+void BM_ReplugRefresh(benchmark::State& state)
+{
+    InProcessSurface surface;
+    surface.host.channels[2].mute = true;
+    if (!surface.Connected() || !surface.WaitFor([&] { return surface.unit.Cell(0, 7) == "Track8"; }, 5s)) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    Bytes hello = {0xF0, 0x00, 0x00, 0x66, mcu::kModelMain, mcu::kHostConnectionQuery};
+    hello.insert(hello.end(), std::begin(EmulatedUnit::kSerial), std::end(EmulatedUnit::kSerial));
+    hello.insert(hello.end(), std::begin(EmulatedUnit::kChallenge), std::end(EmulatedUnit::kChallenge));
+    hello.push_back(0xF7);
+    std::vector<double> samples;
+    for (auto _ : state) {
+        EmulatedUnit& unit = surface.unit;
+        unit.lcd.assign(mcu::kLcdSize, '\0');
+        unit.lamps.fill(0);
+        unit.faders.fill(-1);
+        unit.rings.fill(-1);
+        unit.assign.fill(0x20);
+        const Clock::time_point start = Clock::now();
+        surface.peer->SendTo(surface.port, hello);
+        const bool shown = surface.WaitFor(
+            [&] {
+                return unit.Cell(0, 7) == "Track8" && unit.Cell(1, 7) != "      " && unit.lamps[mcu::kMute + 2] == 0x7F &&
+                       unit.faders[7] != -1 && unit.faders[8] != -1 && unit.rings[7] != -1 && unit.assign[1] != 0x20;
+            },
+            2s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!shown) {
+            state.SkipWithError("not refreshed");
+            break;
+        }
+    }
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_ReplugRefresh)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 class CountingSink : public zormackie::MackieFeedbackSink {
 public:

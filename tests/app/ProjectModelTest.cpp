@@ -1,5 +1,7 @@
 #include "ProjectModel.h"
 #include "RefCommand.h"
+#include "RefMixer.h"
+#include "RefOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,108 @@ TEST(ProjectModelTest, MixerRejectsWhatItCannotHold)
     EXPECT_FALSE(model.GetMeters(ProjectModel::kFirstChannelID, 2, meters)) << "a mono channel has one meter";
     EXPECT_TRUE(model.GetMeters(ProjectModel::kMasterID, 2, meters));
     EXPECT_EQ(meters[0], 0.f) << "silence while stopped";
+}
+
+// A grown session through the mixer suite's entries as a surface calls them: channel count
+// and generated names, pan and the two sends beside the EQ, and what is refused.
+TEST(ProjectModelTest, AGrownSessionOffersPanAndSendsThroughTheComponentEntries)
+{
+    ProjectModel model([] { return 0.0; }, 128);
+    int mixerChanges = 0;
+    model.SetChangeHandler([&](ProjectModel::Change c) { mixerChanges += c == ProjectModel::Change::Mixer; });
+    RefMixer mixer(model);
+    MIRVASDK_U32 count = 0, id = 0;
+    ASSERT_EQ(mixer.GetChannelCount(&count), MIRVASDK_Success);
+    EXPECT_EQ(count, 128u);
+    ASSERT_EQ(mixer.GetChannelIDForIndex(127, &id), MIRVASDK_Success);
+    EXPECT_EQ(mixer.GetChannelIDForIndex(128, &id), MIRVASDK_BadParameter);
+    const std::pair<std::uint32_t, std::string> names[] = {{0, "Dialog 1"}, {8, "Track 9"}, {127, "Track 128"}};
+    for (const auto& [index, name] : names) {
+        zorcore::UString text;
+        ASSERT_EQ(mixer.GetChannelName(ProjectModel::kFirstChannelID + index, 0, text), MIRVASDK_Success);
+        EXPECT_EQ(zorcore::UTF16to8(text), name);
+    }
+
+    const std::uint32_t mono = ProjectModel::kFirstChannelID, stereo = ProjectModel::kFirstChannelID + 4;
+    const std::uint32_t master = ProjectModel::kMasterID;
+    struct Case {
+        std::uint32_t channel, component;
+        bool has;
+        const char* name;
+        std::uint32_t parameters;
+    };
+    const Case cases[] = {
+        {mono, ZORREFAPP_COMPONENT_EQ, true, "Channel EQ", 3},   {mono, ZORREFAPP_COMPONENT_PAN, true, "Pan", 1},
+        {stereo, ZORREFAPP_COMPONENT_PAN, true, "Balance", 1},   {mono, ZORREFAPP_COMPONENT_SEND_2, true, "Send 2", 2},
+        {master, ZORREFAPP_COMPONENT_PAN, true, "Balance", 1},   {master, ZORREFAPP_COMPONENT_SEND_1, false, "", 0},
+        {mono, ZORREFAPP_COMPONENT_COUNT, false, "", 0},
+    };
+    for (const Case& c : cases) {
+        MIRVASDK_U8 has = 9;
+        ASSERT_EQ(mixer.HasComponent(c.channel, c.component, &has), MIRVASDK_Success);
+        EXPECT_EQ(has != 0, c.has) << c.channel << "/" << c.component;
+        zorcore::UString name;
+        MIRVASDK_U32 parameters = 0;
+        EXPECT_EQ(mixer.GetComponentName(c.channel, c.component, 0, name) == MIRVASDK_Success, c.has);
+        EXPECT_EQ(zorcore::UTF16to8(name), c.name);
+        EXPECT_EQ(mixer.GetComponentParameterCount(c.channel, c.component, &parameters) == MIRVASDK_Success, c.has);
+        EXPECT_EQ(parameters, c.parameters);
+    }
+
+    // Pan: set, spin, shown as a side and a percentage; clamped, and refused when not finite.
+    auto display = [&](std::uint32_t component, std::uint32_t parameter) {
+        zorcore::UString text;
+        EXPECT_EQ(mixer.GetComponentParameterDisplay(mono, component, parameter, 0, text), MIRVASDK_Success);
+        return zorcore::UTF16to8(text);
+    };
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_PAN, 0), "C");
+    EXPECT_EQ(mixer.SetComponentParameterValue(mono, ZORREFAPP_COMPONENT_PAN, 0, 0.3f), MIRVASDK_Success);
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_PAN, 0), "L40");
+    EXPECT_EQ(mixer.SpinComponentParameterValue(mono, ZORREFAPP_COMPONENT_PAN, 0, 5.f), MIRVASDK_Success);
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_PAN, 0), "R100");
+    EXPECT_EQ(mixer.SetComponentParameterValue(mono, ZORREFAPP_COMPONENT_PAN, 0, std::nanf("")),
+              MIRVASDK_BadParameter);
+    EXPECT_EQ(mixer.SetComponentParameterValue(mono, ZORREFAPP_COMPONENT_PAN, 1, 0.5f), MIRVASDK_BadParameter);
+    MIRVASDK_U8 bypass = 0;
+    EXPECT_EQ(mixer.SetComponentBypass(mono, ZORREFAPP_COMPONENT_PAN, 1), MIRVASDK_BadParameter) << "pan has none";
+
+    // A send: level and on/off; bypass is off. The master has none to set.
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_SEND_1, ZORREFAPP_SEND_PARAMETER_ON), "Off");
+    EXPECT_EQ(mixer.SetComponentParameterValue(mono, ZORREFAPP_COMPONENT_SEND_1, ZORREFAPP_SEND_PARAMETER_LEVEL, 0.75f),
+              MIRVASDK_Success);
+    EXPECT_EQ(mixer.SetComponentParameterValue(mono, ZORREFAPP_COMPONENT_SEND_1, ZORREFAPP_SEND_PARAMETER_ON, 1.f),
+              MIRVASDK_Success);
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_SEND_1, ZORREFAPP_SEND_PARAMETER_LEVEL), "0.75");
+    ASSERT_EQ(mixer.GetComponentBypass(mono, ZORREFAPP_COMPONENT_SEND_1, &bypass), MIRVASDK_Success);
+    EXPECT_EQ(bypass, 0);
+    EXPECT_EQ(mixer.SetComponentBypass(mono, ZORREFAPP_COMPONENT_SEND_1, 1), MIRVASDK_Success);
+    EXPECT_EQ(display(ZORREFAPP_COMPONENT_SEND_1, ZORREFAPP_SEND_PARAMETER_ON), "Off");
+    EXPECT_EQ(mixer.SetComponentParameterValue(master, ZORREFAPP_COMPONENT_SEND_1, 0, 0.5f), MIRVASDK_BadParameter);
+    ChannelSnapshot channel;
+    ASSERT_TRUE(model.GetChannel(mono, channel));
+    EXPECT_EQ(channel.pan, 1.f);
+    EXPECT_EQ(channel.sendLevel[0], 0.75f);
+    EXPECT_FALSE(channel.sendOn[0]);
+    EXPECT_EQ(channel.sendLevel[1], 0.f);
+    EXPECT_EQ(mixerChanges, 5) << "each accepted change is told, no refused one";
+}
+
+TEST(ProjectModelTest, ChannelsOptionTakesOneToTheMaximum)
+{
+    const std::pair<const char*, bool> cases[] = {{"1", true},  {"128", true}, {"1024", true}, {"0", false},
+                                                  {"1025", false}, {"-3", false}, {"12x", false}, {"", false}};
+    for (const auto& [text, ok] : cases) {
+        const char* argv[] = {"zorrefapp", "--channels", text};
+        RefOptions options;
+        std::string error;
+        EXPECT_EQ(RefOptions::Parse(3, argv, options, error), ok) << text;
+        if (ok)
+            EXPECT_EQ(std::to_string(options.channels), text);
+        else
+            EXPECT_NE(error.find("--channels"), std::string::npos) << error;
+    }
+    RefOptions defaults;
+    EXPECT_EQ(defaults.channels, 8u);
 }
 
 TEST(ProjectModelTest, CommandsActAndAreRemembered)

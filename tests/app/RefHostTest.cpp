@@ -111,7 +111,7 @@ TEST_F(RefHostTest, MixerNotificationsSendOnlyWhatChanged)
     host->UpdateConnections({plugin});
     // A new surface hears every channel's four states once.
     const int atConnect = stats->mixerCalls;
-    EXPECT_EQ(atConnect, 4 * static_cast<int>(zorrefapp::ProjectModel::kChannelCount + 1));
+    EXPECT_EQ(atConnect, 4 * static_cast<int>(zorrefapp::ProjectModel::kDefaultChannelCount + 1));
 
     zorrefapp::ProjectModel& model = host->Model();
     const std::uint32_t channel = zorrefapp::ProjectModel::kFirstChannelID;

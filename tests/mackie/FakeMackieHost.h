@@ -27,6 +27,9 @@ public:
         float meter = 0.f;
         std::uint32_t pan = ZORREFAPP_PAN_MONO;
         float eq[3] = {0.5f, 0.5f, 0.5f};
+        float extra[16] = {};
+        float panPos = 0.5f;
+        float send[2][2] = {}; // level, on
         bool bypass = false;
     };
 
@@ -141,44 +144,90 @@ public:
             value = c->meter;
         return c != nullptr;
     }
+    // Components: the EQ (eqParameters gains), pan, and two sends (level, on) but for the master.
+    bool HasComponent(std::uint32_t id, std::uint32_t component, bool& has) override
+    {
+        if (!Find(id))
+            return false;
+        has = component <= ZORREFAPP_COMPONENT_PAN || (component <= ZORREFAPP_COMPONENT_SEND_2 && id != kMasterID);
+        return true;
+    }
+    bool GetComponentName(std::uint32_t id, std::uint32_t component, std::string& name) override
+    {
+        bool has = false;
+        if (!HasComponent(id, component, has) || !has)
+            return false;
+        static const char* const kNames[] = {"Channel EQ", "Pan", "Send 1", "Send 2"};
+        name = kNames[component];
+        return true;
+    }
+    bool GetChannelFlags(std::uint32_t id, std::uint32_t& flags) override
+    {
+        if (!Find(id))
+            return false;
+        flags = ZORREFAPP_CHANNEL_FLAG_AUDIO | (id == kMasterID ? ZORREFAPP_CHANNEL_FLAG_MASTER : 0);
+        return true;
+    }
+    std::uint32_t Count(std::uint32_t component) const
+    {
+        return component == ZORREFAPP_COMPONENT_EQ ? eqParameters : component == ZORREFAPP_COMPONENT_PAN ? 1 : 2;
+    }
+    // The value behind a parameter, or null.
+    float* Value(std::uint32_t id, std::uint32_t component, std::uint32_t parameter)
+    {
+        bool has = false;
+        Channel* c = Find(id);
+        if (!c || !HasComponent(id, component, has) || !has || parameter >= Count(component))
+            return nullptr;
+        if (component == ZORREFAPP_COMPONENT_EQ)
+            return parameter < 3 ? &c->eq[parameter] : &c->extra[parameter - 3];
+        if (component == ZORREFAPP_COMPONENT_PAN)
+            return &c->panPos;
+        return &c->send[component - ZORREFAPP_COMPONENT_SEND_1][parameter];
+    }
     bool GetParameterCount(std::uint32_t id, std::uint32_t component, std::uint32_t& count) override
     {
-        count = 3;
-        return Find(id) && component == ZORREFAPP_COMPONENT_EQ;
+        bool has = false;
+        if (!HasComponent(id, component, has) || !has)
+            return false;
+        count = Count(component);
+        return true;
     }
-    bool GetParameterName(std::uint32_t, std::uint32_t, std::uint32_t parameter, std::string& name) override
+    bool GetParameterName(std::uint32_t, std::uint32_t component, std::uint32_t parameter, std::string& name) override
     {
         static const char* const kNames[] = {"Low", "Mid", "High"};
-        if (parameter >= 3)
+        if (parameter >= Count(component))
             return false;
-        name = kNames[parameter];
+        if (component == ZORREFAPP_COMPONENT_EQ)
+            name = parameter < 3 ? kNames[parameter] : "P" + std::to_string(parameter + 1);
+        else
+            name = component == ZORREFAPP_COMPONENT_PAN ? "Pos" : parameter == 0 ? "Level" : "On";
         return true;
     }
-    bool GetParameterDisplay(std::uint32_t id, std::uint32_t, std::uint32_t parameter, std::string& text) override
+    bool GetParameterDisplay(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, std::string& text) override
     {
-        Channel* c = Find(id);
-        if (!c || parameter >= 3)
+        const float* v = Value(id, component, parameter);
+        if (!v)
             return false;
-        text = std::to_string(static_cast<int>(std::lround(c->eq[parameter] * 100))) + "%";
+        text = std::to_string(static_cast<int>(std::lround(*v * 100))) + "%";
         return true;
     }
-    bool GetParameterValue(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float& value) override
+    bool GetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float& value) override
     {
-        Channel* c = Find(id);
-        if (!c || parameter >= 3)
-            return false;
-        value = c->eq[parameter];
-        return true;
+        const float* v = Value(id, component, parameter);
+        if (v)
+            value = *v;
+        return v != nullptr;
     }
-    void SetParameterValue(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float value) override
+    void SetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
     {
-        if (Channel* c = Find(id); c && parameter < 3)
-            c->eq[parameter] = std::clamp(value, 0.f, 1.f);
+        if (float* v = Value(id, component, parameter))
+            *v = std::clamp(value, 0.f, 1.f);
     }
-    void SpinParameter(std::uint32_t id, std::uint32_t, std::uint32_t parameter, float delta) override
+    void SpinParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float delta) override
     {
-        if (Channel* c = Find(id); c && parameter < 3)
-            c->eq[parameter] = std::clamp(c->eq[parameter] + delta, 0.f, 1.f);
+        if (float* v = Value(id, component, parameter))
+            *v = std::clamp(*v + delta, 0.f, 1.f);
     }
     bool GetComponentBypass(std::uint32_t id, std::uint32_t, bool& bypass) override
     {
@@ -198,6 +247,7 @@ public:
     std::vector<Channel> channels;
     Channel master;
     std::uint32_t selected = kFirstID;
+    std::uint32_t eqParameters = 3; // up to 19
     bool playing = false;
     float jogged = 0;
     int hostOffset = 0;

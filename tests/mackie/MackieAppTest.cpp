@@ -339,5 +339,69 @@ TEST_F(MackieAppTest, HostileBytesLeaveTheApplicationRunningAndSane)
         EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id;
 }
 
+// A grown session: pan, sends, flip and plug-in mode over the emulated unit, the rude-solo
+// lamp, and a unit re-plugged mid-session refreshed at once.
+TEST_F(MackieAppTest, VPotModesFlipAndARePluggedUnitOnAGrownSession)
+{
+    UdpUnit main(mcu::kModelMain), extender(mcu::kModelExtender);
+    StartApp({{"main", &main}, {"ext1", &extender}}, {"--channels", "32"});
+    EmulatedUnit& unit = main.unit;
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.Cell(0, 0) == "Dialg1"; })) << Output();
+    // The extender to the right has channels 9-16 of the grown session.
+    ASSERT_TRUE(extender.WaitFor([&] { return extender.unit.Cell(0, 0) == "Track9"; })) << extender.unit.lcd;
+
+    // Pan: V-Pot 1 moves channel 1's Pan component, and its ring follows.
+    main.Send(EmulatedUnit::Turn(mcu::kVPotTurn + 0, -20));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.rings[0] == mcu::RingValue(0, 4, true); })) << unit.rings[0];
+
+    // Flip in Send: fader 2 is channel 2's send 1 level, its motor at the send's level.
+    main.Send(EmulatedUnit::Press(mcu::kAssignSend));
+    main.Send(EmulatedUnit::Press(mcu::kFlip));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kFlip] == 0x7F && unit.faders[1] == 0; })) << unit.faders[1];
+    main.Send(EmulatedUnit::Press(mcu::kVPotPush + 1)); // send on
+    main.Send(EmulatedUnit::Press(mcu::kFaderTouch + 1));
+    main.Send(EmulatedUnit::Fader(1, static_cast<std::uint16_t>(Wire(0.75f))));
+    main.Send(EmulatedUnit::Release(mcu::kFaderTouch + 1));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(1, 1) == "0.75  "; })) << unit.lcd;
+    main.Send(EmulatedUnit::Press(mcu::kFlip));
+
+    // Plug-in: channel 1's components; its EQ opens with its parameters named.
+    main.Send(EmulatedUnit::Press(mcu::kSelect + 0));
+    main.Send(EmulatedUnit::Press(mcu::kAssignPlugin));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 1) == "Pan   " && unit.Cell(0, 2) == "Send 1"; })) << unit.lcd;
+    main.Send(EmulatedUnit::Press(mcu::kVPotPush + 0));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == mcu::StripLabel("Low Gain") && unit.Cell(1, 2) == "+0.0dB"; }))
+        << unit.lcd;
+    main.Send(EmulatedUnit::Turn(mcu::kVPotTurn + 2, 25));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(1, 2) == "+6.0dB"; })) << unit.lcd;
+
+    // Solo: the rude-solo lamp.
+    main.Send(EmulatedUnit::Press(mcu::kSolo + 3));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kRudeSoloLed] == 0x7F; }));
+
+    // Re-plugged: the unit forgets everything and starts its handshake itself.
+    unit.lcd.assign(mcu::kLcdSize, '\0');
+    unit.lamps.fill(0);
+    unit.rings.fill(-1);
+    Bytes hello = {0xF0, 0x00, 0x00, 0x66, mcu::kModelMain, mcu::kHostConnectionQuery};
+    hello.insert(hello.end(), std::begin(EmulatedUnit::kSerial), std::end(EmulatedUnit::kSerial));
+    hello.insert(hello.end(), std::begin(EmulatedUnit::kChallenge), std::end(EmulatedUnit::kChallenge));
+    hello.push_back(0xF7);
+    main.Send(hello);
+    ASSERT_TRUE(main.WaitFor([&] {
+        return unit.Cell(0, 0) == mcu::StripLabel("Low Gain") && unit.lamps[mcu::kRudeSoloLed] == 0x7F &&
+               unit.lamps[mcu::kSolo + 3] == 0x7F && unit.rings[2] != -1;
+    }, 2s)) << unit.lcd;
+
+    const std::string output = StopApp();
+    EXPECT_NE(output.find("channel 101 \"Dialog 1\" fader 0.750 mute 0 solo 0 rec 0 pan 0.300"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("channel 102 \"Dialog 2\" fader 0.750 mute 0 solo 0 rec 0 pan 0.500 send1 0.750 on"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("eq 0.500 0.500 0.750"), std::string::npos) << output;
+    EXPECT_NE(output.find("channel 132 \"Track 32\""), std::string::npos) << output;
+}
+
 } // namespace
 } // namespace zormackietest

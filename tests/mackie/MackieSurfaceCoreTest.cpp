@@ -26,6 +26,8 @@ public:
         queued[unit].insert(queued[unit].end(), data, data + size);
         total[unit] += size;
     }
+    void FeedbackWanted() override { wanted = true; }
+    bool wanted = false;
     std::map<std::size_t, Bytes> queued;
     std::map<std::size_t, std::uint64_t> total;
 };
@@ -45,11 +47,16 @@ protected:
             core.UnitConnected(i, now);
         Pump();
     }
-    // Delivers what the core sent and what the units answered, until both are quiet.
+    // Delivers what the core sent and what the units answered, until both are quiet; a
+    // refresh the core asked for runs at once, as the device's feedback thread runs it.
     void Pump()
     {
         for (int round = 0; round < 10; ++round) {
             bool moved = false;
+            if (sink.wanted && refreshAtOnce) {
+                sink.wanted = false;
+                core.Refresh(now);
+            }
             for (std::size_t i = 0; i < units.size(); ++i) {
                 Bytes bytes;
                 bytes.swap(sink.queued[i]);
@@ -87,6 +94,7 @@ protected:
     CaptureSink sink;
     MackieSurfaceCore core{host, sink};
     std::deque<EmulatedUnit> units; // never moved: their parsers point at them
+    bool refreshAtOnce = true;
     std::uint64_t now = 100000;
 };
 
@@ -396,6 +404,208 @@ TEST_F(MackieCoreTest, VPotsWorkTheSelectedChannelsComponent)
     Tick();
     EXPECT_EQ(units[0].Cell(0, 0), "Track1");
     EXPECT_EQ(units[0].rings[0], mcu::RingValue(0, 6, true));
+}
+
+// Every V-Pot mode end to end: what a turn and a push do to the host, what the ring, the
+// display and the assignment show.
+TEST_F(MackieCoreTest, VPotModesWorkPanSendsPluginsAndTheirAssignment)
+{
+    host.channels[1].pan = ZORREFAPP_PAN_STEREO;
+    Connect(kMainOnly);
+    Tick();
+    EXPECT_EQ(core.GetAssignment(), "PN");
+    // Pan: the strip's channel's Pan component; a dot for mono, from the centre for stereo.
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 0, -20));
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 1, 30));
+    EXPECT_NEAR(host.channels[0].panPos, 0.3f, 1e-5);
+    EXPECT_NEAR(host.channels[1].panPos, 0.8f, 1e-5);
+    EXPECT_EQ(units[0].rings[0], mcu::RingValue(0, 4, true)) << "no tick needed";
+    EXPECT_EQ(units[0].rings[1], mcu::RingValue(1, 9, true));
+    // Shift held: a tenth of the step.
+    Send(0, EmulatedUnit::Press(0x46));
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 0, 10));
+    Send(0, EmulatedUnit::Release(0x46));
+    EXPECT_NEAR(host.channels[0].panPos, 0.31f, 1e-5);
+
+    // Send: send 1 across the strips, its level below the name; push switches it on.
+    Send(0, EmulatedUnit::Press(mcu::kAssignSend));
+    EXPECT_EQ(core.GetAssignment(), "S1");
+    EXPECT_EQ(units[0].assign[1], mcu::SevenSegment('1', false));
+    EXPECT_EQ(units[0].lamps[mcu::kAssignSend], 0x7F);
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 2, 40));
+    Send(0, EmulatedUnit::Press(mcu::kVPotPush + 2));
+    EXPECT_NEAR(host.channels[2].send[0][0], 0.4f, 1e-5);
+    EXPECT_EQ(host.channels[2].send[0][1], 1.f);
+    EXPECT_EQ(units[0].Cell(0, 2), "Track3");
+    EXPECT_EQ(units[0].Cell(1, 2), "40%   ");
+    Send(0, EmulatedUnit::Press(mcu::kAssignSend));
+    EXPECT_EQ(core.GetAssignment(), "S2");
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 2, 5));
+    EXPECT_NEAR(host.channels[2].send[1][0], 0.05f, 1e-5);
+    // Then every send of the selected channel, one per strip, named on top.
+    Send(0, EmulatedUnit::Press(mcu::kSelect + 3));
+    Send(0, EmulatedUnit::Press(mcu::kAssignSend));
+    EXPECT_EQ(core.GetAssignment(), "SC");
+    EXPECT_EQ(units[0].Cell(0, 0), "Send 1");
+    EXPECT_EQ(units[0].Cell(0, 1), "Send 2");
+    EXPECT_EQ(units[0].Cell(0, 2), "      ");
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 1, 10));
+    EXPECT_NEAR(host.channels[3].send[1][0], 0.1f, 1e-5);
+
+    // Plug-in: the selected channel's components; a push opens one, its parameters paged.
+    host.eqParameters = 12;
+    Send(0, EmulatedUnit::Press(mcu::kAssignPlugin));
+    EXPECT_EQ(core.GetAssignment(), "PI");
+    EXPECT_EQ(units[0].Cell(0, 0), "ChnnlE");
+    EXPECT_EQ(units[0].Cell(0, 1), "Pan   ");
+    EXPECT_EQ(units[0].Cell(1, 0), "On    ");
+    EXPECT_EQ(units[0].Cell(0, 4), "      ");
+    Send(0, EmulatedUnit::Press(mcu::kVPotPush + 0));
+    EXPECT_EQ(core.GetAssignment(), "E1");
+    EXPECT_EQ(units[0].Cell(0, 7), "P8    ");
+    Send(0, EmulatedUnit::Press(mcu::kChannelRight));
+    EXPECT_EQ(core.GetAssignment(), "E2");
+    EXPECT_EQ(core.GetBankOffset(), 0u) << "paging, not banking";
+    EXPECT_EQ(units[0].Cell(0, 0), "P9    ");
+    EXPECT_EQ(units[0].Cell(0, 4), "      ");
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 3, 7));
+    EXPECT_NEAR(host.channels[3].extra[8], 0.07f, 1e-5) << "parameter 12";
+    Send(0, EmulatedUnit::Press(mcu::kChannelRight));
+    EXPECT_EQ(core.GetAssignment(), "E2") << "no page past the last";
+    // Option + push: the parameter back to its middle.
+    Send(0, EmulatedUnit::Press(0x47));
+    Send(0, EmulatedUnit::Press(mcu::kVPotPush + 3));
+    Send(0, EmulatedUnit::Release(0x47));
+    EXPECT_EQ(host.channels[3].extra[8], 0.5f);
+    EXPECT_FALSE(host.channels[3].bypass);
+}
+
+TEST_F(MackieCoreTest, FlipPutsTheVPotParameterOnTheFaderAndItsMotor)
+{
+    Connect(kMainOnly);
+    host.channels[0].send[0][0] = 0.2f;
+    Send(0, EmulatedUnit::Press(mcu::kAssignSend));
+    Send(0, EmulatedUnit::Press(mcu::kFlip));
+    EXPECT_EQ(units[0].lamps[mcu::kFlip], 0x7F);
+    EXPECT_EQ(units[0].faders[0], Wire(0.2f)) << "the motor goes to the send's level at once";
+    // The fader sets the send; the V-Pot the channel's fader.
+    Send(0, EmulatedUnit::Press(mcu::kFaderTouch + 1));
+    Send(0, EmulatedUnit::Fader(1, 16383));
+    EXPECT_EQ(host.channels[1].send[0][0], 1.f);
+    EXPECT_EQ(host.channels[1].fader, 0.75f);
+    // Touched: the motor leaves it alone even when the host moves the send.
+    const int motorMoves = units[0].faderMessages;
+    host.channels[1].send[0][0] = 0.5f;
+    core.InvalidateStrips();
+    Pump();
+    EXPECT_EQ(units[0].faderMessages, motorMoves);
+    Send(0, EmulatedUnit::Release(mcu::kFaderTouch + 1));
+    EXPECT_EQ(units[0].faders[1], Wire(0.5f));
+    Send(0, EmulatedUnit::Turn(mcu::kVPotTurn + 1, -5));
+    EXPECT_NEAR(host.channels[1].fader, 0.70f, 1e-5);
+    // Unflipped, the faders are the channels' again.
+    Send(0, EmulatedUnit::Press(mcu::kFlip));
+    EXPECT_EQ(units[0].faders[1], Wire(host.channels[1].fader));
+}
+
+// Keys and host reports go out without waiting for a tick; a unit that comes back (its own
+// handshake, or heard after a silence) gets everything at once.
+TEST_F(MackieCoreTest, FeedbackGoesOutAtOnceAndAReturningUnitGetsEverything)
+{
+    Connect(kMainOnly);
+    Tick();
+    Send(0, EmulatedUnit::Press(mcu::kMute + 2));
+    EXPECT_EQ(units[0].lamps[mcu::kMute + 2], 0x7F);
+    host.channels[4].fader = 0.2f;
+    core.InvalidateStrips(); // as the plug-in does on the host's report
+    Pump();
+    EXPECT_EQ(units[0].faders[4], Wire(0.2f));
+    core.SetRudeSolo(true);
+    Pump();
+    EXPECT_EQ(units[0].lamps[mcu::kRudeSoloLed], 0x7F);
+
+    // Re-plugged: the unit shows nothing and starts the handshake itself.
+    for (auto [name, silence] : {std::pair{"own handshake", std::uint64_t{10}},
+                                 std::pair{"after a silence", MackieSurfaceCore::kSilenceMs + 10}}) {
+        now += silence;
+        units[0].lcd.assign(mcu::kLcdSize, '\0');
+        units[0].lamps.fill(0);
+        units[0].faders.fill(-1);
+        units[0].assign.fill(0x20);
+        units[0].digits.fill(0x20);
+        const int queriesBefore = units[0].deviceQueries;
+        Bytes hello = {0xF0, 0x00, 0x00, 0x66, mcu::kModelMain, mcu::kHostConnectionQuery};
+        hello.insert(hello.end(), std::begin(EmulatedUnit::kSerial), std::end(EmulatedUnit::kSerial));
+        hello.insert(hello.end(), std::begin(EmulatedUnit::kChallenge), std::end(EmulatedUnit::kChallenge));
+        hello.push_back(0xF7);
+        if (silence > 10)
+            Send(0, EmulatedUnit::Release(mcu::kPlay)); // any message after the silence
+        else
+            Send(0, hello);
+        EXPECT_EQ(units[0].deviceQueries, queriesBefore) << name << ": no tick ran";
+        EXPECT_EQ(units[0].Cell(0, 0), "Track1") << name;
+        EXPECT_EQ(units[0].lamps[mcu::kMute + 2], 0x7F) << name;
+        EXPECT_EQ(units[0].lamps[mcu::kRudeSoloLed], 0x7F) << name;
+        EXPECT_EQ(units[0].faders[4], Wire(0.2f)) << name;
+        EXPECT_EQ(units[0].assign[0], mcu::SevenSegment('P', false)) << name;
+    }
+    // The keep-alive's own answer is no new handshake: nothing is sent again.
+    const std::uint64_t before = sink.total[0];
+    Tick(MackieSurfaceCore::kKeepAliveMs);
+    EXPECT_LT(sink.total[0] - before, 64u) << "the keep-alive's bytes, no full refresh";
+}
+
+// The modifier table, and the keys with functions of their own.
+TEST_F(MackieCoreTest, ModifierCombinationsZoomScrubAndChannelKindViews)
+{
+    Connect(kMainOnly);
+    host.channels[5].solo = true;
+    Send(0, EmulatedUnit::Press(0x46)); // Shift + Solo 2: solo only channel 2
+    Send(0, EmulatedUnit::Press(mcu::kSolo + 1));
+    Send(0, EmulatedUnit::Press(mcu::kRewind));
+    Send(0, EmulatedUnit::Release(0x46));
+    EXPECT_TRUE(host.channels[1].solo);
+    EXPECT_FALSE(host.channels[5].solo);
+    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::GotoStart);
+    Send(0, EmulatedUnit::Press(0x47)); // Option + Mute 1: every channel muted
+    Send(0, EmulatedUnit::Press(mcu::kMute));
+    Send(0, EmulatedUnit::Release(0x47));
+    EXPECT_TRUE(std::all_of(host.channels.begin(), host.channels.end(), [](const auto& c) { return c.mute; }));
+    Send(0, EmulatedUnit::Press(mcu::kMute + 1)); // without Option: one channel
+    EXPECT_FALSE(host.channels[1].mute);
+    EXPECT_TRUE(host.channels[2].mute);
+
+    // Zoom: the jog and Up/Down zoom; Scrub: the jog shuttles, off again it stops.
+    Send(0, EmulatedUnit::Press(mcu::kZoom));
+    Send(0, EmulatedUnit::Turn(mcu::kJog, 2));
+    Send(0, EmulatedUnit::Press(mcu::kDown));
+    ASSERT_EQ(host.commands.size(), 2u);
+    EXPECT_EQ(host.commands[0].second, ZORREFAPP_COMMAND_ZOOM_IN);
+    EXPECT_EQ(host.commands[1].second, ZORREFAPP_COMMAND_ZOOM_OUT);
+    EXPECT_EQ(units[0].lamps[mcu::kZoom], 0x7F);
+    Send(0, EmulatedUnit::Press(mcu::kZoom));
+    Send(0, EmulatedUnit::Press(mcu::kScrub));
+    Send(0, EmulatedUnit::Turn(mcu::kJog, -1));
+    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::ShuttleLeft);
+    Send(0, EmulatedUnit::Press(mcu::kScrub));
+    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::ShuttleStop);
+    EXPECT_EQ(host.jogged, 0.f);
+
+    // Global View: the row picks a channel kind; one the host has none of is said so.
+    Send(0, EmulatedUnit::Press(mcu::kGlobalView));
+    Send(0, EmulatedUnit::Press(0x3E)); // MIDI tracks
+    EXPECT_EQ(units[0].lcd.substr(0, 34), "MIDI tracks: this application has ");
+    EXPECT_TRUE(host.commands.size() == 2u) << "no user button ran";
+    Tick(MackieSurfaceCore::kNoteMs + 10);
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    Send(0, EmulatedUnit::Press(0x40)); // audio tracks: every channel here
+    EXPECT_EQ(units[0].lamps[0x40], 0x7F);
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    // Bound to a command, a key runs it instead of its own function.
+    core.SetButton("zoom", {"", "view.showMixer"});
+    Send(0, EmulatedUnit::Press(mcu::kZoom));
+    EXPECT_EQ(host.commands.back().second, "view.showMixer");
+    EXPECT_EQ(units[0].lamps[mcu::kZoom], 0x7F) << "lit while held";
 }
 
 TEST_F(MackieCoreTest, JogMovesThePlayheadByFramesMarkersOrSeconds)

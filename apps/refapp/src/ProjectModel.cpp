@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 
 namespace zorrefapp {
 
@@ -22,15 +24,18 @@ double SteadySeconds()
 
 } // namespace
 
-ProjectModel::ProjectModel(Clock clock) : clock_(clock ? std::move(clock) : Clock(SteadySeconds))
+ProjectModel::ProjectModel(Clock clock, std::uint32_t channelCount)
+    : clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
+      channelCount_(std::clamp<std::uint32_t>(channelCount, 1, kMaxChannelCount))
 {
-    static const char* const kNames[kChannelCount] = {"Dialog 1", "Dialog 2", "Ambience", "Foley",
-                                                      "Music L/R", "Effects", "Voice Over", "Room Tone"};
-    for (std::uint32_t i = 0; i < kChannelCount; ++i) {
+    static const char* const kNames[] = {"Dialog 1", "Dialog 2",  "Ambience",   "Foley",
+                                         "Music L/R", "Effects", "Voice Over", "Room Tone"};
+    for (std::uint32_t i = 0; i < channelCount_; ++i) {
         ChannelSnapshot channel;
         channel.id = kFirstChannelID + i;
-        channel.name = kNames[i];
-        channel.numChannels = i == 4 || i == 5 ? 2 : 1;
+        channel.name = i < std::size(kNames) ? kNames[i] : "Track " + std::to_string(i + 1);
+        // The fixed eight have two stereo channels; the generated ones every fourth.
+        channel.numChannels = i == 4 || i == 5 || (i >= std::size(kNames) && i % 4 == 3) ? 2 : 1;
         channel.panType = channel.numChannels == 2 ? ZORREFAPP_PAN_STEREO : ZORREFAPP_PAN_MONO;
         channels_.push_back(channel);
     }
@@ -251,7 +256,7 @@ std::string ProjectModel::GetTimecode() const
 
 bool ProjectModel::ChannelIDForIndex(std::uint32_t index, std::uint32_t& id) const
 {
-    if (index >= kChannelCount)
+    if (index >= channelCount_)
         return false;
     id = kFirstChannelID + index;
     return true;
@@ -259,7 +264,7 @@ bool ProjectModel::ChannelIDForIndex(std::uint32_t index, std::uint32_t& id) con
 
 bool ProjectModel::IndexForChannelID(std::uint32_t id, std::uint32_t& index) const
 {
-    if (id < kFirstChannelID || id >= kFirstChannelID + kChannelCount)
+    if (id < kFirstChannelID || id - kFirstChannelID >= channelCount_)
         return false;
     index = id - kFirstChannelID;
     return true;
@@ -366,7 +371,7 @@ void ProjectModel::SelectRelative(int steps)
         std::uint32_t index = 0;
         if (!IndexForChannelID(selected_, index))
             index = 0;
-        const int next = std::clamp(static_cast<int>(index) + steps, 0, static_cast<int>(kChannelCount) - 1);
+        const int next = std::clamp(static_cast<int>(index) + steps, 0, static_cast<int>(channelCount_) - 1);
         selected_ = kFirstChannelID + static_cast<std::uint32_t>(next);
     }
     Notify(Change::Selection);
@@ -398,25 +403,134 @@ bool ProjectModel::GetMeters(std::uint32_t id, std::uint32_t count, float* out) 
     return true;
 }
 
-bool ProjectModel::SetEqBypass(std::uint32_t id, bool bypass)
+bool ProjectModel::HasComponent(const ChannelSnapshot& channel, std::uint32_t component)
 {
-    std::lock_guard lock(mutex_);
-    ChannelSnapshot* channel = FindLocked(id);
-    if (!channel)
+    if (component == ZORREFAPP_COMPONENT_EQ || component == ZORREFAPP_COMPONENT_PAN)
+        return true;
+    // The master sends nowhere.
+    return (component == ZORREFAPP_COMPONENT_SEND_1 || component == ZORREFAPP_COMPONENT_SEND_2) &&
+           channel.id != kMasterID;
+}
+
+std::string ProjectModel::ComponentName(const ChannelSnapshot& channel, std::uint32_t component)
+{
+    if (!HasComponent(channel, component))
+        return std::string();
+    switch (component) {
+    case ZORREFAPP_COMPONENT_EQ: return "Channel EQ";
+    case ZORREFAPP_COMPONENT_PAN: return channel.panType == ZORREFAPP_PAN_STEREO ? "Balance" : "Pan";
+    default: return "Send " + std::to_string(component - ZORREFAPP_COMPONENT_SEND_1 + 1);
+    }
+}
+
+std::uint32_t ProjectModel::ParameterCount(std::uint32_t component)
+{
+    switch (component) {
+    case ZORREFAPP_COMPONENT_EQ: return kParameterCount;
+    case ZORREFAPP_COMPONENT_PAN: return ZORREFAPP_PAN_PARAMETER_COUNT;
+    case ZORREFAPP_COMPONENT_SEND_1:
+    case ZORREFAPP_COMPONENT_SEND_2: return ZORREFAPP_SEND_PARAMETER_COUNT;
+    default: return 0;
+    }
+}
+
+std::string ProjectModel::ParameterName(std::uint32_t component, std::uint32_t parameter)
+{
+    static const char* const kEq[kParameterCount] = {"Low Gain", "Mid Gain", "High Gain"};
+    if (parameter >= ParameterCount(component))
+        return std::string();
+    if (component == ZORREFAPP_COMPONENT_EQ)
+        return kEq[parameter];
+    if (component == ZORREFAPP_COMPONENT_PAN)
+        return "Position";
+    return parameter == ZORREFAPP_SEND_PARAMETER_LEVEL ? "Level" : "On";
+}
+
+bool ProjectModel::ParameterValue(const ChannelSnapshot& channel, std::uint32_t component, std::uint32_t parameter,
+                                  float& value)
+{
+    if (!HasComponent(channel, component) || parameter >= ParameterCount(component))
         return false;
-    channel->eqBypass = bypass;
+    if (component == ZORREFAPP_COMPONENT_EQ)
+        value = channel.eq[parameter];
+    else if (component == ZORREFAPP_COMPONENT_PAN)
+        value = channel.pan;
+    else if (const std::uint32_t send = component - ZORREFAPP_COMPONENT_SEND_1; parameter == ZORREFAPP_SEND_PARAMETER_LEVEL)
+        value = channel.sendLevel[send];
+    else
+        value = channel.sendOn[send] ? 1.f : 0.f;
     return true;
 }
 
-bool ProjectModel::SetEqParameter(std::uint32_t id, std::uint32_t parameter, float value)
+std::string ProjectModel::ParameterDisplay(const ChannelSnapshot& channel, std::uint32_t component,
+                                           std::uint32_t parameter)
 {
-    if (!std::isfinite(value) || parameter >= kParameterCount)
+    float value = 0;
+    if (!ParameterValue(channel, component, parameter, value))
+        return std::string();
+    char text[32];
+    if (component == ZORREFAPP_COMPONENT_EQ) {
+        std::snprintf(text, sizeof text, "%+.1f dB", (value - 0.5f) * 24.f);
+    } else if (component == ZORREFAPP_COMPONENT_PAN) {
+        const long percent = std::lround((value - 0.5f) * 200.f);
+        if (percent == 0)
+            std::snprintf(text, sizeof text, "C");
+        else
+            std::snprintf(text, sizeof text, "%c%ld", percent < 0 ? 'L' : 'R', std::labs(percent));
+    } else if (parameter == ZORREFAPP_SEND_PARAMETER_ON) {
+        std::snprintf(text, sizeof text, "%s", value >= 0.5f ? "On" : "Off");
+    } else {
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    }
+    return text;
+}
+
+bool ProjectModel::SetParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value)
+{
+    if (!std::isfinite(value))
         return false;
-    std::lock_guard lock(mutex_);
-    ChannelSnapshot* channel = FindLocked(id);
-    if (!channel)
+    value = std::clamp(value, 0.f, 1.f);
+    {
+        std::lock_guard lock(mutex_);
+        ChannelSnapshot* channel = FindLocked(id);
+        if (!channel || !HasComponent(*channel, component) || parameter >= ParameterCount(component))
+            return false;
+        if (component == ZORREFAPP_COMPONENT_EQ)
+            channel->eq[parameter] = value;
+        else if (component == ZORREFAPP_COMPONENT_PAN)
+            channel->pan = value;
+        else if (const std::uint32_t send = component - ZORREFAPP_COMPONENT_SEND_1;
+                 parameter == ZORREFAPP_SEND_PARAMETER_LEVEL)
+            channel->sendLevel[send] = value;
+        else
+            channel->sendOn[send] = value >= 0.5f;
+    }
+    Notify(Change::Mixer);
+    return true;
+}
+
+bool ProjectModel::SetComponentBypass(std::uint32_t id, std::uint32_t component, bool bypass)
+{
+    {
+        std::lock_guard lock(mutex_);
+        ChannelSnapshot* channel = FindLocked(id);
+        if (!channel || !HasComponent(*channel, component) || component == ZORREFAPP_COMPONENT_PAN)
+            return false;
+        if (component == ZORREFAPP_COMPONENT_EQ)
+            channel->eqBypass = bypass;
+        else
+            channel->sendOn[component - ZORREFAPP_COMPONENT_SEND_1] = !bypass;
+    }
+    Notify(Change::Mixer);
+    return true;
+}
+
+bool ProjectModel::ComponentBypass(const ChannelSnapshot& channel, std::uint32_t component, bool& bypass)
+{
+    if (!HasComponent(channel, component) || component == ZORREFAPP_COMPONENT_PAN)
         return false;
-    channel->eq[parameter] = std::clamp(value, 0.f, 1.f);
+    bypass = component == ZORREFAPP_COMPONENT_EQ ? channel.eqBypass
+                                                 : !channel.sendOn[component - ZORREFAPP_COMPONENT_SEND_1];
     return true;
 }
 
@@ -438,19 +552,6 @@ bool ProjectModel::SetAutomationMode(std::uint32_t id, std::uint32_t mode)
         return false;
     channel->automationMode = mode;
     return true;
-}
-
-std::string ProjectModel::EqParameterName(std::uint32_t parameter)
-{
-    static const char* const kNames[kParameterCount] = {"Low Gain", "Mid Gain", "High Gain"};
-    return parameter < kParameterCount ? kNames[parameter] : std::string();
-}
-
-std::string ProjectModel::EqParameterDisplay(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%+.1f dB", (value - 0.5f) * 24.f);
-    return text;
 }
 
 std::uint32_t ProjectModel::GetMarkerCount() const
@@ -552,8 +653,7 @@ bool ProjectModel::ExecuteCommand(const std::string& commandID)
     else if (commandID == "mixer.bypassEffect") {
         ChannelSnapshot channel;
         if (GetChannel(selected, channel))
-            SetEqBypass(selected, !channel.eqBypass);
-        Notify(Change::Mixer);
+            SetComponentBypass(selected, ZORREFAPP_COMPONENT_EQ, !channel.eqBypass);
     }
     // Edit, view and file commands have nothing to act on in the simulation; they are
     // recorded as the last command run.

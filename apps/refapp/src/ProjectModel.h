@@ -30,6 +30,9 @@ struct ChannelSnapshot {
     bool eqBypass = false;
     bool eqShown = false;
     std::array<float, 3> eq{0.5f, 0.5f, 0.5f};
+    float pan = 0.5f; // 0 left, 0.5 centre, 1 right
+    std::array<float, ZORREFAPP_SEND_COUNT> sendLevel{};
+    std::array<bool, ZORREFAPP_SEND_COUNT> sendOn{};
 };
 
 struct TransportSnapshot {
@@ -38,8 +41,9 @@ struct TransportSnapshot {
     double position = 0; // seconds
 };
 
-// The simulated editing project: transport with a playhead that moves in real time, eight
-// channels and a master, markers and the command list. Plug-ins reach it from their own
+// The simulated editing project: transport with a playhead that moves in real time, a number
+// of channels (eight unless told) and a master, each with its components (EQ, pan, sends),
+// markers and the command list. Plug-ins reach it from their own
 // threads through the host channels and the application reads it on the main thread, so
 // every member takes one lock. Change notices go out after the lock is released.
 class ProjectModel {
@@ -48,14 +52,16 @@ public:
     using ChangeHandler = std::function<void(Change)>;
     using Clock = std::function<double()>;
 
-    static constexpr std::uint32_t kChannelCount = ZORREFAPP_CHANNEL_COUNT;
+    static constexpr std::uint32_t kDefaultChannelCount = ZORREFAPP_CHANNEL_COUNT;
+    static constexpr std::uint32_t kMaxChannelCount = ZORREFAPP_MAX_CHANNEL_COUNT;
     static constexpr std::uint32_t kMasterID = ZORREFAPP_MASTER_CHANNEL_ID;
     static constexpr std::uint32_t kFirstChannelID = ZORREFAPP_FIRST_CHANNEL_ID;
     static constexpr int kFramesPerSecond = ZORREFAPP_FRAMES_PER_SECOND;
     static constexpr std::uint32_t kParameterCount = ZORREFAPP_EQ_PARAMETER_COUNT;
 
-    // The clock gives seconds on a steady scale; tests may pass their own.
-    explicit ProjectModel(Clock clock = nullptr);
+    // The clock gives seconds on a steady scale; tests may pass their own. The channel count
+    // is clamped to 1..kMaxChannelCount.
+    explicit ProjectModel(Clock clock = nullptr, std::uint32_t channelCount = kDefaultChannelCount);
 
     // Set before other threads use the model.
     void SetChangeHandler(ChangeHandler handler);
@@ -83,6 +89,7 @@ public:
     static std::string FormatTimecode(double seconds);
 
     // Mixer. Channel IDs are kFirstChannelID.. for the channels, kMasterID for the master.
+    std::uint32_t ChannelCount() const { return channelCount_; }
     bool ChannelIDForIndex(std::uint32_t index, std::uint32_t& id) const;
     bool IndexForChannelID(std::uint32_t id, std::uint32_t& index) const;
     bool GetChannel(std::uint32_t id, ChannelSnapshot& out) const;
@@ -95,13 +102,23 @@ public:
     void SelectRelative(int steps);
     std::uint32_t GetSelected() const;
     bool GetMeters(std::uint32_t id, std::uint32_t count, float* out) const;
-    // The channel EQ, component 0 of every channel.
-    bool SetEqBypass(std::uint32_t id, bool bypass);
-    bool SetEqParameter(std::uint32_t id, std::uint32_t parameter, float value);
+    // Components (ZORREFAPP_COMPONENT_*): the channel EQ, pan and two sends. False for a
+    // channel or component that does not exist, a parameter out of range or a value that is
+    // not finite; a change tells the handler.
+    static bool HasComponent(const ChannelSnapshot& channel, std::uint32_t component);
+    static std::string ComponentName(const ChannelSnapshot& channel, std::uint32_t component);
+    static std::uint32_t ParameterCount(std::uint32_t component);
+    static std::string ParameterName(std::uint32_t component, std::uint32_t parameter);
+    static bool ParameterValue(const ChannelSnapshot& channel, std::uint32_t component, std::uint32_t parameter,
+                               float& value);
+    static std::string ParameterDisplay(const ChannelSnapshot& channel, std::uint32_t component,
+                                        std::uint32_t parameter);
+    bool SetParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value);
+    // EQ: bypassed; a send: off. Pan has none.
+    bool SetComponentBypass(std::uint32_t id, std::uint32_t component, bool bypass);
+    static bool ComponentBypass(const ChannelSnapshot& channel, std::uint32_t component, bool& bypass);
     bool SetEqShown(std::uint32_t id, bool shown);
     bool SetAutomationMode(std::uint32_t id, std::uint32_t mode);
-    static std::string EqParameterName(std::uint32_t parameter);
-    static std::string EqParameterDisplay(float value);
 
     // Markers.
     std::uint32_t GetMarkerCount() const;
@@ -142,7 +159,8 @@ private:
     double anchorTime_ = 0;
     int shuttle_ = 0;
 
-    std::vector<ChannelSnapshot> channels_; // index kChannelCount is the master
+    std::uint32_t channelCount_;
+    std::vector<ChannelSnapshot> channels_; // index channelCount_ is the master
     std::uint32_t selected_ = kFirstChannelID;
     std::vector<Marker> markers_;
     std::string lastCommand_;

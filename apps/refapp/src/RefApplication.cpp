@@ -410,8 +410,10 @@ void RefApplication::PrintFinalState() const
                  transport.cycle ? 1 : 0);
     std::fprintf(out_, "selected: %u\n", model.GetSelected());
     for (const ChannelSnapshot& channel : model.GetChannels())
-        std::fprintf(out_, "channel %u \"%s\" fader %.3f mute %d solo %d rec %d\n", channel.id, channel.name.c_str(),
-                     channel.fader, channel.mute ? 1 : 0, channel.solo ? 1 : 0, channel.recordArm ? 1 : 0);
+        std::fprintf(out_, "channel %u \"%s\" fader %.3f mute %d solo %d rec %d pan %.3f send1 %.3f %s send2 %.3f %s eq %.3f %.3f %.3f\n",
+                     channel.id, channel.name.c_str(), channel.fader, channel.mute ? 1 : 0, channel.solo ? 1 : 0,
+                     channel.recordArm ? 1 : 0, channel.pan, channel.sendLevel[0], channel.sendOn[0] ? "on" : "off",
+                     channel.sendLevel[1], channel.sendOn[1] ? "on" : "off", channel.eq[0], channel.eq[1], channel.eq[2]);
     const std::string last = model.GetLastCommand();
     std::fprintf(out_, "last command: %s\n", last.empty() ? "-" : last.c_str());
     std::fflush(out_);
@@ -462,7 +464,7 @@ int RefApplication::Run()
 {
     ResolveFolders();
     InstallSignalHandlers();
-    host_ = zorcore::RefPtr<RefHost>(new RefHost());
+    host_ = zorcore::RefPtr<RefHost>(new RefHost(options_.channels));
     host_->SetNoticeHandler([this](const std::string& text) { Notice(text); });
 
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();

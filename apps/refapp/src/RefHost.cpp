@@ -18,7 +18,8 @@ unsigned Bit(ProjectModel::Change change)
 
 } // namespace
 
-RefHost::RefHost() : transport_(model_), mixer_(model_), commands_(model_), markers_(model_)
+RefHost::RefHost(std::uint32_t channelCount)
+    : model_(nullptr, channelCount), transport_(model_), mixer_(model_), commands_(model_), markers_(model_)
 {
     // An adaptor of its own: stopping the timers discards the timers' work, not these notices.
     mainExecutor_ = zorcore::AdaptCurrentEventLoopAsExecutor(true);
@@ -128,7 +129,7 @@ void RefHost::UpdateConnections(const PluginList& active)
         SendTransport(connection, model_.GetTransport());
         connection.transport.SetTimeDisplay(RefTransport::kTimecode,
                                             zorcore::UTF8to16(RefTransport::TimeDisplay(model_, RefTransport::kTimecode)));
-        connection.mixer.SetChannelCount(ProjectModel::kChannelCount);
+        connection.mixer.SetChannelCount(model_.ChannelCount());
         SendMixer(connection);
         connection.mixer.SelectionChanged();
         connection.marker.RebuildMarkers();
@@ -286,7 +287,24 @@ void RefHost::SendMixer(Connection& connection)
                                              now.recordArm);
         if (!sent || sent->eqBypass != now.eqBypass)
             connection.mixer.SetComponentBypass(now.id, RefMixer::kEqComponent, now.eqBypass);
+        // Faders and parameters: a new surface reads them itself; later only what moved.
+        if (!sent)
+            continue;
+        if (sent->fader != now.fader)
+            connection.mixer.ChannelConfigChanged(now.id, ZORREFAPP_CHANNEL_CHANGED_FADER);
+        for (std::uint32_t component = 0; component < ZORREFAPP_COMPONENT_COUNT; ++component) {
+            for (std::uint32_t parameter = 0; parameter < ProjectModel::ParameterCount(component); ++parameter) {
+                float before = 0, after = 0;
+                if (ProjectModel::ParameterValue(now, component, parameter, after) &&
+                    ProjectModel::ParameterValue(*sent, component, parameter, before) && before != after)
+                    connection.mixer.SetComponentParameter(now.id, component, parameter, after);
+            }
+        }
     }
+    const bool rudeSolo = std::any_of(channels.begin(), channels.end(), [](const ChannelSnapshot& c) { return c.solo; });
+    if (!known || connection.sentRudeSolo != rudeSolo)
+        connection.mixer.SetRudeSoloState(rudeSolo);
+    connection.sentRudeSolo = rudeSolo;
     connection.sentChannels = channels;
 }
 

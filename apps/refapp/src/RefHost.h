@@ -34,7 +34,7 @@ class RefHost : public zorcontrolsurfacehost::ControlSurfaceHostBase {
 public:
     using PluginList = std::vector<zorcontrolsurfacehost::ControlSurfacePluginPtr>;
 
-    RefHost();
+    explicit RefHost(std::uint32_t channelCount = ProjectModel::kDefaultChannelCount);
     ~RefHost() override;
 
     MIRVASDK_Result GetCommandRef(MIRVASDK_ControlSurfaceHostCommand** outCommand) override;
@@ -87,6 +87,7 @@ private:
         zorcontrolsurfacehost::PluginMarkerWrapper marker;
         // The mixer states this surface was last told, by channel index; empty: none yet.
         std::vector<ChannelSnapshot> sentChannels;
+        bool sentRudeSolo = false;
     };
 
     // What the worker tick calls: a snapshot of the surfaces with a worker-tick entry.

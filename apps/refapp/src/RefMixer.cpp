@@ -43,7 +43,7 @@ MIRVASDK_Result RefMixer::GetClipMixerMode(MIRVASDK_U8* outMode) const
 
 MIRVASDK_Result RefMixer::GetChannelCount(MIRVASDK_U32* outCount) const
 {
-    return Write<MIRVASDK_U32>(outCount, ProjectModel::kChannelCount);
+    return Write<MIRVASDK_U32>(outCount, model_.ChannelCount());
 }
 
 MIRVASDK_Result RefMixer::GetChannelIDForIndex(MIRVASDK_U32 index, MIRVASDK_U32* outChannelID) const
@@ -124,22 +124,22 @@ MIRVASDK_Result RefMixer::HasComponent(MIRVASDK_U32 channelID, MIRVASDK_U32 comp
     ChannelSnapshot channel;
     if (!Channel(channelID, channel))
         return MIRVASDK_BadParameter;
-    return Write<MIRVASDK_U8>(outHas, component == kEqComponent ? 1 : 0);
+    return Write<MIRVASDK_U8>(outHas, ProjectModel::HasComponent(channel, component) ? 1 : 0);
 }
 
 MIRVASDK_Result RefMixer::GetComponentName(MIRVASDK_U32 channelID, MIRVASDK_U32 component, MIRVASDK_U32 maxLength,
                                            zorcore::UString& outName) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel))
+    if (!Component(channelID, component, channel))
         return MIRVASDK_BadParameter;
-    outName = Fit("Channel EQ", maxLength);
+    outName = Fit(ProjectModel::ComponentName(channel, component), maxLength);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result RefMixer::SetComponentBypass(MIRVASDK_U32 channelID, MIRVASDK_U32 component, MIRVASDK_U8 bypass)
 {
-    if (component != kEqComponent || !model_.SetEqBypass(channelID, bypass != 0))
+    if (!model_.SetComponentBypass(channelID, component, bypass != 0))
         return MIRVASDK_BadParameter;
     return MIRVASDK_Success;
 }
@@ -148,18 +148,19 @@ MIRVASDK_Result RefMixer::GetComponentBypass(MIRVASDK_U32 channelID, MIRVASDK_U3
                                              MIRVASDK_U8* outBypass) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel))
+    bool bypass = false;
+    if (!Component(channelID, component, channel) || !ProjectModel::ComponentBypass(channel, component, bypass))
         return MIRVASDK_BadParameter;
-    return Write<MIRVASDK_U8>(outBypass, channel.eqBypass ? 1 : 0);
+    return Write<MIRVASDK_U8>(outBypass, bypass ? 1 : 0);
 }
 
 MIRVASDK_Result RefMixer::GetComponentParameterCount(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                      MIRVASDK_U32* outCount) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel))
+    if (!Component(channelID, component, channel))
         return MIRVASDK_BadParameter;
-    return Write<MIRVASDK_U32>(outCount, ProjectModel::kParameterCount);
+    return Write<MIRVASDK_U32>(outCount, ProjectModel::ParameterCount(component));
 }
 
 MIRVASDK_Result RefMixer::GetComponentParameterName(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
@@ -167,9 +168,9 @@ MIRVASDK_Result RefMixer::GetComponentParameterName(MIRVASDK_U32 channelID, MIRV
                                                     zorcore::UString& outName) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel) || parameter >= ProjectModel::kParameterCount)
+    if (!Parameter(channelID, component, parameter, channel))
         return MIRVASDK_BadParameter;
-    outName = Fit(ProjectModel::EqParameterName(parameter), maxLength);
+    outName = Fit(ProjectModel::ParameterName(component, parameter), maxLength);
     return MIRVASDK_Success;
 }
 
@@ -178,16 +179,16 @@ MIRVASDK_Result RefMixer::GetComponentParameterDisplay(MIRVASDK_U32 channelID, M
                                                        zorcore::UString& outDisplay) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel) || parameter >= ProjectModel::kParameterCount)
+    if (!Parameter(channelID, component, parameter, channel))
         return MIRVASDK_BadParameter;
-    outDisplay = Fit(ProjectModel::EqParameterDisplay(channel.eq[parameter]), maxLength);
+    outDisplay = Fit(ProjectModel::ParameterDisplay(channel, component, parameter), maxLength);
     return MIRVASDK_Success;
 }
 
 MIRVASDK_Result RefMixer::SetComponentParameterValue(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                      MIRVASDK_U32 parameter, MIRVASDK_F32 value)
 {
-    if (component != kEqComponent || !model_.SetEqParameter(channelID, parameter, value))
+    if (!model_.SetParameter(channelID, component, parameter, value))
         return MIRVASDK_BadParameter;
     return MIRVASDK_Success;
 }
@@ -196,9 +197,11 @@ MIRVASDK_Result RefMixer::GetComponentParameterValue(MIRVASDK_U32 channelID, MIR
                                                      MIRVASDK_U32 parameter, MIRVASDK_F32* outValue) const
 {
     ChannelSnapshot channel;
-    if (!Eq(channelID, component, channel) || parameter >= ProjectModel::kParameterCount)
+    float value = 0;
+    if (!Parameter(channelID, component, parameter, channel) ||
+        !ProjectModel::ParameterValue(channel, component, parameter, value))
         return MIRVASDK_BadParameter;
-    return Write(outValue, channel.eq[parameter]);
+    return Write(outValue, value);
 }
 
 // Touch and listen only matter to automation, which the simulation does not record.
@@ -206,24 +209,25 @@ MIRVASDK_Result RefMixer::ComponentParameterTouched(MIRVASDK_U32 channelID, MIRV
                                                     MIRVASDK_U32 parameter, MIRVASDK_U8)
 {
     ChannelSnapshot channel;
-    return Eq(channelID, component, channel) && parameter < ProjectModel::kParameterCount ? MIRVASDK_Success
-                                                                                           : MIRVASDK_BadParameter;
+    return Parameter(channelID, component, parameter, channel) ? MIRVASDK_Success : MIRVASDK_BadParameter;
 }
 
 MIRVASDK_Result RefMixer::ListenToComponentParameterChanges(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                             MIRVASDK_U8)
 {
     ChannelSnapshot channel;
-    return Eq(channelID, component, channel) ? MIRVASDK_Success : MIRVASDK_BadParameter;
+    return Component(channelID, component, channel) ? MIRVASDK_Success : MIRVASDK_BadParameter;
 }
 
 MIRVASDK_Result RefMixer::SpinComponentParameterValue(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                       MIRVASDK_U32 parameter, MIRVASDK_F32 delta)
 {
     ChannelSnapshot channel;
-    if (!std::isfinite(delta) || !Eq(channelID, component, channel) || parameter >= ProjectModel::kParameterCount)
+    float value = 0;
+    if (!std::isfinite(delta) || !Parameter(channelID, component, parameter, channel) ||
+        !ProjectModel::ParameterValue(channel, component, parameter, value))
         return MIRVASDK_BadParameter;
-    model_.SetEqParameter(channelID, parameter, channel.eq[parameter] + delta);
+    model_.SetParameter(channelID, component, parameter, value + delta);
     return MIRVASDK_Success;
 }
 
@@ -261,7 +265,7 @@ MIRVASDK_Result RefMixer::AddChannelOffset(MIRVASDK_I32 offset)
     // The application's own bank of visible channels; it never goes below 0 or past the end.
     MIRVASDK_I32 current = channelOffset_.load();
     const MIRVASDK_I32 next = static_cast<MIRVASDK_I32>(
-        std::clamp<long long>(static_cast<long long>(current) + offset, 0, ProjectModel::kChannelCount - 1));
+        std::clamp<long long>(static_cast<long long>(current) + offset, 0, model_.ChannelCount() - 1));
     channelOffset_ = next;
     return MIRVASDK_Success;
 }

@@ -8,9 +8,9 @@
 
 namespace zorrefapp {
 
-// The project's mixer as plug-ins work it: eight channels and the master, each with one
-// effect component (component 0, "Channel EQ", three parameters). Runs on the plug-in's
-// thread; the model takes the lock.
+// The project's mixer as plug-ins work it: the channels and the master, each with its
+// components (the channel EQ, pan and, but for the master, two sends; RefAppProfile.h).
+// Runs on the plug-in's thread; the model takes the lock.
 class RefMixer : public zorcontrolsurfacehost::ControlSurfaceHostMixerBase {
 public:
     static constexpr MIRVASDK_U32 kEqComponent = ZORREFAPP_COMPONENT_EQ;
@@ -79,6 +79,16 @@ private:
     bool Eq(MIRVASDK_U32 channelID, MIRVASDK_U32 component, ChannelSnapshot& out) const
     {
         return component == kEqComponent && Channel(channelID, out);
+    }
+    // The channel, when it has this component (and parameter).
+    bool Component(MIRVASDK_U32 channelID, MIRVASDK_U32 component, ChannelSnapshot& out) const
+    {
+        return Channel(channelID, out) && ProjectModel::HasComponent(out, component);
+    }
+    bool Parameter(MIRVASDK_U32 channelID, MIRVASDK_U32 component, MIRVASDK_U32 parameter,
+                   ChannelSnapshot& out) const
+    {
+        return Component(channelID, component, out) && parameter < ProjectModel::ParameterCount(component);
     }
 
     ProjectModel& model_;

@@ -24,6 +24,8 @@ const char* RefOptions::Usage()
            "                          else a folder in the build tree; installed: ~/.config/zorrefapp)\n"
            "  --plugins DIR           plug-in folder (default: the built plug-ins; installed: the\n"
            "                          installed ones, lib/zorcontrolsurfacehost/plugins)\n"
+           "  --channels N            the session's mixer channels besides the master, 1 to 1024\n"
+           "                          (default 8; the first eight are named, then \"Track 9\"...)\n"
            "  --osc-port N            UDP port of the OSC surface on its first start (default 3819;\n"
            "                          auto: any free port, printed when the surface listens)\n"
            "  --assign-button B=CMD   bind user button B (e.g. button1) of the connected surfaces\n"
@@ -100,6 +102,17 @@ bool RefOptions::Parse(int argc, const char* const* argv, RefOptions& out, std::
                 return false;
             }
             out.oscPort = static_cast<std::uint16_t>(port);
+        } else if (arg == "--channels") {
+            if (!value(text))
+                return false;
+            unsigned count = 0;
+            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+            if (ec != std::errc() || end != text.data() + text.size() || count == 0 ||
+                count > ZORREFAPP_MAX_CHANNEL_COUNT) {
+                error = "--channels wants a number of channels from 1 to " + std::to_string(ZORREFAPP_MAX_CHANNEL_COUNT);
+                return false;
+            }
+            out.channels = count;
         } else if (arg == "--button-file") {
             if (!value(out.buttonFile))
                 return false;

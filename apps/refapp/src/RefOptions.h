@@ -1,5 +1,7 @@
 #pragma once
 
+#include <zorrefapp/RefAppProfile.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,8 @@ struct RefOptions {
     std::string prefsDir;
     std::string pluginsDir;
     std::optional<std::uint16_t> oscPort;
+    // Ordinary channels of the session (the master comes on top).
+    std::uint32_t channels = ZORREFAPP_CHANNEL_COUNT;
     // Loaded after the surfaces connect, written back at shutdown.
     std::string buttonFile;
     // device identifier -> settings text, handed to the device when it becomes active

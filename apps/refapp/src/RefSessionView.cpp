@@ -17,7 +17,7 @@ namespace {
 bool SameChannel(const ChannelSnapshot& a, const ChannelSnapshot& b)
 {
     return a.id == b.id && a.name == b.name && a.fader == b.fader && a.mute == b.mute && a.solo == b.solo &&
-           a.recordArm == b.recordArm;
+           a.recordArm == b.recordArm && a.pan == b.pan && a.sendLevel == b.sendLevel && a.sendOn == b.sendOn;
 }
 
 const Quillo::Color kLampOff = Quillo::Color::FromRGB(0xD6D6D6);
@@ -95,8 +95,22 @@ void RefSessionView::DrawStrip(Quillo::Context& context, const Quillo::FloatRect
                          Quillo::kTextAlign_Center, Quillo::kTextAlign_Baseline, Quillo::kTextDraw_Plain);
     }
 
+    // Pan (a mark on a short bar) and the two sends' levels, grey while off.
+    const float panY = lampTop + 22.0f;
+    const float panLeft = r.left + 8.0f, panWidth = r.width - 16.0f;
+    context.FillRect({panLeft, panY, panWidth, 2.0f}, Quillo::Brush(kFaderTrack));
+    context.FillRect({panLeft + std::clamp(channel.pan, 0.0f, 1.0f) * panWidth - 2.0f, panY - 3.0f, 4.0f, 8.0f},
+                     Quillo::Brush(kFaderCap));
+    for (std::size_t i = 0; i < channel.sendLevel.size() && channel.id != ProjectModel::kMasterID; ++i) {
+        char send[24];
+        std::snprintf(send, sizeof send, "S%zu %.2f", i + 1, static_cast<double>(channel.sendLevel[i]));
+        context.DrawText(zorcore::UTF8to16(send), channel.sendOn[i] ? text : Quillo::Brush(kFaderTrack), small,
+                         {r.left + r.width / 2.0f, panY + 17.0f + 11.0f * static_cast<float>(i)},
+                         Quillo::kTextAlign_Center, Quillo::kTextAlign_Baseline, Quillo::kTextDraw_Plain);
+    }
+
     // Fader track with its cap, and the meter beside it.
-    const float top = lampTop + 22.0f;
+    const float top = panY + 36.0f;
     const float bottom = r.Bottom() - 22.0f;
     const float height = std::max(10.0f, bottom - top);
     const float trackX = r.left + r.width * 0.38f;
@@ -150,14 +164,26 @@ void RefSessionView::UI_DrawSelf(Quillo::Context& context)
                                       bounds.width - 16.0f),
                      text, font, {8.0f, 58.0f});
 
-    // The strips fill the rest, all as wide as they can be.
+    // The strips fill the rest, all as wide as they can be; when they do not all fit, those
+    // around the selected channel, the master always last.
     const std::size_t count = p.channels.size();
     if (count == 0)
         return;
+    constexpr float kMinWidth = 48.0f;
+    const std::size_t fit = std::max<std::size_t>(2, static_cast<std::size_t>((bounds.width - 16.0f) / kMinWidth));
+    const std::size_t shown = std::min(count, fit);
+    std::size_t first = 0;
+    if (shown < count) {
+        std::size_t selected = 0;
+        while (selected + 1 < count && p.channels[selected].id != p.selected)
+            ++selected;
+        first = std::min(selected > (shown - 1) / 2 ? selected - (shown - 1) / 2 : 0, count - shown);
+    }
     const float top = kHeaderHeight + 6.0f;
-    const float width = std::max(40.0f, (bounds.width - 16.0f) / static_cast<float>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        const Quillo::FloatRect strip{8.0f + width * static_cast<float>(i), top, width - 4.0f,
+    const float width = std::max(kMinWidth, (bounds.width - 16.0f) / static_cast<float>(shown));
+    for (std::size_t k = 0; k < shown; ++k) {
+        const std::size_t i = k + 1 == shown ? count - 1 : first + k;
+        const Quillo::FloatRect strip{8.0f + width * static_cast<float>(k), top, width - 4.0f,
                                       std::max(80.0f, bounds.height - top - 8.0f)};
         DrawStrip(context, strip, p.channels[i], i < p.meters.size() ? p.meters[i] : 0.0f,
                   p.channels[i].id == p.selected);

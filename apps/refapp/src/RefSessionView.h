@@ -25,7 +25,7 @@ struct SessionPicture {
 };
 
 // The live session: time display and transport state, one strip per channel and the master
-// (fader, meter, mute, solo and record lamps, the selection), the last command run and the
+// (fader, meter, mute, solo and record lamps, pan and sends, the selection), the last command run and the
 // connected surfaces. Drawn from the picture it was last given.
 class RefSessionView : public zorui::UI_Node {
 public:

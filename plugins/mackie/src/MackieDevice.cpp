@@ -55,8 +55,10 @@ void MackieDevice::Start()
     {
         std::lock_guard lock(mutex_);
         stop_ = false;
+        feedbackWanted_ = false;
     }
     thread_ = std::thread([this] { Run(); });
+    feedbackThread_ = std::thread([this] { RunFeedback(); });
     running_ = true;
 }
 
@@ -70,6 +72,7 @@ void MackieDevice::Stop()
         }
         wake_.notify_all();
         thread_.join();
+        feedbackThread_.join();
     }
     std::lock_guard tick(tickMutex_);
     for (std::size_t i = 0; i < transports_.size(); ++i) {
@@ -93,6 +96,34 @@ void MackieDevice::Send(std::size_t unit, const std::uint8_t* data, std::size_t 
     // Called with the core's lock held; the list does not change while the thread runs.
     if (unit < transports_.size() && transports_[unit])
         transports_[unit]->Send(data, size);
+}
+
+void MackieDevice::FeedbackWanted()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (feedbackWanted_)
+            return;
+        feedbackWanted_ = true;
+    }
+    wake_.notify_all();
+}
+
+void MackieDevice::RunFeedback()
+{
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stop_ || feedbackWanted_; });
+        if (stop_)
+            return;
+        feedbackWanted_ = false;
+        lock.unlock();
+        {
+            std::lock_guard tick(tickMutex_);
+            core_.Refresh(NowMs());
+        }
+        lock.lock();
+    }
 }
 
 void MackieDevice::Run()

@@ -17,7 +17,8 @@ namespace zormackie {
 // The surface's units on their transports, and the device thread that connects them: a
 // unit whose port is absent waits, says so once, and connects when the port appears (looked
 // for once a second; the thread sleeps on a condition variable in between). Received bytes
-// reach the core on the transports' own threads; feedback goes out on the host's ticks.
+// reach the core on the transports' own threads; feedback goes out at once from a feedback
+// thread woken by the core, and on the host's ticks (meters, keep-alive).
 class MackieDevice : private MackieFeedbackSink {
 public:
     static constexpr std::uint64_t kPortPollMs = 1000;
@@ -45,7 +46,9 @@ public:
 
 private:
     void Send(std::size_t unit, const std::uint8_t* data, std::size_t size) override;
+    void FeedbackWanted() override;
     void Run();
+    void RunFeedback();
 
     MackieSurfaceCore core_;
     TransportFactory factory_;
@@ -58,6 +61,8 @@ private:
     // dropped (the main thread), so a tick never sends on a transport being closed.
     std::mutex tickMutex_;
     std::thread thread_;
+    std::thread feedbackThread_;
+    bool feedbackWanted_ = false; // under mutex_
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stop_ = false;

@@ -25,6 +25,9 @@ void MackieHostBridge::Transport(MackieTransportAction action)
     case MackieTransportAction::GotoStart: host_.Press(&Suite::GotoStart); break;
     case MackieTransportAction::GotoNext: host_.Press(&Suite::GotoNext); break;
     case MackieTransportAction::GotoPrevious: host_.Press(&Suite::GotoPrevious); break;
+    case MackieTransportAction::ShuttleLeft: host_.Press(&Suite::ShuttleLeft); break;
+    case MackieTransportAction::ShuttleStop: host_.Press(&Suite::ShuttleStop); break;
+    case MackieTransportAction::ShuttleRight: host_.Press(&Suite::ShuttleRight); break;
     }
 }
 
@@ -108,6 +111,36 @@ void MackieHostBridge::SpinParameter(std::uint32_t channelID, std::uint32_t comp
                                      float delta)
 {
     host_.SpinParameter(channelID, component, parameter, delta);
+}
+
+bool MackieHostBridge::HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_U8 raw = 0;
+    if (!suite || !suite->HasComponent ||
+        suite->HasComponent(host_.GetRefs().mixer, channelID, component, &raw) != MIRVASDK_Success)
+        return false;
+    has = raw != 0;
+    return true;
+}
+
+bool MackieHostBridge::GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_String handle{};
+    if (!suite || !suite->GetComponentName ||
+        suite->GetComponentName(host_.GetRefs().mixer, channelID, component, kMaxNameLength, &handle) !=
+            MIRVASDK_Success)
+        return false;
+    name = mirvasdk::kit::TakeString(handle);
+    return true;
+}
+
+bool MackieHostBridge::GetChannelFlags(std::uint32_t channelID, std::uint32_t& flags)
+{
+    const auto* suite = host_.MixerSuite();
+    return suite && suite->GetChannelFlags &&
+           suite->GetChannelFlags(host_.GetRefs().mixer, channelID, &flags) == MIRVASDK_Success;
 }
 
 bool MackieHostBridge::GetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool& bypass)

@@ -43,6 +43,9 @@ public:
                            float value) override;
     void SpinParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
                        float delta) override;
+    bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) override;
+    bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) override;
+    bool GetChannelFlags(std::uint32_t channelID, std::uint32_t& flags) override;
     bool GetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool& bypass) override;
     void SetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool bypass) override;
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;

@@ -19,6 +19,9 @@ enum class MackieTransportAction {
     GotoStart,
     GotoNext,
     GotoPrevious,
+    ShuttleLeft,
+    ShuttleStop,
+    ShuttleRight,
 };
 
 // Channel states behind the strip keys; the values are the application's state selectors.
@@ -72,6 +75,11 @@ public:
                                    float value) = 0;
     virtual void SpinParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
                                float delta) = 0;
+    // Components of a channel by number (ZORREFAPP_COMPONENT_* for zorrefapp), and channel
+    // flags (ZORREFAPP_CHANNEL_FLAG_*): what the channel-kind views filter on.
+    virtual bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) = 0;
+    virtual bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) = 0;
+    virtual bool GetChannelFlags(std::uint32_t channelID, std::uint32_t& flags) = 0;
     virtual bool GetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool& bypass) = 0;
     virtual void SetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool bypass) = 0;
 

@@ -46,6 +46,9 @@ std::string Cell(const std::string& text)
         else if ((u & 0xC0) == 0xC0)
             out += '?';
     }
+    // Too long: the spaces go first ("+6.0 dB" shows as "+6.0dB").
+    if (out.size() > mcu::kLcdCellWidth - 1)
+        out.erase(std::remove(out.begin(), out.end(), ' '), out.end());
     out.resize(mcu::kLcdCellWidth - 1, ' ');
     return out;
 }
@@ -80,6 +83,7 @@ struct MackieSurfaceCore::UnitState {
     bool confirmed = false;
     std::uint64_t lastHeard = 0;
     std::uint64_t lastQuery = 0;
+    bool queryOpen = false; // a device query not answered yet
     // What the unit was last sent; -1: unknown, to be sent.
     std::array<std::int16_t, 128> lamps{};
     std::array<std::uint8_t, 128> wantLamps{};
@@ -140,6 +144,8 @@ MackieSettings MackieSurfaceCore::ApplySettings(const std::string& text)
             ResetShadowLocked(units_.size() - 1);
         }
         bankOffset_ = 0;
+        view_.clear();
+        viewFlag_ = 0;
         touched_ = {};
         ++generation_;
         textStale_ = true;
@@ -195,6 +201,7 @@ void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs)
     unit.online = unit.confirmed = false;
     unit.lastHeard = 0;
     unit.lastQuery = nowMs;
+    unit.queryOpen = true;
     unit.tokens = 0;
     unit.lastRefill = nowMs;
     ResetShadowLocked(index);
@@ -203,6 +210,7 @@ void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs)
     SendLocked(index, query);
     textStale_ = true;
 }
+
 
 void MackieSurfaceCore::UnitDisconnected(std::size_t index)
 {
@@ -234,17 +242,25 @@ void MackieSurfaceCore::HandleInput(std::size_t unit, const std::uint8_t* data, 
 
 void MackieSurfaceCore::Heard(std::size_t index, std::uint64_t nowMs)
 {
-    std::lock_guard lock(mutex_);
-    if (index >= units_.size())
-        return;
-    UnitState& unit = *units_[index];
-    unit.lastHeard = nowMs;
-    // A controller without the handshake counts as online from its first message; either
-    // way the unit gets everything, since it may have been switched on after the port opened.
-    if (!unit.online && !unit.confirmed) {
-        unit.online = true;
-        ResetShadowLocked(index);
+    bool refresh = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= units_.size())
+            return;
+        UnitState& unit = *units_[index];
+        // A controller without the handshake counts as online from its first message; either
+        // way the unit gets everything, since it may have been switched on after the port
+        // opened. One heard again after a silence was off or re-plugged: everything again.
+        const std::uint64_t silence = unit.confirmed ? kSilenceMs : kOfflineMs;
+        if ((!unit.online && !unit.confirmed) || (unit.lastHeard != 0 && nowMs - unit.lastHeard > silence)) {
+            unit.online = true;
+            ResetShadowLocked(index);
+            refresh = true;
+        }
+        unit.lastHeard = nowMs;
     }
+    if (refresh)
+        RequestRefresh();
 }
 
 void MackieSurfaceCore::OnSysex(std::size_t index, const std::uint8_t* body, std::size_t size, std::uint64_t nowMs)
@@ -256,27 +272,45 @@ void MackieSurfaceCore::OnSysex(std::size_t index, const std::uint8_t* body, std
     const std::uint8_t command = body[4];
     const std::uint8_t* payload = body + 5;
     const std::size_t payloadSize = size - 5;
-    std::lock_guard lock(mutex_);
-    if (index >= units_.size())
-        return;
-    UnitState& unit = *units_[index];
-    unit.lastHeard = nowMs;
-    if (command == mcu::kHostConnectionQuery && payloadSize >= mcu::kSerialLength + mcu::kChallengeLength) {
-        const auto response = mcu::ChallengeResponse(payload + mcu::kSerialLength);
-        std::vector<std::uint8_t> reply(payload, payload + mcu::kSerialLength);
-        reply.insert(reply.end(), response.begin(), response.end());
-        std::vector<std::uint8_t> bytes;
-        mcu::AppendSysex(bytes, unit.model, mcu::kHostConnectionReply, reply.data(), reply.size());
-        SendLocked(index, bytes);
-    } else if (command == mcu::kHostConnectionConfirm && payloadSize >= mcu::kSerialLength) {
-        unit.confirmed = true;
-        if (!unit.online) {
-            unit.online = true;
-            ResetShadowLocked(index);
+    bool refresh = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (index >= units_.size())
+            return;
+        UnitState& unit = *units_[index];
+        if (unit.confirmed && unit.online && unit.lastHeard != 0 && nowMs - unit.lastHeard > kSilenceMs) {
+            ResetShadowLocked(index); // back after a silence
+            refresh = true;
         }
-    } else if (command == mcu::kHostConnectionError) {
-        unit.online = false;
+        unit.lastHeard = nowMs;
+        if (command == mcu::kHostConnectionQuery && payloadSize >= mcu::kSerialLength + mcu::kChallengeLength) {
+            // The answer to our device query, or a handshake the unit started itself (switched
+            // on, re-plugged): then it shows nothing of what it was sent before.
+            const bool asked = unit.queryOpen && nowMs - unit.lastQuery <= kQueryAnswerMs;
+            unit.queryOpen = false;
+            if (!asked && unit.online) {
+                ResetShadowLocked(index);
+                refresh = true;
+            }
+            const auto response = mcu::ChallengeResponse(payload + mcu::kSerialLength);
+            std::vector<std::uint8_t> reply(payload, payload + mcu::kSerialLength);
+            reply.insert(reply.end(), response.begin(), response.end());
+            std::vector<std::uint8_t> bytes;
+            mcu::AppendSysex(bytes, unit.model, mcu::kHostConnectionReply, reply.data(), reply.size());
+            SendLocked(index, bytes);
+        } else if (command == mcu::kHostConnectionConfirm && payloadSize >= mcu::kSerialLength) {
+            unit.confirmed = true;
+            if (!unit.online) {
+                unit.online = true;
+                ResetShadowLocked(index);
+                refresh = true;
+            }
+        } else if (command == mcu::kHostConnectionError) {
+            unit.online = false;
+        }
     }
+    if (refresh)
+        RequestRefresh();
 }
 
 void MackieSurfaceCore::OnMessage(std::size_t unit, const zormidi::MidiMessage& message, std::uint64_t nowMs)
@@ -313,17 +347,246 @@ void MackieSurfaceCore::OnMessage(std::size_t unit, const zormidi::MidiMessage& 
     }
 }
 
+bool MackieSurfaceCore::ViewIndex(std::uint32_t position, std::uint32_t count, std::uint32_t& index) const
+{
+    if (view_.empty()) {
+        index = position;
+        return position < count;
+    }
+    if (position >= view_.size() || view_[position] >= count)
+        return false;
+    index = view_[position];
+    return true;
+}
+
+std::uint32_t MackieSurfaceCore::ViewCountLocked(std::uint32_t count) const
+{
+    return view_.empty() ? count : static_cast<std::uint32_t>(view_.size());
+}
+
 bool MackieSurfaceCore::ChannelForStrip(std::uint32_t strip, std::uint32_t& channel)
 {
-    std::uint32_t offset;
+    std::uint32_t count = 0;
+    if (!host_.GetChannelCount(count))
+        return false;
+    std::uint32_t index = 0;
     {
         std::lock_guard lock(mutex_);
-        offset = bankOffset_;
+        if (!ViewIndex(bankOffset_ + strip, count, index))
+            return false;
     }
-    std::uint32_t count = 0;
-    if (!host_.GetChannelCount(count) || strip >= count || offset >= count - strip)
+    return host_.GetChannelIDForIndex(index, channel);
+}
+
+void MackieSurfaceCore::RequestRefresh()
+{
+    {
+        std::lock_guard lock(mutex_);
+        textStale_ = true; // for a sink that leaves it to the tick
+    }
+    sink_.FeedbackWanted();
+}
+
+// Modifier combinations: Shift, Option, Control, Alt held with another key. One row per
+// combination; the README's table lists them.
+enum class MackieSurfaceCore::Combo { GotoStart, GotoEnd, ExclusiveSolo, EveryChannel, ResetParameter, FirstBank, LastBank };
+
+namespace {
+
+constexpr std::uint8_t kShiftBit = 1, kOptionBit = 2, kControlBit = 4, kAltBit = 8;
+constexpr std::uint8_t kShiftKey = 0x46; // then Option, Control, Alt
+
+struct ComboRow {
+    std::uint8_t modifiers;
+    std::uint8_t first, last; // the keys' note range
+    int combo;
+};
+
+} // namespace
+
+bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
+{
+    static const ComboRow kCombos[] = {
+        {kShiftBit, mcu::kRewind, mcu::kRewind, static_cast<int>(Combo::GotoStart)},
+        {kShiftBit, mcu::kForward, mcu::kForward, static_cast<int>(Combo::GotoEnd)},
+        {kShiftBit, mcu::kSolo, mcu::kSolo + 7, static_cast<int>(Combo::ExclusiveSolo)},
+        {kOptionBit, mcu::kRecArm, mcu::kMute + 7, static_cast<int>(Combo::EveryChannel)},
+        {kOptionBit, mcu::kVPotPush, mcu::kVPotPush + 7, static_cast<int>(Combo::ResetParameter)},
+        {kShiftBit, mcu::kBankLeft, mcu::kBankLeft, static_cast<int>(Combo::FirstBank)},
+        {kShiftBit, mcu::kBankRight, mcu::kBankRight, static_cast<int>(Combo::LastBank)},
+    };
+    std::uint8_t held;
+    Modes modes;
+    {
+        std::lock_guard lock(mutex_);
+        held = modifiers_;
+        modes = modes_;
+    }
+    if (held == 0)
         return false;
-    return host_.GetChannelIDForIndex(offset + strip, channel);
+    const ComboRow* row = nullptr;
+    for (const ComboRow& r : kCombos)
+        if (r.modifiers == held && note >= r.first && note <= r.last)
+            row = &r;
+    if (!row)
+        return false;
+    std::uint32_t count = 0, channel = 0;
+    switch (static_cast<Combo>(row->combo)) {
+    case Combo::GotoStart: host_.Transport(MackieTransportAction::GotoStart); break;
+    case Combo::GotoEnd: host_.ExecuteCommand(std::string(), ZORREFAPP_COMMAND_GOTO_END); break;
+    case Combo::ExclusiveSolo:
+        // This channel soloed, every other not.
+        if (ChannelForStrip(strip, channel) && host_.GetChannelCount(count))
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (std::uint32_t id = 0; host_.GetChannelIDForIndex(i, id))
+                    host_.SetChannelState(id, MackieChannelState::Solo, id == channel);
+        break;
+    case Combo::EveryChannel: {
+        // The key's state switched on this channel, and every channel set the same.
+        const MackieChannelState state = note < mcu::kSolo   ? MackieChannelState::RecordArm
+                                         : note < mcu::kMute ? MackieChannelState::Solo
+                                                             : MackieChannelState::Mute;
+        bool value = false;
+        if (!ChannelForStrip(strip, channel) || !host_.GetChannelCount(count))
+            break;
+        host_.GetChannelState(channel, state, value);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (std::uint32_t id = 0; host_.GetChannelIDForIndex(i, id))
+                host_.SetChannelState(id, state, !value);
+        break;
+    }
+    case Combo::ResetParameter: {
+        std::uint32_t selected = 0, strips;
+        {
+            std::lock_guard lock(mutex_);
+            strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+        }
+        ChannelForStrip(strip, channel);
+        host_.GetSelectedChannel(selected);
+        const Target target = TargetFor(modes, strip, channel, selected, strips);
+        if (!target.valid)
+            break;
+        // Pan to the centre, a send to unity, anything else to its middle.
+        const bool level = target.component >= ZORREFAPP_COMPONENT_SEND_1 &&
+                           target.component < ZORREFAPP_COMPONENT_SEND_1 + ZORREFAPP_SEND_COUNT &&
+                           target.parameter == ZORREFAPP_SEND_PARAMETER_LEVEL;
+        host_.SetParameterValue(target.channel, target.component, target.parameter,
+                                level ? ZORREFAPP_FADER_UNITY_POSITION : 0.5f);
+        break;
+    }
+    case Combo::FirstBank:
+    case Combo::LastBank: {
+        if (!host_.GetChannelCount(count))
+            break;
+        int moved = 0;
+        {
+            std::lock_guard lock(mutex_);
+            const std::uint32_t strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+            const std::uint32_t shown = ViewCountLocked(count);
+            const std::uint32_t target = static_cast<Combo>(row->combo) == Combo::FirstBank || shown <= strips
+                                             ? 0
+                                             : (shown - 1) / strips * strips;
+            moved = static_cast<int>(target) - static_cast<int>(bankOffset_);
+            if (moved != 0) {
+                bankOffset_ = target;
+                ++generation_;
+                touched_ = {};
+                std::fill(std::begin(haveMoved_), std::end(haveMoved_), false);
+            }
+        }
+        if (moved != 0)
+            host_.AddChannelOffset(moved);
+        break;
+    }
+    }
+    RequestRefresh();
+    return true;
+}
+
+MackieSurfaceCore::Target MackieSurfaceCore::TargetFor(const Modes& modes, std::uint32_t strip,
+                                                       std::uint32_t stripChannel, std::uint32_t selected,
+                                                       std::uint32_t strips)
+{
+    Target target;
+    switch (modes.mode) {
+    case MackieVPotMode::Pan:
+        target = {stripChannel != 0, stripChannel, ZORREFAPP_COMPONENT_PAN, ZORREFAPP_PAN_PARAMETER_POSITION};
+        break;
+    case MackieVPotMode::Send:
+        target = {stripChannel != 0, stripChannel, ZORREFAPP_COMPONENT_SEND_1 + modes.send,
+                  ZORREFAPP_SEND_PARAMETER_LEVEL};
+        break;
+    case MackieVPotMode::ChannelSends:
+        target = {strip < ZORREFAPP_SEND_COUNT, selected, ZORREFAPP_COMPONENT_SEND_1 + strip,
+                  ZORREFAPP_SEND_PARAMETER_LEVEL};
+        break;
+    case MackieVPotMode::Plugins: return target; // a list of components, no parameter
+    case MackieVPotMode::Component: {
+        std::uint32_t count = 0;
+        const std::uint32_t parameter = modes.page * strips + strip;
+        target = {host_.GetParameterCount(selected, modes.component, count) && parameter < count, selected,
+                  modes.component, parameter};
+        return target;
+    }
+    }
+    if (target.valid) {
+        bool has = false;
+        target.valid = host_.HasComponent(target.channel, target.component, has) && has;
+    }
+    return target;
+}
+
+void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
+{
+    Modes modes;
+    std::uint32_t strips;
+    {
+        std::lock_guard lock(mutex_);
+        modes = modes_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+    }
+    std::uint32_t channel = 0, selected = 0;
+    const bool haveChannel = ChannelForStrip(strip, channel);
+    host_.GetSelectedChannel(selected);
+    switch (modes.mode) {
+    case MackieVPotMode::Pan:
+        // Its channel selected and its EQ on the V-Pots.
+        if (haveChannel) {
+            host_.SelectChannel(channel);
+            std::lock_guard lock(mutex_);
+            modes_.mode = MackieVPotMode::Component;
+            modes_.component = ZORREFAPP_COMPONENT_EQ;
+            modes_.page = 0;
+        }
+        break;
+    case MackieVPotMode::Send:
+    case MackieVPotMode::ChannelSends: {
+        // The send on or off.
+        const Target target = TargetFor(modes, strip, haveChannel ? channel : 0, selected, strips);
+        float on = 0;
+        if (target.valid && host_.GetParameterValue(target.channel, target.component, ZORREFAPP_SEND_PARAMETER_ON, on))
+            host_.SetParameterValue(target.channel, target.component, ZORREFAPP_SEND_PARAMETER_ON, on >= 0.5f ? 0.f : 1.f);
+        break;
+    }
+    case MackieVPotMode::Plugins: {
+        // The strip's component opens, its parameters over the strips.
+        bool has = false;
+        if (host_.HasComponent(selected, strip, has) && has) {
+            std::lock_guard lock(mutex_);
+            modes_.mode = MackieVPotMode::Component;
+            modes_.component = strip;
+            modes_.page = 0;
+        }
+        break;
+    }
+    case MackieVPotMode::Component: {
+        bool bypass = false;
+        if (host_.GetComponentBypass(selected, modes.component, bypass))
+            host_.SetComponentBypass(selected, modes.component, !bypass);
+        break;
+    }
+    }
+    RequestRefresh();
 }
 
 void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed, std::uint64_t nowMs)
@@ -339,52 +602,40 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
     const std::uint32_t strip = static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7));
 
     if (note >= mcu::kFaderTouch && note < mcu::kFaderTouch + mcu::kStrips) {
-        std::lock_guard lock(mutex_);
-        if (index >= units_.size()) // the units changed meanwhile
-            return;
-        touched_[strip] = pressed;
-        // On release the motor goes to the host's value, whatever the fader says.
-        if (!pressed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (index >= units_.size()) // the units changed meanwhile
+                return;
+            touched_[strip] = pressed;
+            // On release the motor goes to the host's value, whatever the fader says.
+            if (pressed)
+                return;
             units_[index]->faders[note & 7] = -1;
             haveMoved_[strip] = false;
         }
+        RequestRefresh();
         return;
     }
     if (note == mcu::kMasterTouch && index == main) {
-        std::lock_guard lock(mutex_);
-        if (index >= units_.size())
-            return;
-        touched_[kMaxStrips] = pressed;
-        if (!pressed) {
+        {
+            std::lock_guard lock(mutex_);
+            if (index >= units_.size())
+                return;
+            touched_[kMaxStrips] = pressed;
+            if (pressed)
+                return;
             units_[index]->faders[mcu::kMasterFader] = -1;
             haveMoved_[kMaxStrips] = false;
         }
+        RequestRefresh();
         return;
     }
     if (note < mcu::kAssignTrack) {
-        if (!pressed)
+        if (!pressed || OnCombo(note, strip))
             return;
         const std::uint8_t group = note & 0xF8;
         if (group == mcu::kVPotPush) {
-            MackieVPotMode mode;
-            {
-                std::lock_guard lock(mutex_);
-                mode = mode_;
-            }
-            std::uint32_t channel = 0;
-            if (mode == MackieVPotMode::Pan) {
-                // Push on a strip: its channel's component on the V-Pots.
-                if (ChannelForStrip(strip, channel)) {
-                    host_.SelectChannel(channel);
-                    std::lock_guard lock(mutex_);
-                    mode_ = MackieVPotMode::Component;
-                    textStale_ = true;
-                }
-            } else if (host_.GetSelectedChannel(channel)) {
-                bool bypass = false;
-                if (host_.GetComponentBypass(channel, ZORREFAPP_COMPONENT_EQ, bypass))
-                    host_.SetComponentBypass(channel, ZORREFAPP_COMPONENT_EQ, !bypass);
-            }
+            OnVPotPush(strip);
             return;
         }
         std::uint32_t channel = 0;
@@ -392,78 +643,276 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
             return;
         if (group == mcu::kSelect) {
             host_.SelectChannel(channel);
-            return;
+        } else {
+            const MackieChannelState state = group == mcu::kRecArm ? MackieChannelState::RecordArm
+                                             : group == mcu::kSolo ? MackieChannelState::Solo
+                                                                   : MackieChannelState::Mute;
+            bool value = false;
+            host_.GetChannelState(channel, state, value);
+            host_.SetChannelState(channel, state, !value);
         }
-        const MackieChannelState state = group == mcu::kRecArm ? MackieChannelState::RecordArm
-                                         : group == mcu::kSolo ? MackieChannelState::Solo
-                                                               : MackieChannelState::Mute;
-        bool value = false;
-        host_.GetChannelState(channel, state, value);
-        host_.SetChannelState(channel, state, !value);
+        RequestRefresh();
         return;
     }
     if (index == main)
         OnMainKey(note, pressed);
 }
 
-void MackieSurfaceCore::OnMainKey(std::uint8_t note, bool pressed)
+// What the main unit's keys do when no command is bound to them (a bound command comes first).
+enum class MackieSurfaceCore::KeyFunction {
+    None,
+    Play, Stop, Record, Cycle, Left, Right, Up, Down,
+    BankLeft, BankRight, ChannelLeft, ChannelRight,
+    Flip, Marker, Nudge, Pan, Send, Plugin, Eq, SmpteBeats, GlobalView, Zoom, Scrub,
+};
+
+namespace {
+
+struct KeyRow {
+    std::uint8_t note;
+    int function;
+};
+
+} // namespace
+
+void MackieSurfaceCore::OnKeyFunction(std::uint8_t note)
 {
-    if (const MackieUserButton* button = MackieButtonTable::ForNote(note)) {
-        MackieSettings::Button binding;
+    using F = KeyFunction;
+    static const KeyRow kKeys[] = {
+        {mcu::kPlay, static_cast<int>(F::Play)},          {mcu::kStop, static_cast<int>(F::Stop)},
+        {mcu::kRecord, static_cast<int>(F::Record)},      {mcu::kCycle, static_cast<int>(F::Cycle)},
+        {mcu::kLeft, static_cast<int>(F::Left)},          {mcu::kRight, static_cast<int>(F::Right)},
+        {mcu::kUp, static_cast<int>(F::Up)},              {mcu::kDown, static_cast<int>(F::Down)},
+        {mcu::kBankLeft, static_cast<int>(F::BankLeft)},  {mcu::kBankRight, static_cast<int>(F::BankRight)},
+        {mcu::kChannelLeft, static_cast<int>(F::ChannelLeft)}, {mcu::kChannelRight, static_cast<int>(F::ChannelRight)},
+        {mcu::kFlip, static_cast<int>(F::Flip)},          {mcu::kMarker, static_cast<int>(F::Marker)},
+        {mcu::kNudge, static_cast<int>(F::Nudge)},        {mcu::kAssignPan, static_cast<int>(F::Pan)},
+        {mcu::kAssignSend, static_cast<int>(F::Send)},    {mcu::kAssignPlugin, static_cast<int>(F::Plugin)},
+        {mcu::kAssignEq, static_cast<int>(F::Eq)},        {mcu::kSmpteBeats, static_cast<int>(F::SmpteBeats)},
+        {mcu::kGlobalView, static_cast<int>(F::GlobalView)}, {mcu::kZoom, static_cast<int>(F::Zoom)},
+        {mcu::kScrub, static_cast<int>(F::Scrub)},
+    };
+    F function = F::None;
+    for (const KeyRow& row : kKeys)
+        if (row.note == note)
+            function = static_cast<F>(row.function);
+    bool zoom, scrub;
+    std::uint32_t strips;
+    {
+        std::lock_guard lock(mutex_);
+        zoom = zoomMode_;
+        scrub = scrubMode_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+    }
+    switch (function) {
+    case F::None: return;
+    case F::Play: host_.Transport(MackieTransportAction::Play); return;
+    case F::Stop: host_.Transport(MackieTransportAction::Stop); return;
+    case F::Record: host_.Transport(MackieTransportAction::Record); return;
+    case F::Cycle: host_.Transport(MackieTransportAction::ToggleCycle); return;
+    case F::Left: host_.Transport(MackieTransportAction::GotoPrevious); return;
+    case F::Right: host_.Transport(MackieTransportAction::GotoNext); return;
+    case F::Up:
+    case F::Down:
+        if (zoom)
+            host_.ExecuteCommand(std::string(), function == F::Up ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
+        else
+            host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, function == F::Up ? -1 : 1);
+        return;
+    case F::BankLeft: Bank(-1, true); break;
+    case F::BankRight: Bank(1, true); break;
+    case F::ChannelLeft:
+    case F::ChannelRight: {
+        // With a component's parameters on the V-Pots these page through them.
+        const int delta = function == F::ChannelLeft ? -1 : 1;
+        Modes modes;
         {
             std::lock_guard lock(mutex_);
-            SetMainLampLocked(note, pressed);
+            modes = modes_;
+        }
+        std::uint32_t selected = 0, count = 0;
+        if (modes.mode == MackieVPotMode::Component) {
+            if (host_.GetSelectedChannel(selected) && host_.GetParameterCount(selected, modes.component, count)) {
+                const std::uint32_t pages = std::max<std::uint32_t>(1, (count + strips - 1) / strips);
+                std::lock_guard lock(mutex_);
+                if (delta < 0 && modes_.page > 0)
+                    --modes_.page;
+                else if (delta > 0 && modes_.page + 1 < pages)
+                    ++modes_.page;
+            }
+        } else {
+            Bank(delta, false);
+        }
+        break;
+    }
+    case F::Scrub:
+        // Lit: the jog wheel shuttles; off again: the shuttle stops.
+        {
+            std::lock_guard lock(mutex_);
+            scrubMode_ = !scrubMode_;
+        }
+        if (scrub)
+            host_.Transport(MackieTransportAction::ShuttleStop);
+        break;
+    default: {
+        std::lock_guard lock(mutex_);
+        switch (function) {
+        case F::Flip: modes_.flip = !modes_.flip; break;
+        case F::Marker: markerMode_ = !markerMode_; break;
+        case F::Nudge: nudgeMode_ = !nudgeMode_; break;
+        case F::Zoom: zoomMode_ = !zoomMode_; break;
+        case F::Pan: modes_.mode = MackieVPotMode::Pan; break;
+        case F::Send:
+            // Send 1 across the strips, then send 2, then every send of the selected channel.
+            if (modes_.mode == MackieVPotMode::Send && modes_.send + 1 < ZORREFAPP_SEND_COUNT) {
+                ++modes_.send;
+            } else if (modes_.mode == MackieVPotMode::Send) {
+                modes_.mode = MackieVPotMode::ChannelSends;
+            } else {
+                modes_.mode = MackieVPotMode::Send;
+                modes_.send = 0;
+            }
+            break;
+        case F::Plugin: modes_.mode = MackieVPotMode::Plugins; break;
+        case F::Eq:
+            modes_.mode = MackieVPotMode::Component;
+            modes_.component = ZORREFAPP_COMPONENT_EQ;
+            modes_.page = 0;
+            break;
+        case F::SmpteBeats:
+            timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
+                                                                      : ZORREFAPP_TIME_DISPLAY_TIMECODE;
+            // The new kind is read at once, not left blank until the host next reports it.
+            timeText_.clear();
+            pollTime_ = true;
+            break;
+        case F::GlobalView:
+            globalView_ = !globalView_;
+            if (!globalView_ && !view_.empty()) {
+                view_.clear();
+                viewFlag_ = 0;
+                bankOffset_ = 0;
+                ++generation_;
+            }
+            break;
+        default: break;
+        }
+        break;
+    }
+    }
+    RequestRefresh();
+}
+
+namespace {
+
+// The global-view row: channel kinds, with the channel flag that marks each where the
+// application has one (zorrefapp's channels are all audio; the other kinds it has not).
+struct ViewRow {
+    std::uint8_t note;
+    const char* name;
+    std::uint32_t flag;
+};
+constexpr ViewRow kViews[] = {
+    {0x3E, "MIDI tracks", 0},
+    {0x3F, "Inputs", 0},
+    {0x40, "Audio tracks", ZORREFAPP_CHANNEL_FLAG_AUDIO},
+    {0x41, "Instruments", 0},
+    {0x42, "Aux", 0},
+    {0x43, "Busses", 0},
+    {0x44, "Outputs", 0},
+    {0x45, "User", 0},
+};
+
+} // namespace
+
+void MackieSurfaceCore::OnViewKey(std::uint8_t note)
+{
+    const ViewRow* row = nullptr;
+    for (const ViewRow& r : kViews)
+        if (r.note == note)
+            row = &r;
+    if (!row)
+        return;
+    std::vector<std::uint32_t> view;
+    std::uint32_t count = 0;
+    if (row->flag != 0 && host_.GetChannelCount(count)) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint32_t id = 0, flags = 0;
+            if (host_.GetChannelIDForIndex(i, id) && host_.GetChannelFlags(id, flags) && (flags & row->flag))
+                view.push_back(i);
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (view.empty()) {
+            note_ = std::string(row->name) + ": this application has none";
+            noteUntil_ = lastNow_ + kNoteMs;
+        } else {
+            view_ = std::move(view);
+            viewFlag_ = row->flag;
+            bankOffset_ = 0;
+            ++generation_;
+            note_.clear();
+        }
+    }
+    RequestRefresh();
+}
+
+void MackieSurfaceCore::OnMainKey(std::uint8_t note, bool pressed)
+{
+    // Modifiers: held state for the combinations, lit while held.
+    if (note >= kShiftKey && note < kShiftKey + 4) {
+        std::lock_guard lock(mutex_);
+        const auto bit = static_cast<std::uint8_t>(1u << (note - kShiftKey));
+        modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | bit) : static_cast<std::uint8_t>(modifiers_ & ~bit);
+    }
+    if (const MackieUserButton* button = MackieButtonTable::ForNote(note)) {
+        MackieSettings::Button binding;
+        bool globalView;
+        {
+            std::lock_guard lock(mutex_);
             if (auto it = settings_.buttons.find(button->id); it != settings_.buttons.end())
                 binding = it->second;
+            globalView = globalView_;
         }
-        if (pressed && !binding.commandID.empty())
-            host_.ExecuteCommand(binding.commandData, binding.commandID);
-        return;
+        if (!binding.commandID.empty()) {
+            {
+                std::lock_guard lock(mutex_);
+                SetMainLampLocked(note, pressed);
+            }
+            if (pressed)
+                host_.ExecuteCommand(binding.commandData, binding.commandID);
+            return;
+        }
+        if (globalView && note >= kViews[0].note && note <= kViews[std::size(kViews) - 1].note) {
+            if (pressed)
+                OnViewKey(note);
+            return;
+        }
+        const bool hasFunction = note == mcu::kAssignSend || note == mcu::kGlobalView || note == mcu::kZoom ||
+                                 note == mcu::kScrub;
+        if (!hasFunction) {
+            std::lock_guard lock(mutex_);
+            SetMainLampLocked(note, pressed);
+            return;
+        }
     }
     switch (note) {
     case mcu::kRewind:
+        if (pressed && OnCombo(note, 0))
+            return;
         host_.Transport(pressed ? MackieTransportAction::BeginRewind : MackieTransportAction::EndRewind);
         return;
     case mcu::kForward:
+        if (pressed && OnCombo(note, 0))
+            return;
         host_.Transport(pressed ? MackieTransportAction::BeginForward : MackieTransportAction::EndForward);
         return;
     default: break;
     }
-    if (!pressed)
+    if (!pressed || OnCombo(note, 0))
         return;
-    switch (note) {
-    case mcu::kPlay: host_.Transport(MackieTransportAction::Play); break;
-    case mcu::kStop: host_.Transport(MackieTransportAction::Stop); break;
-    case mcu::kRecord: host_.Transport(MackieTransportAction::Record); break;
-    case mcu::kCycle: host_.Transport(MackieTransportAction::ToggleCycle); break;
-    case mcu::kLeft: host_.Transport(MackieTransportAction::GotoPrevious); break;
-    case mcu::kRight: host_.Transport(MackieTransportAction::GotoNext); break;
-    case mcu::kUp: host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, -1); break;
-    case mcu::kDown: host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, 1); break;
-    case mcu::kBankLeft: Bank(-1, true); break;
-    case mcu::kBankRight: Bank(1, true); break;
-    case mcu::kChannelLeft: Bank(-1, false); break;
-    case mcu::kChannelRight: Bank(1, false); break;
-    default: {
-        std::lock_guard lock(mutex_);
-        switch (note) {
-        case mcu::kFlip: flip_ = !flip_; break;
-        case mcu::kMarker: markerMode_ = !markerMode_; break;
-        case mcu::kNudge: nudgeMode_ = !nudgeMode_; break;
-        case mcu::kAssignPan: mode_ = MackieVPotMode::Pan; break;
-        case mcu::kAssignEq:
-        case mcu::kAssignPlugin: mode_ = MackieVPotMode::Component; break;
-        case mcu::kSmpteBeats:
-            timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
-                                                                      : ZORREFAPP_TIME_DISPLAY_TIMECODE;
-            timeText_.clear();
-            break;
-        default: return;
-        }
-        textStale_ = true;
-        break;
-    }
-    }
+    OnKeyFunction(note);
 }
 
 void MackieSurfaceCore::Bank(int delta, bool byBank)
@@ -474,6 +923,7 @@ void MackieSurfaceCore::Bank(int delta, bool byBank)
     int moved = 0;
     {
         std::lock_guard lock(mutex_);
+        count = ViewCountLocked(count);
         const std::uint32_t step = byBank ? static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit : 1;
         std::uint32_t offset = bankOffset_;
         if (delta > 0 && step > 0 && offset + step < count)
@@ -498,8 +948,8 @@ void MackieSurfaceCore::OnFader(std::size_t index, std::uint8_t channel, std::ui
     if (channel > mcu::kMasterFader)
         return;
     const float level = mcu::FaderFromWire(value);
-    bool flipComponent;
-    std::uint32_t strip;
+    Modes modes;
+    std::uint32_t strip, strips;
     {
         std::lock_guard lock(mutex_);
         if (index >= units_.size())
@@ -511,7 +961,8 @@ void MackieSurfaceCore::OnFader(std::size_t index, std::uint8_t channel, std::ui
         units_[index]->faders[channel] = value;
         lastMoved_[strip] = nowMs;
         haveMoved_[strip] = true;
-        flipComponent = flip_ && mode_ == MackieVPotMode::Component && channel != mcu::kMasterFader;
+        modes = modes_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
     }
     std::uint32_t id = 0;
     if (strip == kMaxStrips) {
@@ -519,57 +970,71 @@ void MackieSurfaceCore::OnFader(std::size_t index, std::uint8_t channel, std::ui
             host_.SetFader(id, level);
         return;
     }
-    if (flipComponent) {
-        if (host_.GetSelectedChannel(id))
-            host_.SetParameterValue(id, ZORREFAPP_COMPONENT_EQ, strip, level);
-        return;
-    }
-    if (ChannelForStrip(strip, id))
+    const bool haveChannel = ChannelForStrip(strip, id);
+    if (modes.flip) {
+        // Flipped: the fader takes the V-Pot's parameter.
+        std::uint32_t selected = 0;
+        host_.GetSelectedChannel(selected);
+        const Target target = TargetFor(modes, strip, haveChannel ? id : 0, selected, strips);
+        if (target.valid)
+            host_.SetParameterValue(target.channel, target.component, target.parameter, level);
+    } else if (haveChannel) {
         host_.SetFader(id, level);
+    }
+    RequestRefresh();
 }
 
 void MackieSurfaceCore::OnVPot(std::size_t index, std::uint8_t local, int ticks)
 {
     if (ticks == 0)
         return;
-    MackieVPotMode mode;
-    bool flip;
+    Modes modes;
+    std::uint32_t strips;
+    bool fine;
     {
         std::lock_guard lock(mutex_);
         if (index >= units_.size())
             return;
-        mode = mode_;
-        flip = flip_;
+        modes = modes_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+        fine = modifiers_ == kShiftBit;
     }
+    // Shift held: a tenth of the step.
+    const float step = kVPotStep * static_cast<float>(ticks) * (fine ? 0.1f : 1.f);
     const std::uint32_t strip = static_cast<std::uint32_t>(index * kStripsPerUnit + local);
-    std::uint32_t channel = 0;
-    if (mode == MackieVPotMode::Component) {
-        if (flip) {
-            // Flipped: the V-Pots have the faders' job.
-            float value = 0;
-            if (ChannelForStrip(strip, channel) && host_.GetFader(channel, value))
-                host_.SetFader(channel, std::clamp(value + kVPotStep * static_cast<float>(ticks), 0.f, 1.f));
-            return;
-        }
-        std::uint32_t count = 0;
-        if (host_.GetSelectedChannel(channel) && host_.GetParameterCount(channel, ZORREFAPP_COMPONENT_EQ, count) &&
-            strip < count)
-            host_.SpinParameter(channel, ZORREFAPP_COMPONENT_EQ, strip, kVPotStep * static_cast<float>(ticks));
+    std::uint32_t channel = 0, selected = 0;
+    const bool haveChannel = ChannelForStrip(strip, channel);
+    if (modes.flip && modes.mode != MackieVPotMode::Plugins) {
+        // Flipped: the V-Pots have the faders' job.
+        float value = 0;
+        if (haveChannel && host_.GetFader(channel, value))
+            host_.SetFader(channel, std::clamp(value + step, 0.f, 1.f));
+    } else {
+        host_.GetSelectedChannel(selected);
+        const Target target = TargetFor(modes, strip, haveChannel ? channel : 0, selected, strips);
+        if (target.valid)
+            host_.SpinParameter(target.channel, target.component, target.parameter, step);
     }
-    // Pan: the host interface offers the pan type but no pan value to change.
+    RequestRefresh();
 }
 
 void MackieSurfaceCore::OnJog(int ticks)
 {
     if (ticks == 0)
         return;
-    bool markers, nudge;
+    bool markers, nudge, zoom, scrub;
     {
         std::lock_guard lock(mutex_);
         markers = markerMode_;
         nudge = nudgeMode_;
+        zoom = zoomMode_;
+        scrub = scrubMode_;
     }
-    if (markers)
+    if (zoom)
+        host_.ExecuteCommand(std::string(), ticks > 0 ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
+    else if (scrub)
+        host_.Transport(ticks > 0 ? MackieTransportAction::ShuttleRight : MackieTransportAction::ShuttleLeft);
+    else if (markers)
         host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, ticks > 0 ? 1 : -1);
     else
         host_.Jog(static_cast<float>(ticks * (nudge ? ZORREFAPP_FRAMES_PER_SECOND : 1)));
@@ -628,36 +1093,42 @@ void MackieSurfaceCore::SetRudeSolo(bool on)
 
 void MackieSurfaceCore::SetChannelOffset(std::uint32_t offset)
 {
-    std::lock_guard lock(mutex_);
-    if (offset == bankOffset_)
-        return;
-    bankOffset_ = offset; // checked against the channel count when the strips are read
-    ++generation_;
-    textStale_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (offset == bankOffset_)
+            return;
+        bankOffset_ = offset; // checked against the channel count when the strips are read
+        ++generation_;
+        textStale_ = true;
+    }
+    RequestRefresh();
 }
 
 void MackieSurfaceCore::InvalidateStrips()
 {
-    std::lock_guard lock(mutex_);
-    textStale_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        textStale_ = true;
+    }
+    RequestRefresh();
 }
 
 MackieSurfaceCore::Snapshot MackieSurfaceCore::ReadHost(std::uint32_t strips, std::uint32_t offset,
-                                                        MackieVPotMode mode, bool flip, std::uint32_t timeKind,
-                                                        bool readText, std::uint64_t nowMs)
+                                                        const Modes& modes, std::uint32_t timeKind, bool pollTime,
+                                                        bool readText, std::vector<std::uint32_t> view)
 {
-    (void)nowMs;
     Snapshot snapshot;
     snapshot.strips.resize(strips);
     std::uint32_t count = 0, selected = 0;
     const bool haveCount = host_.GetChannelCount(count);
     const bool haveSelected = host_.GetSelectedChannel(selected);
-    std::uint32_t parameters = 0;
-    if (mode == MackieVPotMode::Component && haveSelected)
-        host_.GetParameterCount(selected, ZORREFAPP_COMPONENT_EQ, parameters);
+    const std::string blank(mcu::kLcdCellWidth - 1, ' ');
     for (std::uint32_t s = 0; s < strips; ++s) {
         StripView& strip = snapshot.strips[s];
-        if (haveCount && offset < count && s < count - offset && host_.GetChannelIDForIndex(offset + s, strip.channel)) {
+        const std::uint32_t position = offset + s;
+        std::uint32_t index = position;
+        const bool inView = view.empty() ? position < count : position < view.size() && (index = view[position]) < count;
+        if (haveCount && inView && host_.GetChannelIDForIndex(index, strip.channel)) {
             strip.exists = true;
             host_.GetFader(strip.channel, strip.fader);
             host_.GetChannelState(strip.channel, MackieChannelState::RecordArm, strip.rec);
@@ -666,70 +1137,114 @@ MackieSurfaceCore::Snapshot MackieSurfaceCore::ReadHost(std::uint32_t strips, st
             host_.GetMeter(strip.channel, strip.meter);
             strip.select = haveSelected && selected == strip.channel;
         }
-        if (mode == MackieVPotMode::Component) {
-            if (s < parameters) {
-                float value = 0;
-                host_.GetParameterValue(selected, ZORREFAPP_COMPONENT_EQ, s, value);
-                strip.ring = ParameterRing(value);
-                if (flip)
-                    strip.fader = value;
-                if (readText) {
-                    std::string name, display;
-                    host_.GetParameterName(selected, ZORREFAPP_COMPONENT_EQ, s, name);
-                    host_.GetParameterDisplay(selected, ZORREFAPP_COMPONENT_EQ, s, display);
-                    strip.top = mcu::StripLabel(name);
-                    strip.bottom = Cell(display);
-                }
-            } else {
-                strip.ring = 0;
-                if (readText)
-                    strip.top = strip.bottom = std::string(mcu::kLcdCellWidth - 1, ' ');
-                if (flip)
-                    strip.fader = 0;
-            }
-        } else {
-            std::uint32_t panType = ZORREFAPP_PAN_MONO;
-            if (strip.exists)
-                host_.GetPanType(strip.channel, panType);
-            strip.ring = !strip.exists                     ? 0
-                         : panType == ZORREFAPP_PAN_STEREO ? mcu::RingValue(3, 6, true)
-                                                           : mcu::RingValue(0, 6, true);
+        std::string name;
+        if (strip.exists && readText)
+            host_.GetChannelName(strip.channel, name);
+
+        if (modes.mode == MackieVPotMode::Plugins) {
+            // The selected channel's components: name on top, bypassed or not below, the ring
+            // full while it works.
+            bool has = false, bypass = false;
+            std::string component;
+            const bool exists = haveSelected && host_.HasComponent(selected, s, has) && has;
+            if (exists)
+                host_.GetComponentBypass(selected, s, bypass);
+            strip.ring = exists && !bypass ? mcu::RingValue(2, 11, false) : 0;
             if (readText) {
-                std::string name;
-                if (strip.exists)
-                    host_.GetChannelName(strip.channel, name);
-                strip.top = mcu::StripLabel(name);
-                strip.bottom = strip.exists ? Cell(FaderText(strip.fader)) : std::string(mcu::kLcdCellWidth - 1, ' ');
+                if (exists)
+                    host_.GetComponentName(selected, s, component);
+                strip.top = exists ? mcu::StripLabel(component) : blank;
+                strip.bottom = exists ? Cell(bypass ? "Bypass" : "On") : blank;
             }
+            if (modes.flip)
+                strip.fader = strip.exists ? strip.fader : 0.f;
+            continue;
+        }
+        const Target target = TargetFor(modes, s, strip.exists ? strip.channel : 0, selected, strips);
+        float value = 0;
+        const bool haveValue =
+            target.valid && host_.GetParameterValue(target.channel, target.component, target.parameter, value);
+        if (!std::isfinite(value))
+            value = 0;
+        value = std::clamp(value, 0.f, 1.f);
+        if (!haveValue) {
+            strip.ring = 0;
+        } else if (modes.mode == MackieVPotMode::Pan) {
+            // Mono: a dot at the position; stereo: the balance from the centre.
+            std::uint32_t panType = ZORREFAPP_PAN_MONO;
+            host_.GetPanType(strip.channel, panType);
+            const auto position = static_cast<std::uint8_t>(1 + std::lround(value * 10));
+            strip.ring = mcu::RingValue(panType == ZORREFAPP_PAN_STEREO ? 1 : 0, position, true);
+        } else {
+            strip.ring = ParameterRing(value);
+        }
+        if (modes.flip)
+            strip.fader = haveValue ? value : 0.f;
+        if (!readText)
+            continue;
+        std::string display;
+        if (haveValue)
+            host_.GetParameterDisplay(target.channel, target.component, target.parameter, display);
+        const bool perChannel = modes.mode == MackieVPotMode::Pan || modes.mode == MackieVPotMode::Send;
+        if (perChannel) {
+            // The channel's name on top; below the fader's value, in Send the send's level.
+            const bool showSend = modes.mode == MackieVPotMode::Send && haveValue;
+            strip.top = mcu::StripLabel(name);
+            strip.bottom = !strip.exists ? blank : showSend ? Cell(display) : Cell(FaderText(strip.fader));
+        } else if (haveValue) {
+            std::string label;
+            if (modes.mode == MackieVPotMode::ChannelSends)
+                host_.GetComponentName(target.channel, target.component, label);
+            else
+                host_.GetParameterName(target.channel, target.component, target.parameter, label);
+            strip.top = mcu::StripLabel(label);
+            strip.bottom = Cell(display);
+        } else {
+            strip.top = strip.bottom = blank;
         }
     }
     std::uint32_t master = 0;
     snapshot.haveMaster = host_.GetMasterChannelID(master) && host_.GetFader(master, snapshot.master);
-    if (timeKind != ZORREFAPP_TIME_DISPLAY_TIMECODE)
+    if (pollTime || timeKind != ZORREFAPP_TIME_DISPLAY_TIMECODE)
         snapshot.havePolledTime = host_.GetTimeDisplay(timeKind, snapshot.polledTime);
     return snapshot;
 }
 
 void MackieSurfaceCore::Tick(std::uint64_t nowMs)
 {
+    Update(nowMs, true);
+}
+
+void MackieSurfaceCore::Refresh(std::uint64_t nowMs)
+{
+    Update(nowMs, false);
+}
+
+void MackieSurfaceCore::Update(std::uint64_t nowMs, bool tick)
+{
+    std::lock_guard update(updateMutex_);
     std::uint32_t strips, offset, generation, timeKind;
-    MackieVPotMode mode;
-    bool flip, readText;
+    Modes modes;
+    bool readText, pollTime;
+    std::vector<std::uint32_t> view;
     {
         std::lock_guard lock(mutex_);
+        lastNow_ = nowMs;
         if (std::none_of(units_.begin(), units_.end(), [](const auto& u) { return u->connected; }))
             return;
         strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
         offset = bankOffset_;
         generation = generation_;
-        mode = mode_;
-        flip = flip_;
+        modes = modes_;
         timeKind = timeKind_;
-        readText = textStale_ || nowMs - lastTextRead_ >= kTextRefreshMs || topText_.size() != strips;
+        pollTime = pollTime_;
+        view = view_;
+        // A refresh reads every text; the tick only now and then (names seldom change).
+        readText = !tick || textStale_ || nowMs - lastTextRead_ >= kTextRefreshMs || topText_.size() != strips;
     }
 
     // Ask the host without the lock; a bank change meanwhile makes this round stale.
-    const Snapshot snapshot = ReadHost(strips, offset, mode, flip, timeKind, readText, nowMs);
+    const Snapshot snapshot = ReadHost(strips, offset, modes, timeKind, pollTime, readText, std::move(view));
 
     std::lock_guard lock(mutex_);
     if (generation != generation_ || strips != units_.size() * kStripsPerUnit)
@@ -744,13 +1259,30 @@ void MackieSurfaceCore::Tick(std::uint64_t nowMs)
         lastTextRead_ = nowMs;
         textStale_ = false;
     }
-    if (snapshot.havePolledTime && timeKind == timeKind_)
+    if (snapshot.havePolledTime && timeKind == timeKind_) {
         timeText_ = snapshot.polledTime;
+        pollTime_ = false;
+    }
     for (std::size_t u = 0; u < units_.size(); ++u)
-        UpdateUnitLocked(u, snapshot, nowMs);
+        UpdateUnitLocked(u, snapshot, nowMs, tick);
 }
 
-void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs)
+std::string MackieSurfaceCore::AssignmentLocked() const
+{
+    switch (modes_.mode) {
+    case MackieVPotMode::Pan: return "PN";
+    case MackieVPotMode::Send: return "S" + std::to_string(modes_.send + 1);
+    case MackieVPotMode::ChannelSends: return "SC";
+    case MackieVPotMode::Plugins: return "PI";
+    case MackieVPotMode::Component:
+        // The EQ "E", any other component "P", then the page.
+        return std::string(modes_.component == ZORREFAPP_COMPONENT_EQ ? "E" : "P") +
+               static_cast<char>('1' + std::min<std::uint32_t>(modes_.page, 8));
+    }
+    return "  ";
+}
+
+void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs, bool tick)
 {
     UnitState& unit = *units_[index];
     if (!unit.connected)
@@ -758,8 +1290,9 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
     const bool isMain = unit.model == mcu::kModelMain && index == MainUnitLocked();
 
     // Keep-alive: the device query again; a unit that stopped answering it is offline.
-    if (nowMs - unit.lastQuery >= kKeepAliveMs) {
+    if (tick && nowMs - unit.lastQuery >= kKeepAliveMs) {
         unit.lastQuery = nowMs;
+        unit.queryOpen = true;
         std::vector<std::uint8_t> query;
         mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
         SendLocked(index, query);
@@ -787,14 +1320,25 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         unit.wantLamps[mcu::kSelect + s] = strip.select ? kLampOn : kLampOff;
     }
     if (isMain) {
-        unit.wantLamps[mcu::kFlip] = flip_ ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kMarker] = markerMode_ ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kNudge] = nudgeMode_ ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kAssignPan] = mode_ == MackieVPotMode::Pan ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kAssignEq] = mode_ == MackieVPotMode::Component ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kSmpteLed] = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kBeatsLed] = kLampOff;
-        unit.wantLamps[mcu::kRudeSoloLed] = rudeSolo_ ? kLampOn : kLampOff;
+        const MackieVPotMode mode = modes_.mode;
+        const bool eq = mode == MackieVPotMode::Component && modes_.component == ZORREFAPP_COMPONENT_EQ;
+        auto lamp = [&](std::uint8_t note, bool on) { unit.wantLamps[note] = on ? kLampOn : kLampOff; };
+        lamp(mcu::kFlip, modes_.flip);
+        lamp(mcu::kMarker, markerMode_);
+        lamp(mcu::kNudge, nudgeMode_);
+        lamp(mcu::kZoom, zoomMode_);
+        lamp(mcu::kScrub, scrubMode_);
+        lamp(mcu::kGlobalView, globalView_);
+        for (const ViewRow& row : kViews)
+            if (globalView_)
+                lamp(row.note, viewFlag_ != 0 && row.flag == viewFlag_);
+        lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
+        lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
+        lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
+        lamp(mcu::kAssignEq, eq);
+        lamp(mcu::kSmpteLed, timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE);
+        lamp(mcu::kBeatsLed, false);
+        lamp(mcu::kRudeSoloLed, rudeSolo_);
         for (std::size_t l = 0; l < transport_.size(); ++l)
             if (const std::uint8_t note = LampNote(static_cast<MackieLamp>(l)); note != 0xFF)
                 unit.wantLamps[note] = transport_[l] ? kLampOn : kLampOff;
@@ -817,17 +1361,24 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         mcu::AppendPitchBend(bytes, static_cast<std::uint8_t>(channel), static_cast<std::uint16_t>(wire));
     };
     for (std::size_t s = 0; s < kStripsPerUnit; ++s)
-        motor(s, static_cast<std::uint32_t>(base + s), snapshot.strips[base + s].exists || flip_ ? snapshot.strips[base + s].fader : 0.f);
+        motor(s, static_cast<std::uint32_t>(base + s),
+              snapshot.strips[base + s].exists || modes_.flip ? snapshot.strips[base + s].fader : 0.f);
     if (isMain && snapshot.haveMaster)
         motor(mcu::kMasterFader, kMaxStrips, snapshot.master);
     flush();
 
-    // Display: the changed span of each line in one message.
+    // Display: the changed span of each line in one message. A note replaces the main
+    // unit's top line for a while.
     if (topText_.size() >= base + kStripsPerUnit) {
         std::string want(mcu::kLcdSize, ' ');
         for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
             want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
             want.replace(mcu::kLcdColumns + s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, bottomText_[base + s]);
+        }
+        if (isMain && !note_.empty() && nowMs < noteUntil_) {
+            std::string line = note_.substr(0, mcu::kLcdColumns);
+            line.resize(mcu::kLcdColumns, ' ');
+            want.replace(0, mcu::kLcdColumns, line);
         }
         for (std::size_t line = 0; line < 2; ++line) {
             const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
@@ -859,7 +1410,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
             unit.digits[d] = code;
             mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d), code);
         }
-        const char* letters = mode_ == MackieVPotMode::Pan ? "PN" : "EQ";
+        const std::string letters = AssignmentLocked();
         for (std::size_t d = 0; d < 2; ++d) {
             const std::uint8_t code = mcu::SevenSegment(letters[d], false);
             if (unit.assign[d] == code || !fits(bytes.size() + 3))
@@ -887,6 +1438,8 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         unit.meterModeSent = true;
         flush();
     }
+    if (!tick)
+        return;
 
     // Meters last, round robin, so that a tight budget still serves every strip in turn.
     for (std::size_t k = 0; k < kStripsPerUnit; ++k) {
@@ -954,7 +1507,13 @@ std::uint32_t MackieSurfaceCore::GetBankOffset() const
 MackieVPotMode MackieSurfaceCore::GetVPotMode() const
 {
     std::lock_guard lock(mutex_);
-    return mode_;
+    return modes_.mode;
+}
+
+std::string MackieSurfaceCore::GetAssignment() const
+{
+    std::lock_guard lock(mutex_);
+    return AssignmentLocked();
 }
 
 std::uint64_t MackieSurfaceCore::GetBytesSent(std::size_t unit) const

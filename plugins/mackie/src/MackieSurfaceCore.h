@@ -18,16 +18,19 @@ namespace zormackie {
 // Transport states the host reports; each lights a key of the main unit.
 enum class MackieLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
 
-// What the V-Pots work on: pan (the ring shows the channel's pan type) or the parameters of
-// the selected channel's component (the channel EQ), one per strip.
-enum class MackieVPotMode { Pan, Component };
+// What the V-Pots work on: each strip's pan; one send across the strips; every send of the
+// selected channel; the selected channel's components (a list); or the parameters of one of
+// them, a page of them over the strips (the EQ key opens the channel EQ this way).
+enum class MackieVPotMode { Pan, Send, ChannelSends, Plugins, Component };
 
 // The Mackie Control protocol of the surface, without ports or plug-in interface: reads the
 // units' untrusted bytes, drives the host, banks the strips of one main unit and up to three
 // extenders over the host's channels and keeps every unit's keys, motor faders, rings,
 // displays and meters in step with the host. Feedback is sent as differences from what each
 // unit was last sent, within a byte budget per unit (DIN MIDI's rate by default), most
-// important first; what does not fit goes out on a later tick.
+// important first; what does not fit goes out on a later tick. What a key or a host report
+// changes goes out at once (Refresh, asked for through the sink); the tick is for meters,
+// what must be polled and the keep-alive.
 // Thread-safe: bytes come from the transports' threads, ticks from the host's update timer,
 // notifications from the host. The host is never called with the lock held.
 class MackieSurfaceCore {
@@ -42,6 +45,13 @@ public:
     // Lit meters are sent again this often, before the unit's own decay lets them fall.
     static constexpr std::uint64_t kMeterRefreshMs = 250;
     static constexpr std::uint64_t kTextRefreshMs = 100;
+    // A unit that answers the handshake and is heard after this long (it missed a keep-alive)
+    // or after a handshake it started itself was switched off or re-plugged: it gets everything.
+    static constexpr std::uint64_t kSilenceMs = kKeepAliveMs + kKeepAliveMs / 2;
+    // A device query answered later than this was not answered: the next handshake is new.
+    static constexpr std::uint64_t kQueryAnswerMs = 1000;
+    // A note on the display (a channel-kind view the host does not offer) stays this long.
+    static constexpr std::uint64_t kNoteMs = 2000;
     static constexpr std::uint32_t kStripsPerUnit = 8;
     static constexpr std::uint32_t kMaxStrips = kStripsPerUnit * MackieSettings::kMaxUnits;
 
@@ -62,13 +72,15 @@ public:
     void HandleInput(std::size_t unit, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
     // The update tick: motor faders, lamps, displays, meters, keep-alive.
     void Tick(std::uint64_t nowMs);
+    // Everything but meters and keep-alive, now: after FeedbackWanted.
+    void Refresh(std::uint64_t nowMs);
 
     // Host notifications.
     void SetTransportLamp(MackieLamp lamp, bool on);
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
     void SetRudeSolo(bool on);
     void SetChannelOffset(std::uint32_t offset);
-    // Channel layout or names changed: read them again on the next tick.
+    // A channel's layout, names, fader or parameters changed: refresh.
     void InvalidateStrips();
 
     // User buttons by identifier (MackieButtonTable); false for an unknown identifier.
@@ -80,6 +92,8 @@ public:
     bool IsUnitOnline(std::size_t unit) const;
     std::uint32_t GetBankOffset() const;
     MackieVPotMode GetVPotMode() const;
+    // The two characters of the assignment display.
+    std::string GetAssignment() const;
     std::uint64_t GetBytesSent(std::size_t unit) const;
 
 private:
@@ -101,11 +115,36 @@ private:
         std::string polledTime;
         bool havePolledTime = false;
     };
+    // What the V-Pots and, flipped, the faders work on.
+    struct Modes {
+        MackieVPotMode mode = MackieVPotMode::Pan;
+        std::uint32_t send = 0;      // Send: which send
+        std::uint32_t component = 0; // Component: which component
+        std::uint32_t page = 0;      // Component: the first parameter is page * strips
+        bool flip = false;
+    };
+    // One strip's parameter in the current mode.
+    struct Target {
+        bool valid = false;
+        std::uint32_t channel = 0, component = 0, parameter = 0;
+    };
+    enum class Combo;
+    enum class KeyFunction;
 
     void OnMessage(std::size_t unit, const zormidi::MidiMessage& message, std::uint64_t nowMs);
     void OnSysex(std::size_t unit, const std::uint8_t* body, std::size_t size, std::uint64_t nowMs);
     void OnKey(std::size_t unit, std::uint8_t note, bool pressed, std::uint64_t nowMs);
     void OnMainKey(std::uint8_t note, bool pressed);
+    bool OnCombo(std::uint8_t note, std::uint32_t strip);
+    void OnKeyFunction(std::uint8_t note);
+    void OnViewKey(std::uint8_t note);
+    Target TargetFor(const Modes& modes, std::uint32_t strip, std::uint32_t stripChannel, std::uint32_t selected,
+                     std::uint32_t strips);
+    void OnVPotPush(std::uint32_t strip);
+    void RequestRefresh();
+    // The channel index behind a place in the current view (all channels, or one kind).
+    bool ViewIndex(std::uint32_t position, std::uint32_t count, std::uint32_t& index) const;
+    std::uint32_t ViewCountLocked(std::uint32_t count) const;
     void OnFader(std::size_t unit, std::uint8_t channel, std::uint16_t value, std::uint64_t nowMs);
     void OnVPot(std::size_t unit, std::uint8_t strip, int ticks);
     void OnJog(int ticks);
@@ -114,13 +153,15 @@ private:
     bool ChannelForStrip(std::uint32_t strip, std::uint32_t& channel);
     void Heard(std::size_t unit, std::uint64_t nowMs);
 
-    Snapshot ReadHost(std::uint32_t strips, std::uint32_t offset, MackieVPotMode mode, bool flip,
-                      std::uint32_t timeKind, bool readText, std::uint64_t nowMs);
+    Snapshot ReadHost(std::uint32_t strips, std::uint32_t offset, const Modes& modes, std::uint32_t timeKind,
+                      bool pollTime, bool readText, std::vector<std::uint32_t> view);
+    void Update(std::uint64_t nowMs, bool tick);
     void SendLocked(std::size_t unit, const std::vector<std::uint8_t>& bytes);
     void ResetShadowLocked(std::size_t unit);
     void FlushLampsLocked(std::size_t unit);
     void SetMainLampLocked(std::uint8_t note, bool on);
-    void UpdateUnitLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs);
+    void UpdateUnitLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool tick);
+    std::string AssignmentLocked() const;
     std::size_t MainUnitLocked() const;
 
     MackieHostInterface& host_;
@@ -133,9 +174,20 @@ private:
     std::vector<std::unique_ptr<UnitState>> units_;
     std::uint32_t bankOffset_ = 0;
     std::uint32_t generation_ = 0;
-    MackieVPotMode mode_ = MackieVPotMode::Pan;
-    bool flip_ = false, markerMode_ = false, nudgeMode_ = false;
+    // Held across a read of the host and what is sent from it, so that a tick and a refresh
+    // never send an older reading after a newer one.
+    std::mutex updateMutex_;
+    Modes modes_;
+    bool markerMode_ = false, nudgeMode_ = false, zoomMode_ = false, scrubMode_ = false, globalView_ = false;
+    // Shift, Option, Control, Alt held (bits 0..3).
+    std::uint8_t modifiers_ = 0;
+    // Empty: every channel; else the channel indexes of the chosen kind.
+    std::vector<std::uint32_t> view_;
+    std::uint32_t viewFlag_ = 0;
+    std::string note_;
+    std::uint64_t noteUntil_ = 0, lastNow_ = 0;
     std::uint32_t timeKind_ = ZORREFAPP_TIME_DISPLAY_TIMECODE;
+    bool pollTime_ = true;
     std::string timeText_;
     std::array<bool, static_cast<std::size_t>(MackieLamp::Count)> transport_{};
     bool rudeSolo_ = false;

@@ -146,7 +146,7 @@ MIRVASDK_Result MackieSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCo
     return MIRVASDK_Success;
 }
 
-// Strip states, faders and meters are read on every tick; names are read again on a change.
+// Every host report refreshes what the units show at once; meters are read on the ticks.
 MIRVASDK_Result MackieSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32)
 {
     device_.Core().InvalidateStrips();
@@ -161,6 +161,7 @@ MIRVASDK_Result MackieSurfacePlugin::SelectionChanged()
 
 MIRVASDK_Result MackieSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool)
 {
+    device_.Core().InvalidateStrips();
     return MIRVASDK_Success;
 }
 
@@ -189,6 +190,7 @@ MIRVASDK_Result MackieSurfacePlugin::SetRudeSoloState(bool state)
 
 MIRVASDK_Result MackieSurfacePlugin::SetComponentBypass(MIRVASDK_U32, MIRVASDK_U32, bool)
 {
+    device_.Core().InvalidateStrips();
     return MIRVASDK_Success;
 }
 

@@ -12,8 +12,12 @@
 #define ZORREFAPP_HOST_ID 0x5A524546u
 
 /* Channel identifiers (GetChannelIDForIndex, GetMasterChannelID). Index i (0-based) of the
- * ordinary channels has identifier ZORREFAPP_FIRST_CHANNEL_ID + i. */
+ * ordinary channels has identifier ZORREFAPP_FIRST_CHANNEL_ID + i. The session has
+ * ZORREFAPP_CHANNEL_COUNT channels unless started with --channels N (1 to
+ * ZORREFAPP_MAX_CHANNEL_COUNT); GetChannelCount answers the number. The first eight have
+ * fixed names, the others are named "Track N" (N from 9). */
 #define ZORREFAPP_CHANNEL_COUNT 8u
+#define ZORREFAPP_MAX_CHANNEL_COUNT 1024u
 #define ZORREFAPP_MASTER_CHANNEL_ID 100u
 #define ZORREFAPP_FIRST_CHANNEL_ID 101u
 
@@ -38,10 +42,37 @@
 #define ZORREFAPP_PAN_MONO 0u   /* one pan position */
 #define ZORREFAPP_PAN_STEREO 1u /* balance of a stereo channel */
 
-/* Components: every channel and the master carry one effect component, the "Channel EQ",
- * with three parameters (0..2), each a value in 0..1. */
+/* Components (HasComponent, GetComponentName, the component parameter entries). Every
+ * parameter value is in 0..1; a value outside is clamped, a non-finite one refused.
+ * - ZORREFAPP_COMPONENT_EQ, "Channel EQ": three gains (0..2), 0.5 is 0 dB; bypass works.
+ * - ZORREFAPP_COMPONENT_PAN, "Pan" (mono channels) or "Balance" (stereo channels and the
+ *   master, GetChannelPanType's ZORREFAPP_PAN_STEREO): one parameter, the position, 0 full
+ *   left, 0.5 centre, 1 full right; shown as "L40", "C", "R40". No bypass.
+ * - ZORREFAPP_COMPONENT_SEND_1 and _SEND_2, "Send 1" and "Send 2" (ordinary channels only,
+ *   not the master): the level (on the fader law below, 0 silence, 0.75 unity) and on/off
+ *   (0 off, 1 on; 0.5 or more is on). Bypassing a send switches it off, and back on.
+ * Every channel starts with pan centred and both sends off at level 0. A change made by any
+ * surface is reported to every surface with SetComponentParameter (and SetComponentBypass). */
 #define ZORREFAPP_COMPONENT_EQ 0u
 #define ZORREFAPP_EQ_PARAMETER_COUNT 3u
+#define ZORREFAPP_COMPONENT_PAN 1u
+#define ZORREFAPP_PAN_PARAMETER_POSITION 0u
+#define ZORREFAPP_PAN_PARAMETER_COUNT 1u
+#define ZORREFAPP_COMPONENT_SEND_1 2u
+#define ZORREFAPP_COMPONENT_SEND_2 3u
+#define ZORREFAPP_SEND_COUNT 2u
+#define ZORREFAPP_SEND_PARAMETER_LEVEL 0u
+#define ZORREFAPP_SEND_PARAMETER_ON 1u
+#define ZORREFAPP_SEND_PARAMETER_COUNT 2u
+#define ZORREFAPP_COMPONENT_COUNT 4u
+
+/* ChannelConfigChanged(channelID, what): what is one of these. The fader is reported on every
+ * change of its value (by any surface or the application), since the mixer suite has no
+ * entry of its own for it; a surface that polls its faders can ignore it. */
+#define ZORREFAPP_CHANNEL_CHANGED_FADER 1u
+
+/* SetRudeSoloState: zorrefapp reports true to every surface while any channel is soloed, and
+ * false once none is (also when a surface connects). */
 
 /* Automation modes (SetAutomationMode / GetAutomationMode) are stored as given; the
  * simulation records no automation. Track-control modes likewise. */
@@ -67,6 +98,9 @@
 
 /* Command identifiers (ExecuteCommand) of actions that have no transport or marker entry. */
 #define ZORREFAPP_COMMAND_GOTO_END "transport.gotoEnd"
+/* The timeline's zoom (a surface's zoom keys or wheel). */
+#define ZORREFAPP_COMMAND_ZOOM_IN "view.zoomIn"
+#define ZORREFAPP_COMMAND_ZOOM_OUT "view.zoomOut"
 #define ZORREFAPP_COMMAND_ADD_MARKER "marker.add"
 #define ZORREFAPP_COMMAND_REMOVE_MARKER "marker.removeLast"
 #define ZORREFAPP_COMMAND_SAVE "file.save"
