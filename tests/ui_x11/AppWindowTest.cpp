@@ -242,7 +242,8 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFad
     // The cap of strip 2 at 0.2 of its travel (the strip geometry of the session view).
     const float stripWidth = (680.0f - 16.0f) / 9.0f;
     const float stripLeft = 8.0f + stripWidth;
-    const float travelTop = 64.0f + 6.0f + 24.0f + 22.0f;
+    // Below the lamps, the pan bar and the two sends.
+    const float travelTop = 64.0f + 6.0f + 24.0f + 22.0f + 36.0f;
     const float travelBottom = 330.0f - 8.0f - 22.0f;
     const int capX = static_cast<int>(stripLeft + (stripWidth - 4.0f) * 0.38f - 8.0f);
     const int capY = static_cast<int>(travelTop + 0.8f * (travelBottom - travelTop));
