@@ -67,7 +67,7 @@ int ButtonIndex(std::string_view key, std::string_view suffix)
 
 bool WebSettings::NeedsToken() const
 {
-    return !zornet::NetListen::IsLoopback(listen);
+    return pairingAlways || !zornet::NetListen::IsLoopback(listen);
 }
 
 std::string WebSettings::NewToken()
@@ -144,6 +144,13 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
                 settings.token = value;
             else
                 refuse(key, "a token is 16 to 128 hex digits");
+        } else if (key == "pairing") {
+            if (value == "always" || value == "auto")
+                settings.pairingAlways = value == "always";
+            else {
+                settings.pairingAlways = base.pairingAlways;
+                refuse(key, "\"" + value + "\" is neither always nor auto");
+            }
         } else if (key == "max_clients") {
             std::uint32_t n = 0;
             const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
@@ -169,6 +176,7 @@ std::string WebSettings::Format() const
     out += "listen=" + listen + "\n";
     out += "allow=" + allow.Format() + "\n";
     out += "token=" + token + "\n";
+    out += std::string("pairing=") + (pairingAlways ? "always" : "auto") + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         const std::string key = "button" + std::to_string(i + 1);

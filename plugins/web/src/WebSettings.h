@@ -32,6 +32,9 @@ struct WebSettings {
     zornet::NetAllowList allow;
     // The pairing token a page off loopback must carry (hex); made when first needed.
     std::string token;
+    // "pairing=always": the token is asked on loopback too (other users of a shared machine
+    // reach loopback as well); "pairing=auto": only off loopback.
+    bool pairingAlways = false;
     // Open WebSockets at once; more are refused.
     std::uint32_t maxClients = 8;
     std::array<Button, kButtonCount> buttons;
@@ -40,7 +43,7 @@ struct WebSettings {
     static WebSettings Parse(const std::string& text) { return Parse(text, WebSettings(), nullptr); }
     std::string Format() const;
 
-    // Off loopback every page and WebSocket must carry the token.
+    // Off loopback (or with pairing=always) every page and WebSocket must carry the token.
     bool NeedsToken() const;
     // A new random token (kTokenLength hex digits).
     static std::string NewToken();

@@ -59,7 +59,7 @@ void WebSurfacePlugin::ApplySettings(const std::string& settings)
     // Who may connect changed: the server starts over with it (pages reconnect on their own).
     const WebSettings& serving = server_.Settings();
     if (server_.IsRunning() && (now.port != server_.ConfiguredPort() || now.listen != serving.listen ||
-                                !(now.allow == serving.allow) || now.token != serving.token ||
+                                !(now.allow == serving.allow) || now.token != serving.token || now.pairingAlways != serving.pairingAlways ||
                                 now.maxClients != serving.maxClients))
         Listen();
 }
