@@ -187,7 +187,13 @@ def main():
         app.stop()
         wait_for(lambda: not connected(phone), "the page to see the connection drop")
         app.start()
-        wait_for(lambda: connected(phone) and connected(tablet), "both pages to reconnect")
+        # The browser spaces out its attempts at a socket that failed, more so the longer the
+        # application took to come back (sanitizer builds start slowly).
+        try:
+            wait_for(lambda: connected(phone) and connected(tablet), "both pages to reconnect", 3 * WAIT)
+        except AssertionError:
+            print("page says: %s; zorrefapp said:\n%s" % (phone.find_element(By.ID, "status").text, app.output()))
+            raise
         wait_for(lambda: value(phone, 1) == "0.75" and value(tablet, 1) == "0.75", "the whole state again")
         wait_for(lambda: "on" not in strip(tablet, 2).find_element(By.CLASS_NAME, "mute").get_attribute("class"),
                  "the mute of the new session")

@@ -209,6 +209,10 @@ void WebConnection::Upgrade(const Request& request)
             return;
         }
         self->ws_->text(true);
+        self->accepted_ = true;
+        // What the core said during the handshake went to the queue; it goes out now.
+        if (!self->queue_.empty())
+            self->WriteNext();
         self->ReadFrame();
         self->server_.RequestPoll();
     });
@@ -248,7 +252,7 @@ void WebConnection::Send(std::string text)
         return;
     }
     queue_.push_back(std::move(text));
-    if (queue_.size() == 1)
+    if (queue_.size() == 1 && accepted_)
         WriteNext();
 }
 

@@ -29,7 +29,7 @@ public:
     ~WebConnection();
 
     void Run();
-    // Queues a text frame; only once the WebSocket is open.
+    // Queues a text frame once the WebSocket is asked for; it goes out after the handshake.
     void Send(std::string text);
     void Close();
 
@@ -55,6 +55,8 @@ private:
     std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::deque<std::string> queue_;
     bool surface_ = false;
+    // The handshake's answer is written: from then on frames may be (one write at a time).
+    bool accepted_ = false;
     bool closing_ = false;
 };
 
