@@ -9,6 +9,8 @@ packages=(
   libexpat1-dev libutfcpp-dev
   libcairo2-dev libpango1.0-dev fontconfig fonts-dejavu-core
   liblo-dev liblo-tools
+  nlohmann-json3-dev
+  chromium chromium-driver python3-selenium
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils

@@ -81,6 +81,15 @@ inline int SaidOscPort(const std::string& output, const std::string& address = "
     return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + said.size());
 }
 
+// The port of the last "Web surface: listening on ADDRESS:PORT" line (the browser surface on
+// port=auto); 0 while there is none.
+inline int SaidWebPort(const std::string& output, const std::string& address = "127.0.0.1")
+{
+    const std::string said = "Web surface: listening on " + address + ":";
+    const std::size_t at = output.rfind(said);
+    return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + said.size());
+}
+
 // A UDP port free on 127.0.0.1 a moment ago (the system's choice); 0 when none was given.
 inline int FreeUdpPort()
 {

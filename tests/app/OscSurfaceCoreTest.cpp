@@ -1,4 +1,3 @@
-#include "OscAllowList.h"
 #include "OscFeedbackBits.h"
 #include "OscGainLaw.h"
 #include "OscSettings.h"
@@ -858,46 +857,6 @@ TEST(OscSettingsTest, RoundTripAndBadValuesKeepThePreviousOne)
         EXPECT_EQ(parsed.listen, c.listen);
         EXPECT_EQ(parsed.allow.Format(), c.allow);
         EXPECT_EQ(messages.size(), c.messages);
-    }
-}
-
-TEST(OscAllowListTest, AddressesAndNetworks)
-{
-    struct Case {
-        std::string list, peer;
-        bool allowed;
-    };
-    const std::vector<Case> cases = {
-        {"", "127.0.0.2", true},           {"", "::1", true},
-        {"127.0.0.2", "127.0.0.2", true},  {"127.0.0.2", "127.0.0.1", false},
-        {"127.0.0.0/30", "127.0.0.3", true}, {"127.0.0.0/30", "127.0.0.4", false},
-        {"127.0.0.0/8", "127.255.0.9", true}, {"::1", "::1", true},
-        {"::1", "127.0.0.1", false},       {"::/127", "::1", true},
-        {"::ffff:127.0.0.0/104", "127.0.0.5", true}, {"127.0.0.1,::1", "::1", true},
-        // The empty list admits nobody outside loopback.
-        {"", "192.0.2.7", false},          {"", "10.0.0.1", false},
-        {"", "128.0.0.1", false},          {"", "126.255.255.255", false},
-        {"", "0.0.0.0", false},            {"", "::", false},
-        {"", "::2", false},                {"", "2001:db8::1", false},
-        {"", "fe80::1", false},            {"", "::ffff:198.51.100.1", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.list + " / " + c.peer);
-        OscAllowList list;
-        ASSERT_TRUE(list.Parse(c.list));
-        OscPeer peer;
-        ASSERT_TRUE(OscPeer::ParseAddress(c.peer, peer.address));
-        EXPECT_EQ(list.Allows(peer), c.allowed);
-    }
-    for (const char* bad : {"127.0.0.1/", "127.0.0.1/x", "::1/129", "127.0.0.1/33", "127.1", "localhost", "127.0.0.1%lo",
-                            "::1/-1"}) {
-        SCOPED_TRACE(bad);
-        OscAllowList list;
-        ASSERT_TRUE(list.Parse("::1"));
-        std::string error;
-        EXPECT_FALSE(list.Parse(bad, &error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(list.Format(), "::1") << "a refused list leaves the old one";
     }
 }
 

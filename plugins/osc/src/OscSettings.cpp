@@ -1,5 +1,6 @@
 #include "OscSettings.h"
 
+#include "NetListen.h"
 #include "OscFeedbackBits.h"
 
 #include <zorrefapp/RefAppProfile.h>
@@ -102,32 +103,17 @@ bool OscSettings::ParsePort(const std::string& text, bool allowZero, std::uint16
 
 bool OscSettings::ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error)
 {
-    if (text == "auto") {
-        out = 0;
-        return true;
-    }
-    if (ParsePort(text, false, out, nullptr))
-        return true;
-    if (error)
-        *error = "\"" + text + "\" is not a port number (1..65535) or auto";
-    return false;
+    return zornet::NetListen::ParseListenPort(text, out, error);
 }
 
 std::string OscSettings::FormatListenPort(std::uint16_t port)
 {
-    return port == 0 ? std::string("auto") : std::to_string(port);
+    return zornet::NetListen::FormatListenPort(port);
 }
 
 bool OscSettings::ParseListen(const std::string& text, std::string& out, std::string* error)
 {
-    OscPeer peer;
-    if (!OscPeer::ParseAddress(text, peer.address)) {
-        if (error)
-            *error = "\"" + text + "\" is not an IP address to listen on";
-        return false;
-    }
-    out = peer.AddressText();
-    return true;
+    return zornet::NetListen::ParseListen(text, out, error);
 }
 
 OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OscAllowList.h"
+#include "NetAllowList.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +30,7 @@ struct OscSettings {
     // The address the surface binds; anything but loopback is opt-in.
     std::string listen = kDefaultListen;
     // Clients served; empty: loopback only.
-    OscAllowList allow;
+    zornet::NetAllowList allow;
     // 0: each client's feedback goes to the port it sends from (or the one /set_surface names).
     std::uint16_t feedbackPort = 0;
     std::uint32_t maxClients = 8;

@@ -1,8 +1,8 @@
-#include "OscAllowList.h"
+#include "NetAllowList.h"
 
 #include <charconv>
 
-namespace zorosc {
+namespace zornet {
 
 namespace {
 
@@ -22,7 +22,7 @@ bool PrefixMatches(const std::array<std::uint8_t, 16>& a, const std::array<std::
 
 } // namespace
 
-bool OscAllowList::Parse(const std::string& text, std::string* error)
+bool NetAllowList::Parse(const std::string& text, std::string* error)
 {
     std::vector<Entry> parsed;
     std::size_t pos = 0;
@@ -34,8 +34,8 @@ bool OscAllowList::Parse(const std::string& text, std::string* error)
             continue;
         const std::size_t slash = item.find('/');
         Entry entry;
-        OscPeer peer;
-        if (!OscPeer::ParseAddress(item.substr(0, slash), peer.address)) {
+        NetAddress peer;
+        if (!NetAddress::ParseAddress(item.substr(0, slash), peer.address)) {
             if (error)
                 *error = "\"" + item + "\" is not an IP address or network";
             return false;
@@ -66,7 +66,7 @@ bool OscAllowList::Parse(const std::string& text, std::string* error)
     return true;
 }
 
-bool OscAllowList::Allows(const OscPeer& peer) const
+bool NetAllowList::Allows(const NetAddress& peer) const
 {
     if (entries_.empty())
         return peer.IsLoopback();
@@ -76,11 +76,11 @@ bool OscAllowList::Allows(const OscPeer& peer) const
     return false;
 }
 
-std::string OscAllowList::Format() const
+std::string NetAllowList::Format() const
 {
     std::string out;
     for (const Entry& entry : entries_) {
-        OscPeer peer;
+        NetAddress peer;
         peer.address = entry.address;
         if (!out.empty())
             out += ",";
@@ -91,4 +91,4 @@ std::string OscAllowList::Format() const
     return out;
 }
 
-} // namespace zorosc
+} // namespace zornet

@@ -1,0 +1,254 @@
+#include "WebSurfacePlugin.h"
+
+#include "NetListen.h"
+#include "WebSettingsDialog.h"
+
+#include <mirvasdk/kit/PluginModule.h>
+#include <zorrefapp/RefAppProfile.h>
+#include <zorui/PlatformWindow.h>
+
+#include <cstdio>
+
+namespace zorweb {
+
+namespace {
+
+// "button1" .. "button8" -> 0..7; -1 for anything else.
+int ButtonIndex(const std::string& id)
+{
+    if (id.size() != 7 || id.compare(0, 6, "button") != 0 || id[6] < '1' ||
+        id[6] > '0' + static_cast<int>(WebSettings::kButtonCount))
+        return -1;
+    return id[6] - '1';
+}
+
+} // namespace
+
+WebSurfacePlugin::WebSurfacePlugin() : core_(bridge_), server_(core_) {}
+
+WebSurfacePlugin::~WebSurfacePlugin()
+{
+    server_.Stop();
+}
+
+std::string WebSurfacePlugin::GetPluginID() const
+{
+    return kPluginID;
+}
+
+std::string WebSurfacePlugin::GetPluginDisplayString() const
+{
+    return "Browser Control Surface";
+}
+
+std::string WebSurfacePlugin::GetSettings() const
+{
+    return core_.GetSettingsText();
+}
+
+void WebSurfacePlugin::SetSettings(const std::string& settings)
+{
+    ApplySettings(settings);
+}
+
+void WebSurfacePlugin::ApplySettings(const std::string& settings)
+{
+    for (const std::string& message : core_.ApplySettings(settings))
+        std::fprintf(stderr, "Web surface: %s\n", message.c_str());
+    const WebSettings now = core_.GetSettings();
+    // Who may connect changed: the server starts over with it (pages reconnect on their own).
+    const WebSettings& serving = server_.Settings();
+    if (server_.IsRunning() && (now.port != server_.ConfiguredPort() || now.listen != serving.listen ||
+                                !(now.allow == serving.allow) || now.token != serving.token || now.pairingAlways != serving.pairingAlways ||
+                                now.maxClients != serving.maxClients))
+        Listen();
+}
+
+bool WebSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
+{
+    core_.EnsureToken();
+    const WebSettings before = core_.GetSettings();
+    zorcore::RefPtr<WebSettingsDialog> dialog(
+        new WebSettingsDialog(before, server_.BoundPort(), reinterpret_cast<zorui::HWND>(parent)));
+    if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
+        return false;
+    ApplySettings(dialog->GetSettings().Format());
+    return true;
+}
+
+void WebSurfacePlugin::Suspend()
+{
+    suspended_ = true;
+    server_.Stop();
+}
+
+void WebSurfacePlugin::Resume()
+{
+    suspended_ = false;
+    Listen();
+}
+
+void WebSurfacePlugin::OnConnect()
+{
+    mirvasdk::kit::HostServices& services = Host();
+    server_.Stop();
+    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
+    Listen();
+}
+
+void WebSurfacePlugin::OnDisconnect()
+{
+    // The host reference is invalid once this returns: the server thread must be gone.
+    server_.Stop();
+    bridge_.SetRefs({});
+}
+
+void WebSurfacePlugin::OnControlSurfaceUpdateTimer()
+{
+    server_.PollFromHost();
+}
+
+void WebSurfacePlugin::Listen()
+{
+    server_.Stop();
+    if (!IsConnected() || suspended_)
+        return;
+    // Off loopback nothing is served without the token, so there always is one.
+    core_.EnsureToken();
+    const WebSettings settings = core_.GetSettings();
+    std::string why;
+    if (!server_.Start(settings.listen, settings.port, &why)) {
+        std::fprintf(stderr, "Web surface: cannot listen on %s port %s: %s\n", settings.listen.c_str(),
+                     zornet::NetListen::FormatListenPort(settings.port).c_str(), why.c_str());
+        return;
+    }
+    std::fprintf(stderr, "Web surface: listening on %s, clients: %s; open %s\n",
+                 zornet::NetListen::HostPort(settings.listen, server_.BoundPort()).c_str(),
+                 settings.allow.Empty() ? "loopback only" : settings.allow.Format().c_str(),
+                 settings.PageAddress(server_.BoundPort()).c_str());
+    if (settings.NeedsToken())
+        std::fprintf(stderr, "Web surface: plain HTTP without TLS: the page, its token and every move cross the "
+                             "network unencrypted; use it on a network you trust\n");
+}
+
+MIRVASDK_Result WebSurfacePlugin::Lamp(WebTransportLamp lamp, bool state)
+{
+    core_.SetTransportLamp(lamp, state);
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::SetStopState(bool state) { return Lamp(WebTransportLamp::Stop, state); }
+MIRVASDK_Result WebSurfacePlugin::SetPlayState(bool state) { return Lamp(WebTransportLamp::Play, state); }
+MIRVASDK_Result WebSurfacePlugin::SetRecordState(bool state) { return Lamp(WebTransportLamp::Record, state); }
+MIRVASDK_Result WebSurfacePlugin::SetRewindState(bool state) { return Lamp(WebTransportLamp::Rewind, state); }
+MIRVASDK_Result WebSurfacePlugin::SetForwardState(bool state) { return Lamp(WebTransportLamp::Forward, state); }
+MIRVASDK_Result WebSurfacePlugin::SetCycleState(bool state) { return Lamp(WebTransportLamp::Cycle, state); }
+MIRVASDK_Result WebSurfacePlugin::SetPauseState(bool state) { return Lamp(WebTransportLamp::Pause, state); }
+
+MIRVASDK_Result WebSurfacePlugin::SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text)
+{
+    if (kind == ZORREFAPP_TIME_DISPLAY_TIMECODE) {
+        core_.SetTimeDisplay(text);
+        server_.RequestPoll();
+    }
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)
+{
+    outCount = WebSurfaceCore::kMaxBankSize;
+    return MIRVASDK_Success;
+}
+
+// Strips are read from the host on each poll; a notification only makes the next one sooner.
+MIRVASDK_Result WebSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32)
+{
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::SelectionChanged()
+{
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool)
+{
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::SetChannelOffset(MIRVASDK_U32)
+{
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::SetChannelCount(MIRVASDK_U32)
+{
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::MarkerChanged(MIRVASDK_U32)
+{
+    core_.InvalidateMarkers();
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_Result WebSurfacePlugin::RebuildMarkers()
+{
+    core_.InvalidateMarkers();
+    server_.RequestPoll();
+    return MIRVASDK_Success;
+}
+
+MIRVASDK_U32 WebSurfacePlugin::GetUserButtonCount() const
+{
+    return WebSettings::kButtonCount;
+}
+
+bool WebSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
+{
+    if (index >= WebSettings::kButtonCount)
+        return false;
+    outID = "button" + std::to_string(index + 1);
+    return true;
+}
+
+bool WebSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    outName = "User Button " + std::to_string(index + 1);
+    return true;
+}
+
+bool WebSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                                            const std::string& commandID)
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    core_.SetButton(static_cast<std::size_t>(index), {commandData, commandID});
+    return true;
+}
+
+bool WebSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                                            std::string& outCommandID) const
+{
+    const int index = ButtonIndex(buttonID);
+    if (index < 0)
+        return false;
+    const WebSettings::Button button = core_.GetButton(static_cast<std::size_t>(index));
+    outCommandData = button.commandData;
+    outCommandID = button.commandID;
+    return true;
+}
+
+} // namespace zorweb
+
+MIRVASDK_KIT_EXPORT_PLUGIN(zorweb::WebSurfacePlugin)

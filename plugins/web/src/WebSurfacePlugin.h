@@ -1,0 +1,71 @@
+#pragma once
+
+#include "WebHostBridge.h"
+#include "WebServer.h"
+#include "WebSurfaceCore.h"
+
+#include <mirvasdk/kit/PluginBase.h>
+
+namespace zorweb {
+
+// The browser control surface as a plug-in: serves its page and WebSocket (on 127.0.0.1
+// unless the settings say otherwise) while connected, each open page a surface of its own,
+// and offers eight user buttons whose commands live in its settings text.
+class WebSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+public:
+    static constexpr const char* kPluginID = "zor.web.surface";
+
+    WebSurfacePlugin();
+    ~WebSurfacePlugin() override;
+
+    std::string GetPluginID() const override;
+    std::string GetPluginDisplayString() const override;
+    std::string GetSettings() const override;
+    void SetSettings(const std::string& settings) override;
+    bool HasSettingsDialog() const override { return true; }
+    bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
+    void Suspend() override;
+    void Resume() override;
+    void OnConnect() override;
+    void OnDisconnect() override;
+    void OnControlSurfaceUpdateTimer() override;
+
+    MIRVASDK_Result SetStopState(bool state) override;
+    MIRVASDK_Result SetPlayState(bool state) override;
+    MIRVASDK_Result SetRecordState(bool state) override;
+    MIRVASDK_Result SetRewindState(bool state) override;
+    MIRVASDK_Result SetForwardState(bool state) override;
+    MIRVASDK_Result SetCycleState(bool state) override;
+    MIRVASDK_Result SetPauseState(bool state) override;
+    MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text) override;
+
+    MIRVASDK_Result GetMaxChannelStripCount(MIRVASDK_U32& outCount) override;
+    MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32 channelID, MIRVASDK_U32 what) override;
+    MIRVASDK_Result SelectionChanged() override;
+    MIRVASDK_Result SetChannelState(MIRVASDK_U32 channelID, MIRVASDK_U32 state, bool value) override;
+    MIRVASDK_Result SetChannelOffset(MIRVASDK_U32 offset) override;
+    MIRVASDK_Result SetChannelCount(MIRVASDK_U32 count) override;
+    MIRVASDK_Result MarkerChanged(MIRVASDK_U32 index) override;
+    MIRVASDK_Result RebuildMarkers() override;
+
+    MIRVASDK_U32 GetUserButtonCount() const override;
+    bool GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const override;
+    bool GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const override;
+    bool SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
+                              const std::string& commandID) override;
+    bool GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
+                              std::string& outCommandID) const override;
+
+private:
+    // Serves on the settings' address and port when connected and not suspended.
+    void Listen();
+    void ApplySettings(const std::string& settings);
+    MIRVASDK_Result Lamp(WebTransportLamp lamp, bool state);
+
+    WebHostBridge bridge_;
+    WebSurfaceCore core_;
+    WebServer server_;
+    bool suspended_ = false;
+};
+
+} // namespace zorweb
