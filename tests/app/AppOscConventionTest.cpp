@@ -206,6 +206,17 @@ TEST_F(AppOscConventionTest, TheConventionsCasesOverOneClientSocket)
         {"/transport_frame", {}, {"/transport_frame h 5760"}},
         {"/session_name", {}, {"/session_name s Reference Project"}},
         {"/goto_start", {}, {"/marker_name s Intro", "/position/smpte s 00:00:00:00"}},
+        // Pan and sends: the session's Pan (or Balance) and Send components.
+        {"/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.25f)}, {"/strip/pan_stereo_position if 1 0.250"}},
+        {"/select/pan_stereo_position",
+         {Arg::F(0.75f)},
+         {"/select/pan_stereo_position f 0.750", "/strip/pan_stereo_position if 2 0.750"}},
+        {"/master/pan_stereo_position", {Arg::F(0.4f)}, {"/master/pan_stereo_position f 0.400"}},
+        {"/strip/send/gain", {Arg::I(1), Arg::I(1), Arg::F(-6)}, {Float("/strip/send/gain iif 1 1", minus6)}},
+        {"/strip/send/enable", {Arg::I(3), Arg::I(2), Arg::I(1)}, {"/strip/send/enable iif 3 2 1.000"}},
+        {"/select/send_enable", {Arg::I(1), Arg::I(1)}, {"/select/send_enable if 1 1.000"}},
+        {"/select/send_gain", {Arg::I(2), Arg::F(-6)}, {Float("/select/send_gain if 2", minus6)}},
+        {"/select/next", {}, {"/select/send_name is 1 Send 1", "/select/send_enable if 1 0.000"}},
     };
     for (const ConventionCase& c : cases) {
         SCOPED_TRACE(c.path);

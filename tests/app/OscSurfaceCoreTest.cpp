@@ -94,10 +94,23 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
         {"gain at the top", "/strip/gain/1", {Arg::F(6)}, {"fader 1000 1.000"}},
         {"gain far below silence", "/strip/gain", {Arg::I(1), Arg::F(-500)}, {"fader 1000 0.000"}},
         {"trim: no host control", "/strip/trimdB", {Arg::I(1), Arg::F(3)}, {}},
-        {"pan: no host control", "/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.2f)}, {}},
+        {"pan: the component named Pan", "/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.2f)},
+         {"parameter 1000 5 0 0.200"}},
+        {"pan, number in the path", "/strip/pan_stereo_position/3", {Arg::F(1)}, {"parameter 1002 5 0 1.000"}},
+        {"send 1 by gain: the component named Send 1", "/strip/send/gain", {Arg::I(1), Arg::I(1), Arg::F(0)},
+         {"parameter 1000 7 0 0.750"}},
+        {"send 2 on, strip in the path", "/strip/send/enable/2", {Arg::I(2), Arg::I(1)}, {"parameter 1001 9 1 1.000"}},
+        {"send by position", "/strip/send/fader", {Arg::I(2), Arg::I(1), Arg::F(0.4f)}, {"parameter 1001 7 0 0.400"}},
+        {"a send the channel lacks", "/strip/send/fader", {Arg::I(3), Arg::I(1), Arg::F(0.4f)}, {}},
+        {"a send past the channel's last", "/strip/send/enable", {Arg::I(1), Arg::I(3), Arg::I(1)}, {}},
+        {"strip 2 selected for the cases below", "/strip/select", {Arg::I(2), Arg::I(1)}, {"select 1001"}},
+        {"selected channel's pan", "/select/pan_stereo_position", {Arg::F(0.3f)}, {"parameter 1001 5 0 0.300"}},
+        {"selected channel's send gain", "/select/send_gain", {Arg::I(2), Arg::F(-193)}, {"parameter 1001 9 0 0.000"}},
+        {"selected channel's send position", "/select/send_fader", {Arg::I(1), Arg::F(1)}, {"parameter 1001 7 0 1.000"}},
+        {"selected channel's send off", "/select/send_enable", {Arg::I(1), Arg::F(0)}, {"parameter 1001 7 1 0.000"}},
         {"master gain", "/master/gain", {Arg::F(0)}, {"fader 999 0.750"}},
         {"master mute", "/master/mute", {Arg::I(1)}, {"state 999 0 1"}},
-        {"master pan", "/master/pan_stereo_position", {Arg::F(0.5f)}, {}},
+        {"master balance", "/master/pan_stereo_position", {Arg::F(0.5f)}, {"parameter 999 2 0 0.500"}},
         {"roll from stop", "/toggle_roll", {}, {"transport 0"}},
         {"speed 0 stops", "/set_transport_speed", {Arg::F(0)}, {"transport 1"}},
         {"speed 1 plays", "/set_transport_speed", {Arg::F(1)}, {"transport 0"}},
@@ -186,6 +199,15 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
         {"strip fractional", Packet("/strip/mute", {Arg::F(1.5f), Arg::I(1)})},
         {"strip as string", Packet("/strip/mute", {Arg::S("1"), Arg::I(1)})},
         {"unknown strip control", Packet("/strip/explode", {Arg::I(1), Arg::I(1)})},
+        {"pan above 1", Packet("/strip/pan_stereo_position", {Arg::I(1), Arg::F(1.5f)})},
+        {"send without its number", Packet("/strip/send/fader", {Arg::I(1), Arg::F(0.5f)})},
+        {"send zero", Packet("/strip/send/fader", {Arg::I(1), Arg::I(0), Arg::F(0.5f)})},
+        {"send position above 1", Packet("/strip/send/fader", {Arg::I(1), Arg::I(1), Arg::F(2)})},
+        {"send gain NaN", Packet("/strip/send/gain", {Arg::I(1), Arg::I(1), Arg::F(nan)})},
+        {"unknown send control", Packet("/strip/send/explode", {Arg::I(1), Arg::I(1), Arg::F(0)})},
+        {"send strip in the path zero", Packet("/strip/send/fader/0", {Arg::I(1), Arg::F(0.5f)})},
+        {"select send without value", Packet("/select/send_fader", {Arg::I(1)})},
+        {"select send unknown", Packet("/select/send_explode", {Arg::I(1), Arg::F(0)})},
         {"button zero", Packet("/button", {Arg::I(0)})},
         {"button nine", Packet("/button", {Arg::I(9)})},
         {"button as float fraction", Packet("/button", {Arg::F(2.5f)})},
@@ -744,7 +766,11 @@ TEST_F(OscSurfaceCoreTest, TheSelectedStripFollowsTheSelection)
     EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1001", "/select/mute f 0.000",
                                                       "/select/solo f 0.000", "/select/recenable f 0.000",
                                                       "/select/fader f 0.500", "/select/trimdB f 0.000",
-                                                      "/select/pan_stereo_position f 0.500"}));
+                                                      "/select/pan_stereo_position f 0.500",
+                                                      "/select/send_name is 1 Send 1", "/select/send_fader if 1 0.000",
+                                                      "/select/send_enable if 1 0.000",
+                                                      "/select/send_name is 2 Send 2", "/select/send_fader if 2 0.000",
+                                                      "/select/send_enable if 2 0.000"}));
     core.Tick(1010);
     EXPECT_TRUE(selectOnly().empty()) << "unchanged";
 
@@ -753,8 +779,12 @@ TEST_F(OscSurfaceCoreTest, TheSelectedStripFollowsTheSelection)
     EXPECT_EQ(selectOnly(), (std::vector<std::string>{"/select/name s ch1000", "/select/mute f 0.000",
                                                       "/select/solo f 0.000", "/select/recenable f 0.000",
                                                       "/select/fader f 0.250", "/select/trimdB f 0.000",
-                                                      "/select/pan_stereo_position f 0.500"}))
-        << "another channel selected: all of it";
+                                                      "/select/pan_stereo_position f 0.500",
+                                                      "/select/send_name is 1 Send 1", "/select/send_fader if 1 0.000",
+                                                      "/select/send_enable if 1 0.000",
+                                                      "/select/send_name is 2 Send 2", "/select/send_fader if 2 0.000",
+                                                      "/select/send_enable if 2 0.000"}))
+        << "another channel selected: all of it, its sends too";
     ASSERT_TRUE(SendFrom(core, client, "/select/mute", {Arg::I(1)}));
     EXPECT_EQ(selectOnly(), std::vector<std::string>{"/select/mute f 1.000"}) << "before any tick";
     ASSERT_TRUE(SendFrom(core, client, "/select/gain", {Arg::F(0)}));
@@ -767,6 +797,105 @@ TEST_F(OscSurfaceCoreTest, TheSelectedStripFollowsTheSelection)
     core.Tick(1040);
     for (const std::string& m : sink.TakeFor(other))
         EXPECT_NE(m.rfind("/select/", 0), 0u) << "without bit 8192 no /select/ feedback: " << m;
+}
+
+// Pan and sends are the channel's components, found by their names: what another surface or
+// the application changes reaches the strips and the selected strip on the next tick, a
+// writer hears its own value at once, and a selection without sends blanks the ones shown.
+TEST_F(OscSurfaceCoreTest, PanAndSendsThroughTheChannelsComponents)
+{
+    const OscPeer client = Local(47201);
+    SetUpSurface(core, client, 3, feedback::kSelect | feedback::kStripButtons | feedback::kStripValues, 0);
+    core.Tick(1000);
+    sink.Take();
+
+    {
+        std::lock_guard lock(host.mutex);
+        host.parameters[{1001, 5, ZORREFAPP_PAN_PARAMETER_POSITION}] = 0.9f;
+        host.parameters[{1001, 9, ZORREFAPP_SEND_PARAMETER_ON}] = 1.f;
+        host.parameters[{1001, 9, ZORREFAPP_SEND_PARAMETER_LEVEL}] = 0.75f;
+    }
+    core.Tick(1010);
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/strip/pan_stereo_position if 2 0.900",
+                                                               "/select/pan_stereo_position f 0.900",
+                                                               "/select/send_gain if 2 0.000",
+                                                               "/select/send_enable if 2 1.000"}));
+
+    ASSERT_TRUE(SendFrom(core, client, "/strip/pan_stereo_position", {Arg::I(1), Arg::F(0.1f)}));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/strip/pan_stereo_position if 1 0.100"});
+    ASSERT_TRUE(SendFrom(core, client, "/strip/send/fader", {Arg::I(1), Arg::I(2), Arg::F(0.75f)}));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/strip/send/gain iif 1 2 0.000"})
+        << "in the client's gain mode (dB)";
+    ASSERT_TRUE(SendFrom(core, client, "/strip/send/enable/1", {Arg::I(1), Arg::I(1)}));
+    EXPECT_EQ(sink.TakeFor(client), std::vector<std::string>{"/strip/send/enable/1 if 1 1.000"});
+    ASSERT_TRUE(SendFrom(core, client, "/select/send_enable", {Arg::I(1), Arg::I(1)}));
+    EXPECT_EQ(sink.TakeFor(client), (std::vector<std::string>{"/select/send_gain if 1 -193.000",
+                                                               "/select/send_enable if 1 1.000",
+                                                               "/select/send_gain if 2 0.000",
+                                                               "/select/send_enable if 2 1.000"}))
+        << "the selected channel's sends at once";
+    core.Tick(1020);
+    EXPECT_TRUE(sink.TakeFor(client).empty()) << "told already";
+
+    // The third channel has a pan but no sends: the two shown go blank and at rest, once.
+    host.selected = 1002;
+    core.Tick(1030);
+    const std::vector<std::string> moved = sink.TakeFor(client);
+    for (const char* expected : {"/select/send_name is 1  ", "/select/send_gain if 1 -193.000",
+                                 "/select/send_enable if 1 0.000", "/select/send_name is 2  "})
+        EXPECT_NE(std::find(moved.begin(), moved.end(), expected), moved.end()) << expected;
+    core.Tick(1040);
+    EXPECT_TRUE(sink.TakeFor(client).empty());
+
+    // Components are looked up once per channel, again only after a layout change.
+    const auto queries = [&] {
+        std::lock_guard lock(host.mutex);
+        return host.componentQueries;
+    };
+    const std::uint64_t before = queries();
+    for (std::uint64_t t = 1050; t < 1150; t += 10)
+        core.Tick(t);
+    EXPECT_EQ(queries(), before);
+    core.ChannelChanged(1000, 0);
+    core.Tick(1150);
+    EXPECT_GT(queries(), before);
+}
+
+// zorrefapp reports every fader move with ChannelConfigChanged: a stream of reports for a
+// fader that did not move sends nothing, one that moved sends that fader only, and another
+// report is a layout change that tells every strip again.
+TEST_F(OscSurfaceCoreTest, FaderReportsSendOnlyWhatMoved)
+{
+    const OscPeer client = Local(47301);
+    SetUpSurface(core, client, 8, feedback::kDefault | feedback::kSelect | feedback::kMeter, 0);
+    core.Tick(1000);
+    const std::size_t everything = sink.Take().size();
+    ASSERT_GT(everything, 50u);
+
+    std::uint64_t now = 1000;
+    std::size_t datagrams = 0;
+    for (int i = 0; i < 500; ++i) {
+        core.ChannelChanged(1000, ZORREFAPP_CHANNEL_CHANGED_FADER);
+        core.HostTick(now += 10);
+        datagrams += sink.Take().size();
+    }
+    EXPECT_EQ(datagrams, 0u) << "reports of a fader at rest";
+
+    for (int i = 1; i <= 100; ++i) {
+        {
+            std::lock_guard lock(host.mutex);
+            host.fader = 0.5f + 0.001f * static_cast<float>(i);
+        }
+        core.ChannelChanged(1000, ZORREFAPP_CHANNEL_CHANGED_FADER);
+        core.HostTick(now += 10);
+        const std::vector<std::string> sent = sink.Take();
+        ASSERT_EQ(sent.size(), 1u) << "move " << i << ": only the strip's gain";
+        EXPECT_EQ(sent[0].rfind("/strip/gain if 1 ", 0), 0u) << sent[0];
+    }
+
+    core.ChannelChanged(1000, ZORREFAPP_CHANNEL_CHANGED_FADER + 1);
+    core.HostTick(now += 10);
+    EXPECT_GE(sink.Take().size(), everything - 10) << "a layout change tells every strip again";
 }
 
 // The marker at the playhead after every move; the playhead in samples; the project's name.

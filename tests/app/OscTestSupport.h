@@ -12,11 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -254,6 +257,54 @@ public:
         value = id == 1000 ? meter : 0.f;
         return true;
     }
+    // Components at numbers of their own (not zorrefapp's): every channel has "Pan" at 5 (the
+    // master "Balance" at 2); channel 1000 and 1001 also "Send 1" at 7 and "Send 2" at 9, with
+    // a component of another name between.
+    bool HasComponent(std::uint32_t id, std::uint32_t component, bool& has) override
+    {
+        std::string name;
+        has = ComponentName(id, component, name);
+        std::lock_guard lock(mutex);
+        ++componentQueries;
+        return true;
+    }
+    bool GetComponentName(std::uint32_t id, std::uint32_t component, std::string& name) override
+    {
+        return ComponentName(id, component, name);
+    }
+    bool GetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float& value) override
+    {
+        std::string name;
+        if (!ComponentName(id, component, name))
+            return false;
+        std::lock_guard lock(mutex);
+        const auto it = parameters.find({id, component, parameter});
+        value = it != parameters.end() ? it->second : name == "Pan" || name == "Balance" ? 0.5f : 0.f;
+        return true;
+    }
+    void SetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
+    {
+        Log("parameter " + std::to_string(id) + " " + std::to_string(component) + " " + std::to_string(parameter) +
+            " " + Num(value));
+        std::lock_guard lock(mutex);
+        parameters[{id, component, parameter}] = std::clamp(value, 0.f, 1.f);
+    }
+    static bool ComponentName(std::uint32_t id, std::uint32_t component, std::string& name)
+    {
+        const bool master = id == 999, sends = id == 1000 || id == 1001;
+        if (component == (master ? 2u : 5u))
+            name = master ? "Balance" : "Pan";
+        else if (sends && component == 7)
+            name = "Send 1";
+        else if (sends && component == 8)
+            name = "Channel EQ";
+        else if (sends && component == 9)
+            name = "Send 2";
+        else
+            return false;
+        return true;
+    }
+
     void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
     void MoveSelection(int direction) override { Log("move selection " + std::to_string(direction)); }
     bool GetProjectText(std::uint32_t kind, std::string& text) override
@@ -282,6 +333,8 @@ public:
     float meter = 0.f;   // channel 1000's
     bool mute = false;   // channel 1000's
     std::set<std::uint32_t> soloed;
+    std::map<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>, float> parameters; // id, component, parameter
+    std::uint64_t componentQueries = 0;
     std::string markerAtPlayhead; // empty: the host gives none
     std::string projectName; // empty: the host gives none
     double position = 10.0;

@@ -14,11 +14,18 @@ namespace zorosc {
 struct OscClientSurface {
     static constexpr std::uint32_t kDefaultBankSize = 8;
 
+    // One send of the selected channel as last told (/select/send_*).
+    struct SendCache {
+        std::optional<std::string> name;
+        std::optional<float> level, on;
+    };
+
     struct StripCache {
         std::optional<std::string> name;
         std::optional<float> fader, gain, trim, pan, meter, signal;
         std::optional<std::int32_t> leds;
         std::optional<float> mute, solo, rec, select;
+        std::vector<SendCache> sends; // the selected channel's only
         // While the gain is shown in place of the name (gain mode 1): when the name returns.
         std::uint64_t nameBackMs = 0;
     };

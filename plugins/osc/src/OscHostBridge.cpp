@@ -96,6 +96,41 @@ bool OscHostBridge::GetChannelName(std::uint32_t channelID, std::string& name)
 
 bool OscHostBridge::GetMeter(std::uint32_t channelID, float& value) { return host_.GetLoudestMeter(channelID, value); }
 
+bool OscHostBridge::HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_U8 raw = 0;
+    if (!suite || !suite->HasComponent ||
+        suite->HasComponent(host_.GetRefs().mixer, channelID, component, &raw) != MIRVASDK_Success)
+        return false;
+    has = raw != 0;
+    return true;
+}
+
+bool OscHostBridge::GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_String handle{};
+    if (!suite || !suite->GetComponentName ||
+        suite->GetComponentName(host_.GetRefs().mixer, channelID, component, kMaxNameLength, &handle) !=
+            MIRVASDK_Success)
+        return false;
+    name = mirvasdk::kit::TakeString(handle);
+    return true;
+}
+
+bool OscHostBridge::GetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                      float& value)
+{
+    return host_.GetParameterValue(channelID, component, parameter, value);
+}
+
+void OscHostBridge::SetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                      float value)
+{
+    host_.SetParameterValue(channelID, component, parameter, value);
+}
+
 void OscHostBridge::ExecuteCommand(const std::string& commandData, const std::string& commandID)
 {
     host_.ExecuteCommand(commandData, commandID);

@@ -34,6 +34,12 @@ public:
     bool GetSelectedChannel(std::uint32_t& channelID) override;
     bool GetChannelName(std::uint32_t channelID, std::string& name) override;
     bool GetMeter(std::uint32_t channelID, float& value) override;
+    bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) override;
+    bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) override;
+    bool GetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                           float& value) override;
+    void SetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                           float value) override;
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override;
     void MoveSelection(int direction) override;
     bool GetProjectText(std::uint32_t kind, std::string& text) override;

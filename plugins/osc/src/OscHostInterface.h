@@ -61,6 +61,16 @@ public:
     virtual bool GetChannelName(std::uint32_t channelID, std::string& name) = 0;
     virtual bool GetMeter(std::uint32_t channelID, float& value) = 0;
 
+    // A channel's components by the host's numbers (which the surface finds by their names:
+    // "Pan" or "Balance", "Send 1", "Send 2"...), and one parameter's value (0..1; the
+    // parameter numbers are the profile's ZORREFAPP_PAN_/ZORREFAPP_SEND_PARAMETER_*).
+    virtual bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) = 0;
+    virtual bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) = 0;
+    virtual bool GetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                   float& value) = 0;
+    virtual void SetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                   float value) = 0;
+
     // The selection moves by one channel (direction +1 / -1).
     virtual void MoveSelection(int direction) = 0;
     // A text the application gives about its project (the profile's ZORREFAPP_TIME_DISPLAY_...

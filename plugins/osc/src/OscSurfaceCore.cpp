@@ -214,28 +214,16 @@ std::optional<double> ControlValue(StripControl control, const Args& m, int i)
     return v;
 }
 
-// Acts on one channel as a strip, master or select address asks.
-void ApplyControl(OscHostInterface& host, std::uint32_t channel, StripControl control, double value)
+// EchoSelect's control for a write to one of the selected channel's sends.
+constexpr int kEchoSelectSends = -1;
+
+// "Send 3" -> 3; 0 for any other name.
+std::uint32_t SendNumber(const std::string& name)
 {
-    const bool on = value != 0.0;
-    float position = 0.f;
-    switch (control) {
-    case StripControl::Fader: host.SetFader(channel, static_cast<float>(value)); break;
-    case StripControl::Gain: host.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(value))); break;
-    case StripControl::DbDelta:
-        // An encoder's step in dB, from where the fader is now.
-        if (host.GetFader(channel, position))
-            host.SetFader(channel,
-                          OscGainLaw::DBToPosition(OscGainLaw::PositionToDB(position) + static_cast<float>(value)));
-        break;
-    case StripControl::Select:
-        if (on)
-            host.SelectChannel(channel);
-        break;
-    case StripControl::Trim:
-    case StripControl::Pan: break; // the host has no trim or pan to set
-    default: host.SetChannelState(channel, *StateFor(control), on); break;
-    }
+    static const std::string kPrefix = "Send ";
+    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return 0;
+    return PathNumber(name.substr(kPrefix.size())).value_or(0);
 }
 
 } // namespace
@@ -243,6 +231,89 @@ void ApplyControl(OscHostInterface& host, std::uint32_t channel, StripControl co
 OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), sink_(sink)
 {
     OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
+}
+
+// Found by name, as the host calls them, so that no component number is assumed; looked up
+// once per channel (the host is asked without the lock) and kept until the layout changes.
+OscSurfaceCore::ChannelComponents OscSurfaceCore::ComponentsOf(std::uint32_t channel)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = components_.find(channel); it != components_.end())
+            return it->second;
+    }
+    ChannelComponents found;
+    std::map<std::uint32_t, std::uint32_t> sends; // send number -> component
+    for (std::uint32_t component = 0; component < kMaxComponentsLooked; ++component) {
+        bool has = false;
+        std::string name;
+        if (!host_.HasComponent(channel, component, has) || !has || !host_.GetComponentName(channel, component, name))
+            continue;
+        if ((name == "Pan" || name == "Balance") && !found.pan)
+            found.pan = component;
+        else if (const std::uint32_t n = SendNumber(name); n != 0)
+            sends.emplace(n, component);
+    }
+    // Send 1, 2, ... as long as they follow on.
+    for (std::uint32_t n = 1; sends.count(n); ++n)
+        found.sends.push_back(sends[n]);
+    std::lock_guard lock(mutex_);
+    components_[channel] = found;
+    return found;
+}
+
+// Acts on one channel as a strip, master or select address asks.
+void OscSurfaceCore::Apply(std::uint32_t channel, int controlNumber, double value)
+{
+    const StripControl control = static_cast<StripControl>(controlNumber);
+    const bool on = value != 0.0;
+    float position = 0.f;
+    switch (control) {
+    case StripControl::Fader: host_.SetFader(channel, static_cast<float>(value)); break;
+    case StripControl::Gain: host_.SetFader(channel, OscGainLaw::DBToPosition(static_cast<float>(value))); break;
+    case StripControl::DbDelta:
+        // An encoder's step in dB, from where the fader is now.
+        if (host_.GetFader(channel, position))
+            host_.SetFader(channel,
+                           OscGainLaw::DBToPosition(OscGainLaw::PositionToDB(position) + static_cast<float>(value)));
+        break;
+    case StripControl::Select:
+        if (on)
+            host_.SelectChannel(channel);
+        break;
+    case StripControl::Pan:
+        if (const std::optional<std::uint32_t> pan = ComponentsOf(channel).pan)
+            host_.SetParameterValue(channel, *pan, ZORREFAPP_PAN_PARAMETER_POSITION, static_cast<float>(value));
+        break;
+    case StripControl::Trim: break; // the host has no trim
+    default: host_.SetChannelState(channel, *StateFor(control), on); break;
+    }
+}
+
+bool OscSurfaceCore::SetSend(std::uint32_t channel, std::uint32_t send, const std::string& what, double value,
+                             SendSnapshot& now)
+{
+    const ChannelComponents components = ComponentsOf(channel);
+    if (send == 0 || send > components.sends.size())
+        return false;
+    const std::uint32_t component = components.sends[send - 1];
+    if (what == "enable")
+        host_.SetParameterValue(channel, component, ZORREFAPP_SEND_PARAMETER_ON, value != 0.0 ? 1.f : 0.f);
+    else
+        host_.SetParameterValue(channel, component, ZORREFAPP_SEND_PARAMETER_LEVEL,
+                                what == "gain" ? OscGainLaw::DBToPosition(static_cast<float>(value))
+                                               : static_cast<float>(value));
+    host_.GetParameterValue(channel, component, ZORREFAPP_SEND_PARAMETER_LEVEL, now.level);
+    host_.GetParameterValue(channel, component, ZORREFAPP_SEND_PARAMETER_ON, now.on);
+    now.on = now.on >= 0.5f ? 1.f : 0.f;
+    return true;
+}
+
+void OscSurfaceCore::ChannelChanged(std::uint32_t, std::uint32_t what)
+{
+    if (what == ZORREFAPP_CHANNEL_CHANGED_FADER)
+        return;
+    InvalidateStrips();
 }
 
 bool OscSurfaceCore::HandlePacket(const void* data, std::size_t size, const OscPeer& from, std::uint64_t nowMs)
@@ -394,8 +465,18 @@ bool OscSurfaceCore::Dispatch(const std::string& path, const Message& m, const C
     static const std::string kMasterPrefix = "/master/";
     static const std::string kSurfacePrefix = "/set_surface";
     if (path.compare(0, kStripPrefix.size(), kStripPrefix) == 0) {
-        const std::string rest = path.substr(kStripPrefix.size());
+        std::string rest = path.substr(kStripPrefix.size());
+        static const std::string kSend = "send/";
+        const bool send = rest.compare(0, kSend.size(), kSend) == 0;
+        if (send)
+            rest.erase(0, kSend.size());
         const std::size_t slash = rest.find('/');
+        if (send) {
+            std::optional<std::uint32_t> ssid;
+            if (slash != std::string::npos && !(ssid = PathNumber(rest.substr(slash + 1))))
+                return false;
+            return DispatchStripSend(rest.substr(0, slash), ssid, m, client);
+        }
         if (slash == std::string::npos)
             return DispatchStrip(rest, std::nullopt, m, client);
         const std::optional<std::uint32_t> ssid = PathNumber(rest.substr(slash + 1));
@@ -793,7 +874,7 @@ bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::u
     // A strip past the last channel is empty: valid, with nothing to act on.
     if (index >= count || !host_.GetChannelIDForIndex(index, channel))
         return true;
-    ApplyControl(host_, channel, *control, *value);
+    Apply(channel, static_cast<int>(*control), *value);
     EchoStrip(client, *ssid, channel, what);
     return true;
 }
@@ -807,9 +888,13 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     bool state = false;
     std::uint32_t selected = 0;
     bool known = true;
+    float pan = kPanCentre;
     if (IsLevel(control))
         known = host_.GetFader(channel, fader);
-    else if (control == StripControl::Select)
+    else if (control == StripControl::Pan) {
+        if (const std::optional<std::uint32_t> component = ComponentsOf(channel).pan)
+            known = host_.GetParameterValue(channel, *component, ZORREFAPP_PAN_PARAMETER_POSITION, pan);
+    } else if (control == StripControl::Select)
         known = host_.GetSelectedChannel(selected), state = selected == channel;
     else if (const std::optional<OscChannelState> s = StateFor(control))
         known = host_.GetChannelState(channel, *s, state);
@@ -839,9 +924,9 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
             SendStripLocked(c, "/strip/trimdB", ssid, 0.f);
         break;
     case StripControl::Pan:
-        cache.pan = kPanCentre;
+        cache.pan = pan;
         if (values)
-            SendStripLocked(c, "/strip/pan_stereo_position", ssid, kPanCentre);
+            SendStripLocked(c, "/strip/pan_stereo_position", ssid, pan);
         break;
     case StripControl::Mute: cache.mute = on; if (buttons) SendStripLocked(c, "/strip/mute", ssid, on); break;
     case StripControl::Solo: cache.solo = on; if (buttons) SendStripLocked(c, "/strip/solo", ssid, on); break;
@@ -863,7 +948,7 @@ bool OscSurfaceCore::DispatchMaster(const std::string& what, const Message& msg,
     std::uint32_t master = 0;
     if (!host_.GetMasterChannelID(master))
         return true;
-    ApplyControl(host_, master, *control, *value);
+    Apply(master, static_cast<int>(*control), *value);
     EchoMaster(client, what);
     return true;
 }
@@ -880,6 +965,11 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
         return;
     if (control == StripControl::Mute && !host_.GetChannelState(master, OscChannelState::Mute, mute))
         return;
+    float pan = kPanCentre;
+    if (control == StripControl::Pan)
+        if (const std::optional<std::uint32_t> component = ComponentsOf(master).pan;
+            component && !host_.GetParameterValue(master, *component, ZORREFAPP_PAN_PARAMETER_POSITION, pan))
+            return;
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
     ++c.echoes;
@@ -903,9 +993,9 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
             SendLocked(c, "/master/trimdB", {0.f});
         break;
     case StripControl::Pan:
-        cache.pan = kPanCentre;
+        cache.pan = pan;
         if (wanted)
-            SendLocked(c, "/master/pan_stereo_position", {kPanCentre});
+            SendLocked(c, "/master/pan_stereo_position", {pan});
         break;
     default: break;
     }
@@ -923,6 +1013,8 @@ bool OscSurfaceCore::DispatchSelect(const std::string& what, const Message& msg,
             host_.MoveSelection(what == "next" ? 1 : -1);
         return true;
     }
+    if (what.rfind("send_", 0) == 0)
+        return DispatchSelectSend(what.substr(5), msg, client);
     const std::optional<StripControl> control = StripControlFor(what);
     if (!control || *control == StripControl::Select)
         return false;
@@ -932,8 +1024,91 @@ bool OscSurfaceCore::DispatchSelect(const std::string& what, const Message& msg,
     std::uint32_t channel = 0;
     if (!host_.GetSelectedChannel(channel))
         return true; // nothing selected: valid, with nothing to act on
-    ApplyControl(host_, channel, *control, *value);
+    Apply(channel, static_cast<int>(*control), *value);
     EchoSelect(client, static_cast<int>(*control));
+    return true;
+}
+
+namespace {
+
+// A send's value as /strip/send/... and /select/send_... carry it: gain in dB, fader a
+// position 0..1, enable any number (0 off).
+std::optional<double> SendValue(const std::string& what, const Args& m, int i)
+{
+    const std::optional<double> v = Number(m, i);
+    if (!v)
+        return std::nullopt;
+    if (what == "gain")
+        return std::fabs(*v) <= 1000.0 ? v : std::nullopt;
+    if (what == "fader")
+        return *v >= 0.0 && *v <= 1.0 ? v : std::nullopt;
+    if (what == "enable")
+        return v;
+    return std::nullopt;
+}
+
+} // namespace
+
+// /strip/send/gain|fader|enable strip send value (or the strip in the path); the writer
+// hears what the host made of it.
+bool OscSurfaceCore::DispatchStripSend(const std::string& what, std::optional<std::uint32_t> pathSsid,
+                                       const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
+    const int first = pathSsid ? 0 : 1;
+    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : Index(m, 0, 1, 0xFFFFFFFFu);
+    const std::optional<std::uint32_t> send = Index(m, first, 1, 0xFFFFu);
+    const std::optional<double> value = SendValue(what, m, first + 1);
+    if (!ssid || !send || !value)
+        return false;
+    std::uint32_t count = 0, index;
+    host_.GetChannelCount(count);
+    {
+        std::lock_guard lock(mutex_);
+        if (*ssid > BankSizeLocked(*client, count))
+            return false;
+        index = client->bankOffset + *ssid - 1;
+    }
+    std::uint32_t channel = 0;
+    SendSnapshot now;
+    // An empty strip or a send the channel lacks: valid, with nothing to act on.
+    if (index >= count || !host_.GetChannelIDForIndex(index, channel) || !SetSend(channel, *send, what, *value, now))
+        return true;
+    std::lock_guard lock(mutex_);
+    OscClientSurface& c = *client;
+    if (!c.Wants(feedback::kStripValues))
+        return true;
+    const auto echo = [&](const char* name, const Arg& v) {
+        if (pathSsid)
+            SendLocked(c, std::string("/strip/send/") + name + "/" + std::to_string(*ssid),
+                       {static_cast<std::int32_t>(*send), v});
+        else
+            SendLocked(c, std::string("/strip/send/") + name,
+                       {static_cast<std::int32_t>(*ssid), static_cast<std::int32_t>(*send), v});
+    };
+    if (what == "enable")
+        echo("enable", now.on);
+    else {
+        if (c.SendsGain())
+            echo("gain", OscGainLaw::PositionToDB(now.level));
+        if (c.SendsFader())
+            echo("fader", now.level);
+    }
+    return true;
+}
+
+// /select/send_gain|send_fader|send_enable send value, on the host's selected channel.
+bool OscSurfaceCore::DispatchSelectSend(const std::string& what, const Message& msg, const ClientPtr& client)
+{
+    const Args m{msg.types, msg.argc, msg.argv};
+    const std::optional<std::uint32_t> send = Index(m, 0, 1, 0xFFFFu);
+    const std::optional<double> value = SendValue(what, m, 1);
+    if (!send || !value)
+        return false;
+    std::uint32_t channel = 0;
+    SendSnapshot now;
+    if (host_.GetSelectedChannel(channel) && SetSend(channel, *send, what, *value, now))
+        EchoSelect(client, kEchoSelectSends);
     return true;
 }
 
@@ -942,31 +1117,48 @@ void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
     std::uint32_t channel = 0;
     if (!host_.GetSelectedChannel(channel))
         return;
-    const ChannelSnapshot strip = ReadChannel(channel, false, true, channel);
+    const ChannelSnapshot strip = ReadChannel(channel, false, true, channel, true);
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
     ++c.echoes;
     if (c.selectedChannel != channel) {
+        const std::size_t shown = c.selected.sends.size();
         c.selected = {};
+        c.selected.sends.resize(shown);
         c.selectedChannel = channel;
     }
     // The writer hears its own value even when it did not change.
-    switch (static_cast<StripControl>(control)) {
+    switch (control == kEchoSelectSends ? StripControl::Select : static_cast<StripControl>(control)) {
     case StripControl::Mute: c.selected.mute.reset(); break;
     case StripControl::Solo: c.selected.solo.reset(); break;
     case StripControl::Rec: c.selected.rec.reset(); break;
     case StripControl::Trim: c.selected.trim.reset(); break;
     case StripControl::Pan: c.selected.pan.reset(); break;
+    case StripControl::Select: // a send's value: every send is told again
+        for (OscClientSurface::SendCache& send : c.selected.sends)
+            send.level.reset(), send.on.reset();
+        break;
     default: c.selected.fader.reset(); break;
     }
     DiffStripLocked(c, 0, c.selected, strip, Section::Select);
 }
 
 OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channel, bool meters, bool haveSelected,
-                                                            std::uint32_t selected)
+                                                            std::uint32_t selected, bool sends)
 {
     ChannelSnapshot strip;
     strip.exists = true;
+    const ChannelComponents components = ComponentsOf(channel);
+    // Without a pan component the strip shows the centre, as a host without pan sounds.
+    if (components.pan)
+        host_.GetParameterValue(channel, *components.pan, ZORREFAPP_PAN_PARAMETER_POSITION, strip.pan);
+    for (std::size_t i = 0; sends && i < components.sends.size(); ++i) {
+        SendSnapshot& send = strip.sends.emplace_back();
+        host_.GetComponentName(channel, components.sends[i], send.name);
+        host_.GetParameterValue(channel, components.sends[i], ZORREFAPP_SEND_PARAMETER_LEVEL, send.level);
+        host_.GetParameterValue(channel, components.sends[i], ZORREFAPP_SEND_PARAMETER_ON, send.on);
+        send.on = send.on >= 0.5f ? 1.f : 0.f;
+    }
     host_.GetChannelName(channel, strip.name);
     host_.GetFader(channel, strip.fader);
     host_.GetChannelState(channel, OscChannelState::Mute, strip.mute);
@@ -1236,6 +1428,7 @@ void OscSurfaceCore::SetTimeDisplay(std::uint32_t kind, const std::string& text)
 void OscSurfaceCore::InvalidateStrips()
 {
     std::lock_guard lock(mutex_);
+    components_.clear();
     for (const ClientPtr& client : clients_)
         client->Forget();
 }
@@ -1275,8 +1468,10 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
     if (values) {
         SendLevelLocked(c, ssid, cache, section, strip.exists ? strip.fader : 0.f, false);
         update(cache.trim, 0.f, "trimdB");
-        update(cache.pan, strip.exists ? kPanCentre : 0.f, "pan_stereo_position");
+        update(cache.pan, strip.exists ? strip.pan : 0.f, "pan_stereo_position");
     }
+    if (section == Section::Select)
+        SendSelectSendsLocked(c, strip, values, buttons);
     if (section != Section::Strip)
         return;
     const float level = strip.exists ? strip.meter : 0.f;
@@ -1295,6 +1490,38 @@ void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, Os
     }
     if (c.Wants(feedback::kSignal))
         update(cache.signal, level > kSignalLevel ? on : off, "signal");
+}
+
+// The selected channel's sends: /select/send_gain and/or send_fader (the gain mode's choice),
+// send_enable and send_name, each with the send's number from 1. Sends the channel lacks
+// (after the selection moved to one with fewer) are told blank and at rest once.
+void OscSurfaceCore::SendSelectSendsLocked(OscClientSurface& c, const ChannelSnapshot& strip, bool values,
+                                           bool buttons)
+{
+    std::size_t count = strip.sends.size();
+    if (c.sendPageSize != 0)
+        count = std::min<std::size_t>(count, c.sendPageSize);
+    if (c.selected.sends.size() < count)
+        c.selected.sends.resize(count);
+    static const SendSnapshot kNone{" ", 0.f, 0.f};
+    for (std::size_t i = 0; i < c.selected.sends.size(); ++i) {
+        OscClientSurface::SendCache& cache = c.selected.sends[i];
+        const SendSnapshot& send = i < count ? strip.sends[i] : kNone;
+        const std::int32_t id = static_cast<std::int32_t>(i + 1);
+        if (buttons && cache.name != send.name)
+            SendLocked(c, "/select/send_name", {id, *(cache.name = send.name)});
+        if (!values)
+            continue;
+        if (cache.level != send.level) {
+            cache.level = send.level;
+            if (c.SendsGain())
+                SendLocked(c, "/select/send_gain", {id, OscGainLaw::PositionToDB(send.level)});
+            if (c.SendsFader())
+                SendLocked(c, "/select/send_fader", {id, send.level});
+        }
+        if (cache.on != send.on)
+            SendLocked(c, "/select/send_enable", {id, *(cache.on = send.on)});
+    }
 }
 
 std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
@@ -1385,7 +1612,7 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
     master.select = false;
     ChannelSnapshot selectedStrip;
     if (wantSelect && haveSelected)
-        selectedStrip = ReadChannel(selected, false, true, selected);
+        selectedStrip = ReadChannel(selected, false, true, selected, true);
     std::string marker;
     const bool haveMarker = lookUpMarker && host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_MARKER, marker);
 
@@ -1422,7 +1649,9 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
         if (c.Wants(feedback::kSelect)) {
             const std::optional<std::uint32_t> now = haveSelected ? std::optional<std::uint32_t>(selected) : std::nullopt;
             if (c.selectedChannel != now) {
+                const std::size_t shown = c.selected.sends.size();
                 c.selected = {};
+                c.selected.sends.resize(shown); // blanked if the new channel has fewer
                 c.selectedChannel = now;
             }
             DiffStripLocked(c, 0, c.selected, selectedStrip, Section::Select);

@@ -63,6 +63,10 @@ public:
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
     // Channel layout changed: every client's strips go out again on the next tick.
     void InvalidateStrips();
+    // The host's ChannelConfigChanged. A fader report (ZORREFAPP_CHANNEL_CHANGED_FADER, sent
+    // on every move) changes nothing here: the next tick's comparison sends what moved, and
+    // only that. Anything else is a layout change, as InvalidateStrips.
+    void ChannelChanged(std::uint32_t channelID, std::uint32_t what);
 
     // Settings text in and out. ApplySettings returns a message for each value it refused
     // (that value keeps what it was).
@@ -111,12 +115,23 @@ private:
         int argc;
         void** argv;
     };
+    struct SendSnapshot {
+        std::string name;
+        float level = 0.f, on = 0.f;
+    };
     struct ChannelSnapshot {
         bool exists = false;
         std::string name;
-        float fader = 0.f, meter = 0.f;
+        float fader = 0.f, meter = 0.f, pan = 0.5f;
         bool mute = false, solo = false, rec = false, select = false;
+        std::vector<SendSnapshot> sends; // read for the selected channel only
     };
+    // A channel's pan and sends, found by their names once and kept until the layout changes.
+    struct ChannelComponents {
+        std::optional<std::uint32_t> pan;
+        std::vector<std::uint32_t> sends; // the components of "Send 1", "Send 2"... in order
+    };
+    static constexpr std::uint32_t kMaxComponentsLooked = 32;
 
     bool HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now,
                              int depth);
@@ -128,9 +143,20 @@ private:
                        const ClientPtr& client);
     bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
     bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
+    bool DispatchStripSend(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
+                           const ClientPtr& client);
+    bool DispatchSelectSend(const std::string& what, const Message& m, const ClientPtr& client);
+    ChannelComponents ComponentsOf(std::uint32_t channel);
+    void Apply(std::uint32_t channel, int control, double value);
+    // The send's level or on/off as the address names it ("gain", "fader", "enable"), set and
+    // read back; false when the channel has no such send.
+    bool SetSend(std::uint32_t channel, std::uint32_t send, const std::string& what, double value,
+                 SendSnapshot& now);
+    void SendSelectSendsLocked(OscClientSurface& c, const ChannelSnapshot& strip, bool values, bool buttons);
     void EchoSelect(const ClientPtr& client, int control);
     bool EchoTransport();
-    ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected);
+    ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected,
+                                bool sends = false);
     bool RunCommand(const std::string& commandID, const Message& m);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
     std::optional<std::uint32_t> ChannelForStrip(const ClientPtr& client, std::uint32_t ssid);
@@ -171,6 +197,7 @@ private:
     OscPeer listenAddress_;
     std::uint16_t boundPort_ = 0;
     std::vector<ClientPtr> clients_;
+    std::map<std::uint32_t, ChannelComponents> components_; // by channel identifier
     std::uint64_t nextSerial_ = 1;
     std::uint64_t dropped_ = 0;
     struct RefusedAddress {

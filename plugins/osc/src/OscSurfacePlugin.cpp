@@ -183,10 +183,11 @@ MIRVASDK_Result OscSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount
     return MIRVASDK_Success;
 }
 
-// Strip feedback is polled on the device thread; a layout change resends every strip.
-MIRVASDK_Result OscSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32)
+// Strip feedback is polled and compared on each tick: a fader report (on every move of it)
+// needs nothing more; another report is a layout change and resends every strip.
+MIRVASDK_Result OscSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32 channelID, MIRVASDK_U32 what)
 {
-    device_.Core().InvalidateStrips();
+    device_.Core().ChannelChanged(channelID, what);
     return MIRVASDK_Success;
 }
 
