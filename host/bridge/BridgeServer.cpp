@@ -229,6 +229,9 @@ void BridgeServer::ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter&
     case kGetPluginDisplayString:
         out.Text(zorcore::UTF16to8(plugin_->GetPluginDisplayString()));
         return;
+    case kGetStatusText:
+        out.Text(zorcore::UTF16to8(plugin_->GetStatusText()));
+        return;
     default:
         throw std::invalid_argument("no such call");
     }

@@ -64,6 +64,7 @@ enum ModuleOp : std::uint32_t {
     kUnload = Op(kModuleOps, 9),
     kGetPluginID = Op(kModuleOps, 10),
     kGetPluginDisplayString = Op(kModuleOps, 11),
+    kGetStatusText = Op(kModuleOps, 12), // the optional status suite's text; empty when it has none
 };
 
 // How a call crosses: answered (the caller waits), or posted without waiting (see

@@ -465,6 +465,17 @@ zorcore::UString ControlSurfaceBridgeClient::GetSettings()
     return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
 }
 
+zorcore::UString ControlSurfaceBridgeClient::GetStatusText()
+{
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(bridge::kGetStatusText, WireWriter(), reply, kCallTimeoutMs))
+        return {};
+    WireReader in(reply);
+    (void)in.U8();
+    const std::string text = in.Text();
+    return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
+}
+
 void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
 {
     WireWriter args;

@@ -49,6 +49,9 @@ public:
     const zorcore::UString& GetPluginDisplayString() const { return displayName_; }
 
     zorcore::UString GetSettings();
+    // The plug-in's status text (a call like GetSettings: a bridge that does not answer within
+    // the call limit is stopped, as for any other call).
+    zorcore::UString GetStatusText();
     void SetSettings(const zorcore::UString& settings);
     bool HasSettingsDialog();
     bool RunSettingsDialog();

@@ -216,12 +216,15 @@ void ControlSurfacePlugin::AcquireSuites()
     transportSuite_ = nullptr;
     markerSuite_ = nullptr;
     commandSuite_ = nullptr;
+    statusSuite_ = nullptr;
     Acquire(suiteList_, kMIRVASDK_ControlSurfacePluginSuite, pluginSuite_);
     Acquire(suiteList_, kMIRVASDK_ControlSurfaceSuite, surfaceSuite_);
     Acquire(suiteList_, kMIRVASDK_ControlSurfaceMixerSuite, mixerSuite_);
     Acquire(suiteList_, kMIRVASDK_ControlSurfaceTransportSuite, transportSuite_);
     Acquire(suiteList_, kMIRVASDK_ControlSurfaceMarkerSuite, markerSuite_);
     Acquire(suiteList_, kMIRVASDK_ControlSurfaceCommandSuite, commandSuite_);
+    // Optional: kept while loaded, like the four above.
+    Acquire(suiteList_, kMIRVASDK_ControlSurfaceStatusSuite, statusSuite_);
 }
 
 void ControlSurfacePlugin::ReleaseSuites()
@@ -238,6 +241,7 @@ void ControlSurfacePlugin::ReleaseSuites()
     transportSuite_ = nullptr;
     markerSuite_ = nullptr;
     commandSuite_ = nullptr;
+    statusSuite_ = nullptr;
 }
 
 void ControlSurfacePlugin::AbandonFailedLoad() noexcept
@@ -268,6 +272,9 @@ void ControlSurfacePlugin::ReleaseAllSuites()
                            kMIRVASDK_ControlSurfaceMarkerSuite, kMIRVASDK_ControlSurfaceCommandSuite};
     for (int i = 0; i < 6; ++i)
         release(tables[i], names[i]);
+    const void* status = statusSuite_;
+    release(status, kMIRVASDK_ControlSurfaceStatusSuite);
+    statusSuite_ = nullptr;
     pluginSuite_ = nullptr;
     surfaceSuite_ = nullptr;
     mixerSuite_ = nullptr;
@@ -289,6 +296,7 @@ void ControlSurfacePlugin::Unload()
         transportSuite_ = nullptr;
         markerSuite_ = nullptr;
         commandSuite_ = nullptr;
+        statusSuite_ = nullptr;
         loaded_ = false;
     }
     if (!module_)
@@ -367,6 +375,31 @@ void ControlSurfacePlugin::SetSettings(const UString& settings)
         return;
     const detail::CallScopedString handle(settings);
     (void)pluginSuite_->SetSettings(instance_, handle.get());
+}
+
+UString ControlSurfacePlugin::GetStatusText() const
+{
+    if (!loaded_)
+        return {};
+    UString text;
+    if (bridge_) {
+        text = bridge_->GetStatusText();
+    } else if (statusSuite_ && statusSuite_->GetStatusText) {
+        MIRVASDK_String handle{};
+        if (statusSuite_->GetStatusText(instance_, &handle) == MIRVASDK_Success)
+            text = detail::TakePluginString(handle);
+    }
+    // One line of a bounded length, whatever the plug-in wrote.
+    if (text.size() > kMaxStatusTextLength) {
+        std::size_t cut = kMaxStatusTextLength;
+        if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+            --cut; // never half a surrogate pair
+        text.resize(cut);
+    }
+    for (char16_t& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    return text;
 }
 
 bool ControlSurfacePlugin::HasSettingsDialog() const

@@ -217,8 +217,12 @@ void RefApplication::ListDevices() const
         if ((*it)->GetPluginID().empty())
             continue;
         const bool isActive = std::find(active.begin(), active.end(), *it) != active.end();
-        std::fprintf(out_, "%s\t%s\t%s\t%s\n", IDOf(*it).c_str(), zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(),
-                     isActive ? "active" : "inactive", stateOf(*it, isActive ? ProblemOf(*it) : std::string()).c_str());
+        // What the device says about itself, as a fifth column when it says anything.
+        const std::string status = zorcore::UTF16to8((*it)->GetStatusText());
+        std::fprintf(out_, "%s\t%s\t%s\t%s%s%s\n", IDOf(*it).c_str(),
+                     zorcore::UTF16to8((*it)->GetPluginDisplayString()).c_str(), isActive ? "active" : "inactive",
+                     stateOf(*it, isActive ? ProblemOf(*it) : std::string()).c_str(), status.empty() ? "" : "\t",
+                     status.c_str());
     }
     // Active devices whose module is gone, and those outside the folder's list.
     for (const ControlSurfacePluginPtr& plugin : active) {
@@ -361,8 +365,14 @@ std::string RefApplication::StatusLine() const
                   ProjectModel::FormatTimecode(transport.position).c_str(), transport.cycle ? " cyc" : "",
                   selected.id - ProjectModel::kFirstChannelID + 1, selected.name.c_str(), selected.fader,
                   last.empty() ? "-" : last.c_str(), host_->ConnectionCount());
+    std::string status(line);
+    // What a device says about itself, after its name ("OSC Control Surface: refused 3 packets
+    // from 1 client").
+    for (const ControlSurfacePluginPtr& plugin : ControlSurfacePluginHost::GetInstance().GetActivePlugins())
+        if (const std::string text = zorcore::UTF16to8(plugin->GetStatusText()); !text.empty())
+            status += " | " + zorcore::UTF16to8(plugin->GetPluginDisplayString()) + ": " + text;
     const std::string notConnected = NotConnectedSummary();
-    return notConnected.empty() ? std::string(line) : std::string(line) + " | not connected: " + notConnected;
+    return notConnected.empty() ? status : status + " | not connected: " + notConnected;
 }
 
 void RefApplication::RunLoop()
@@ -556,8 +566,11 @@ int RefApplication::Run()
         }
     }
 
-    const bool runs = !options_.listDevices && options_.editorPicture.empty();
-    if (options_.listDevices)
+    // --list-devices with --seconds runs that long first, so the list shows what the devices
+    // say after a run.
+    const bool listAfterRun = options_.listDevices && options_.seconds > 0 && options_.editorPicture.empty();
+    const bool runs = (!options_.listDevices || listAfterRun) && options_.editorPicture.empty();
+    if (options_.listDevices && !listAfterRun)
         ListDevices();
     if (!options_.editorPicture.empty() && !WriteEditorPicture())
         exitCode = 2;
@@ -579,6 +592,8 @@ int RefApplication::Run()
     } else if (runs && exitCode == 0) {
         RunLoop();
     }
+    if (listAfterRun)
+        ListDevices();
 
     if (!Shutdown() && exitCode == 0)
         exitCode = 3;

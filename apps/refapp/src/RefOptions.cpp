@@ -11,7 +11,8 @@ namespace zorrefapp {
 const char* RefOptions::Usage()
 {
     return "usage: zorrefapp [options]\n"
-           "  --list-devices          list the known control surfaces and exit\n"
+           "  --list-devices          list the known control surfaces and exit (with --seconds N:\n"
+           "                          after running N seconds, with what each device says)\n"
            "  --list-commands         list the commands a user button can run and exit\n"
            "  --editor-picture FILE   write the device list editor, as it opens, to FILE (PNG) and exit\n"
            "  --activate ID           make the device with this identifier active\n"

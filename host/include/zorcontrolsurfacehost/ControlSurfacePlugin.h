@@ -69,6 +69,13 @@ public:
     zorcore::UString GetSettings() const;
     void SetSettings(const zorcore::UString& settings);
 
+    // A short line from the plug-in's optional status suite ("MIRVASDK ControlSurface Status
+    // Suite") for the application to show beside the device's name: one line, line breaks as
+    // spaces, at most kMaxStatusTextLength code units. Empty when not loaded, when the plug-in
+    // has no status suite or nothing to say, and when a bridge process does not answer.
+    static constexpr std::size_t kMaxStatusTextLength = 200;
+    zorcore::UString GetStatusText() const;
+
     bool HasSettingsDialog() const;
     // True when the plug-in reports that its settings changed.
     bool RunSettingsDialog(void* parentWindow);
@@ -86,6 +93,8 @@ public:
     const MIRVASDK_ControlSurfaceTransportSuite1* GetControlSurfaceTransportSuite() const { return transportSuite_; }
     const MIRVASDK_ControlSurfaceMarkerSuite1* GetControlSurfaceMarkerSuite() const { return markerSuite_; }
     const MIRVASDK_ControlSurfaceCommandSuite1* GetControlSurfaceCommandSuite() const { return commandSuite_; }
+    // Optional: null when the plug-in publishes none.
+    const MIRVASDK_ControlSurfaceStatusSuite1* GetControlSurfaceStatusSuite() const { return statusSuite_; }
 
 private:
     const MIRVASDK_ControlSurfacePluginFuncs* GetModuleInterface() const;
@@ -116,6 +125,7 @@ private:
     const MIRVASDK_ControlSurfaceTransportSuite1* transportSuite_ = nullptr;
     const MIRVASDK_ControlSurfaceMarkerSuite1* markerSuite_ = nullptr;
     const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite_ = nullptr;
+    const MIRVASDK_ControlSurfaceStatusSuite1* statusSuite_ = nullptr;
     MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
     MIRVASDK_ControlSurface* surface_ = nullptr;
     PKSuiteList* suiteList_ = nullptr;

@@ -110,6 +110,19 @@ void OscSurfacePlugin::OnControlSurfaceUpdateTimer()
     device_.HostTick();
 }
 
+std::string OscSurfacePlugin::GetStatusText() const
+{
+    const OscSurfaceCore::Refused refused = device_.Core().GetRefused();
+    if (refused.packets == 0)
+        return {};
+    // Past the addresses kept, further ones are only counted.
+    const std::string clients = std::to_string(refused.addresses) +
+                                (refused.addresses >= OscSurfaceCore::kMaxRefusedAddresses ? " or more" : "") +
+                                (refused.addresses == 1 ? " client" : " clients");
+    return "refused " + std::to_string(refused.packets) + (refused.packets == 1 ? " packet" : " packets") +
+           " from " + clients;
+}
+
 void OscSurfacePlugin::Listen()
 {
     device_.Stop();

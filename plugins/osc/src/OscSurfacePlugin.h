@@ -30,6 +30,8 @@ public:
     void OnConnect() override;
     void OnDisconnect() override;
     void OnControlSurfaceUpdateTimer() override;
+    // "refused 12 packets from 2 clients" while anyone outside allow= was refused.
+    std::string GetStatusText() const override;
 
     MIRVASDK_Result SetStopState(bool state) override;
     MIRVASDK_Result SetPlayState(bool state) override;

@@ -8,7 +8,8 @@
  *  - exports EntryPoint (MIRVASDK_PluginModule.h); there it acquires "PK Suites Suite"
  *    (PKAcquireSuitesSuite) and the host suites it needs (PK_ACQUIRE_SUITE with a null
  *    list), allocates its suite list once, adds its six suites and fills the function table;
- *  - answers the host through its suites (MIRVASDK_ControlSurfaceSuites.h);
+ *  - answers the host through its suites (MIRVASDK_ControlSurfaceSuites.h), and may add the
+ *    optional status suite (MIRVASDK_ControlSurfaceStatusSuite.h) for a line the host shows;
  *  - drives the application through the host suites (MIRVASDK_ControlSurfaceHostSuites.h)
  *    and exchanges text as string handles (MIRVASDK_StringSuite.h, ownership rules in
  *    MIRVASDK_Types.h).
@@ -37,5 +38,6 @@
 #include <mirvasdk/MIRVASDK_StringSuite.h>
 #include <mirvasdk/MIRVASDK_ControlSurfaceHostSuites.h>
 #include <mirvasdk/MIRVASDK_ControlSurfaceSuites.h>
+#include <mirvasdk/MIRVASDK_ControlSurfaceStatusSuite.h>
 
 #endif

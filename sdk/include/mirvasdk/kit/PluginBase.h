@@ -111,6 +111,12 @@ public:
         return false;
     }
 
+    // ---- "MIRVASDK ControlSurface Status Suite" (optional; the kit always publishes it) ----
+    // A short line the host may show beside the device's name; empty: nothing to say. Host's
+    // main thread, a few times a second at most: answer from what the plug-in knows already,
+    // and guard what its own threads change.
+    virtual std::string GetStatusText() const { return std::string(); }
+
     // ---- the host, while connected ----
     MIRVASDK_ControlSurfaceHost* HostRef() const { return host_; }
     bool IsConnected() const { return host_ != nullptr; }

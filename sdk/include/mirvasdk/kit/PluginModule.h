@@ -1,7 +1,8 @@
 #pragma once
 
 // Authoring kit: the module glue. MIRVASDK_KIT_EXPORT_PLUGIN(MyPlugin) in one source file
-// exports "EntryPoint", which publishes the six suites in the module's own suite list; each
+// exports "EntryPoint", which publishes the six suites (and the optional status suite) in the
+// module's own suite list; each
 // suite entry forwards to the MyPlugin instance the host created, turns strings into and
 // out of handles by the ownership rules and stops exceptions at the boundary.
 
@@ -135,6 +136,21 @@ struct PluginModule {
             Self(i)->Resume();
             return MIRVASDK_Success;
         });
+    }
+
+    // ---- status suite ----
+    static MIRVASDK_Result GetStatusText(Instance* i, MIRVASDK_String* out)
+    {
+        return Guard([&] {
+            const std::string text = Self(i)->GetStatusText();
+            // Nothing to say: no handle is registered.
+            return text.empty() ? MIRVASDK_Unimplemented : WriteString(text, out);
+        });
+    }
+    static const MIRVASDK_ControlSurfaceStatusSuite1& StatusSuite()
+    {
+        static const MIRVASDK_ControlSurfaceStatusSuite1 suite = {GetStatusText};
+        return suite;
     }
 
     // ---- control-surface suite ----
@@ -365,6 +381,7 @@ struct PluginModule {
             add(kMIRVASDK_ControlSurfaceTransportSuite, &TransportSuite());
             add(kMIRVASDK_ControlSurfaceMarkerSuite, &MarkerSuite());
             add(kMIRVASDK_ControlSurfaceCommandSuite, &CommandSuite());
+            add(kMIRVASDK_ControlSurfaceStatusSuite, &StatusSuite());
             services.suiteList = list;
         }
         services.AcquireHostSuites();
