@@ -128,6 +128,33 @@ TEST_F(AppOscConventionTest, TheReadmeRecipeWorksForAHundredCommands)
     EXPECT_NE(out.find("channel 103 \"Ambience\" fader 0.500"), std::string::npos) << out;
 }
 
+// --list-devices after a run says what the OSC surface refused, as a fifth column; a device
+// with nothing to say keeps four.
+TEST_F(AppOscConventionTest, ListDevicesAfterARunCountsRefusedClients)
+{
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--device-settings", "zor.osc.surface=port=auto;listen=127.0.0.2;allow=127.0.0.1",
+                                      "--list-devices", "--seconds", "2"},
+                                     "127.0.0.2"));
+    zorosc::testing::OscScriptedClient stranger("127.0.0.2");
+    ASSERT_TRUE(stranger.Ok());
+    for (int i = 0; i < 3; ++i)
+        stranger.Send("127.0.0.2", oscPort_, "/transport_play");
+    int code = -1;
+    ASSERT_TRUE(app_.Wait(kWait, code));
+    EXPECT_EQ(code, 0);
+    const std::string out = ReadFile(dir_ / "app.txt");
+    EXPECT_NE(out.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\trefused 3 packets from 1 client\n"),
+              std::string::npos)
+        << out;
+
+    ASSERT_NO_FATAL_FAILURE(StartApp({"--list-devices", "--seconds", "0.5"}, "127.0.0.2"));
+    ASSERT_TRUE(app_.Wait(kWait, code));
+    EXPECT_NE(ReadFile(dir_ / "app.txt").find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"),
+              std::string::npos)
+        << "a new run, nothing refused: four columns\n"
+        << ReadFile(dir_ / "app.txt");
+}
+
 // A client outside allow= is said on stderr, once for many packets; the served one is not.
 TEST_F(AppOscConventionTest, ARefusedClientIsSaidOnce)
 {
@@ -144,6 +171,11 @@ TEST_F(AppOscConventionTest, ARefusedClientIsSaidOnce)
     const std::string line = "OSC surface: refused 127.0.0.2 port ";
     ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(line) != std::string::npos; }))
         << ReadFile(dir_ / "app.txt");
+    // The count where the user looks: the status line, after the device's name.
+    ASSERT_TRUE(WaitFor([&] {
+        return ReadFile(dir_ / "app.txt").find(" | OSC Control Surface: refused 5 packets from 1 client") !=
+               std::string::npos;
+    })) << ReadFile(dir_ / "app.txt");
     const std::string out = StopApp();
     const std::size_t at = out.find(line);
     EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said once\n" << out;

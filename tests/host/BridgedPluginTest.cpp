@@ -110,6 +110,26 @@ TEST_F(BridgedPluginTest, TheSameBinaryAnswersAsInProcess)
     EXPECT_EQ(stops_.load(), 0);
 }
 
+// The status text crosses the bridge; a plug-in without the status suite says nothing there
+// either.
+TEST_F(BridgedPluginTest, TheStatusTextCrossesTheBridge)
+{
+    auto kit = LoadBridged("kit_sample");
+    ASSERT_TRUE(kit->IsLoaded());
+    EXPECT_TRUE(kit->GetStatusText().empty());
+    kit->SetSettings(u"status:refused 2 packets from 1 client \u00e9\nagain");
+    EXPECT_EQ(kit->GetStatusText(), u"refused 2 packets from 1 client \u00e9 again");
+    kit->SetSettings(U("status-throw"));
+    EXPECT_TRUE(kit->GetStatusText().empty());
+    EXPECT_TRUE(kit->IsBridgeRunning());
+    kit->Unload();
+
+    auto good = LoadBridged("good");
+    EXPECT_TRUE(good->GetStatusText().empty());
+    good->Unload();
+    EXPECT_EQ(stops_.load(), 0);
+}
+
 TEST_F(BridgedPluginTest, LoadFailuresInTheBridgeGiveTheSameReasons)
 {
     struct Case {

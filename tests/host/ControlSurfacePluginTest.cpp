@@ -45,8 +45,11 @@ TEST_F(PluginTest, LoadRunsTheSequenceAndAcquiresSixSuitesInOrder)
         "broker Acquire MIRVASDK ControlSurface Transport Suite 1 1",
         "broker Acquire MIRVASDK ControlSurface Marker Suite 1 1",
         "broker Acquire MIRVASDK ControlSurface Command Suite 1 1",
+        // Optional, and not in this fixture's list: asked for, found absent.
+        "broker Acquire MIRVASDK ControlSurface Status Suite 1 1",
     };
     EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(plugin->GetControlSurfaceStatusSuite(), nullptr);
     EXPECT_NE(plugin->GetControlSurfaceSuite(), nullptr);
     EXPECT_NE(plugin->GetControlSurfaceMixerSuite(), nullptr);
     EXPECT_NE(plugin->GetControlSurfaceTransportSuite(), nullptr);

@@ -67,6 +67,39 @@ TEST_F(KitPluginTest, PluginSuiteCallsReachTheDerivedClass)
     EXPECT_NE(plugin->GetControlSurfaceMarkerSuite(), nullptr);
 }
 
+// The optional status suite: the kit publishes it and forwards to GetStatusText; the host
+// library gives one bounded line, and empty for nothing to say or a plug-in that fails. A
+// plug-in without the suite (the C fixture) says nothing.
+TEST_F(KitPluginTest, TheStatusTextIsOneBoundedLine)
+{
+    ASSERT_NE(plugin->GetControlSurfaceStatusSuite(), nullptr);
+    EXPECT_TRUE(plugin->GetStatusText().empty());
+    const std::string longText(300, 'x');
+    const struct {
+        std::string settings;
+        zorcore::UString status;
+    } cases[] = {
+        {"status:refused 3 packets from 1 client", U("refused 3 packets from 1 client")},
+        {"status:two\nlines\r\tand a tab", U("two lines  and a tab")},
+        {"status:" + longText, U(longText.substr(0, csh::ControlSurfacePlugin::kMaxStatusTextLength))},
+        {"status:" + std::string(199, 'y') + "\xF0\x9F\x8E\xB5", U(std::string(199, 'y'))}, // no half pair
+        {"status:", U("")},
+        {"status-throw", U("")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings.substr(0, 40));
+        plugin->SetSettings(U(c.settings));
+        EXPECT_EQ(plugin->GetStatusText(), c.status);
+    }
+
+    csh::ControlSurfacePluginPtr plain(new csh::ControlSurfacePlugin(U(FixturePath("good"))));
+    ASSERT_TRUE(plain->Load(5));
+    EXPECT_EQ(plain->GetControlSurfaceStatusSuite(), nullptr);
+    EXPECT_TRUE(plain->GetStatusText().empty());
+    plain->Unload();
+    EXPECT_TRUE(plain->GetStatusText().empty()) << "not loaded";
+}
+
 TEST_F(KitPluginTest, UserButtonsAndChannelsGoThroughHandles)
 {
     const auto* commands = plugin->GetControlSurfaceCommandSuite();
