@@ -4,6 +4,7 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -72,28 +73,10 @@ struct HostPolicy {
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
-    // The two update ticks go out without waiting, so that a slow or hung plug-in never holds
-    // up the host's timers; a tick still queued there absorbs the next. The event-loop tick
-    // keeps the sending thread's lane (ordered with that thread's other calls, never beside
-    // them); the worker tick, sent from pool threads, gets a lane of its own so that it never
-    // overlaps itself. The transport, mixer and marker reports (all but the mixer's first
-    // entry, which answers a number) go out in order without waiting either, so that telling a
-    // device several things costs one trip, not one each. Results of posts are not waited for:
-    // 0 means the call went out.
-    static constexpr bridge::Crossing Posted(std::uint32_t op)
-    {
-        using Table = MIRVASDK_ControlSurfaceSuite1;
-        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnUpdateTimer)))
-            return bridge::kPosted;
-        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnControlSurfaceUpdateTimer)))
-            return bridge::kPostedOwnLane;
-        if ((op >> 8) == bridge::kTransportSuite || (op >> 8) == bridge::kMarkerSuite)
-            return bridge::kPostedInOrder;
-        if ((op >> 8) == bridge::kMixerSuite &&
-            op != Op(bridge::kMixerSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceMixerSuite1, GetMaxChannelStripCount)))
-            return bridge::kPostedInOrder;
-        return bridge::kAnswered;
-    }
+    // Every call waits for its answer, the update ticks and reports too: the caller gets the
+    // plug-in's own result and out-values, and what the plug-in asks of the host in the course
+    // of the call runs on the calling thread inside it, as in process.
+    static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 
 // Stand-ins and masked tables may still be held by the application's wrappers after their
@@ -418,9 +401,33 @@ bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& 
     return !reply.empty() && reply[0] == 1;
 }
 
+namespace {
+// The bridges whose host calls this thread is serving, innermost last.
+thread_local std::vector<const ControlSurfaceBridgeClient*> tServingHostCalls;
+} // namespace
+
 void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
 {
     using namespace bridge;
+    {
+        // Between Connect and the end of Disconnect only: after that the host object may be
+        // gone, and the plug-in's calls are refused without reaching it.
+        std::lock_guard lock(mutex_);
+        if (!connected_)
+            throw std::logic_error("not connected");
+        ++hostCallsInFlight_;
+    }
+    tServingHostCalls.push_back(this);
+    struct Done {
+        Client* self;
+        ~Done()
+        {
+            tServingHostCalls.pop_back();
+            std::lock_guard lock(self->mutex_);
+            --self->hostCallsInFlight_;
+            self->hostCallsDone_.notify_all();
+        }
+    } done{this};
     bool served = false;
     switch (op >> 8) {
     case kHostSuite:
@@ -510,6 +517,10 @@ MIRVASDK_ControlSurface* ControlSurfaceBridgeClient::Connect(MIRVASDK_ControlSur
 {
     const auto hostValue = reinterpret_cast<std::uint64_t>(host);
     AllowHostRef(typeid(MIRVASDK_ControlSurfaceHost*).hash_code(), hostValue);
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = true;
+    }
     WireWriter args;
     args.U64(hostValue);
     std::vector<std::uint8_t> reply;
@@ -525,6 +536,14 @@ void ControlSurfaceBridgeClient::Disconnect()
 {
     std::vector<std::uint8_t> reply;
     (void)CallModule(bridge::kDisconnect, WireWriter(), reply, kCallTimeoutMs);
+    // From here no call of the plug-in reaches the host: later ones are refused, and those
+    // its other threads started are waited for (not those this thread is inside of).
+    const auto own = static_cast<std::size_t>(
+        std::count(tServingHostCalls.begin(), tServingHostCalls.end(), static_cast<const Client*>(this)));
+    std::unique_lock lock(mutex_);
+    connected_ = false;
+    hostRefs_.clear();
+    hostCallsDone_.wait(lock, [&] { return hostCallsInFlight_ <= own; });
 }
 
 } // namespace zorcontrolsurfacehost

@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -107,6 +108,9 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<std::uint64_t, void*> wrapped_;
     std::set<std::pair<std::size_t, std::uint64_t>> hostRefs_;
+    bool connected_ = false;
+    std::size_t hostCallsInFlight_ = 0;
+    std::condition_variable hostCallsDone_;
     std::string stopReason_;
     bool intentional_ = false;
     bool reaped_ = false;

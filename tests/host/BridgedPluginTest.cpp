@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 namespace csh = zorcontrolsurfacehost;
@@ -179,6 +180,26 @@ TEST_F(BridgedPluginTest, ReferencesTheHostNeverGaveAreRefusedNotFollowed)
     EXPECT_EQ(host.transport.plays.load(), 0);
     EXPECT_TRUE(plugin->IsBridgeRunning());
     plugin->Disconnect();
+    plugin->Unload();
+    EXPECT_EQ(stops_.load(), 0);
+}
+
+TEST_F(BridgedPluginTest, NoCallOfThePluginReachesTheHostAfterDisconnectReturns)
+{
+    // Its threads call the host without pause and are never ended, not even by Disconnect.
+    auto plugin = LoadBridged("endless_threads");
+    auto host = std::make_unique<CountingHost>();
+    ASSERT_NE(plugin->Connect(host->GetControlSurfaceHostRef()), nullptr);
+    for (int i = 0; i < 1000 && host->transport.playStateQueries.load() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(host->transport.playStateQueries.load(), 20);
+    plugin->Disconnect();
+    const int atDisconnect = host->transport.playStateQueries.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(host->transport.playStateQueries.load(), atDisconnect);
+    host.reset(); // an application may free its host object now
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(plugin->IsBridgeRunning());
     plugin->Unload();
     EXPECT_EQ(stops_.load(), 0);
 }
