@@ -115,6 +115,59 @@ const Table* HostTable(const char* name)
     return kept.load(std::memory_order_acquire);
 }
 
+zorcore::UString TextOf(const MIRVASDK_String* handle)
+{
+    zorcore::ImmutableString text;
+    if (!handle || !StringSuite::Find(*handle, text))
+        return {};
+    return zorcore::UTF8to16(std::string(text.c_str(), text.size()));
+}
+
+std::shared_ptr<Client> ClientOf(const void* ref)
+{
+    const auto* remote = static_cast<const Client::RemoteRef*>(ref);
+    return remote ? remote->client.lock() : nullptr;
+}
+
+// The command suite's binding entries, noting what the host gave and read, so that a
+// restarted device gets its bindings back.
+using CommandTable = MIRVASDK_ControlSurfaceCommandSuite1;
+
+MIRVASDK_Result NotedSetUserButtonCommand(MIRVASDK_ControlSurfaceCommand* command, const MIRVASDK_String* buttonID,
+                                          const MIRVASDK_String* commandData, const MIRVASDK_String* commandID)
+{
+    using Plain = bridge::Proxy<HostPolicy, Op(bridge::kCommandSuite, ZOR_ENTRY_INDEX(CommandTable, SetUserButtonCommand)),
+                                decltype(CommandTable::SetUserButtonCommand)>;
+    const MIRVASDK_Result result = Plain::Call(command, buttonID, commandData, commandID);
+    if (result == MIRVASDK_Success)
+        if (const auto client = ClientOf(command))
+            client->NoteBinding(TextOf(buttonID), TextOf(commandData), TextOf(commandID));
+    return result;
+}
+
+MIRVASDK_Result NotedGetUserButtonCommand(MIRVASDK_ControlSurfaceCommand* command, const MIRVASDK_String* buttonID,
+                                          MIRVASDK_String* outData, MIRVASDK_String* outCommandID)
+{
+    using Plain = bridge::Proxy<HostPolicy, Op(bridge::kCommandSuite, ZOR_ENTRY_INDEX(CommandTable, GetUserButtonCommand)),
+                                decltype(CommandTable::GetUserButtonCommand)>;
+    const MIRVASDK_Result result = Plain::Call(command, buttonID, outData, outCommandID);
+    if (result == MIRVASDK_Success && outData && outCommandID)
+        if (const auto client = ClientOf(command))
+            client->NoteBinding(TextOf(buttonID), TextOf(outData), TextOf(outCommandID));
+    return result;
+}
+
+const CommandTable& NotedCommandProxies()
+{
+    static const CommandTable table = [] {
+        CommandTable noted = bridge::CommandProxies<HostPolicy>();
+        noted.SetUserButtonCommand = &NotedSetUserButtonCommand;
+        noted.GetUserButtonCommand = &NotedGetUserButtonCommand;
+        return noted;
+    }();
+    return table;
+}
+
 bool IsExecutable(const std::string& path)
 {
     struct stat info {};
@@ -153,8 +206,9 @@ std::string DescribeStatus(int status)
 
 } // namespace
 
-ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop)
-    : pid_(pid), onStop_(std::move(onStop))
+ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop,
+                                                       std::shared_ptr<BridgedDeviceMemory> memory)
+    : pid_(pid), onStop_(std::move(onStop)), memory_(std::move(memory))
 {
     channel_ = std::make_unique<BridgeChannel>(
         fd, [this](std::uint32_t op, WireReader& in, WireWriter& out) { ServeHostCall(op, in, out); },
@@ -163,6 +217,7 @@ ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHa
 
 std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(const std::string& modulePath,
                                                                               unsigned long hostID, StopHandler onStop,
+                                                                              std::shared_ptr<BridgedDeviceMemory> memory,
                                                                               std::string& error)
 {
     const std::string program = FindBridgeProgram();
@@ -205,7 +260,7 @@ std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(co
     // The last reference may go on one of the channel's own threads (a plug-in's call into the
     // host whose handler calls the plug-in while the host unloads it): the channel cannot end
     // its threads from there, so that deletion moves to a thread of its own.
-    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr), [](Client* doomed) {
+    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr, std::move(memory)), [](Client* doomed) {
         if (doomed->channel_ && doomed->channel_->IsChannelThread())
             std::thread([doomed] { delete doomed; }).detach();
         else
@@ -274,7 +329,7 @@ bool ControlSurfaceBridgeClient::Load(const std::string& modulePath, unsigned lo
     if (present & 8)
         markerSuite_ = InternTable(kMarkerSuite, MarkerProxies<HostPolicy>(), masks[3]);
     if (present & 16)
-        commandSuite_ = InternTable(kCommandSuite, CommandProxies<HostPolicy>(), masks[4]);
+        commandSuite_ = InternTable(kCommandSuite, NotedCommandProxies(), masks[4]);
     return true;
 }
 
@@ -461,6 +516,13 @@ void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in,
         throw std::invalid_argument("no such host suite entry");
 }
 
+void ControlSurfaceBridgeClient::NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data,
+                                             const zorcore::UString& commandID)
+{
+    if (memory_ && !buttonID.empty())
+        memory_->NoteBinding(buttonID, data, commandID);
+}
+
 zorcore::UString ControlSurfaceBridgeClient::GetSettings()
 {
     std::vector<std::uint8_t> reply;
@@ -469,11 +531,18 @@ zorcore::UString ControlSurfaceBridgeClient::GetSettings()
     WireReader in(reply);
     (void)in.U8();
     const std::string text = in.Text();
-    return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
+    if (!in.Ok())
+        return {};
+    const zorcore::UString settings = zorcore::UTF8to16(text);
+    if (memory_ && !settings.empty())
+        memory_->NoteSettings(settings);
+    return settings;
 }
 
 void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
 {
+    if (memory_)
+        memory_->NoteSettings(settings);
     WireWriter args;
     args.Text(zorcore::UTF16to8(settings));
     std::vector<std::uint8_t> reply;

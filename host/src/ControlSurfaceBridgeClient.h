@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BridgeChannel.h"
+#include "BridgedDeviceMemory.h"
 
 #include <mirvasdk/MIRVASDK.h>
 #include <zorcore/UString.h>
@@ -31,7 +32,9 @@ public:
     // Starts the bridge program for the module and loads it there. Null, with the reason in
     // error, when that did not work out.
     static std::shared_ptr<ControlSurfaceBridgeClient> Start(const std::string& modulePath, unsigned long hostID,
-                                                             StopHandler onStop, std::string& error);
+                                                             StopHandler onStop,
+                                                             std::shared_ptr<BridgedDeviceMemory> memory,
+                                                             std::string& error);
     ~ControlSurfaceBridgeClient();
     ControlSurfaceBridgeClient(const ControlSurfaceBridgeClient&) = delete;
     ControlSurfaceBridgeClient& operator=(const ControlSurfaceBridgeClient&) = delete;
@@ -77,6 +80,8 @@ public:
     void AllowHostRef(std::size_t kind, std::uint64_t value);
     bool IsAllowedHostRef(std::size_t kind, std::uint64_t value) const;
     BridgeChannel& Channel() { return *channel_; }
+    // A binding the host gave to or read from the plug-in, kept in the device's memory.
+    void NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data, const zorcore::UString& commandID);
 
     // Call time limits, milliseconds.
     static constexpr std::uint32_t kCallTimeoutMs = 1000;
@@ -84,7 +89,7 @@ public:
     static constexpr std::uint32_t kConnectTimeoutMs = 5000;
 
 private:
-    ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop);
+    ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop, std::shared_ptr<BridgedDeviceMemory> memory);
     bool Load(const std::string& modulePath, unsigned long hostID, std::string& error);
     void ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out);
     void OnClosed(const std::string& why);
@@ -95,6 +100,7 @@ private:
 
     pid_t pid_;
     StopHandler onStop_;
+    std::shared_ptr<BridgedDeviceMemory> memory_;
     std::unique_ptr<BridgeChannel> channel_;
     zorcore::UString id_;
     zorcore::UString displayName_;

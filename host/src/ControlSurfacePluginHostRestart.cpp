@@ -139,7 +139,9 @@ void ControlSurfacePluginHost::RestartPlugin(const ControlSurfacePlugin* key)
         ScheduleRestart(plugin);
         return;
     }
-    const UString settings = GetSettingsForPluginID(plugin->GetPluginID());
+    // What the host last gave to or read from the device before its process died, else the stored text.
+    const UString kept = plugin->KeptSettings();
+    const UString settings = kept.empty() ? GetSettingsForPluginID(plugin->GetPluginID()) : kept;
     if (!settings.empty())
         plugin->SetSettings(settings);
     stops_[key].stopped = false;
