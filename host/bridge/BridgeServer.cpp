@@ -58,6 +58,7 @@ struct BridgePolicy {
     }
     // The host answers or goes away; the plug-in waits as it would in process.
     static std::uint32_t Timeout(std::uint32_t) { return 0; }
+    static std::uint32_t AnswerWithin(std::uint32_t) { return 0; }
     static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 

@@ -11,6 +11,7 @@
 //       template <class Ref> static Ref Decode(std::uint64_t value, Context*, bool& ok); // server
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
 //       static std::uint32_t Timeout(std::uint32_t op);
+//       static std::uint32_t AnswerWithin(std::uint32_t op); // see BridgeChannel::Call
 //       static constexpr Crossing Posted(std::uint32_t op);
 //   };
 
@@ -329,7 +330,7 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
                        : kCallFailed;
         }
         std::vector<std::uint8_t> reply;
-        if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode)))
+        if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode), Policy::AnswerWithin(OpCode)))
             return kCallFailed;
         WireReader in(reply);
         if (in.U8() != 1)
@@ -396,7 +397,7 @@ MIRVASDK_Result ProxyMeterValues(MIRVASDK_ControlSurfaceHostMixer* self, MIRVASD
     if (outValues)
         out.Raw(outValues, sizeof(MIRVASDK_F32) * count);
     std::vector<std::uint8_t> reply;
-    if (!target.channel->Call(kOp, out, reply, Policy::Timeout(kOp)))
+    if (!target.channel->Call(kOp, out, reply, Policy::Timeout(kOp), Policy::AnswerWithin(kOp)))
         return kCallFailed;
     WireReader in(reply);
     if (in.U8() != 1)

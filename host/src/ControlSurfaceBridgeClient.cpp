@@ -73,6 +73,10 @@ struct HostPolicy {
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
+    // A suite call not answered this soon gives up and the device is not called again until
+    // it answers: one stalled device costs the caller (the main thread, mostly) this once, not
+    // the whole limit, and the other devices keep their rhythm.
+    static std::uint32_t AnswerWithin(std::uint32_t) { return Client::kAnswerWithinMs; }
     // Every call waits for its answer, the update ticks and reports too: the caller gets the
     // plug-in's own result and out-values, and what the plug-in asks of the host in the course
     // of the call runs on the calling thread inside it, as in process.

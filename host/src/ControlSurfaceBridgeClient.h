@@ -85,6 +85,9 @@ public:
 
     // Call time limits, milliseconds.
     static constexpr std::uint32_t kCallTimeoutMs = 1000;
+    // A suite call not answered within this stalls the device until it answers (see
+    // BridgeChannel::Call); one that stays stalled for kCallTimeoutMs is ended.
+    static constexpr std::uint32_t kAnswerWithinMs = 100;
     static constexpr std::uint32_t kStartTimeoutMs = 10000;
     static constexpr std::uint32_t kConnectTimeoutMs = 5000;
 

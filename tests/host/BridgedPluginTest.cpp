@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -45,6 +47,20 @@ protected:
         for (int i = 0; i < 1000 && stops_.load() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return stops_.load() >= count;
+    }
+
+    // Bounded wait for a process's state letter in /proc (T: stopped).
+    static bool WaitForState(pid_t pid, char state)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto close = text.rfind(')');
+            if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == state)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     std::atomic<int> stops_{0};
@@ -202,6 +218,51 @@ TEST_F(BridgedPluginTest, NoCallOfThePluginReachesTheHostAfterDisconnectReturns)
     EXPECT_TRUE(plugin->IsBridgeRunning());
     plugin->Unload();
     EXPECT_EQ(stops_.load(), 0);
+}
+
+TEST_F(BridgedPluginTest, AStalledDeviceIsNotWaitedForAgainUntilItAnswers)
+{
+    auto stalled = LoadBridged("good");
+    auto other = LoadBridged("good");
+    CountingHost host;
+    const auto commandOf = [&](const csh::ControlSurfacePluginPtr& plugin) {
+        MIRVASDK_ControlSurface* surface = plugin->Connect(host.GetControlSurfaceHostRef());
+        MIRVASDK_ControlSurfaceCommand* ref = nullptr;
+        EXPECT_EQ(plugin->GetControlSurfaceSuite()->GetCommandRef(surface, &ref), MIRVASDK_Success);
+        return ref;
+    };
+    MIRVASDK_ControlSurfaceCommand* stalledRef = commandOf(stalled);
+    MIRVASDK_ControlSurfaceCommand* otherRef = commandOf(other);
+    const auto count = [](const csh::ControlSurfacePluginPtr& plugin, MIRVASDK_ControlSurfaceCommand* ref) {
+        MIRVASDK_U32 n = 0;
+        return plugin->GetControlSurfaceCommandSuite()->GetUserButtonCount(ref, &n) == MIRVASDK_Success ? n : 0u;
+    };
+    ASSERT_EQ(count(stalled, stalledRef), 3u);
+
+    const pid_t pid = static_cast<pid_t>(stalled->GetBridgeProcessID());
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(WaitForState(pid, 'T'));
+    EXPECT_EQ(count(stalled, stalledRef), 0u); // waited for once, briefly
+    // From now on it fails at once, without holding the caller, while the other answers.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(count(stalled, stalledRef), 0u);
+        EXPECT_EQ(count(other, otherRef), 3u);
+    }
+    // Forty calls in less than one wait for an answer (100 ms): none of them waited.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    ::kill(pid, SIGCONT);
+    // Its late answer ends the stall: it is called again and answers.
+    unsigned answered = 0;
+    for (int i = 0; i < 200 && answered == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        answered = count(stalled, stalledRef);
+    }
+    EXPECT_EQ(answered, 3u);
+    EXPECT_TRUE(stalled->IsBridgeRunning());
+    EXPECT_EQ(stops_.load(), 0);
+    stalled->Disconnect();
+    other->Disconnect();
 }
 
 } // namespace
