@@ -4,6 +4,8 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <zorcore/Executor.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -453,9 +455,9 @@ bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::size_t kind, std::uint64_
 }
 
 bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
-                                            std::uint32_t timeoutMs)
+                                            std::uint32_t timeoutMs, const std::function<void()>& pump)
 {
-    if (!channel_->Call(op, args, reply, timeoutMs))
+    if (!channel_->Call(op, args, reply, timeoutMs, 0, pump))
         return false;
     return !reply.empty() && reply[0] == 1;
 }
@@ -567,7 +569,11 @@ bool ControlSurfaceBridgeClient::RunSettingsDialog()
 {
     std::vector<std::uint8_t> reply;
     // A dialog stays open as long as the user likes: no time limit, only the process's end.
-    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0))
+    // Meanwhile this thread runs its event loop, as a modal dialog in process would: the
+    // host's ticks and windows go on (calls into this device fail at once until it closes).
+    const auto keep = shared_from_this();
+    const auto pump = [] { (void)zorcore::EventLoop::Current().RunOneFor(std::chrono::milliseconds(5)); };
+    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0, pump))
         return false;
     WireReader in(reply);
     (void)in.U8();

@@ -99,7 +99,7 @@ private:
     bool Reap(int& status, int waitMs);
     // A module op without arguments beyond those written by fill; false when it failed.
     bool CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
-                    std::uint32_t timeoutMs);
+                    std::uint32_t timeoutMs, const std::function<void()>& pump = {});
 
     pid_t pid_;
     StopHandler onStop_;

@@ -389,9 +389,11 @@ bool ControlSurfacePlugin::HasSettingsDialog() const
 bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
 {
     if (bridge_) {
-        const bool changed = bridge_->RunSettingsDialog();
+        // Held: the host's loop runs while the dialog is open, and may unload the device.
+        const std::shared_ptr<ControlSurfaceBridgeClient> bridge = bridge_;
+        const bool changed = bridge->RunSettingsDialog();
         if (changed)
-            (void)bridge_->GetSettings(); // kept, should the process die before the next save
+            (void)bridge->GetSettings(); // kept, should the process die before the next save
         return changed;
     }
     if (!pluginSuite_)

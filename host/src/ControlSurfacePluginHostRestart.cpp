@@ -46,10 +46,17 @@ void ControlSurfacePluginHost::SetRunInOwnProcess(const UString& id, bool ownPro
     for (const auto& plugin : active_) {
         if (plugin->GetPluginID() != id)
             continue;
-        if (plugin->IsLoaded() && plugin->RunsInOwnProcess() != ownProcess)
+        if (plugin->IsLoaded() && plugin->RunsInOwnProcess() != ownProcess) {
             ReloadPlugin(plugin);
-        else
+        } else if (IsStopped(plugin)) {
+            // The user's choice is a fresh start: a stopped device, also one that used up its
+            // restarts, runs again now in the home chosen.
             plugin->SetRunsInOwnProcess(ownProcess);
+            stops_[plugin.get()].restarts = 0;
+            RestartPlugin(plugin.get());
+        } else {
+            plugin->SetRunsInOwnProcess(ownProcess);
+        }
         return;
     }
     for (auto it = plugins_.begin(); it != plugins_.end(); ++it)

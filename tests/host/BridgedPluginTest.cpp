@@ -9,6 +9,8 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
+#include <zorcore/Executor.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -263,6 +265,26 @@ TEST_F(BridgedPluginTest, AStalledDeviceIsNotWaitedForAgainUntilItAnswers)
     EXPECT_EQ(stops_.load(), 0);
     stalled->Disconnect();
     other->Disconnect();
+}
+
+TEST_F(BridgedPluginTest, TheHostsLoopRunsWhileASettingsDialogIsOpen)
+{
+    auto plugin = LoadBridged("slow_dialog");
+    plugin->SetSettings(U("text"));
+    // Work for this thread's loop, posted before the dialog opens: it runs while the dialog is
+    // open, as under a modal dialog in process; a call into the device meanwhile fails at once.
+    bool ran = false;
+    zorcore::UString seen = U("not asked");
+    const zorcore::ExecutorPtr loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    loop->Post([&] {
+        ran = true;
+        seen = plugin->GetSettings();
+    });
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(plugin->GetSettings(), U("text+edited"));
+    EXPECT_EQ(stops_.load(), 0);
 }
 
 } // namespace

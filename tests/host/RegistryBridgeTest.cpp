@@ -171,4 +171,32 @@ TEST_F(RegistryBridgeTest, AChangeJustBeforeTheProcessDiesIsNotLost)
     alpha->Disconnect();
 }
 
+TEST_F(RegistryBridgeTest, ChoosingItsProcessAgainStartsADeviceThatUsedUpItsRestarts)
+{
+    StoreAlpha(true);
+    auto alpha = host->GetActivePlugins().at(0);
+    Access::UseUpRestarts(*host, alpha);
+    heard.clear();
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(host->IsStopped(alpha));
+    EXPECT_NE(alpha->GetLoadError().find("not restarted again"), std::string::npos) << alpha->GetLoadError();
+
+    // Started at once, not only stored, with its settings.
+    host->SetRunInOwnProcess(U("fixture.alpha"), true);
+    EXPECT_FALSE(host->IsStopped(alpha));
+    EXPECT_TRUE(alpha->IsBridgeRunning()) << alpha->GetLoadError();
+    EXPECT_EQ(heard.back(), "fixture.alpha");
+    EXPECT_EQ(alpha->GetSettings(), U("kept text"));
+
+    // The same for the other home.
+    Access::UseUpRestarts(*host, alpha);
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return heard.back().empty(); }));
+    host->SetRunInOwnProcess(U("fixture.alpha"), false);
+    EXPECT_TRUE(alpha->IsLoaded());
+    EXPECT_NE(alpha->GetOSModule(), nullptr);
+    EXPECT_EQ(heard.back(), "fixture.alpha");
+}
+
 } // namespace

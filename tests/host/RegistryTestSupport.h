@@ -32,6 +32,11 @@ struct ControlSurfacePluginHostTestAccess {
         host.SetSettingsForPluginID(id, text);
     }
     static const zorcore::PropList& Settings(const ControlSurfacePluginHost& host) { return host.settings_; }
+    // As if the device had stopped and been restarted as often as it may.
+    static void UseUpRestarts(ControlSurfacePluginHost& host, const ControlSurfacePluginPtr& plugin)
+    {
+        host.stops_[plugin.get()].restarts = ControlSurfacePluginHost::kMaxRestarts;
+    }
 };
 
 } // namespace zorcontrolsurfacehost
