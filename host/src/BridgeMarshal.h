@@ -10,8 +10,8 @@
 //       template <class Ref> static Ref Unwrap(std::uint64_t value, Context*);          // caller: out refs
 //       template <class Ref> static Ref Decode(std::uint64_t value, Context*, bool& ok); // server
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
-//       static std::uint32_t Timeout(std::uint32_t op);
-//       static std::uint32_t AnswerWithin(std::uint32_t op); // see BridgeChannel::Call
+//       static bool Exchange(BridgeChannel&, std::uint32_t op, const WireWriter& args,
+//                            std::vector<std::uint8_t>& reply);                 // caller: one answered call
 //       static constexpr Crossing Posted(std::uint32_t op);
 //   };
 
@@ -50,7 +50,37 @@ enum Suite : std::uint32_t {
     kHostMixerSuite = 18,
     kHostCommandSuite = 19,
     kHostMarkerSuite = 20,
+    kHostBatch = 21, // several host calls in one message (see HostCallBatcher)
 };
+
+// The batch message: a count, then per call its op and its message; the answer holds the
+// answers in the same order, each as the single call would have had it.
+constexpr std::uint32_t kHostBatchOp = Op(kHostBatch, 0);
+
+// Host suite entries that only read (Get..., Has..., Is...): answering them a little early
+// changes nothing the plug-in can tell.
+constexpr bool IsHostQuery(std::uint32_t op)
+{
+    const std::uint32_t suite = op >> 8, entry = op & 0xFF;
+    switch (suite) {
+    case kHostSuite:
+        return true; // the four reference getters
+    case kHostTransportSuite:
+        return entry >= 16; // GetTimeDisplayString .. GetSoloState
+    case kHostMixerSuite:
+        // Get/Has/Is entries by position (from 0): the mixer suite mixes setters and getters.
+        return entry == 1 || entry == 2 || entry == 3 || entry == 4 || entry == 5 || entry == 7 || entry == 8 ||
+               entry == 10 || entry == 15 || entry == 16 || entry == 17 || entry == 18 || entry == 19 ||
+               entry == 20 || entry == 21 || entry == 23 || entry == 24 || entry == 25 || entry == 26 ||
+               entry == 28 || entry == 33 || entry == 35 || entry == 37;
+    case kHostCommandSuite:
+        return entry == 1 || entry == 2;
+    case kHostMarkerSuite:
+        return entry == 0 || entry == 1;
+    default:
+        return false;
+    }
+}
 
 enum ModuleOp : std::uint32_t {
     kLoad = Op(kModuleOps, 0),
@@ -330,7 +360,7 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
                        : kCallFailed;
         }
         std::vector<std::uint8_t> reply;
-        if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode), Policy::AnswerWithin(OpCode)))
+        if (!Policy::Exchange(*target.channel, OpCode, out, reply))
             return kCallFailed;
         WireReader in(reply);
         if (in.U8() != 1)
@@ -397,7 +427,7 @@ MIRVASDK_Result ProxyMeterValues(MIRVASDK_ControlSurfaceHostMixer* self, MIRVASD
     if (outValues)
         out.Raw(outValues, sizeof(MIRVASDK_F32) * count);
     std::vector<std::uint8_t> reply;
-    if (!target.channel->Call(kOp, out, reply, Policy::Timeout(kOp), Policy::AnswerWithin(kOp)))
+    if (!Policy::Exchange(*target.channel, kOp, out, reply))
         return kCallFailed;
     WireReader in(reply);
     if (in.U8() != 1)

@@ -75,10 +75,14 @@ struct HostPolicy {
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
-    // A suite call not answered this soon gives up and the device is not called again until
-    // it answers: one stalled device costs the caller (the main thread, mostly) this once, not
-    // the whole limit, and the other devices keep their rhythm.
-    static std::uint32_t AnswerWithin(std::uint32_t) { return Client::kAnswerWithinMs; }
+    // A suite call not answered within kAnswerWithinMs gives up and the device is not called
+    // again until it answers: one stalled device costs the caller (the main thread, mostly)
+    // this once, not the whole limit, and the other devices keep their rhythm.
+    static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
+                         std::vector<std::uint8_t>& reply)
+    {
+        return channel.Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
+    }
     // Every call waits for its answer, the update ticks and reports too: the caller gets the
     // plug-in's own result and out-values, and what the plug-in asks of the host in the course
     // of the call runs on the calling thread inside it, as in process.
@@ -489,6 +493,36 @@ void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in,
             self->hostCallsDone_.notify_all();
         }
     } done{this};
+    ServeHostEntry(op, in, out);
+}
+
+void ControlSurfaceBridgeClient::ServeHostEntry(std::uint32_t op, WireReader& in, WireWriter& out)
+{
+    using namespace bridge;
+    if (op == kHostBatchOp) {
+        // A run of queries in one message: each answered in order, as it would have been alone.
+        const std::uint32_t count = in.U32();
+        if (!in.Ok() || count > kMaxBatchedCalls)
+            throw std::invalid_argument("malformed batch");
+        out.U32(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t subOp = in.U32();
+            const std::string body = in.Text();
+            if (!in.Ok() || !IsHostQuery(subOp))
+                throw std::invalid_argument("malformed batch");
+            WireReader subIn(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+            WireWriter answer;
+            answer.U8(1);
+            try {
+                ServeHostEntry(subOp, subIn, answer);
+            } catch (...) {
+                answer = WireWriter();
+                answer.U8(0);
+            }
+            out.Text(std::string_view(reinterpret_cast<const char*>(answer.Bytes().data()), answer.Bytes().size()));
+        }
+        return;
+    }
     bool served = false;
     switch (op >> 8) {
     case kHostSuite:

@@ -90,11 +90,14 @@ public:
     static constexpr std::uint32_t kAnswerWithinMs = 100;
     static constexpr std::uint32_t kStartTimeoutMs = 10000;
     static constexpr std::uint32_t kConnectTimeoutMs = 5000;
+    // Host queries one batch message may carry.
+    static constexpr std::uint32_t kMaxBatchedCalls = 4096;
 
 private:
     ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop, std::shared_ptr<BridgedDeviceMemory> memory);
     bool Load(const std::string& modulePath, unsigned long hostID, std::string& error);
     void ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out);
+    void ServeHostEntry(std::uint32_t op, WireReader& in, WireWriter& out);
     void OnClosed(const std::string& why);
     bool Reap(int& status, int waitMs);
     // A module op without arguments beyond those written by fill; false when it failed.
