@@ -172,6 +172,40 @@ TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAn
     EXPECT_NE(list.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << list;
 }
 
+TEST_F(AppBridgeTest, ADeviceThatCrashedTheAppInProcessRunsInItsOwnProcessFromTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("crash_in_hook"));
+    const std::vector<std::string> args = {"--osc-port", "auto", "--activate", "fixture.crash_in_hook", "--seconds",
+                                           "3"};
+    // In process its 20th tick takes the application down (by SIGSEGV; a sanitizer build
+    // reports it and exits).
+    ChildProcess crashing;
+    ASSERT_TRUE(crashing.Start(AppArgs(args), (dir_ / "first.txt").string()));
+    int code = 0;
+    ASSERT_TRUE(crashing.Wait(kWait, code));
+    const std::string first = ReadFile(dir_ / "first.txt");
+    EXPECT_NE(code, 0) << first;
+    EXPECT_EQ(first.find("crashed the application"), std::string::npos) << first;
+    // The next start says which device it was and what happened, and runs it apart: its crashes
+    // stop only it now.
+    const std::string second = RunApp(args);
+    EXPECT_NE(second.find("the control surface Fixture crash_in_hook (fixture.crash_in_hook, "), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("crashed the application at its last run (signal 11 (SIGSEGV)); it runs in a process of "
+                          "its own from now on"),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("fixture.crash_in_hook stopped: its process"), std::string::npos) << second;
+    EXPECT_NE(Settings().find("<key>RunInOwnProcess</key>"), std::string::npos) << Settings();
+    // Said once: the start after runs it apart without a word about it.
+    const std::string third = RunApp({"--osc-port", "auto", "--seconds", "1"});
+    EXPECT_EQ(third.find("crashed the application"), std::string::npos) << third;
+    // The user can have it back in process.
+    (void)RunApp({"--osc-port", "auto", "--in-process", "fixture.crash_in_hook", "--deactivate",
+                  "fixture.crash_in_hook", "--seconds", "1"});
+    EXPECT_EQ(Settings().find("<key>RunInOwnProcess</key>"), std::string::npos) << Settings();
+}
+
 TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
 {
     struct Case {

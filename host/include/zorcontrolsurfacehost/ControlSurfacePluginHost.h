@@ -32,6 +32,8 @@ namespace zorcontrolsurfacehost {
 // resume, and keeps the settings file "ControlSurface/ControlSurfaceSettings.xml" of the
 // preferences folder. Main thread only; takes no locks. Never connects a plug-in: that is
 // the application's, in its change callback.
+class MainThreadWatch;
+
 class ZORCSH_API ControlSurfacePluginHost {
 public:
     using PluginList = std::vector<ControlSurfacePluginPtr>;
@@ -115,6 +117,16 @@ public:
     static constexpr int kStableSeconds = 60;
     bool IsStopped(const ControlSurfacePluginPtr& plugin) const;
 
+    // Safe start. LoadSettings reads what the last run left beside the settings file: a device
+    // that crashed the application in process is named on stderr and runs in a process of its
+    // own from then on (stored; SetRunInOwnProcess(id, false) switches it back). From then on a
+    // crash inside a device's code is noted there, and a main thread held in a device's code
+    // for more than a few seconds is named on stderr.
+    // The device (its name and identifier) the main thread is held in now, empty when it runs
+    // its loop. Any thread: an application whose main thread is held can still save with
+    // SaveSettings from another thread (nothing else changes the settings meanwhile) and end.
+    std::string GetDeviceHoldingMainThread() const;
+
     // The resource manager over this library's module made by Initialize; null before it
     // and after Terminate. The panels load their layouts through it.
     const zorui::OS_ResourceManager* GetResourceManager() const;
@@ -156,6 +168,8 @@ private:
     void RestartPlugin(const ControlSurfacePlugin* plugin);
     void ScheduleRestart(const ControlSurfacePluginPtr& plugin);
     void ReloadPlugin(const ControlSurfacePluginPtr& plugin);
+    void IsolateDevicesThatCrashed(const zorcore::File& settingsFile);
+    void NameDevicesForWatch();
 
     unsigned long hostID_ = 1;
     zorcore::ExecutorPtr mainExecutor_;
@@ -168,6 +182,7 @@ private:
     zorcore::PropList settings_;
     bool suspended_ = false;
     std::unique_ptr<zorui::OS_ResourceManager> resourceManager_;
+    std::unique_ptr<MainThreadWatch> watch_;
     SettingsLoadReport report_;
     std::vector<RejectedModule> rejected_;
     // The settings list's text as the file holds it; SaveSettingsIfChanged compares with it.
