@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,30 @@ TEST_F(AppBridgeTest, ADeviceThatCrashedTheAppInProcessRunsInItsOwnProcessFromTh
     (void)RunApp({"--osc-port", "auto", "--in-process", "fixture.crash_in_hook", "--deactivate",
                   "fixture.crash_in_hook", "--seconds", "1"});
     EXPECT_EQ(Settings().find("<key>RunInOwnProcess</key>"), std::string::npos) << Settings();
+}
+
+TEST_F(AppBridgeTest, AMainThreadHeldInADeviceIsNamedAndCtrlCStillSavesAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("hang_in_hook"));
+    ASSERT_TRUE(app_.Start(AppArgs({"--osc-port", "auto", "--activate", "fixture.hang_in_hook", "--device-settings",
+                                    "fixture.hang_in_hook=kept", "--seconds", "120"}),
+                           (dir_ / "app.txt").string()));
+    // Its 20th tick never returns: the main thread is named as held in it.
+    ASSERT_TRUE(WaitFor([&] {
+        return AppOutput().find("the main thread has been held for 3 s in a call into the control surface Fixture "
+                                "hang_in_hook (fixture.hang_in_hook)") != std::string::npos;
+    })) << AppOutput();
+    ::kill(app_.Pid(), SIGINT);
+    int code = -1;
+    ASSERT_TRUE(app_.Wait(kWait, code)) << AppOutput();
+    EXPECT_EQ(code, 0) << AppOutput();
+    EXPECT_NE(AppOutput().find("interrupted while the main thread is held in the control surface Fixture "
+                               "hang_in_hook (fixture.hang_in_hook): saving the settings and ending"),
+              std::string::npos)
+        << AppOutput();
+    // Saved: the device stays active with its settings.
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("fixture.hang_in_hook\tFixture hang_in_hook\tactive"), std::string::npos) << list;
 }
 
 TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)
