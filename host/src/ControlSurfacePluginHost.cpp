@@ -388,11 +388,16 @@ void ControlSurfacePluginHost::Terminate()
     }
     plugins_.clear();
     resourceManager_.reset();
-    watch_.reset();
+    std::unique_ptr<MainThreadWatch> watch;
+    {
+        std::lock_guard lock(watchMutex_);
+        watch = std::move(watch_);
+    }
 }
 
 std::string ControlSurfacePluginHost::GetDeviceHoldingMainThread() const
 {
+    std::lock_guard lock(watchMutex_);
     return watch_ ? watch_->HeldIn() : std::string();
 }
 
@@ -574,9 +579,11 @@ void ControlSurfacePluginHost::LoadSettings()
     if (!report_.lockedByAnotherProcess && report_.state != SettingsLoadReport::State::Unreadable)
         IsolateDevicesThatCrashed(SettingsFile());
     if (!watch_ && mainExecutor_) {
-        watch_ = std::make_unique<MainThreadWatch>(mainExecutor_);
-        NameDevicesForWatch();
+        auto watch = std::make_unique<MainThreadWatch>(mainExecutor_);
+        std::lock_guard lock(watchMutex_);
+        watch_ = std::move(watch);
     }
+    NameDevicesForWatch();
 
     std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
     {

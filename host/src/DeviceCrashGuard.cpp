@@ -11,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -213,12 +214,13 @@ void DeviceCrashGuard::NoteModule(const std::string& modulePath, const std::stri
     gNotedCount.store(count + 1, std::memory_order_release);
 }
 
-std::string DeviceCrashGuard::ModuleRunningOn(unsigned long pthreadID, int waitMs)
+std::string DeviceCrashGuard::ModuleRunningOn(long threadID, int waitMs)
 {
     std::lock_guard lock(gSampleMutex);
     Install();
     gSampleDone.store(false);
-    if (::pthread_kill(static_cast<pthread_t>(pthreadID), gSampleSignal) != 0)
+    // By kernel id: a thread that ended is simply not found.
+    if (::syscall(SYS_tgkill, ::getpid(), threadID, gSampleSignal) != 0)
         return {};
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     while (!gSampleDone.load(std::memory_order_acquire)) {

@@ -29,9 +29,10 @@ public:
     // with it for this run. Any thread, once per journal; later calls re-arm with another one.
     static std::vector<Crash> TakeAndArm(const std::string& journalPath);
 
-    // The module the given thread is running code of now (frames inward from the innermost),
-    // empty when none, or when it did not answer within waitMs.
-    static std::string ModuleRunningOn(unsigned long pthreadID, int waitMs);
+    // The module the given thread (its kernel thread id, gettid) is running code of now
+    // (frames inward from the innermost), empty when none, when the thread is gone, or when it
+    // did not answer within waitMs.
+    static std::string ModuleRunningOn(long threadID, int waitMs);
 };
 
 } // namespace zorcontrolsurfacehost

@@ -3,6 +3,7 @@
 #include "DeviceCrashGuard.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <memory>
 
 namespace zorcontrolsurfacehost {
@@ -16,7 +17,7 @@ struct Alive {
 } // namespace
 
 MainThreadWatch::MainThreadWatch(zorcore::ExecutorPtr mainExecutor)
-    : mainExecutor_(std::move(mainExecutor)), mainThread_(::pthread_self())
+    : mainExecutor_(std::move(mainExecutor)), mainThread_(static_cast<long>(::gettid()))
 {
     thread_ = std::thread([this] { Run(); });
 }
@@ -72,7 +73,7 @@ void MainThreadWatch::Run()
         if (reported || now - beatPosted_ < std::chrono::seconds(kHeldSeconds))
             continue;
         lock.unlock();
-        const std::string module = DeviceCrashGuard::ModuleRunningOn(static_cast<unsigned long>(mainThread_), 200);
+        const std::string module = DeviceCrashGuard::ModuleRunningOn(mainThread_, 200);
         lock.lock();
         // Looked at once per hold: the look interrupts the thread's system calls.
         reported = true;

@@ -2,8 +2,6 @@
 
 #include <zorcore/Executor.h>
 
-#include <pthread.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -37,7 +35,7 @@ private:
     void Run();
 
     zorcore::ExecutorPtr mainExecutor_;
-    pthread_t mainThread_;
+    long mainThread_; // its kernel thread id
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;

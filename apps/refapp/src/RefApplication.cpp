@@ -24,6 +24,8 @@
 #include <zorcore/File.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -43,11 +45,15 @@ using zorcontrolsurfacehost::ControlSurfacePluginPtr;
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Lock-free, so the signal handler may set it, and read on other threads too.
+std::atomic<int> gInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int)
 {
-    gInterrupted = 1;
+    const int saved = errno;
+    gInterrupted.store(1);
+    errno = saved;
 }
 
 // A closed terminal (SIGHUP), Ctrl-C and kill end the run the same way: settings saved. A

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -183,6 +184,7 @@ private:
     bool suspended_ = false;
     std::unique_ptr<zorui::OS_ResourceManager> resourceManager_;
     std::unique_ptr<MainThreadWatch> watch_;
+    mutable std::mutex watchMutex_; // watch_ itself, read from any thread
     SettingsLoadReport report_;
     std::vector<RejectedModule> rejected_;
     // The settings list's text as the file holds it; SaveSettingsIfChanged compares with it.
