@@ -168,8 +168,16 @@ protected:
         csh::PluginTransportWrapper transport;
         transport.SetContext(transportRef, plugin->GetControlSurfaceTransportSuite());
 
+        // Three ticks apart, as the timer makes them: through the bridge the later ones get the
+        // queries the first one asked in one message, answered the same.
+        for (int i = 0; i < 3; ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            host.place.inside = true;
+            outcome.tick = suite->OnUpdateTimer(surface);
+            host.place.inside = false;
+        }
         host.place.inside = true;
-        outcome.tick = suite->OnUpdateTimer(surface);
         outcome.setters = {transport.SetPlayState(true), transport.SetPlayState(false), transport.SetStopState(true),
                            transport.SetTimeDisplay(7, u"00:00:01:00"), transport.SetTimeDisplay(1, u"00:00:01:00")};
         host.place.inside = false;
@@ -204,7 +212,10 @@ TEST_F(BridgeParityTest, EveryEntryTheProbeTriesAnswersAsInProcess)
         R{8, MIRVASDK_Success, 0},              // a count of 0 with an array: an array
         R{9, MIRVASDK_BadParameter, 4207},      // a failed call leaves the caller's values but those written
     };
-    EXPECT_EQ(inProcess.reports, expected);
+    std::vector<R> thrice;
+    for (int i = 0; i < 3; ++i)
+        thrice.insert(thrice.end(), expected.begin(), expected.end());
+    EXPECT_EQ(inProcess.reports, thrice);
     EXPECT_EQ(inProcess.strays, 0);
 
     // In a process of its own: the same, call for call.
