@@ -42,6 +42,11 @@ struct ControlSurfacePluginHostTestAccess {
         host.clock_ = std::move(clock);
     }
     static void SetFirstRestartDelay(ControlSurfacePluginHost& host, std::uint32_t ms) { host.firstRestartDelayMs_ = ms; }
+    // As if the device had stopped and been restarted as often as it may.
+    static void UseUpRestarts(ControlSurfacePluginHost& host, const ControlSurfacePluginPtr& plugin)
+    {
+        host.stops_[plugin.get()].restarts = ControlSurfacePluginHost::kMaxRestarts;
+    }
 };
 
 } // namespace zorcontrolsurfacehost
