@@ -45,7 +45,9 @@ struct ControlSurfacePluginHostTestAccess {
     // As if the device had stopped and been restarted as often as it may.
     static void UseUpRestarts(ControlSurfacePluginHost& host, const ControlSurfacePluginPtr& plugin)
     {
-        host.stops_[plugin.get()].restarts = ControlSurfacePluginHost::kMaxRestarts;
+        auto& state = host.stops_[plugin.get()];
+        state.restarts = ControlSurfacePluginHost::kMaxRestarts;
+        state.started = host.clock_(); // a crash loop, not a stop after a long good run
     }
 };
 
