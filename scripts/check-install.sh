@@ -237,11 +237,10 @@ for deb in "${debs[@]}"; do
   field "$deb" Description | sed -n '2p' | grep -q . || fail "$(basename "$deb") has no extended description"
   files "$deb" | grep -qx "/usr/share/doc/$(field "$deb" Package)/copyright" || fail "$(basename "$deb") has no copyright file"
 done
-# lintian: no error. The warnings left, suppressed here, and why:
+# lintian: no error. The warning left, suppressed here, and why:
 #   initial-upload-closes-no-bugs  the packages are built from the project, not uploaded to
 #                                  Debian, so the first changelog entry closes no ITP bug
-#   no-manual-page                 zorrefapp documents itself (--help) and in the README
-lintian --tag-display-limit 0 --suppress-tags initial-upload-closes-no-bugs,no-manual-page "${debs[@]}" \
+lintian --tag-display-limit 0 --suppress-tags initial-upload-closes-no-bugs "${debs[@]}" \
   >"$work/lintian.txt" 2>&1 || fail "lintian failed: $(cat "$work/lintian.txt")"
 grep -v "^running with root privileges" "$work/lintian.txt" | grep . && fail "lintian reports on the packages"
 
