@@ -10,10 +10,25 @@
 # Plug-ins built by zor_add_plugin_module into the build's plug-in folder are installed into
 # ZOR_INSTALL_PLUGINDIR on their own. Library targets of this project that an installed
 # library links publicly join its export set by themselves, so a new dependency needs no rule.
+#
+# Every rule names one of four components, which are also the Debian packages
+# (cmake/ZorPackage.cmake): runtime (the shared libraries), development (headers, namelinks,
+# CMake and pkg-config files, docs), plugins (the sample surfaces) and applications
+# (zorrefapp and the bridge program).
+#
+# On a multiarch system (Debian and its derivatives) libraries go to lib/<triplet>, as the
+# distribution's own do, whatever the prefix; a parent project's choice stands.
+if(PROJECT_IS_TOP_LEVEL AND CMAKE_LIBRARY_ARCHITECTURE AND EXISTS /etc/debian_version)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
+  set(CMAKE_INSTALL_DOCDIR share/doc/lib${PROJECT_NAME}-dev CACHE PATH "Documentation root (DOCDIR)")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(ZOR_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/zorcontrolsurfacehost)
+# The headers keep their folders (mirvasdk/, zorcore/, ...) below one folder of their own, so
+# that generic names do not land at the top of include/.
+set(ZOR_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zorcontrolsurfacehost)
 set(ZOR_INSTALL_PLUGINDIR ${CMAKE_INSTALL_LIBDIR}/zorcontrolsurfacehost/plugins)
 # The installed layout seen from bin/, so that an installed program finds its plug-ins and
 # libraries under any prefix.
@@ -37,7 +52,7 @@ endfunction()
 function(zor_install_program)
   cmake_parse_arguments(ARG "" "COMPONENT" "" ${ARGN})
   if(NOT ARG_COMPONENT)
-    set(ARG_COMPONENT programs)
+    set(ARG_COMPONENT applications)
   endif()
   foreach(target ${ARG_UNPARSED_ARGUMENTS})
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN/${ZOR_INSTALL_BIN_TO_LIBDIR}")
@@ -46,7 +61,7 @@ function(zor_install_program)
 endfunction()
 
 # Source-tree include folders of target become build-only; the installed package has them
-# all merged under include/.
+# all merged under ZOR_INSTALL_INCLUDEDIR.
 function(_zor_install_headers target)
   get_target_property(_dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
   if(NOT _dirs)
@@ -60,7 +75,7 @@ function(_zor_install_headers target)
       get_property(_done GLOBAL PROPERTY ZOR_INSTALLED_HEADER_DIRS)
       if(NOT dir IN_LIST _done)
         set_property(GLOBAL APPEND PROPERTY ZOR_INSTALLED_HEADER_DIRS ${dir})
-        install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+        install(DIRECTORY ${dir}/ DESTINATION ${ZOR_INSTALL_INCLUDEDIR} COMPONENT development)
       endif()
       set(_moved TRUE)
     else()
@@ -68,7 +83,7 @@ function(_zor_install_headers target)
     endif()
   endforeach()
   if(_moved)
-    list(APPEND _out "$<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>")
+    list(APPEND _out "$<INSTALL_INTERFACE:${ZOR_INSTALL_INCLUDEDIR}>")
   endif()
   list(REMOVE_DUPLICATES _out)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_out}")
@@ -117,6 +132,7 @@ function(_zor_install_export set)
     if(_type STREQUAL "SHARED_LIBRARY")
       set_target_properties(${t} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
         INSTALL_RPATH "\$ORIGIN")
+      set_property(GLOBAL APPEND PROPERTY ZOR_INSTALL_SHARED_LIBRARIES ${t})
     endif()
     if(NOT TARGET zorcontrolsurfacehost::${t})
       add_library(zorcontrolsurfacehost::${t} ALIAS ${t})
@@ -147,7 +163,7 @@ function(zor_install_finish)
   configure_package_config_file(${_ZOR_INSTALL_TEMPLATES}/zorcontrolsurfacehostConfig.cmake.in
     ${_gen}/zorcontrolsurfacehostConfig.cmake
     INSTALL_DESTINATION ${ZOR_INSTALL_CMAKEDIR}
-    PATH_VARS CMAKE_INSTALL_INCLUDEDIR ZOR_INSTALL_PLUGINDIR)
+    PATH_VARS ZOR_INSTALL_INCLUDEDIR ZOR_INSTALL_PLUGINDIR)
   # The library's major version changes whenever its C++ interface or a suite's layout does;
   # within one major version a newer package serves an older consumer.
   write_basic_package_version_file(${_gen}/zorcontrolsurfacehostConfigVersion.cmake
@@ -156,12 +172,14 @@ function(zor_install_finish)
     ${_ZOR_INSTALL_TEMPLATES}/ZorAddPlugin.cmake
     DESTINATION ${ZOR_INSTALL_CMAKEDIR} COMPONENT development)
 
-  # pkg-config files locate the prefix from their own folder, so `cmake --install --prefix`
-  # anywhere gives working files.
-  file(RELATIVE_PATH ZOR_PC_PREFIX_FROM_PCFILEDIR /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" ZOR_PC_PREFIX_FROM_PCFILEDIR "${ZOR_PC_PREFIX_FROM_PCFILEDIR}")
+  # pkg-config files name the prefix they are installed under, so they are written at install
+  # time (`cmake --install --prefix`, CPack and DESTDIR all give the right one): the template is
+  # filled now, the prefix then.
+  set(ZOR_PC_PREFIX "@ZOR_PC_PREFIX@")
   foreach(pc zorcontrolsurfacehost zorcontrolsurfacehost-sdk)
-    configure_file(${_ZOR_INSTALL_TEMPLATES}/${pc}.pc.in ${_gen}/${pc}.pc @ONLY)
-    install(FILES ${_gen}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
+    configure_file(${_ZOR_INSTALL_TEMPLATES}/${pc}.pc.in ${_gen}/${pc}.pc.in @ONLY)
+    install(CODE "set(ZOR_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+      configure_file(\"${_gen}/${pc}.pc.in\" \"${_gen}/pc/${pc}.pc\" @ONLY)" COMPONENT development)
+    install(FILES ${_gen}/pc/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT development)
   endforeach()
 endfunction()

@@ -25,5 +25,6 @@ cmake --build "$OUT/qt-host"
 
 # [c]
 mkdir -p "$OUT/c-plugin"
-PKG_CONFIG_PATH="$PREFIX/lib/pkgconfig" make -C c-plugin OUT="$OUT/c-plugin"
+# pkg-config files are in lib/<multiarch triplet>/pkgconfig on Debian, else in lib/pkgconfig.
+PKG_CONFIG_PATH=$(printf '%s:' "$PREFIX"/lib/*/pkgconfig "$PREFIX"/lib/pkgconfig) make -C c-plugin OUT="$OUT/c-plugin"
 # [c end]

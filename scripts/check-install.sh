@@ -2,8 +2,10 @@
 # Installed use, as an application developer and a plug-in author meet it: installs the
 # default build to a temporary prefix, builds examples/ out of tree against it alone (a copy
 # outside the source tree, so no header can come from here), runs them with the installed
-# OSC surface over loopback, builds the Debian package and runs zorrefapp from an unpacked
-# root, and checks that the guides show exactly the example files.
+# OSC surface over loopback, builds the split Debian packages, checks their layout, fields and
+# lintian, installs them into a clean root (mmdebstrap, apt resolving their dependencies) where
+# the examples build against them and run and a purge leaves nothing, configures the project as
+# a parent's subdirectory, and checks that the guides show exactly the example files.
 # Needs the default build (scripts/build.sh default).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +16,8 @@ work=$(mktemp -d /tmp/zor-install-XXXXXX)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Nothing of the clean root may stay mounted when it is removed.
+  awk -v w="$work/" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r | xargs -r umount -l 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -47,6 +51,8 @@ udp_port_of() {
 }
 
 prefix=$work/prefix
+# The library folder below the prefix: lib/<multiarch triplet> on Debian.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 echo "--- install to a temporary prefix"
 {
   # [install]
@@ -63,8 +69,14 @@ echo "--- build the examples against it"
 # The library through pkg-config as well: one file against the installed headers.
 printf '#include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>\nint main() { return &zorcontrolsurfacehost::ControlSurfacePluginHost::GetInstance() ? 0 : 1; }\n' >"$work/pc.cpp"
 # shellcheck disable=SC2046
-g++ -std=c++20 -o "$work/pc" "$work/pc.cpp" $(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs zorcontrolsurfacehost) \
-  -Wl,-rpath,"$prefix/lib" || fail "pkg-config build of the library failed"
+g++ -std=c++20 -o "$work/pc" "$work/pc.cpp" $(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --cflags --libs zorcontrolsurfacehost) \
+  -Wl,-rpath,"$prefix/$libdir" || fail "pkg-config build of the library failed"
+"$work/pc" || fail "the pkg-config build does not run"
+# Headers sit below one folder of their own; pkg-config names it and the one library to link.
+[ "$(ls "$prefix/include")" = zorcontrolsurfacehost ] || fail "include/ holds more than zorcontrolsurfacehost/: $(ls "$prefix/include")"
+pc_libs=$(PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig pkg-config --libs-only-l zorcontrolsurfacehost | xargs)
+[ "$pc_libs" = "-lzorcontrolsurfacehost" ] || fail "pkg-config names more than the host library: $pc_libs"
+grep -qx "prefix=$prefix" "$prefix/$libdir/pkgconfig/zorcontrolsurfacehost.pc" || fail "the .pc file does not name its prefix"
 # Only EntryPoint leaves a plug-in built by zor_add_plugin.
 exported=$(nm -D --defined-only "$work/out/kit-plugin/minimal.mcsrf" | awk '{print $3}')
 [ "$exported" = EntryPoint ] || fail "the kit plug-in exports more than EntryPoint: $exported"
@@ -72,7 +84,7 @@ exported=$(nm -D --defined-only "$work/out/kit-plugin/minimal.mcsrf" | awk '{pri
 echo "--- run them: the examples and the installed OSC surface in one application"
 plugins=$work/plugins
 mkdir -p "$plugins"
-cp "$work/out/kit-plugin/minimal.mcsrf" "$work/out/c-plugin/example_surface.mcsrf" "$prefix/lib/zorcontrolsurfacehost/plugins/osc.mcsrf" "$plugins/"
+cp "$work/out/kit-plugin/minimal.mcsrf" "$work/out/c-plugin/example_surface.mcsrf" "$prefix/$libdir/zorcontrolsurfacehost/plugins/osc.mcsrf" "$plugins/"
 "$prefix/bin/zorrefapp" --prefs "$work/prefs0" --list-devices >"$work/installed-list.txt" 2>&1 ||
   fail "installed zorrefapp --list-devices failed"
 grep -q "^zor.osc.surface" "$work/installed-list.txt" || fail "installed zorrefapp does not find its OSC surface"
@@ -183,27 +195,134 @@ echo "--- the C plug-in's user button runs a command of the reference applicatio
 grep -qF "example-c: button1 runs transport.gotoEnd" "$work/buttons.txt" || fail "the button did not run its command"
 grep -qF "last command: transport.gotoEnd" "$work/buttons.txt" || fail "the application did not run the button's command"
 
-echo "--- the Debian package"
-(cd "$build" && cpack >/dev/null) || fail "cpack failed"
-deb=$(ls "$build"/package/zorcontrolsurfacehost_*.deb)
-dpkg-deb -f "$deb" Depends | grep -q liblo7 || fail "the package does not depend on liblo7"
-dpkg -x "$deb" "$work/debroot"
-"$work/debroot/usr/bin/zorrefapp" --prefs "$work/prefs-deb" --list-devices >"$work/deb.txt" 2>&1 ||
-  fail "zorrefapp from the package failed"
-grep -q "^zor.osc.surface" "$work/deb.txt" || fail "zorrefapp from the package does not find its OSC surface"
+echo "--- the Debian packages: split, lintian clean"
+rm -rf "$build/package"
+(cd "$build" && cpack >"$work/cpack.txt" 2>&1) || fail "cpack failed"
+triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+debs=()
+for name in libzorcontrolsurfacehost0 libzorcontrolsurfacehost-dev zorcontrolsurfacehost-plugins zorrefapp; do
+  deb=$(ls "$build"/package/"${name}"_*.deb 2>/dev/null) || fail "no package $name"
+  debs+=("$deb")
+done
+[ "$(ls "$build"/package/*.deb | wc -l)" -eq 4 ] || fail "cpack made other packages: $(ls "$build"/package)"
+runtime=${debs[0]} dev=${debs[1]} plugins=${debs[2]} app=${debs[3]}
+version=$(dpkg-deb -f "$runtime" Version)
+field() { dpkg-deb -f "$1" "$2"; }
+files() { dpkg-deb -c "$1" | awk '{print $6}' | grep -v '/$' | sed 's|^\./|/|'; }
+# The runtime package: the shared libraries alone (named after their SONAME), an shlibs file for
+# packages built against it, the ldconfig trigger and no maintainer script.
+[ "$(field "$runtime" Multi-Arch)" = same ] || fail "the runtime package is not Multi-Arch: same"
+files "$runtime" | grep -v -e "^/usr/lib/$triplet/lib[a-z0-9_]*\.so\.0" -e "^/usr/share/doc/libzorcontrolsurfacehost0/" &&
+  fail "the runtime package holds more than the shared libraries"
+dpkg-deb --ctrl-tarfile "$runtime" | tar -t | sed 's|^\./||' | sort | tr '\n' ' ' >"$work/control-files.txt"
+[ "$(cat "$work/control-files.txt")" = " control md5sums shlibs triggers " ] ||
+  fail "the runtime package's control files: $(cat "$work/control-files.txt")"
+dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers | grep -qx "activate-noawait ldconfig" || fail "no ldconfig trigger"
+for lib in zorcontrolsurfacehost zorcore zorui zorui_x11 quillo pkbroker; do
+  dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs | grep -qx "lib$lib 0 libzorcontrolsurfacehost0 (>= $version)" ||
+    fail "the shlibs file does not name lib$lib"
+done
+# The development package: headers below their own folder, namelinks, CMake and pkg-config files.
+[ "$(field "$dev" Multi-Arch)" = same ] || fail "the -dev package is not Multi-Arch: same"
+field "$dev" Depends | grep -qF "libzorcontrolsurfacehost0 (= $version)" || fail "-dev does not depend on the runtime"
+field "$dev" Depends | grep -qF "libboost-dev" || fail "-dev does not depend on libboost-dev (its headers include Boost)"
+files "$dev" | grep '^/usr/include/' | grep -v '^/usr/include/zorcontrolsurfacehost/' && fail "headers outside include/zorcontrolsurfacehost"
+files "$dev" | grep -qx "/usr/lib/$triplet/libzorcontrolsurfacehost.so" || fail "-dev lacks the namelink"
+files "$dev" | grep -qx "/usr/lib/$triplet/pkgconfig/zorcontrolsurfacehost.pc" || fail "-dev lacks the .pc file"
+# The plug-ins and the application: their dependencies computed by dpkg-shlibdeps.
+field "$plugins" Depends | grep -q "liblo7" || fail "the plug-ins do not depend on liblo7"
+field "$plugins" Depends | grep -qF "libzorcontrolsurfacehost0 (= $version)" || fail "the plug-ins do not depend on the runtime"
+files "$app" | grep -qx "/usr/lib/$triplet/zorcontrolsurfacehost/zorsurfacebridge" || fail "the bridge is not in zorrefapp"
+for deb in "${debs[@]}"; do
+  field "$deb" Description | sed -n '2p' | grep -q . || fail "$(basename "$deb") has no extended description"
+  files "$deb" | grep -qx "/usr/share/doc/$(field "$deb" Package)/copyright" || fail "$(basename "$deb") has no copyright file"
+done
+# lintian: no error. The warning left, suppressed here, and why:
+#   initial-upload-closes-no-bugs  the packages are built from the project, not uploaded to
+#                                  Debian, so the first changelog entry closes no ITP bug
+lintian --tag-display-limit 0 --suppress-tags initial-upload-closes-no-bugs "${debs[@]}" \
+  >"$work/lintian.txt" 2>&1 || fail "lintian failed: $(cat "$work/lintian.txt")"
+grep -v "^running with root privileges" "$work/lintian.txt" | grep . && fail "lintian reports on the packages"
 
-echo "--- the project as a subdirectory of another"
+echo "--- the packages in a clean root: apt resolves them, the examples build, a purge leaves nothing"
+# The root comes from the same archive as this machine (its apt sources and release).
+. /etc/os-release
+sources=()
+for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+  if [ -s "$f" ]; then sources+=("$f"); fi
+done
+croot=$work/clean-root
+include=g++,cmake,make,pkg-config,$(IFS=,; echo "${debs[*]}")
+mmdebstrap --variant=apt --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-automount \
+  --include="$include" "$VERSION_CODENAME" "$croot" "${sources[@]}" </dev/null >"$work/mmdebstrap.txt" 2>&1 ||
+  fail "the packages did not install in a clean root: $(tail -20 "$work/mmdebstrap.txt")"
+in_root() { chroot "$croot" /usr/bin/env -i HOME=/tmp/home PATH=/usr/bin:/bin:/usr/sbin:/sbin "$@"; }
+in_root ldconfig -p | grep -q "libzorcore.so.0 " || fail "the ldconfig trigger did not register the libraries"
+mount -t proc proc "$croot/proc"
+installed_files=$(in_root dpkg-query -L libzorcontrolsurfacehost0 libzorcontrolsurfacehost-dev zorcontrolsurfacehost-plugins zorrefapp)
+mkdir -p "$croot/tmp/src" "$croot/tmp/home"
+cp -r "$root/examples/embed" "$root/examples/kit-plugin" "$root/examples/c-plugin" "$croot/tmp/src/"
+cp "$work/pc.cpp" "$croot/tmp/src/"
+in_root sh -euc '
+  cd /tmp/src
+  cmake -S embed -B /tmp/out/embed >/dev/null && cmake --build /tmp/out/embed -j "$(nproc)"
+  cmake -S kit-plugin -B /tmp/out/kit-plugin >/dev/null && cmake --build /tmp/out/kit-plugin
+  make -C c-plugin OUT=/tmp/out
+  g++ -std=c++20 -o /tmp/out/pc pc.cpp $(pkg-config --cflags --libs zorcontrolsurfacehost)
+  /tmp/out/pc' >"$work/root-build.txt" 2>&1 || fail "the examples did not build against the installed packages"
+in_root zorrefapp --prefs /tmp/prefs --list-devices >"$work/root-refapp.txt" 2>&1 || fail "the installed zorrefapp failed"
+grep -q "^zor.osc.surface" "$work/root-refapp.txt" || fail "the installed zorrefapp does not find its OSC surface"
+in_root /tmp/out/embed/minimal_embed --osc-port auto "/usr/lib/$triplet/zorcontrolsurfacehost/plugins" /tmp/prefs 1 \
+  >"$work/root-embed.txt" 2>&1 || fail "minimal_embed against the installed packages failed"
+grep -q "OSC surface: listening on 127.0.0.1:" "$work/root-embed.txt" || fail "minimal_embed did not start the installed OSC surface"
+grep -q "shut down" "$work/root-embed.txt" || fail "minimal_embed did not shut down"
+umount "$croot/proc"
+in_root dpkg --purge zorrefapp zorcontrolsurfacehost-plugins libzorcontrolsurfacehost-dev libzorcontrolsurfacehost0 \
+  >"$work/purge.txt" 2>&1 || fail "purge failed"
+left=$(while read -r f; do if [ -e "$croot$f" ] && [ ! -d "$croot$f" ]; then echo "$f"; fi; done <<<"$installed_files")
+[ -z "$left" ] || fail "the purge left files: $left"
+for d in include/zorcontrolsurfacehost lib/$triplet/zorcontrolsurfacehost lib/$triplet/cmake/zorcontrolsurfacehost share/doc/zorrefapp; do
+  if [ -e "$croot/usr/$d" ]; then fail "the purge left /usr/$d"; fi
+done
+in_root dpkg -l | grep -q zorcontrolsurfacehost && fail "a package is still known to dpkg after the purge"
+in_root ldconfig -p | grep -q "libzorcore.so.0 " && fail "the libraries are still in the ld.so cache after the purge"
+rm -rf "$croot"
+
+echo "--- the project as a subdirectory of another, which has targets named osc and mackie and its own CPack"
 mkdir -p "$work/outer"
 cat >"$work/outer/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.25)
-project(outer LANGUAGES C CXX)
+project(outer VERSION 3.2.1 LANGUAGES C CXX)
+add_library(osc STATIC osc.cpp)
+add_library(mackie STATIC osc.cpp)
+add_executable(midi main.cpp)
+set(ZOR_LIBRARY_ONLY \${OUTER_ZOR_LIBRARY_ONLY})
 add_subdirectory("$root" zor)
 add_executable(outer_app main.cpp)
-target_link_libraries(outer_app PRIVATE zorcontrolsurfacehost::zorcontrolsurfacehost)
+target_link_libraries(outer_app PRIVATE zorcontrolsurfacehost::zorcontrolsurfacehost osc)
+set(CPACK_PACKAGE_NAME outer)
+set(CPACK_GENERATOR TGZ)
+include(CPack)
 EOF
 echo 'int main() { return 0; }' >"$work/outer/main.cpp"
-cmake -S "$work/outer" -B "$work/b-outer" -G Ninja >"$work/outer.txt" 2>&1 || fail "add_subdirectory configure failed"
-cmake --build "$work/b-outer" --target pkbroker >>"$work/outer.txt" 2>&1 || fail "add_subdirectory build failed"
+echo 'int outer_osc() { return 1; }' >"$work/outer/osc.cpp"
+for only in OFF ON; do
+  b_outer=$work/b-outer-$only
+  cmake -S "$work/outer" -B "$b_outer" -G Ninja -DOUTER_ZOR_LIBRARY_ONLY=$only >"$work/outer.txt" 2>&1 ||
+    fail "add_subdirectory configure failed (ZOR_LIBRARY_ONLY=$only)"
+  grep -q '^set(CPACK_PACKAGE_NAME "outer")' "$b_outer/CPackConfig.cmake" || fail "the parent's CPack configuration was replaced"
+  grep -q 'CPACK_DEB_COMPONENT_INSTALL' "$b_outer/CPackConfig.cmake" && fail "the project's CPack settings reached the parent"
+  targets=$(cmake --build "$b_outer" --target help | sed -n 's/^\([A-Za-z0-9_.+-]*\): .*/\1/p')
+  grep -qx zorcontrolsurfacehost <<<"$targets" || fail "no host library target (ZOR_LIBRARY_ONLY=$only)"
+  if [ "$only" = ON ]; then
+    for t in zorrefapp zorosc zormackie test_app bench_quillo; do
+      grep -qx "$t" <<<"$targets" && fail "ZOR_LIBRARY_ONLY builds $t"
+    done
+  else
+    grep -qx zorosc <<<"$targets" || fail "the OSC plug-in target is missing beside the parent's osc"
+  fi
+done
+cmake --build "$work/b-outer-ON" --target outer_app >>"$work/outer.txt" 2>&1 || fail "add_subdirectory build failed"
 
 echo "--- the guides show the example files"
 "$root/scripts/check-guides.sh" || fail "a guide and its example differ"

@@ -14,7 +14,7 @@ packages=(
   librtmidi-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
-  make dpkg-dev file binutils
+  make dpkg-dev file binutils lintian mmdebstrap
   libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   xvfb xauth xdotool x11-apps x11-utils imagemagick
   qt6-base-dev openbox

@@ -129,7 +129,7 @@ void TimeEach(benchmark::State& state, Call call, std::chrono::microseconds gap 
 // A call into the bridged plug-in that is answered (the mixer's GetMaxChannelStripCount): one
 // message each way. With asks_host the plug-in asks the host's play state inside it, a host
 // suite call through the bridge (answered on the waiting host thread): the difference is that
-// call's cost. Arg 2: a report that is posted (SetChannelOffset), what the caller waits for.
+// call's cost. Arg 2: a report (SetChannelOffset), answered as every call is.
 void BM_BridgedCall(benchmark::State& state)
 {
     Connected connected;

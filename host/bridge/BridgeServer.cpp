@@ -1,5 +1,7 @@
 #include "BridgeServer.h"
 
+#include "HostCallBatcher.h"
+
 #include "BridgeMarshal.h"
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
@@ -58,6 +60,11 @@ struct BridgePolicy {
     }
     // The host answers or goes away; the plug-in waits as it would in process.
     static std::uint32_t Timeout(std::uint32_t) { return 0; }
+    static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
+                         std::vector<std::uint8_t>& reply)
+    {
+        return HostCallBatcher::Exchange(channel, op, args, reply);
+    }
     static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 

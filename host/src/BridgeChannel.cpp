@@ -258,11 +258,31 @@ bool BridgeChannel::Post(std::uint32_t op, const WireWriter& args, bool coalesce
                 CurrentParent(), args.Bytes());
 }
 
+namespace {
+// The channels whose calls this thread is pumping inside of, innermost last.
+thread_local std::vector<const BridgeChannel*> tPumping;
+} // namespace
+
 bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
-                         std::uint32_t timeoutMs)
+                         std::uint32_t timeoutMs, std::uint32_t answerWithinMs, const std::function<void()>& pump)
 {
     if (!IsOpen())
         return false;
+    if (std::find(tPumping.begin(), tPumping.end(), this) != tPumping.end())
+        return false;
+    if (stalled_.load(std::memory_order_acquire)) {
+        std::unique_lock lock(mutex_);
+        if (stalled_.load(std::memory_order_relaxed)) {
+            if (Clock::now() < lateUntil_)
+                return false;
+            const std::string why = lateWhy_;
+            lock.unlock();
+            Close(why);
+            return false;
+        }
+    }
+    if (answerWithinMs >= timeoutMs && timeoutMs != 0)
+        answerWithinMs = 0;
     Waiter waiter;
     const std::uint64_t id = nextID_.fetch_add(1, std::memory_order_relaxed);
     const std::uint64_t parent = CurrentParent();
@@ -278,8 +298,20 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
         waiting_.erase(id);
         return false;
     }
-    const auto limit = std::chrono::milliseconds(timeoutMs);
-    auto deadline = Clock::now() + limit;
+    const auto limit = std::chrono::milliseconds(answerWithinMs ? answerWithinMs : timeoutMs);
+    const bool limited = answerWithinMs != 0 || timeoutMs != 0;
+    const Clock::time_point began = Clock::now();
+    auto deadline = began + limit;
+    if (pump)
+        tPumping.push_back(this);
+    struct PumpEnd {
+        bool active;
+        ~PumpEnd()
+        {
+            if (active)
+                tPumping.pop_back();
+        }
+    } pumpEnd{static_cast<bool>(pump)};
     std::unique_lock lock(mutex_);
     for (;;) {
         if (waiter.done || !open_.load(std::memory_order_relaxed))
@@ -303,15 +335,33 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
         // marked under this lock, also between the spin and here.
         if (signalled || waiter.signalled.load(std::memory_order_relaxed))
             continue;
-        if (timeoutMs == 0) {
-            waiter.cv.wait(lock);
-        } else if (waiter.cv.wait_until(lock, deadline) == std::cv_status::timeout && !waiter.done &&
-                   waiter.nested.empty() && Clock::now() >= deadline) {
-            waiting_.erase(id);
+        if (pump) {
             lock.unlock();
-            Close("it stopped answering (no answer within " + std::to_string(timeoutMs) + " ms)");
+            pump();
+            lock.lock();
+            if (waiter.done || !waiter.nested.empty() || !limited || Clock::now() < deadline)
+                continue;
+        } else if (!limited) {
+            waiter.cv.wait(lock);
+            continue;
+        } else if (waiter.cv.wait_until(lock, deadline) != std::cv_status::timeout || waiter.done ||
+                   !waiter.nested.empty() || Clock::now() < deadline) {
+            continue;
+        }
+        // Not answered in time.
+        waiting_.erase(id);
+        const std::string why = "it stopped answering (no answer within " + std::to_string(timeoutMs) + " ms)";
+        if (answerWithinMs != 0) {
+            // Given up on, not yet as good as dead: the late answer ends the stall.
+            lateID_ = id;
+            lateUntil_ = began + std::chrono::milliseconds(timeoutMs);
+            lateWhy_ = why;
+            stalled_.store(true, std::memory_order_release);
             return false;
         }
+        lock.unlock();
+        Close(why);
+        return false;
     }
     waiting_.erase(id);
     if (!waiter.done)
@@ -344,8 +394,12 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
     std::unique_lock lock(mutex_);
     if (type == kReply) {
         const auto found = waiting_.find(id);
-        if (found == waiting_.end())
-            return; // its caller gave up
+        if (found == waiting_.end()) {
+            // Its caller gave up; the one given up on for lateness ends the stall.
+            if (stalled_.load(std::memory_order_relaxed) && id == lateID_)
+                stalled_.store(false, std::memory_order_release);
+            return;
+        }
         found->second->reply = std::move(body);
         found->second->done = true;
         found->second->signalled.store(true, std::memory_order_release);
@@ -356,7 +410,18 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
         return;
     Incoming request{id, op, std::move(body)};
     if (parent != 0) {
-        if (const auto found = waiting_.find(parent); found != waiting_.end()) {
+        const auto found = waiting_.find(parent);
+        if (found == waiting_.end()) {
+            // In the course of a call given up on: it would run after that call returned, on
+            // another thread. Refused, as the call itself failed.
+            lock.unlock();
+            if (id != 0) {
+                const std::vector<std::uint8_t> refused{0};
+                (void)Send(kReply, 0, op, id, 0, refused);
+            }
+            return;
+        }
+        {
             if (found->second->nested.size() >= kMaxQueued) {
                 closeLater_ = "it fell " + std::to_string(kMaxQueued) + " calls behind"; // Close takes this lock
                 return;

@@ -3,6 +3,7 @@
 #include "BridgeWire.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -40,7 +41,16 @@ public:
     // Sends the call and waits for its answer. False when the channel is or becomes closed, or
     // when no answer (nor any call of the other side in the course of it) came within
     // timeoutMs (0: no limit); a timeout closes the channel.
-    bool Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply, std::uint32_t timeoutMs);
+    // With answerWithinMs (below timeoutMs), a call not answered that soon gives up and leaves
+    // the channel stalled: every call fails at once, on every thread, until the late answer
+    // comes, and a call made once timeoutMs passed without it closes the channel. What the other
+    // side asks in the course of a call given up on is refused.
+    // With pump, the waiting thread runs it now and then (its event loop, say) instead of
+    // sleeping; a call it makes on this channel meanwhile fails at once.
+    bool Call(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply, std::uint32_t timeoutMs,
+              std::uint32_t answerWithinMs = 0, const std::function<void()>& pump = {});
+    // Whether a call given up on is still unanswered.
+    bool IsStalled() const { return stalled_.load(std::memory_order_acquire); }
 
     // Sends a call without waiting for it or for an answer; it runs in order with the sending
     // thread's other calls. With coalesce, a post of an op that is still queued, not yet
@@ -120,6 +130,10 @@ private:
     ClosedHandler closed_;
     std::atomic<bool> open_{true};
     std::atomic<bool> closedTold_{false};
+    std::atomic<bool> stalled_{false};
+    std::uint64_t lateID_ = 0;                         // under mutex_: the call given up on
+    std::chrono::steady_clock::time_point lateUntil_;  // under mutex_: when the stall closes the channel
+    std::string lateWhy_;                              // under mutex_
     std::atomic<std::uint64_t> nextID_{1};
     // steady_clock ticks until which the reader polls rather than sleeps.
     std::atomic<std::int64_t> pollUntil_{0};

@@ -10,7 +10,8 @@
 //       template <class Ref> static Ref Unwrap(std::uint64_t value, Context*);          // caller: out refs
 //       template <class Ref> static Ref Decode(std::uint64_t value, Context*, bool& ok); // server
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
-//       static std::uint32_t Timeout(std::uint32_t op);
+//       static bool Exchange(BridgeChannel&, std::uint32_t op, const WireWriter& args,
+//                            std::vector<std::uint8_t>& reply);                 // caller: one answered call
 //       static constexpr Crossing Posted(std::uint32_t op);
 //   };
 
@@ -49,7 +50,37 @@ enum Suite : std::uint32_t {
     kHostMixerSuite = 18,
     kHostCommandSuite = 19,
     kHostMarkerSuite = 20,
+    kHostBatch = 21, // several host calls in one message (see HostCallBatcher)
 };
+
+// The batch message: a count, then per call its op and its message; the answer holds the
+// answers in the same order, each as the single call would have had it.
+constexpr std::uint32_t kHostBatchOp = Op(kHostBatch, 0);
+
+// Host suite entries that only read (Get..., Has..., Is...): answering them a little early
+// changes nothing the plug-in can tell.
+constexpr bool IsHostQuery(std::uint32_t op)
+{
+    const std::uint32_t suite = op >> 8, entry = op & 0xFF;
+    switch (suite) {
+    case kHostSuite:
+        return true; // the four reference getters
+    case kHostTransportSuite:
+        return entry >= 16; // GetTimeDisplayString .. GetSoloState
+    case kHostMixerSuite:
+        // Get/Has/Is entries by position (from 0): the mixer suite mixes setters and getters.
+        return entry == 1 || entry == 2 || entry == 3 || entry == 4 || entry == 5 || entry == 7 || entry == 8 ||
+               entry == 10 || entry == 15 || entry == 16 || entry == 17 || entry == 18 || entry == 19 ||
+               entry == 20 || entry == 21 || entry == 23 || entry == 24 || entry == 25 || entry == 26 ||
+               entry == 28 || entry == 33 || entry == 35 || entry == 37;
+    case kHostCommandSuite:
+        return entry == 1 || entry == 2;
+    case kHostMarkerSuite:
+        return entry == 0 || entry == 1;
+    default:
+        return false;
+    }
+}
 
 enum ModuleOp : std::uint32_t {
     kLoad = Op(kModuleOps, 0),
@@ -113,8 +144,9 @@ constexpr MIRVASDK_Result kCallFailed = MIRVASDK_Unimplemented;
 #define ZOR_HOST_COMMAND_ENTRIES(X) X(Navigate) X(GetCommandCount) X(GetCommand) X(ExecuteCommand)
 #define ZOR_HOST_MARKER_ENTRIES(X) X(GetMarkerCount) X(GetMarkerName) X(GotoMarker)
 
-// Meter values asked for in one call at most; more are not filled.
-constexpr MIRVASDK_U32 kMaxMeterValues = 1024;
+// Meter values one call carries at most (16 MB each way, well inside a message); a count past
+// it is refused with MIRVASDK_BadParameter before anything is called.
+constexpr MIRVASDK_U32 kMaxMeterValues = 1u << 22;
 
 // ---- argument kinds ----
 
@@ -189,6 +221,15 @@ void PutArg(WireWriter& out, T value)
     }
 }
 
+// What an out reference holds on the serving side before the call: a value no entry writes, so
+// that the answer says whether the entry wrote one (null included) or left it alone.
+template <typename Ref>
+Ref UnwrittenRef()
+{
+    static char marker;
+    return reinterpret_cast<Ref>(&marker);
+}
+
 template <typename Policy, typename T>
 void GetArg(WireReader& in, T value, typename Policy::Context* context)
 {
@@ -206,7 +247,7 @@ void GetArg(WireReader& in, T value, typename Policy::Context* context)
         const bool written = in.U8() == 1;
         const std::uint64_t ref = in.U64();
         if (value && written && in.Ok())
-            *value = Policy::template Unwrap<std::remove_pointer_t<T>>(ref, context);
+            *value = ref ? Policy::template Unwrap<std::remove_pointer_t<T>>(ref, context) : nullptr;
     }
 }
 
@@ -224,14 +265,15 @@ struct Slot<Policy, T, std::enable_if_t<kIsScalar<T>>> {
 
 template <typename Policy, typename T>
 struct Slot<Policy, T, std::enable_if_t<kIsScalarOut<T>>> {
+    bool present = false;
     std::remove_pointer_t<T> value{};
     void Read(WireReader& in, typename Policy::Context*)
     {
-        (void)in.U8();
+        present = in.U8() == 1;
         value = TakeScalar<std::remove_pointer_t<T>>(in);
     }
-    // Never null on this side: a null pointer of the plug-in must not reach the other process.
-    T Pass() { return &value; }
+    // The caller's value goes in and whatever the entry left comes back; a null pointer stays null.
+    T Pass() { return present ? &value : nullptr; }
     void Answer(WireWriter& out, MIRVASDK_Result, typename Policy::Context*) { PutScalar(out, value); }
 };
 
@@ -280,13 +322,17 @@ struct Slot<Policy, MIRVASDK_String*> {
 
 template <typename Policy, typename T>
 struct Slot<Policy, T, std::enable_if_t<kIsOutRef<T>>> {
-    std::remove_pointer_t<T> ref = nullptr;
-    void Read(WireReader& in, typename Policy::Context*) { (void)in.U8(); }
-    T Pass() { return &ref; }
+    using Ref = std::remove_pointer_t<T>;
+    bool present = false;
+    Ref ref = UnwrittenRef<Ref>();
+    void Read(WireReader& in, typename Policy::Context*) { present = in.U8() == 1; }
+    T Pass() { return present ? &ref : nullptr; }
+    // Written back when the entry wrote it, null included, whatever the result.
     void Answer(WireWriter& out, MIRVASDK_Result, typename Policy::Context* context)
     {
-        out.U8(ref ? 1 : 0);
-        out.U64(ref ? Policy::Encode(ref, context) : 0);
+        const bool written = present && ref != UnwrittenRef<Ref>();
+        out.U8(written ? 1 : 0);
+        out.U64(written && ref ? Policy::Encode(ref, context) : 0);
     }
 };
 
@@ -315,7 +361,7 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
                        : kCallFailed;
         }
         std::vector<std::uint8_t> reply;
-        if (!target.channel->Call(OpCode, out, reply, Policy::Timeout(OpCode)))
+        if (!Policy::Exchange(*target.channel, OpCode, out, reply))
             return kCallFailed;
         WireReader in(reply);
         if (in.U8() != 1)
@@ -359,6 +405,9 @@ void ServeEntry(const Table* table, WireReader& in, WireWriter& out, typename Po
 
 // ---- the meter array ----
 
+// The caller's array crosses both ways: the entry finds what the caller had there and the
+// caller gets back what the entry left, also on a failure, as in process. A null array stays
+// null, and a count of 0 with an array passes an array.
 template <typename Policy>
 MIRVASDK_Result ProxyMeterValues(MIRVASDK_ControlSurfaceHostMixer* self, MIRVASDK_U32 channelID, MIRVASDK_U32 count,
                                  MIRVASDK_F32* outValues)
@@ -367,24 +416,29 @@ MIRVASDK_Result ProxyMeterValues(MIRVASDK_ControlSurfaceHostMixer* self, MIRVASD
     typename Policy::Holder keep;
     if (!Policy::Resolve(self, target, keep))
         return kCallFailed;
+    if (count > kMaxMeterValues)
+        return MIRVASDK_BadParameter;
     constexpr std::uint32_t kOp =
         Op(kHostMixerSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceHostMixerSuite1, GetChannelMeterValues));
     WireWriter out;
     out.U64(target.value);
     out.U32(channelID);
     out.U32(count);
+    out.U8(outValues ? 1 : 0);
+    if (outValues)
+        out.Raw(outValues, sizeof(MIRVASDK_F32) * count);
     std::vector<std::uint8_t> reply;
-    if (!target.channel->Call(kOp, out, reply, Policy::Timeout(kOp)))
+    if (!Policy::Exchange(*target.channel, kOp, out, reply))
         return kCallFailed;
     WireReader in(reply);
     if (in.U8() != 1)
         return kCallFailed;
     const MIRVASDK_Result result = in.I32();
-    const MIRVASDK_U32 filled = in.U32();
-    for (MIRVASDK_U32 i = 0; i < filled && i < count && in.Ok(); ++i) {
-        const float value = in.F32();
-        if (outValues && in.Ok())
-            outValues[i] = value;
+    if (outValues) {
+        if (in.Remaining() != sizeof(MIRVASDK_F32) * count)
+            return kCallFailed;
+        for (MIRVASDK_U32 i = 0; i < count; ++i)
+            outValues[i] = in.F32();
     }
     return in.Ok() ? result : kCallFailed;
 }
@@ -396,19 +450,22 @@ void ServeMeterValues(const MIRVASDK_ControlSurfaceHostMixerSuite1* table, WireR
     bool known = true;
     auto* self = Policy::template Decode<MIRVASDK_ControlSurfaceHostMixer*>(in.U64(), context, known);
     const MIRVASDK_U32 channelID = in.U32();
-    const MIRVASDK_U32 count = std::min(in.U32(), kMaxMeterValues);
-    if (!in.Ok())
+    const MIRVASDK_U32 count = in.U32();
+    const bool present = in.U8() == 1;
+    if (!in.Ok() || count > kMaxMeterValues || (present && in.Remaining() != sizeof(MIRVASDK_F32) * count))
         throw std::invalid_argument("malformed call");
-    std::vector<MIRVASDK_F32> values(count);
+    // One more than asked for, so that a count of 0 still has an address to pass.
+    std::vector<MIRVASDK_F32> values(present ? count + 1 : 0);
+    for (MIRVASDK_U32 i = 0; present && i < count; ++i)
+        values[i] = in.F32();
     MIRVASDK_Result result = MIRVASDK_Unimplemented;
     if (!known)
         result = MIRVASDK_BadParameter;
     else if (table && table->GetChannelMeterValues)
-        result = table->GetChannelMeterValues(self, channelID, count, values.data());
+        result = table->GetChannelMeterValues(self, channelID, count, present ? values.data() : nullptr);
     out.I32(result);
-    out.U32(count);
-    for (MIRVASDK_F32 value : values)
-        out.F32(value);
+    if (present)
+        out.Raw(values.data(), sizeof(MIRVASDK_F32) * count);
 }
 
 // ---- whole tables ----

@@ -4,6 +4,9 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
+#include <zorcore/Executor.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -72,28 +75,18 @@ struct HostPolicy {
         return value;
     }
     static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
-    // The two update ticks go out without waiting, so that a slow or hung plug-in never holds
-    // up the host's timers; a tick still queued there absorbs the next. The event-loop tick
-    // keeps the sending thread's lane (ordered with that thread's other calls, never beside
-    // them); the worker tick, sent from pool threads, gets a lane of its own so that it never
-    // overlaps itself. The transport, mixer and marker reports (all but the mixer's first
-    // entry, which answers a number) go out in order without waiting either, so that telling a
-    // device several things costs one trip, not one each. Results of posts are not waited for:
-    // 0 means the call went out.
-    static constexpr bridge::Crossing Posted(std::uint32_t op)
+    // A suite call not answered within kAnswerWithinMs gives up and the device is not called
+    // again until it answers: one stalled device costs the caller (the main thread, mostly)
+    // this once, not the whole limit, and the other devices keep their rhythm.
+    static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
+                         std::vector<std::uint8_t>& reply)
     {
-        using Table = MIRVASDK_ControlSurfaceSuite1;
-        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnUpdateTimer)))
-            return bridge::kPosted;
-        if (op == Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(Table, OnControlSurfaceUpdateTimer)))
-            return bridge::kPostedOwnLane;
-        if ((op >> 8) == bridge::kTransportSuite || (op >> 8) == bridge::kMarkerSuite)
-            return bridge::kPostedInOrder;
-        if ((op >> 8) == bridge::kMixerSuite &&
-            op != Op(bridge::kMixerSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceMixerSuite1, GetMaxChannelStripCount)))
-            return bridge::kPostedInOrder;
-        return bridge::kAnswered;
+        return channel.Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
     }
+    // Every call waits for its answer, the update ticks and reports too: the caller gets the
+    // plug-in's own result and out-values, and what the plug-in asks of the host in the course
+    // of the call runs on the calling thread inside it, as in process.
+    static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 
 // Stand-ins and masked tables may still be held by the application's wrappers after their
@@ -130,6 +123,59 @@ const Table* HostTable(const char* name)
     if (!kept.compare_exchange_strong(expected, static_cast<const Table*>(table)))
         (void)suites->ReleaseSuite(nullptr, name, 1, 1);
     return kept.load(std::memory_order_acquire);
+}
+
+zorcore::UString TextOf(const MIRVASDK_String* handle)
+{
+    zorcore::ImmutableString text;
+    if (!handle || !StringSuite::Find(*handle, text))
+        return {};
+    return zorcore::UTF8to16(std::string(text.c_str(), text.size()));
+}
+
+std::shared_ptr<Client> ClientOf(const void* ref)
+{
+    const auto* remote = static_cast<const Client::RemoteRef*>(ref);
+    return remote ? remote->client.lock() : nullptr;
+}
+
+// The command suite's binding entries, noting what the host gave and read, so that a
+// restarted device gets its bindings back.
+using CommandTable = MIRVASDK_ControlSurfaceCommandSuite1;
+
+MIRVASDK_Result NotedSetUserButtonCommand(MIRVASDK_ControlSurfaceCommand* command, const MIRVASDK_String* buttonID,
+                                          const MIRVASDK_String* commandData, const MIRVASDK_String* commandID)
+{
+    using Plain = bridge::Proxy<HostPolicy, Op(bridge::kCommandSuite, ZOR_ENTRY_INDEX(CommandTable, SetUserButtonCommand)),
+                                decltype(CommandTable::SetUserButtonCommand)>;
+    const MIRVASDK_Result result = Plain::Call(command, buttonID, commandData, commandID);
+    if (result == MIRVASDK_Success)
+        if (const auto client = ClientOf(command))
+            client->NoteBinding(TextOf(buttonID), TextOf(commandData), TextOf(commandID));
+    return result;
+}
+
+MIRVASDK_Result NotedGetUserButtonCommand(MIRVASDK_ControlSurfaceCommand* command, const MIRVASDK_String* buttonID,
+                                          MIRVASDK_String* outData, MIRVASDK_String* outCommandID)
+{
+    using Plain = bridge::Proxy<HostPolicy, Op(bridge::kCommandSuite, ZOR_ENTRY_INDEX(CommandTable, GetUserButtonCommand)),
+                                decltype(CommandTable::GetUserButtonCommand)>;
+    const MIRVASDK_Result result = Plain::Call(command, buttonID, outData, outCommandID);
+    if (result == MIRVASDK_Success && outData && outCommandID)
+        if (const auto client = ClientOf(command))
+            client->NoteBinding(TextOf(buttonID), TextOf(outData), TextOf(outCommandID));
+    return result;
+}
+
+const CommandTable& NotedCommandProxies()
+{
+    static const CommandTable table = [] {
+        CommandTable noted = bridge::CommandProxies<HostPolicy>();
+        noted.SetUserButtonCommand = &NotedSetUserButtonCommand;
+        noted.GetUserButtonCommand = &NotedGetUserButtonCommand;
+        return noted;
+    }();
+    return table;
 }
 
 bool IsExecutable(const std::string& path)
@@ -170,8 +216,9 @@ std::string DescribeStatus(int status)
 
 } // namespace
 
-ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop)
-    : pid_(pid), onStop_(std::move(onStop))
+ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop,
+                                                       std::shared_ptr<BridgedDeviceMemory> memory)
+    : pid_(pid), onStop_(std::move(onStop)), memory_(std::move(memory))
 {
     channel_ = std::make_unique<BridgeChannel>(
         fd, [this](std::uint32_t op, WireReader& in, WireWriter& out) { ServeHostCall(op, in, out); },
@@ -180,6 +227,7 @@ ControlSurfaceBridgeClient::ControlSurfaceBridgeClient(pid_t pid, int fd, StopHa
 
 std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(const std::string& modulePath,
                                                                               unsigned long hostID, StopHandler onStop,
+                                                                              std::shared_ptr<BridgedDeviceMemory> memory,
                                                                               std::string& error)
 {
     const std::string program = FindBridgeProgram();
@@ -222,7 +270,7 @@ std::shared_ptr<ControlSurfaceBridgeClient> ControlSurfaceBridgeClient::Start(co
     // The last reference may go on one of the channel's own threads (a plug-in's call into the
     // host whose handler calls the plug-in while the host unloads it): the channel cannot end
     // its threads from there, so that deletion moves to a thread of its own.
-    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr), [](Client* doomed) {
+    std::shared_ptr<Client> client(new Client(pid, ends[0], nullptr, std::move(memory)), [](Client* doomed) {
         if (doomed->channel_ && doomed->channel_->IsChannelThread())
             std::thread([doomed] { delete doomed; }).detach();
         else
@@ -291,7 +339,7 @@ bool ControlSurfaceBridgeClient::Load(const std::string& modulePath, unsigned lo
     if (present & 8)
         markerSuite_ = InternTable(kMarkerSuite, MarkerProxies<HostPolicy>(), masks[3]);
     if (present & 16)
-        commandSuite_ = InternTable(kCommandSuite, CommandProxies<HostPolicy>(), masks[4]);
+        commandSuite_ = InternTable(kCommandSuite, NotedCommandProxies(), masks[4]);
     return true;
 }
 
@@ -411,16 +459,70 @@ bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::size_t kind, std::uint64_
 }
 
 bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
-                                            std::uint32_t timeoutMs)
+                                            std::uint32_t timeoutMs, const std::function<void()>& pump)
 {
-    if (!channel_->Call(op, args, reply, timeoutMs))
+    if (!channel_->Call(op, args, reply, timeoutMs, 0, pump))
         return false;
     return !reply.empty() && reply[0] == 1;
 }
 
+namespace {
+// The bridges whose host calls this thread is serving, innermost last.
+thread_local std::vector<const ControlSurfaceBridgeClient*> tServingHostCalls;
+} // namespace
+
 void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
 {
     using namespace bridge;
+    {
+        // Between Connect and the end of Disconnect only: after that the host object may be
+        // gone, and the plug-in's calls are refused without reaching it.
+        std::lock_guard lock(mutex_);
+        if (!connected_)
+            throw std::logic_error("not connected");
+        ++hostCallsInFlight_;
+    }
+    tServingHostCalls.push_back(this);
+    struct Done {
+        Client* self;
+        ~Done()
+        {
+            tServingHostCalls.pop_back();
+            std::lock_guard lock(self->mutex_);
+            --self->hostCallsInFlight_;
+            self->hostCallsDone_.notify_all();
+        }
+    } done{this};
+    ServeHostEntry(op, in, out);
+}
+
+void ControlSurfaceBridgeClient::ServeHostEntry(std::uint32_t op, WireReader& in, WireWriter& out)
+{
+    using namespace bridge;
+    if (op == kHostBatchOp) {
+        // A run of queries in one message: each answered in order, as it would have been alone.
+        const std::uint32_t count = in.U32();
+        if (!in.Ok() || count > kMaxBatchedCalls)
+            throw std::invalid_argument("malformed batch");
+        out.U32(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t subOp = in.U32();
+            const std::string body = in.Text();
+            if (!in.Ok() || !IsHostQuery(subOp))
+                throw std::invalid_argument("malformed batch");
+            WireReader subIn(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
+            WireWriter answer;
+            answer.U8(1);
+            try {
+                ServeHostEntry(subOp, subIn, answer);
+            } catch (...) {
+                answer = WireWriter();
+                answer.U8(0);
+            }
+            out.Text(std::string_view(reinterpret_cast<const char*>(answer.Bytes().data()), answer.Bytes().size()));
+        }
+        return;
+    }
     bool served = false;
     switch (op >> 8) {
     case kHostSuite:
@@ -454,6 +556,13 @@ void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in,
         throw std::invalid_argument("no such host suite entry");
 }
 
+void ControlSurfaceBridgeClient::NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data,
+                                             const zorcore::UString& commandID)
+{
+    if (memory_ && !buttonID.empty())
+        memory_->NoteBinding(buttonID, data, commandID);
+}
+
 zorcore::UString ControlSurfaceBridgeClient::GetSettings()
 {
     std::vector<std::uint8_t> reply;
@@ -462,7 +571,12 @@ zorcore::UString ControlSurfaceBridgeClient::GetSettings()
     WireReader in(reply);
     (void)in.U8();
     const std::string text = in.Text();
-    return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
+    if (!in.Ok())
+        return {};
+    const zorcore::UString settings = zorcore::UTF8to16(text);
+    if (memory_ && !settings.empty())
+        memory_->NoteSettings(settings);
+    return settings;
 }
 
 zorcore::UString ControlSurfaceBridgeClient::GetStatusText()
@@ -478,6 +592,8 @@ zorcore::UString ControlSurfaceBridgeClient::GetStatusText()
 
 void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
 {
+    if (memory_)
+        memory_->NoteSettings(settings);
     WireWriter args;
     args.Text(zorcore::UTF16to8(settings));
     std::vector<std::uint8_t> reply;
@@ -498,7 +614,11 @@ bool ControlSurfaceBridgeClient::RunSettingsDialog()
 {
     std::vector<std::uint8_t> reply;
     // A dialog stays open as long as the user likes: no time limit, only the process's end.
-    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0))
+    // Meanwhile this thread runs its event loop, as a modal dialog in process would: the
+    // host's ticks and windows go on (calls into this device fail at once until it closes).
+    const auto keep = shared_from_this();
+    const auto pump = [] { (void)zorcore::EventLoop::Current().RunOneFor(std::chrono::milliseconds(5)); };
+    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0, pump))
         return false;
     WireReader in(reply);
     (void)in.U8();
@@ -521,6 +641,10 @@ MIRVASDK_ControlSurface* ControlSurfaceBridgeClient::Connect(MIRVASDK_ControlSur
 {
     const auto hostValue = reinterpret_cast<std::uint64_t>(host);
     AllowHostRef(typeid(MIRVASDK_ControlSurfaceHost*).hash_code(), hostValue);
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = true;
+    }
     WireWriter args;
     args.U64(hostValue);
     std::vector<std::uint8_t> reply;
@@ -536,6 +660,14 @@ void ControlSurfaceBridgeClient::Disconnect()
 {
     std::vector<std::uint8_t> reply;
     (void)CallModule(bridge::kDisconnect, WireWriter(), reply, kCallTimeoutMs);
+    // From here no call of the plug-in reaches the host: later ones are refused, and those
+    // its other threads started are waited for (not those this thread is inside of).
+    const auto own = static_cast<std::size_t>(
+        std::count(tServingHostCalls.begin(), tServingHostCalls.end(), static_cast<const Client*>(this)));
+    std::unique_lock lock(mutex_);
+    connected_ = false;
+    hostRefs_.clear();
+    hostCallsDone_.wait(lock, [&] { return hostCallsInFlight_ <= own; });
 }
 
 } // namespace zorcontrolsurfacehost

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "BridgeChannel.h"
+#include "BridgedDeviceMemory.h"
 
 #include <mirvasdk/MIRVASDK.h>
 #include <zorcore/UString.h>
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,7 +32,9 @@ public:
     // Starts the bridge program for the module and loads it there. Null, with the reason in
     // error, when that did not work out.
     static std::shared_ptr<ControlSurfaceBridgeClient> Start(const std::string& modulePath, unsigned long hostID,
-                                                             StopHandler onStop, std::string& error);
+                                                             StopHandler onStop,
+                                                             std::shared_ptr<BridgedDeviceMemory> memory,
+                                                             std::string& error);
     ~ControlSurfaceBridgeClient();
     ControlSurfaceBridgeClient(const ControlSurfaceBridgeClient&) = delete;
     ControlSurfaceBridgeClient& operator=(const ControlSurfaceBridgeClient&) = delete;
@@ -79,24 +83,33 @@ public:
     void AllowHostRef(std::size_t kind, std::uint64_t value);
     bool IsAllowedHostRef(std::size_t kind, std::uint64_t value) const;
     BridgeChannel& Channel() { return *channel_; }
+    // A binding the host gave to or read from the plug-in, kept in the device's memory.
+    void NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data, const zorcore::UString& commandID);
 
     // Call time limits, milliseconds.
     static constexpr std::uint32_t kCallTimeoutMs = 1000;
+    // A suite call not answered within this stalls the device until it answers (see
+    // BridgeChannel::Call); one that stays stalled for kCallTimeoutMs is ended.
+    static constexpr std::uint32_t kAnswerWithinMs = 100;
     static constexpr std::uint32_t kStartTimeoutMs = 10000;
     static constexpr std::uint32_t kConnectTimeoutMs = 5000;
+    // Host queries one batch message may carry.
+    static constexpr std::uint32_t kMaxBatchedCalls = 4096;
 
 private:
-    ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop);
+    ControlSurfaceBridgeClient(pid_t pid, int fd, StopHandler onStop, std::shared_ptr<BridgedDeviceMemory> memory);
     bool Load(const std::string& modulePath, unsigned long hostID, std::string& error);
     void ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out);
+    void ServeHostEntry(std::uint32_t op, WireReader& in, WireWriter& out);
     void OnClosed(const std::string& why);
     bool Reap(int& status, int waitMs);
     // A module op without arguments beyond those written by fill; false when it failed.
     bool CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
-                    std::uint32_t timeoutMs);
+                    std::uint32_t timeoutMs, const std::function<void()>& pump = {});
 
     pid_t pid_;
     StopHandler onStop_;
+    std::shared_ptr<BridgedDeviceMemory> memory_;
     std::unique_ptr<BridgeChannel> channel_;
     zorcore::UString id_;
     zorcore::UString displayName_;
@@ -110,6 +123,9 @@ private:
     mutable std::mutex mutex_;
     std::unordered_map<std::uint64_t, void*> wrapped_;
     std::set<std::pair<std::size_t, std::uint64_t>> hostRefs_;
+    bool connected_ = false;
+    std::size_t hostCallsInFlight_ = 0;
+    std::condition_variable hostCallsDone_;
     std::string stopReason_;
     bool intentional_ = false;
     bool reaped_ = false;

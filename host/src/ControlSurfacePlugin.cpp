@@ -75,7 +75,9 @@ bool ControlSurfacePlugin::LoadInOwnProcess(unsigned long hostID)
         return false;
     }
     std::string error;
-    bridge_ = ControlSurfaceBridgeClient::Start(zorcore::UTF16to8(path_), hostID, stopHandler_, error);
+    if (!memory_)
+        memory_ = std::make_shared<BridgedDeviceMemory>();
+    bridge_ = ControlSurfaceBridgeClient::Start(zorcore::UTF16to8(path_), hostID, stopHandler_, memory_, error);
     if (!bridge_) {
         loadError_ = std::move(error);
         return false;
@@ -287,8 +289,10 @@ void ControlSurfacePlugin::Unload()
 {
     if (bridge_) {
         // A bridge that ended by itself leaves its reason; an unload ends it quietly.
-        if (!bridge_->IsRunning())
+        if (!bridge_->IsRunning()) {
             loadError_ = bridge_->StopReason();
+            restoreOnConnect_ = true;
+        }
         bridge_->Shutdown();
         bridge_.reset();
         surfaceSuite_ = nullptr;
@@ -360,8 +364,11 @@ void ControlSurfacePlugin::SetCachedPluginDisplayString(const UString& displayNa
 
 UString ControlSurfacePlugin::GetSettings() const
 {
-    if (bridge_)
+    // A device whose process died answers with what the host last gave it or read from it.
+    if (bridge_ && bridge_->IsRunning())
         return bridge_->GetSettings();
+    if (bridge_ || (!loaded_ && ownProcess_))
+        return KeptSettings();
     return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetSettings);
 }
 
@@ -414,8 +421,14 @@ bool ControlSurfacePlugin::HasSettingsDialog() const
 
 bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
 {
-    if (bridge_)
-        return bridge_->RunSettingsDialog();
+    if (bridge_) {
+        // Held: the host's loop runs while the dialog is open, and may unload the device.
+        const std::shared_ptr<ControlSurfaceBridgeClient> bridge = bridge_;
+        const bool changed = bridge->RunSettingsDialog();
+        if (changed)
+            (void)bridge->GetSettings(); // kept, should the process die before the next save
+        return changed;
+    }
     if (!pluginSuite_)
         return false;
     MIRVASDK_Boolean changed = 0;
@@ -448,6 +461,10 @@ MIRVASDK_ControlSurface* ControlSurfacePlugin::Connect(MIRVASDK_ControlSurfaceHo
 {
     if (bridge_) {
         surface_ = bridge_->Connect(host);
+        if (surface_ && restoreOnConnect_) {
+            restoreOnConnect_ = false;
+            RestoreBindings();
+        }
         return surface_;
     }
     if (!pluginSuite_)
@@ -469,6 +486,28 @@ void ControlSurfacePlugin::Disconnect()
         return;
     (void)pluginSuite_->Disconnect(instance_);
     surface_ = nullptr;
+}
+
+UString ControlSurfacePlugin::KeptSettings() const
+{
+    return restoreOnConnect_ && memory_ ? memory_->Settings() : UString();
+}
+
+void ControlSurfacePlugin::RestoreBindings()
+{
+    if (!memory_ || !surfaceSuite_ || !surfaceSuite_->GetCommandRef || !commandSuite_ ||
+        !commandSuite_->SetUserButtonCommand)
+        return;
+    const BridgedDeviceMemory::Bindings bindings = memory_->AllBindings();
+    if (bindings.empty())
+        return;
+    MIRVASDK_ControlSurfaceCommand* command = nullptr;
+    if (surfaceSuite_->GetCommandRef(surface_, &command) != MIRVASDK_Success || !command)
+        return;
+    for (const auto& [buttonID, binding] : bindings) {
+        const detail::CallScopedString button(buttonID), data(binding.data), id(binding.commandID);
+        (void)commandSuite_->SetUserButtonCommand(command, button.get(), data.get(), id.get());
+    }
 }
 
 } // namespace zorcontrolsurfacehost

@@ -1,5 +1,8 @@
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
+#include "DeviceCrashGuard.h"
+#include "MainThreadWatch.h"
+
 #include "PluginIDIndex.h"
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
@@ -13,7 +16,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -284,6 +289,7 @@ void ControlSurfacePluginHost::WalkPluginFolder(bool loadNew, const std::vector<
     }
 
     plugins_ = std::move(newList);
+    NameDevicesForWatch();
 
     for (const std::string& key : cache->Keys()) {
         if (!seenPaths.count(key))
@@ -382,6 +388,66 @@ void ControlSurfacePluginHost::Terminate()
     }
     plugins_.clear();
     resourceManager_.reset();
+    std::unique_ptr<MainThreadWatch> watch;
+    {
+        std::lock_guard lock(watchMutex_);
+        watch = std::move(watch_);
+    }
+}
+
+std::string ControlSurfacePluginHost::GetDeviceHoldingMainThread() const
+{
+    std::lock_guard lock(watchMutex_);
+    return watch_ ? watch_->HeldIn() : std::string();
+}
+
+void ControlSurfacePluginHost::NameDevicesForWatch()
+{
+    // From what the walk learned, without asking the plug-ins again.
+    std::map<std::string, std::string> names;
+    for (const auto& plugin : plugins_) {
+        const std::string path = zorcore::UTF16to8(plugin->GetPath());
+        const std::string id = zorcore::UTF16to8(plugin->cachedID_);
+        const std::string name = zorcore::UTF16to8(plugin->cachedDisplayName_);
+        DeviceCrashGuard::NoteModule(path, id, name);
+        names[path] = name + " (" + id + ")";
+    }
+    if (watch_)
+        watch_->SetNames(std::move(names));
+}
+
+void ControlSurfacePluginHost::IsolateDevicesThatCrashed(const zorcore::File& settingsFile)
+{
+    const std::string journal = zorcore::UTF16to8(settingsFile.FullPath()) + ".devices";
+    for (const DeviceCrashGuard::Crash& crash : DeviceCrashGuard::TakeAndArm(journal)) {
+        UString id = zorcore::UTF8to16(crash.id), name = zorcore::UTF8to16(crash.name);
+        if (const PropList* entry = GetSettingsPluginList()->GetList(crash.modulePath)) {
+            if (id.empty())
+                entry->GetUString(kIDKey, id);
+            if (name.empty())
+                entry->GetUString(kNameKey, name);
+        }
+        if (name.empty())
+            name = id;
+        const char* signalName = ::sigabbrev_np(crash.signal);
+        const std::string how = "signal " + std::to_string(crash.signal) +
+                                (signalName ? std::string(" (SIG") + signalName + ")" : std::string());
+        if (id.empty()) {
+            std::fprintf(stderr, "zorcontrolsurfacehost: the control surface module %s crashed the application at "
+                                 "its last run (%s); it is not known here, so nothing was changed\n",
+                         crash.modulePath.c_str(), how.c_str());
+            continue;
+        }
+        SetRunInOwnProcess(id, true);
+        std::fprintf(stderr,
+                     "zorcontrolsurfacehost: the control surface %s (%s, %s) crashed the application at its last "
+                     "run (%s); it runs in a process of its own from now on, where a crash stops only the "
+                     "device (its \"Run in its own process\" setting; switch it off to run it in the application "
+                     "again)\n",
+                     zorcore::UTF16to8(name).c_str(), zorcore::UTF16to8(id).c_str(), crash.modulePath.c_str(),
+                     how.c_str());
+    }
+    std::fflush(stderr);
 }
 
 // ---- settings store ----
@@ -507,6 +573,18 @@ void ControlSurfacePluginHost::LoadSettings()
         report_.reason = error.what();
     }
 
+    EnumeratePlugins(false);
+    // A device that crashed the last run in process starts in its own process now. Not for a
+    // second instance: the journal and the settings are the first one's.
+    if (!report_.lockedByAnotherProcess && report_.state != SettingsLoadReport::State::Unreadable)
+        IsolateDevicesThatCrashed(SettingsFile());
+    if (!watch_ && mainExecutor_) {
+        auto watch = std::make_unique<MainThreadWatch>(mainExecutor_);
+        std::lock_guard lock(watchMutex_);
+        watch_ = std::move(watch);
+    }
+    NameDevicesForWatch();
+
     std::vector<UString> storedIDs = GetActivePluginIDsFromSettings();
     {
         std::unordered_set<UString> known(storedIDs.begin(), storedIDs.end());
@@ -514,7 +592,6 @@ void ControlSurfacePluginHost::LoadSettings()
             if (known.insert(id).second)
                 storedIDs.push_back(id);
     }
-    EnumeratePlugins(false);
 
     // GetPluginForID for every stored identifier, through an index built once per state of
     // the list: nothing loads or unloads between the lookups that share one, so each gives

@@ -45,10 +45,17 @@ void ControlSurfacePluginHost::SetRunInOwnProcess(const UString& id, bool ownPro
     for (const auto& plugin : active_) {
         if (plugin->GetPluginID() != id)
             continue;
-        if (plugin->IsLoaded() && plugin->RunsInOwnProcess() != ownProcess)
+        if (plugin->IsLoaded() && plugin->RunsInOwnProcess() != ownProcess) {
             ReloadPlugin(plugin);
-        else
+        } else if (IsStopped(plugin)) {
+            // The user's choice is a fresh start: a stopped device, also one that used up its
+            // restarts, runs again now in the home chosen.
             plugin->SetRunsInOwnProcess(ownProcess);
+            stops_[plugin.get()].restarts = 0;
+            RestartPlugin(plugin.get());
+        } else {
+            plugin->SetRunsInOwnProcess(ownProcess);
+        }
         return;
     }
     for (auto it = plugins_.begin(); it != plugins_.end(); ++it)
@@ -139,7 +146,9 @@ void ControlSurfacePluginHost::RestartPlugin(const ControlSurfacePlugin* key)
         ScheduleRestart(plugin);
         return;
     }
-    const UString settings = GetSettingsForPluginID(plugin->GetPluginID());
+    // What the host last gave to or read from the device before its process died, else the stored text.
+    const UString kept = plugin->KeptSettings();
+    const UString settings = kept.empty() ? GetSettingsForPluginID(plugin->GetPluginID()) : kept;
     if (!settings.empty())
         plugin->SetSettings(settings);
     stops_[key].stopped = false;

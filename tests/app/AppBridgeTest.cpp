@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,64 @@ TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAn
               std::string::npos)
         << list;
     EXPECT_NE(list.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"), std::string::npos) << list;
+}
+
+TEST_F(AppBridgeTest, ADeviceThatCrashedTheAppInProcessRunsInItsOwnProcessFromTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("crash_in_hook"));
+    const std::vector<std::string> args = {"--osc-port", "auto", "--activate", "fixture.crash_in_hook", "--seconds",
+                                           "3"};
+    // In process its 20th tick takes the application down (by SIGSEGV; a sanitizer build
+    // reports it and exits).
+    ChildProcess crashing;
+    ASSERT_TRUE(crashing.Start(AppArgs(args), (dir_ / "first.txt").string()));
+    int code = 0;
+    ASSERT_TRUE(crashing.Wait(kWait, code));
+    const std::string first = ReadFile(dir_ / "first.txt");
+    EXPECT_NE(code, 0) << first;
+    EXPECT_EQ(first.find("crashed the application"), std::string::npos) << first;
+    // The next start says which device it was and what happened, and runs it apart: its crashes
+    // stop only it now.
+    const std::string second = RunApp(args);
+    EXPECT_NE(second.find("the control surface Fixture crash_in_hook (fixture.crash_in_hook, "), std::string::npos)
+        << second;
+    EXPECT_NE(second.find("crashed the application at its last run (signal 11 (SIGSEGV)); it runs in a process of "
+                          "its own from now on"),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find("fixture.crash_in_hook stopped: its process"), std::string::npos) << second;
+    EXPECT_NE(Settings().find("<key>RunInOwnProcess</key>"), std::string::npos) << Settings();
+    // Said once: the start after runs it apart without a word about it.
+    const std::string third = RunApp({"--osc-port", "auto", "--seconds", "1"});
+    EXPECT_EQ(third.find("crashed the application"), std::string::npos) << third;
+    // The user can have it back in process.
+    (void)RunApp({"--osc-port", "auto", "--in-process", "fixture.crash_in_hook", "--deactivate",
+                  "fixture.crash_in_hook", "--seconds", "1"});
+    EXPECT_EQ(Settings().find("<key>RunInOwnProcess</key>"), std::string::npos) << Settings();
+}
+
+TEST_F(AppBridgeTest, AMainThreadHeldInADeviceIsNamedAndCtrlCStillSavesAndEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(AddFixture("hang_in_hook"));
+    ASSERT_TRUE(app_.Start(AppArgs({"--osc-port", "auto", "--activate", "fixture.hang_in_hook", "--device-settings",
+                                    "fixture.hang_in_hook=kept", "--seconds", "120"}),
+                           (dir_ / "app.txt").string()));
+    // Its 20th tick never returns: the main thread is named as held in it.
+    ASSERT_TRUE(WaitFor([&] {
+        return AppOutput().find("the main thread has been held for 3 s in a call into the control surface Fixture "
+                                "hang_in_hook (fixture.hang_in_hook)") != std::string::npos;
+    })) << AppOutput();
+    ::kill(app_.Pid(), SIGINT);
+    int code = -1;
+    ASSERT_TRUE(app_.Wait(kWait, code)) << AppOutput();
+    EXPECT_EQ(code, 0) << AppOutput();
+    EXPECT_NE(AppOutput().find("interrupted while the main thread is held in the control surface Fixture "
+                               "hang_in_hook (fixture.hang_in_hook): saving the settings and ending"),
+              std::string::npos)
+        << AppOutput();
+    // Saved: the device stays active with its settings.
+    const std::string list = RunApp({"--list-devices"});
+    EXPECT_NE(list.find("fixture.hang_in_hook\tFixture hang_in_hook\tactive"), std::string::npos) << list;
 }
 
 TEST_F(AppBridgeTest, OtherMisbehavioursStopAtMostThemselves)

@@ -9,10 +9,15 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
+#include <zorcore/Executor.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <thread>
 
 namespace csh = zorcontrolsurfacehost;
@@ -44,6 +49,20 @@ protected:
         for (int i = 0; i < 1000 && stops_.load() < count; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return stops_.load() >= count;
+    }
+
+    // Bounded wait for a process's state letter in /proc (T: stopped).
+    static bool WaitForState(pid_t pid, char state)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            const auto close = text.rfind(')');
+            if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == state)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
     std::atomic<int> stops_{0};
@@ -200,6 +219,91 @@ TEST_F(BridgedPluginTest, ReferencesTheHostNeverGaveAreRefusedNotFollowed)
     EXPECT_TRUE(plugin->IsBridgeRunning());
     plugin->Disconnect();
     plugin->Unload();
+    EXPECT_EQ(stops_.load(), 0);
+}
+
+TEST_F(BridgedPluginTest, NoCallOfThePluginReachesTheHostAfterDisconnectReturns)
+{
+    // Its threads call the host without pause and are never ended, not even by Disconnect.
+    auto plugin = LoadBridged("endless_threads");
+    auto host = std::make_unique<CountingHost>();
+    ASSERT_NE(plugin->Connect(host->GetControlSurfaceHostRef()), nullptr);
+    for (int i = 0; i < 1000 && host->transport.playStateQueries.load() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(host->transport.playStateQueries.load(), 20);
+    plugin->Disconnect();
+    const int atDisconnect = host->transport.playStateQueries.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(host->transport.playStateQueries.load(), atDisconnect);
+    host.reset(); // an application may free its host object now
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(plugin->IsBridgeRunning());
+    plugin->Unload();
+    EXPECT_EQ(stops_.load(), 0);
+}
+
+TEST_F(BridgedPluginTest, AStalledDeviceIsNotWaitedForAgainUntilItAnswers)
+{
+    auto stalled = LoadBridged("good");
+    auto other = LoadBridged("good");
+    CountingHost host;
+    const auto commandOf = [&](const csh::ControlSurfacePluginPtr& plugin) {
+        MIRVASDK_ControlSurface* surface = plugin->Connect(host.GetControlSurfaceHostRef());
+        MIRVASDK_ControlSurfaceCommand* ref = nullptr;
+        EXPECT_EQ(plugin->GetControlSurfaceSuite()->GetCommandRef(surface, &ref), MIRVASDK_Success);
+        return ref;
+    };
+    MIRVASDK_ControlSurfaceCommand* stalledRef = commandOf(stalled);
+    MIRVASDK_ControlSurfaceCommand* otherRef = commandOf(other);
+    const auto count = [](const csh::ControlSurfacePluginPtr& plugin, MIRVASDK_ControlSurfaceCommand* ref) {
+        MIRVASDK_U32 n = 0;
+        return plugin->GetControlSurfaceCommandSuite()->GetUserButtonCount(ref, &n) == MIRVASDK_Success ? n : 0u;
+    };
+    ASSERT_EQ(count(stalled, stalledRef), 3u);
+
+    const pid_t pid = static_cast<pid_t>(stalled->GetBridgeProcessID());
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(WaitForState(pid, 'T'));
+    EXPECT_EQ(count(stalled, stalledRef), 0u); // waited for once, briefly
+    // From now on it fails at once, without holding the caller, while the other answers.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(count(stalled, stalledRef), 0u);
+        EXPECT_EQ(count(other, otherRef), 3u);
+    }
+    // Forty calls in less than one wait for an answer (100 ms): none of them waited.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    ::kill(pid, SIGCONT);
+    // Its late answer ends the stall: it is called again and answers.
+    unsigned answered = 0;
+    for (int i = 0; i < 200 && answered == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        answered = count(stalled, stalledRef);
+    }
+    EXPECT_EQ(answered, 3u);
+    EXPECT_TRUE(stalled->IsBridgeRunning());
+    EXPECT_EQ(stops_.load(), 0);
+    stalled->Disconnect();
+    other->Disconnect();
+}
+
+TEST_F(BridgedPluginTest, TheHostsLoopRunsWhileASettingsDialogIsOpen)
+{
+    auto plugin = LoadBridged("slow_dialog");
+    plugin->SetSettings(U("text"));
+    // Work for this thread's loop, posted before the dialog opens: it runs while the dialog is
+    // open, as under a modal dialog in process; a call into the device meanwhile fails at once.
+    bool ran = false;
+    zorcore::UString seen = U("not asked");
+    const zorcore::ExecutorPtr loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    loop->Post([&] {
+        ran = true;
+        seen = plugin->GetSettings();
+    });
+    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(plugin->GetSettings(), U("text+edited"));
     EXPECT_EQ(stops_.load(), 0);
 }
 

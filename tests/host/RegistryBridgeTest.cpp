@@ -1,7 +1,10 @@
 // The registry and devices in their own process: the stored choice, and a device whose process
 // dies is stopped, told to the application, restarted with its settings kept.
 
+#include "BridgeTestHost.h"
 #include "RegistryTestSupport.h"
+
+#include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 
 #include <zorcore/Dir.h>
 #include <zorcore/Executor.h>
@@ -203,6 +206,76 @@ TEST_F(RegistryBridgeTest, ADeviceThatRanAMinuteBeforeItStoppedCountsItsRestarts
         EXPECT_NE(said.find("; restart " + std::to_string(restart) + " of 5 in "), std::string::npos) << said;
         ASSERT_TRUE(WaitForTheRestart(alpha));
     }
+}
+
+TEST_F(RegistryBridgeTest, AChangeJustBeforeTheProcessDiesIsNotLost)
+{
+    csh::ControlSurfaceHostBase::RegisterSuite();
+    StoreAlpha(true);
+    auto alpha = host->GetActivePlugins().at(0);
+    ASSERT_TRUE(alpha->IsBridgeRunning());
+    CountingHost counting;
+    const auto connectCommand = [&](csh::PluginCommandWrapper& command) {
+        MIRVASDK_ControlSurface* surface = alpha->Connect(counting.GetControlSurfaceHostRef());
+        ASSERT_NE(surface, nullptr);
+        MIRVASDK_ControlSurfaceCommand* ref = nullptr;
+        ASSERT_EQ(alpha->GetControlSurfaceSuite()->GetCommandRef(surface, &ref), MIRVASDK_Success);
+        command.SetContext(ref, alpha->GetControlSurfaceCommandSuite());
+    };
+    csh::PluginCommandWrapper before;
+    connectCommand(before);
+    // The host changes both, and the process dies at once, before any save.
+    alpha->SetSettings(U("changed text"));
+    before.SetUserButtonCommand(U("button.2"), U("its data"), U("transport.play"));
+    heard.clear();
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(host->IsStopped(alpha));
+
+    // A save while it is down writes the change, not the text the file had.
+    EXPECT_EQ(alpha->GetSettings(), U("changed text"));
+    host->SaveActivePluginSettings();
+    EXPECT_EQ(Access::GetSettingsForPluginID(*host, U("fixture.alpha")), U("changed text"));
+
+    // The restarted device has both back: its settings at once, its binding once connected.
+    ASSERT_TRUE(RunUntil([&] { return heard.size() >= 2; }));
+    ASSERT_TRUE(alpha->IsBridgeRunning());
+    EXPECT_EQ(alpha->GetSettings(), U("changed text"));
+    csh::PluginCommandWrapper after;
+    connectCommand(after);
+    zorcore::UString data, id;
+    after.GetUserButtonCommand(U("button.2"), data, id);
+    EXPECT_EQ(data, U("its data"));
+    EXPECT_EQ(id, U("transport.play"));
+    alpha->Disconnect();
+}
+
+TEST_F(RegistryBridgeTest, ChoosingItsProcessAgainStartsADeviceThatUsedUpItsRestarts)
+{
+    StoreAlpha(true);
+    auto alpha = host->GetActivePlugins().at(0);
+    Access::UseUpRestarts(*host, alpha);
+    heard.clear();
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(host->IsStopped(alpha));
+    EXPECT_NE(alpha->GetLoadError().find("not restarted again"), std::string::npos) << alpha->GetLoadError();
+
+    // Started at once, not only stored, with its settings.
+    host->SetRunInOwnProcess(U("fixture.alpha"), true);
+    EXPECT_FALSE(host->IsStopped(alpha));
+    EXPECT_TRUE(alpha->IsBridgeRunning()) << alpha->GetLoadError();
+    EXPECT_EQ(heard.back(), "fixture.alpha");
+    EXPECT_EQ(alpha->GetSettings(), U("kept text"));
+
+    // The same for the other home.
+    Access::UseUpRestarts(*host, alpha);
+    ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+    ASSERT_TRUE(RunUntil([&] { return heard.back().empty(); }));
+    host->SetRunInOwnProcess(U("fixture.alpha"), false);
+    EXPECT_TRUE(alpha->IsLoaded());
+    EXPECT_NE(alpha->GetOSModule(), nullptr);
+    EXPECT_EQ(heard.back(), "fixture.alpha");
 }
 
 } // namespace

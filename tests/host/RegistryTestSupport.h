@@ -42,6 +42,13 @@ struct ControlSurfacePluginHostTestAccess {
         host.clock_ = std::move(clock);
     }
     static void SetFirstRestartDelay(ControlSurfacePluginHost& host, std::uint32_t ms) { host.firstRestartDelayMs_ = ms; }
+    // As if the device had stopped and been restarted as often as it may.
+    static void UseUpRestarts(ControlSurfacePluginHost& host, const ControlSurfacePluginPtr& plugin)
+    {
+        auto& state = host.stops_[plugin.get()];
+        state.restarts = ControlSurfacePluginHost::kMaxRestarts;
+        state.started = host.clock_(); // a crash loop, not a stop after a long good run
+    }
 };
 
 } // namespace zorcontrolsurfacehost

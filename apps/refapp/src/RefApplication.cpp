@@ -24,9 +24,14 @@
 #include <zorcore/File.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 #ifndef ZOR_REFAPP_PREFS_DIR
@@ -40,11 +45,15 @@ using zorcontrolsurfacehost::ControlSurfacePluginPtr;
 
 namespace {
 
-volatile std::sig_atomic_t gInterrupted = 0;
+// Lock-free, so the signal handler may set it, and read on other threads too.
+std::atomic<int> gInterrupted{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void OnSignal(int)
 {
-    gInterrupted = 1;
+    const int saved = errno;
+    gInterrupted.store(1);
+    errno = saved;
 }
 
 // A closed terminal (SIGHUP), Ctrl-C and kill end the run the same way: settings saved. A
@@ -58,6 +67,53 @@ void InstallSignalHandlers()
         ::sigaction(signal, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+// Ctrl-C (or kill) while the main thread is held in a device's code: the loop that would save
+// never comes back to see it. This thread then saves what the registry holds (the settings as
+// of the last second's save; the held device is not asked) and ends the process.
+struct HeldStopWatch {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread thread;
+
+    HeldStopWatch()
+    {
+        thread = std::thread([this] {
+            std::unique_lock lock(mutex);
+            while (!wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return done; })) {
+                if (!gInterrupted)
+                    continue;
+                ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
+                const std::string held = registry.GetDeviceHoldingMainThread();
+                if (held.empty())
+                    continue;
+                std::fprintf(stderr, "zorrefapp: interrupted while the main thread is held in the control surface %s: "
+                                     "saving the settings and ending\n",
+                             held.c_str());
+                int code = 0;
+                try {
+                    if (!registry.GetSettingsLoadReport().lockedByAnotherProcess)
+                        registry.SaveSettings();
+                } catch (const std::exception& error) {
+                    std::fprintf(stderr, "zorrefapp: settings not saved: %s\n", error.what());
+                    code = 3;
+                }
+                std::fflush(nullptr);
+                ::_exit(code);
+            }
+        });
+    }
+    ~HeldStopWatch()
+    {
+        {
+            std::lock_guard lock(mutex);
+            done = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+};
 
 std::string IDOf(const ControlSurfacePluginPtr& plugin)
 {
@@ -487,6 +543,7 @@ int RefApplication::Run()
     zorcontrolsurfacehost::ControlSurfaceHostMarkerBase::RegisterSuite();
     pendingDeviceSettings_ = options_.deviceSettings;
     registry.LoadSettings();
+    const HeldStopWatch heldStop;
     ReportSettingsLoad();
     if (registry.GetSettingsLoadReport().lockedByAnotherProcess) {
         // Known before anything is changed: refused like an unknown device, not run and lost at exit.

@@ -68,6 +68,9 @@ bool RefButtonFile::SaveIfChanged(const RefHost& host, std::string& message, boo
     nextLook_ = Clock::now() + 20 * (Clock::now() - start);
     if (!any)
         return true;
+    // A surface that is down at a later look (its process died) keeps what was seen now, not
+    // what the file had at start.
+    kept_ = current;
     Bindings bound = BoundOf(current);
     if (writtenKnown_ && bound == written_)
         return true;

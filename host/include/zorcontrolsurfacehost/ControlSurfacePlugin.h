@@ -13,6 +13,7 @@
 
 namespace zorcontrolsurfacehost {
 
+class BridgedDeviceMemory;
 class ControlSurfaceBridgeClient;
 class ControlSurfacePluginHost;
 
@@ -110,6 +111,10 @@ private:
                                                                                 MIRVASDK_String*);
     zorcore::UString CallStringEntry(StringEntry entry) const;
     bool LoadInOwnProcess(unsigned long hostID);
+    // After its process died: the settings text the host last gave to or read from the device
+    // (empty otherwise), and its bindings handed back once it is connected again.
+    zorcore::UString KeptSettings() const;
+    void RestoreBindings();
     // The registry adds to the reason why a stopped device is restarted or not.
     friend class ControlSurfacePluginHost;
 
@@ -132,6 +137,8 @@ private:
     std::string loadError_;
     bool ownProcess_ = false;
     std::shared_ptr<ControlSurfaceBridgeClient> bridge_;
+    std::shared_ptr<BridgedDeviceMemory> memory_;
+    bool restoreOnConnect_ = false;
     StopHandler stopHandler_;
     // The module as first mapped and its entry function; kept by Unload, which only forgets
     // module_.

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,8 @@ namespace zorcontrolsurfacehost {
 // resume, and keeps the settings file "ControlSurface/ControlSurfaceSettings.xml" of the
 // preferences folder. Main thread only; takes no locks. Never connects a plug-in: that is
 // the application's, in its change callback.
+class MainThreadWatch;
+
 class ZORCSH_API ControlSurfacePluginHost {
 public:
     using PluginList = std::vector<ControlSurfacePluginPtr>;
@@ -118,6 +121,16 @@ public:
     static constexpr std::uint32_t kFirstRestartDelayMs = 250;
     bool IsStopped(const ControlSurfacePluginPtr& plugin) const;
 
+    // Safe start. LoadSettings reads what the last run left beside the settings file: a device
+    // that crashed the application in process is named on stderr and runs in a process of its
+    // own from then on (stored; SetRunInOwnProcess(id, false) switches it back). From then on a
+    // crash inside a device's code is noted there, and a main thread held in a device's code
+    // for more than a few seconds is named on stderr.
+    // The device (its name and identifier) the main thread is held in now, empty when it runs
+    // its loop. Any thread: an application whose main thread is held can still save with
+    // SaveSettings from another thread (nothing else changes the settings meanwhile) and end.
+    std::string GetDeviceHoldingMainThread() const;
+
     // The resource manager over this library's module made by Initialize; null before it
     // and after Terminate. The panels load their layouts through it.
     const zorui::OS_ResourceManager* GetResourceManager() const;
@@ -159,6 +172,8 @@ private:
     void RestartPlugin(const ControlSurfacePlugin* plugin);
     void ScheduleRestart(const ControlSurfacePluginPtr& plugin);
     void ReloadPlugin(const ControlSurfacePluginPtr& plugin);
+    void IsolateDevicesThatCrashed(const zorcore::File& settingsFile);
+    void NameDevicesForWatch();
 
     unsigned long hostID_ = 1;
     zorcore::ExecutorPtr mainExecutor_;
@@ -174,6 +189,8 @@ private:
     zorcore::PropList settings_;
     bool suspended_ = false;
     std::unique_ptr<zorui::OS_ResourceManager> resourceManager_;
+    std::unique_ptr<MainThreadWatch> watch_;
+    mutable std::mutex watchMutex_; // watch_ itself, read from any thread
     SettingsLoadReport report_;
     std::vector<RejectedModule> rejected_;
     // The settings list's text as the file holds it; SaveSettingsIfChanged compares with it.
