@@ -5,7 +5,7 @@
 namespace zorrefapp {
 
 // Where the application's own files are. Installed, the sample plug-ins sit at a fixed place
-// relative to the program (bin/ -> lib/zorcontrolsurfacehost/plugins) under whatever prefix
+// relative to the program (bin/ -> lib/<triplet>/zorcontrolsurfacehost/plugins) under whatever prefix
 // it was installed to; run from the build tree, they are the build's plug-in folder.
 class RefInstallLayout {
 public:

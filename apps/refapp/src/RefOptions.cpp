@@ -24,7 +24,7 @@ const char* RefOptions::Usage()
            "  --prefs DIR             preferences folder (default: $XDG_CONFIG_HOME/zorrefapp,\n"
            "                          else a folder in the build tree; installed: ~/.config/zorrefapp)\n"
            "  --plugins DIR           plug-in folder (default: the built plug-ins; installed: the\n"
-           "                          installed ones, lib/zorcontrolsurfacehost/plugins)\n"
+           "                          installed ones, lib/<triplet>/zorcontrolsurfacehost/plugins)\n"
            "  --channels N            the session's mixer channels besides the master, 1 to 1024\n"
            "                          (default 8; the first eight are named, then \"Track 9\"...)\n"
            "  --osc-port N            UDP port of the OSC surface on its first start (default 3819;\n"
