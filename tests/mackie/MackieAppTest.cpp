@@ -282,7 +282,7 @@ TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
 
     const std::string output = StopApp();
     EXPECT_NEAR(Faders(output).at(103), 0.5, 0.001) << output;
-    EXPECT_NE(output.find("Mackie surface main unit: connected on MIDI port \"EmuUnit\" on JACK"), std::string::npos)
+    EXPECT_NE(output.find("Mackie surface main unit: connected on MIDI ports \"EmuUnit:EmuUnit\" (in) and \"EmuUnit-01:EmuUnit\" (out), software, on JACK"), std::string::npos)
         << output;
 }
 

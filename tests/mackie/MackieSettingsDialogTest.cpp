@@ -105,9 +105,9 @@ TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
         {"ext1.out", "127.0.0.1", "Extender 1: \"127.0.0.1\" is not a loopback address with a port, such as 127.0.0.1:9100"},
         {"ext1.out", "127.0.0.1:0", "Extender 1: \"127.0.0.1:0\" is not a loopback address with a port, such as 127.0.0.1:9100"},
         {"ext1.out", "127.0.0.1:9100", "Extender 1: the surface would read its own feedback"},
-        {"Rate", "fast", "Feedback rate: \"fast\" is not a number of bytes per second (0..1000000)"},
-        {"Rate", "1000001", "Feedback rate: \"1000001\" is not a number of bytes per second (0..1000000)"},
-        {"Rate", "-1", "Feedback rate: \"-1\" is not a number of bytes per second (0..1000000)"},
+        {"Rate", "fast", "Feedback rate: \"fast\" is not auto, din, none or bytes per second (0..1000000)"},
+        {"Rate", "1000001", "Feedback rate: \"1000001\" is not auto, din, none or bytes per second (0..1000000)"},
+        {"Rate", "-1", "Feedback rate: \"-1\" is not auto, din, none or bytes per second (0..1000000)"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
