@@ -139,7 +139,9 @@ TEST(MidiPortJackTest, TheSurfaceTakesTheDeviceNotAnotherProgramsMackiePortsWith
     // Another program's "Mackie Control" ports, before any unit is there.
     JackClient decoy("OtherDaw", "Mackie Control", false);
     ASSERT_TRUE(decoy.Ok());
-    LockedHost host;
+    // Lives on: the sanitizer's lock-order check sees a later test's mutexes at a freed
+    // host's address as the same ones (std::mutex is never destroyed for it).
+    static LockedHost host;
     std::mutex mutex;
     std::vector<std::string> lines;
     zormackie::MackieDevice device(host, nullptr, [&](const std::string& line) {
