@@ -11,7 +11,7 @@ packages=(
   liblo-dev liblo-tools
   nlohmann-json3-dev
   chromium chromium-driver python3-selenium
-  librtmidi-dev
+  librtmidi-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
   make dpkg-dev file binutils lintian mmdebstrap

@@ -91,13 +91,13 @@ private:
 
 // The plug-in's device on UDP in this process, with one emulated unit at the far end.
 struct InProcessSurface {
-    InProcessSurface() : device(host)
+    explicit InProcessSurface(const std::string& pace = "none") : device(host)
     {
         host.core = &device.Core();
         const std::uint16_t surfacePort = FreeUdpPort();
         peer = std::make_unique<UdpTestSocket>();
         port = surfacePort;
-        device.Core().ApplySettings("order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" +
+        device.Core().ApplySettings("order=main;main.pace=" + pace + ";main.transport=udp;main.local=127.0.0.1:" +
                                     std::to_string(surfacePort) + ";main.remote=127.0.0.1:" +
                                     std::to_string(peer->Port()));
         device.Start();
@@ -223,6 +223,52 @@ void BM_HostFaderToMotor_Ticks(benchmark::State& state)
 BENCHMARK(BM_HostFaderToMotor_Ticks)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A strip key to its lamp: the host's state read back and sent at once, no tick.
+// Back-to-back bank moves by one channel over UDP, each timed until the unit's whole top row
+// shows the new channels: unpaced (UDP's default) and paced at DIN's rate as on a cable. The
+// host's 10 ms update tick runs beside, as in the application.
+void BM_BankMoves_BackToBack(benchmark::State& state)
+{
+    const bool din = state.range(0) != 0;
+    InProcessSurface surface(din ? "din" : "none");
+    if (!surface.Connected()) {
+        state.SkipWithError("no handshake");
+        return;
+    }
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        while (ticking) {
+            std::this_thread::sleep_for(10ms);
+            surface.device.Tick();
+        }
+    });
+    std::vector<double> samples;
+    bool right = true;
+    const auto shows = [&](std::uint32_t first) {
+        for (int s = 0; s < 8; ++s)
+            if (surface.unit.Cell(0, s) != mcu::StripLabel("Track " + std::to_string(first + 1 + s)))
+                return false;
+        return true;
+    };
+    surface.WaitFor([&] { return shows(0); }, 5s);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        surface.peer->SendTo(surface.port, EmulatedUnit::Press(right ? mcu::kChannelRight : mcu::kChannelLeft));
+        const bool shown = surface.WaitFor([&] { return shows(right ? 1 : 0); }, 5s);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e6);
+        if (!shown) {
+            state.SkipWithError("display never caught up");
+            break;
+        }
+        right = !right;
+    }
+    ticking = false;
+    ticker.join();
+    Percentiles(state, samples);
+}
+BENCHMARK(BM_BankMoves_BackToBack)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_StripKeyToLamp_InProcess(benchmark::State& state)
 {
     InProcessSurface surface;

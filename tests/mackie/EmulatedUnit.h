@@ -88,6 +88,9 @@ public:
     std::array<std::uint8_t, zormackie::mcu::kTimecodeDigits> digits{};
     std::array<std::uint8_t, 2> assign{};
     std::string lcd;
+    // The strip colours of the colour-strips profile's command, as last sent.
+    static constexpr std::uint8_t kColourCommand = 0x72;
+    std::vector<std::uint8_t> colours;
     int deviceQueries = 0;
     int faderMessages = 0;
     int meterMessages = 0;
@@ -147,6 +150,8 @@ private:
             answer.push_back(0xF7);
             outbox.push_back(answer);
             (ok ? handshakeOk : handshakeFailed) = true;
+        } else if (command == kColourCommand && size == 5 + 8) {
+            colours.assign(body + 5, body + 13);
         } else if (command == zormackie::mcu::kLcd && size >= 6) {
             std::size_t offset = body[5];
             for (std::size_t i = 6; i < size && offset < lcd.size(); ++i, ++offset)

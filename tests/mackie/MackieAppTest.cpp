@@ -173,7 +173,7 @@ protected:
             settings += ";" + name + ".transport=udp;" + name + ".local=127.0.0.1:" + std::to_string(surfacePort) +
                         ";" + name + ".remote=127.0.0.1:" + std::to_string(unit->Port());
         }
-        StartAppWithSettings(settings, extra);
+        StartAppWithSettings(settings + extraSettings_, extra);
     }
     void StartAppWithSettings(const std::string& settings, const std::vector<std::string>& extra = {})
     {
@@ -198,6 +198,7 @@ protected:
     std::string Output() const { return ReadFile(dir_ / "app.txt"); }
 
     fs::path dir_;
+    std::string extraSettings_; // appended to the surface's settings by StartApp
     ChildProcess app_;
     std::uint16_t oscPort_ = 0;
 };
@@ -256,6 +257,26 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     EXPECT_NE(saved.find("buttonid='zoom' name='Zoom' command='view.zoomIn'"), std::string::npos) << saved;
 }
 
+// A key profile binding runs its host command, through the settings text the application
+// gives the surface; the key's own job (Play) is replaced.
+TEST_F(MackieAppTest, AKeyProfileBindingRunsItsCommand)
+{
+    UdpUnit main(mcu::kModelMain);
+    extraSettings_ = ";key.shift+play=command:marker.add";
+    StartApp({{"main", &main}});
+    EmulatedUnit& unit = main.unit;
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; })) << Output();
+    main.Send(EmulatedUnit::Press(0x46)); // Shift
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    main.Send(EmulatedUnit::Release(mcu::kPlay));
+    main.Send(EmulatedUnit::Release(0x46));
+    main.Send(EmulatedUnit::Press(mcu::kStop)); // a round trip, so that the command is in
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kStop] == 0x7F; }));
+    const std::string output = StopApp();
+    EXPECT_NE(output.find("last command: marker.add"), std::string::npos) << output;
+    EXPECT_EQ(output.find("PLAY"), std::string::npos) << "Shift+Play did not play: " << output;
+}
+
 // The same unit on a real MIDI port through RtMidi: a private JACK server stands in for the
 // machine's MIDI system, as on a machine with a controller on JACK and no ALSA sequencer.
 TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
@@ -282,7 +303,7 @@ TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
 
     const std::string output = StopApp();
     EXPECT_NEAR(Faders(output).at(103), 0.5, 0.001) << output;
-    EXPECT_NE(output.find("Mackie surface main unit: connected on MIDI port \"EmuUnit\" on JACK"), std::string::npos)
+    EXPECT_NE(output.find("Mackie surface main unit: connected on MIDI ports \"EmuUnit:EmuUnit\" (in) and \"EmuUnit-01:EmuUnit\" (out), software, on JACK"), std::string::npos)
         << output;
 }
 

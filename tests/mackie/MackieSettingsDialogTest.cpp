@@ -105,9 +105,12 @@ TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
         {"ext1.out", "127.0.0.1", "Extender 1: \"127.0.0.1\" is not a loopback address with a port, such as 127.0.0.1:9100"},
         {"ext1.out", "127.0.0.1:0", "Extender 1: \"127.0.0.1:0\" is not a loopback address with a port, such as 127.0.0.1:9100"},
         {"ext1.out", "127.0.0.1:9100", "Extender 1: the surface would read its own feedback"},
-        {"Rate", "fast", "Feedback rate: \"fast\" is not a number of bytes per second (0..1000000)"},
-        {"Rate", "1000001", "Feedback rate: \"1000001\" is not a number of bytes per second (0..1000000)"},
-        {"Rate", "-1", "Feedback rate: \"-1\" is not a number of bytes per second (0..1000000)"},
+        {"Rate", "fast", "Feedback rate: \"fast\" is not auto, din, none or bytes per second (0..1000000)"},
+        {"Rate", "1000001", "Feedback rate: \"1000001\" is not auto, din, none or bytes per second (0..1000000)"},
+        {"Rate", "-1", "Feedback rate: \"-1\" is not auto, din, none or bytes per second (0..1000000)"},
+        {"Keys", "hyper+f1=command:x", "Keys: \"hyper+f1\" is not a key (such as f1, shift+play, mute3)"},
+        {"Keys", "f1=launch", "Keys: \"launch\" is not command:<id>, function:<name> or none"},
+        {"Keys", "f1=function:fly", "Keys: \"function:fly\" is not command:<id>, function:<name> or none"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(std::string(c.field) + "=" + c.text);
@@ -121,6 +124,40 @@ TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
         EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
         EXPECT_EQ(dialog->GetSettings(), settings) << "the old values stay";
     }
+}
+
+TEST_F(MackieSettingsDialogTest, DeviceAndKeyProfilesAreChosenAndTheKeysGoBackToTheDefault)
+{
+    settings = MackieSettings::Parse("order=main,ext1\nmain.port=X-Touch\nkey.f2=function:flip\n");
+    Run([&](TestDriver& d) {
+        EXPECT_EQ(ValueOf(d, "Keys"), "f2=function:flip");
+        EXPECT_EQ(TextOf(d, "Status"), "not running");
+        d.ChoosePopupItem("Profile", 1); // extenders left of the main unit
+        d.ReplaceText("Keys", u"shift+f1=command:file.save,now;  play=function:marker");
+        d.PressOK();
+    });
+    MackieSettings out = dialog->GetSettings();
+    EXPECT_EQ(out.device.name, "mcu-extenders-left");
+    EXPECT_EQ(out.order, (std::vector<std::string>{"ext1", "main"}));
+    ASSERT_EQ(out.keys.size(), 2u);
+    EXPECT_EQ(out.keys.at("shift+f1").command, "file.save");
+    EXPECT_EQ(out.keys.at("shift+f1").data, "now");
+    EXPECT_EQ(out.keys.at("play").function, "marker");
+    EXPECT_EQ(MackieSettings::Parse(out.Format()), out);
+
+    // The default key profile is one press away; the status says which port each unit took.
+    settings = out;
+    dialog = zorcore::RefPtr<MackieSettingsDialog>(new MackieSettingsDialog(
+        settings, {}, {}, nullptr, {"Mackie surface main unit: connected on MIDI ports \"a\" (in) and \"b\" (out)", ""}));
+    driver.OnNextModal([&](TestDriver& d) {
+        EXPECT_EQ(TextOf(d, "Status"), "Mackie surface main unit: connected on MIDI ports \"a\" (in) and \"b\" (out)");
+        d.Click("DefaultKeys");
+        EXPECT_EQ(ValueOf(d, "Keys"), "");
+        d.PressOK();
+    });
+    dialog->RunModal();
+    EXPECT_TRUE(dialog->GetSettings().keys.empty());
+    EXPECT_EQ(dialog->GetSettings().device.name, "mcu-extenders-left");
 }
 
 // A unit that is not in the order is not checked: half-typed addresses there do not block OK,

@@ -37,14 +37,14 @@ protected:
     MackieCoreTest() { host.core = &core; }
 
     // Settings, then every unit connects and answers the handshake.
-    void Connect(const std::string& settings)
+    void Connect(const std::string& settings, std::uint32_t cable = 0)
     {
         const zormackie::MackieSettings applied = core.ApplySettings(settings);
         units.clear();
         for (const std::string& name : applied.order)
             units.emplace_back(zormackie::MackieSettings::IsExtender(name) ? mcu::kModelExtender : mcu::kModelMain);
         for (std::size_t i = 0; i < units.size(); ++i)
-            core.UnitConnected(i, now);
+            core.UnitConnected(i, now, cable);
         Pump();
     }
     // Delivers what the core sent and what the units answered, until both are quiet; a
@@ -647,7 +647,9 @@ TEST_F(MackieCoreTest, TimeDisplayShowsTimecodeAndSecondsOnTheDigits)
 
 TEST_F(MackieCoreTest, FeedbackOfThirtyTwoMeteringStripsStaysWithinDinRate)
 {
-    Connect("order=main,ext1,ext2,ext3");
+    // Units on a device's MIDI ports: paced at DIN's rate by their transport.
+    Connect("order=main,ext1,ext2,ext3", zormackie::MackieSettings::kDinBytesPerSecond);
+    ASSERT_EQ(core.GetPace(3), zormackie::MackieSettings::kDinBytesPerSecond);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> level(0.f, 1.f);
     const auto startBytes = sink.total;
@@ -674,6 +676,115 @@ TEST_F(MackieCoreTest, FeedbackOfThirtyTwoMeteringStripsStaysWithinDinRate)
     EXPECT_EQ(units[0].Cell(0, 0), "Track2");
     EXPECT_EQ(units[3].Cell(0, 6), "Trck32");
     EXPECT_EQ(units[3].Cell(0, 7), "      ");
+}
+
+struct PaceCase {
+    const char* settings;
+    std::uint32_t cable; // what the transport says its link carries
+    std::uint32_t pace;
+};
+
+TEST_F(MackieCoreTest, PacingFollowsTheTransportUnlessTheSettingsSayOtherwise)
+{
+    constexpr std::uint32_t kDin = zormackie::MackieSettings::kDinBytesPerSecond;
+    const PaceCase cases[] = {
+        {"order=main", kDin, kDin},                      // a device's port
+        {"order=main", 0, 0},                            // a program's port, UDP
+        {"order=main;main.pace=none", kDin, 0},
+        {"order=main;main.pace=din", 0, kDin},
+        {"order=main;main.pace=500", 0, 500},
+        {"order=main;rate=1000", kDin, 1000},            // every unit's, where it has none of its own
+        {"order=main;rate=1000;main.pace=auto", 0, 1000},
+        {"order=main;rate=none;main.pace=din", 0, kDin},
+        {"order=main;main.pace=fast", kDin, kDin},       // unreadable: as the transport says
+    };
+    for (const PaceCase& c : cases) {
+        Connect(c.settings, c.cable);
+        EXPECT_EQ(core.GetPace(0), c.pace) << c.settings << " cable " << c.cable;
+    }
+    // Paced, a bank move's redraw is spread over the ticks; unpaced it is all there at once.
+    Connect("order=main,ext1;main.pace=din;ext1.pace=none");
+    Tick();
+    Send(0, EmulatedUnit::Press(mcu::kBankRight));
+    EXPECT_EQ(units[1].Cell(0, 7), "Trck32") << "the extender's redraw went out at once";
+    const std::uint64_t before = sink.total[0];
+    Tick(10);
+    EXPECT_LE(sink.total[0] - before, 128u) << "a tick's share of DIN's rate";
+    EXPECT_EQ(core.GetSettingsText().find("ext1.pace=none") != std::string::npos, true) << core.GetSettingsText();
+}
+
+TEST_F(MackieCoreTest, DeviceProfilesShapeWhatIsSentAndWhereExtendersSit)
+{
+    // Extenders to the left: listed after the main unit, their strips still come first.
+    host.channels[8].name = "Nine";
+    Connect("profile=mcu-extenders-left;order=main,ext1;rate=0");
+    EXPECT_EQ(core.GetSettings().order, (std::vector<std::string>{"ext1", "main"}));
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    EXPECT_EQ(units[1].Cell(0, 0), "Nine  ");
+    EXPECT_NE(core.GetSettingsText().find("profile=mcu-extenders-left"), std::string::npos);
+
+    // One display row: the top row only; no displays: no text, no digits, keys still light.
+    Connect("profile=one-row;order=main;rate=0");
+    Tick();
+    EXPECT_EQ(units[0].Cell(0, 0), "Track1");
+    EXPECT_EQ(units[0].Cell(1, 0), std::string(6, '\0')) << "the second row is never sent";
+    Connect("profile=no-display;order=main;rate=0");
+    core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "01:02:03:04");
+    Tick();
+    EXPECT_EQ(units[0].lcd, std::string(mcu::kLcdSize, '\0'));
+    EXPECT_EQ(units[0].digits[0], 0x20) << "nothing on the digits";
+    EXPECT_EQ(units[0].assign[0], 0x20);
+    EXPECT_EQ(units[0].lamps[mcu::kAssignPan], 0x7F);
+
+    // Overrides of a row's fields live in the settings text; a bad value keeps the row's.
+    Connect("profile=mcu;profile.rows=1;profile.colours=0x72;profile.meters=maybe;order=main;rate=0");
+    EXPECT_EQ(core.GetSettings().device.rows, 1);
+    EXPECT_TRUE(core.GetSettings().device.meters);
+    const std::string text = core.GetSettingsText();
+    EXPECT_NE(text.find("profile.rows=1\n"), std::string::npos) << text;
+    EXPECT_EQ(zormackie::MackieSettings::Parse(text), core.GetSettings());
+
+    // Colour displays: a strip with a channel lit, the selected one apart, empty strips dark.
+    host.channels.resize(6);
+    Connect("profile=colour-strips;order=main;rate=0");
+    Send(0, EmulatedUnit::Press(mcu::kSelect + 1));
+    Tick();
+    EXPECT_EQ(units[0].colours, (std::vector<std::uint8_t>{7, 3, 7, 7, 7, 7, 0, 0}));
+}
+
+TEST_F(MackieCoreTest, KeyProfileBindsKeysWithModifiersToCommandsAndFunctions)
+{
+    Connect("order=main;rate=0;key.shift+f1=command:marker.add,here;key.play=function:marker;key.mute1=none;"
+            "key.hyper+f2=command:x;key.f3=launch");
+    EXPECT_EQ(core.GetSettings().keys.size(), 3u) << "an unknown modifier or binding is skipped";
+    // Shift+F1 runs its command, F1 alone does not.
+    Send(0, EmulatedUnit::Press(mcu::kF1));
+    Send(0, EmulatedUnit::Release(mcu::kF1));
+    EXPECT_TRUE(host.commands.empty());
+    Send(0, EmulatedUnit::Press(0x46));
+    Send(0, EmulatedUnit::Press(mcu::kF1));
+    EXPECT_EQ(units[0].lamps[mcu::kF1], 0x7F) << "lit while held";
+    Send(0, EmulatedUnit::Release(mcu::kF1));
+    Send(0, EmulatedUnit::Release(0x46));
+    ASSERT_EQ(host.commands.size(), 1u);
+    EXPECT_EQ(host.commands[0], (std::pair<std::string, std::string>{"here", "marker.add"}));
+    // Play does the marker key's job instead of playing; mute 1 does nothing.
+    Send(0, EmulatedUnit::Press(mcu::kPlay));
+    Send(0, EmulatedUnit::Release(mcu::kPlay));
+    EXPECT_TRUE(host.actions.empty());
+    EXPECT_EQ(units[0].lamps[mcu::kMarker], 0x7F);
+    Send(0, EmulatedUnit::Press(mcu::kMute));
+    EXPECT_FALSE(host.channels[0].mute);
+    Send(0, EmulatedUnit::Press(mcu::kMute + 1));
+    EXPECT_TRUE(host.channels[1].mute) << "other strips keep their job";
+    // Kept in the settings text; without key entries the default is back.
+    const std::string text = core.GetSettingsText();
+    EXPECT_NE(text.find("key.shift+f1=command:marker.add,here\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("key.play=function:marker\n"), std::string::npos) << text;
+    Connect("order=main;rate=0");
+    Send(0, EmulatedUnit::Press(mcu::kPlay));
+    EXPECT_FALSE(host.actions.empty());
 }
 
 TEST_F(MackieCoreTest, HostileBytesLeaveTheHostSane)

@@ -1,6 +1,7 @@
 #include "MackieDevice.h"
 
-#include "RtMidiTransport.h"
+#include "MidiPortChoice.h"
+#include "MidiPortTransport.h"
 #include "UdpMidiTransport.h"
 
 #include <chrono>
@@ -40,7 +41,9 @@ std::unique_ptr<zormidi::MidiTransport> MackieDevice::DefaultTransport(const Mac
 {
     if (unit.transport == MackieSettings::TransportKind::Udp)
         return std::make_unique<zormidi::UdpMidiTransport>(unit.local, unit.remote);
-    return std::make_unique<zormidi::RtMidiTransport>(unit.inPort, unit.outPort, "Mackie");
+    // One client per unit, named so that the surface never takes its own ports for a unit.
+    return std::make_unique<zormidi::MidiPortTransport>(unit.inPort, unit.outPort,
+                                                         std::string(zormidi::kOwnClientPrefix) + " Mackie");
 }
 
 void MackieDevice::Start()
@@ -51,6 +54,10 @@ void MackieDevice::Start()
     for (const std::string& name : settings.order) {
         transports_.push_back(factory_(settings.UnitFor(name)));
         names_.push_back(name);
+    }
+    {
+        std::lock_guard lock(statusMutex_);
+        status_.assign(names_.size(), std::string());
     }
     {
         std::lock_guard lock(mutex_);
@@ -82,6 +89,22 @@ void MackieDevice::Stop()
     }
     transports_.clear();
     names_.clear();
+}
+
+void MackieDevice::Report(std::size_t unit, const std::string& line)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        if (unit < status_.size())
+            status_[unit] = line;
+    }
+    reporter_(line);
+}
+
+std::vector<std::string> MackieDevice::Status() const
+{
+    std::lock_guard lock(statusMutex_);
+    return status_;
 }
 
 void MackieDevice::Tick()
@@ -146,7 +169,7 @@ void MackieDevice::Run()
                 core_.UnitDisconnected(i);
                 open[i] = false;
                 waitingFor[i] = "lost";
-                reporter_(title + ": " + transport->Describe() + " went away; waiting for it");
+                Report(i, title + ": " + transport->Describe() + " went away; waiting for it");
                 continue;
             }
             std::string reason;
@@ -156,12 +179,14 @@ void MackieDevice::Run()
             if (opened) {
                 open[i] = true;
                 waitingFor[i].clear();
-                core_.UnitConnected(i, NowMs());
-                reporter_(title + ": connected on " + transport->Describe());
+                core_.UnitConnected(i, NowMs(), transport->CableBytesPerSecond());
+                const std::uint32_t pace = core_.GetPace(i);
+                Report(i, title + ": connected on " + transport->Describe() + "; feedback " +
+                              (pace ? "paced at " + std::to_string(pace) + " bytes/s" : "not paced"));
             } else if (waitingFor[i] != reason) {
                 // Said once per reason, not once a second.
                 waitingFor[i] = reason;
-                reporter_(title + ": waiting for " + transport->Describe() + " (" + reason + ")");
+                Report(i, title + ": waiting for " + transport->Describe() + " (" + reason + ")");
             }
         }
         lock.lock();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
     MackieSurfaceCore& Core() { return core_; }
     const MackieSurfaceCore& Core() const { return core_; }
 
+    // The last status line of each unit, in the units' order ("" before the first).
+    std::vector<std::string> Status() const;
+
     static std::uint64_t NowMs();
     static std::unique_ptr<zormidi::MidiTransport> DefaultTransport(const MackieSettings::Unit& unit);
 
@@ -49,6 +53,7 @@ private:
     void FeedbackWanted() override;
     void Run();
     void RunFeedback();
+    void Report(std::size_t unit, const std::string& line);
 
     MackieSurfaceCore core_;
     TransportFactory factory_;
@@ -67,6 +72,8 @@ private:
     std::condition_variable wake_;
     bool stop_ = false;
     std::atomic<bool> running_{false};
+    mutable std::mutex statusMutex_;
+    std::vector<std::string> status_;
 };
 
 } // namespace zormackie

@@ -116,9 +116,36 @@ bool MackieSettings::ParseEndpoint(const std::string& text, Endpoint& out)
     return Endpoint::Parse(text, out);
 }
 
+bool MackieSettings::ParsePace(const std::string& text, std::uint32_t& out)
+{
+    if (text == "din")
+        out = kDinBytesPerSecond;
+    else if (text == "none")
+        out = 0;
+    else if (text == "auto")
+        out = kAutoRate;
+    else
+        return ParseNumber(text, out, kMaxRate);
+    return true;
+}
+
+std::string MackieSettings::FormatPace(std::uint32_t pace)
+{
+    return pace == kAutoRate ? "auto" : pace == 0 ? "none" : pace == kDinBytesPerSecond ? "din" : std::to_string(pace);
+}
+
+std::uint32_t MackieSettings::PaceFor(const std::string& name, std::uint32_t cableBytesPerSecond) const
+{
+    const Unit unit = UnitFor(name);
+    if (unit.pace != kAutoRate)
+        return unit.pace;
+    return bytesPerSecond != kAutoRate ? bytesPerSecond : cableBytesPerSecond;
+}
+
 MackieSettings MackieSettings::Parse(const std::string& text)
 {
     MackieSettings settings;
+    std::vector<std::pair<std::string, std::string>> overrides;
     for (std::string_view entry : Entries(text)) {
         const std::size_t eq = entry.find('=');
         if (eq == std::string_view::npos)
@@ -141,7 +168,17 @@ MackieSettings MackieSettings::Parse(const std::string& text)
             if (valid && order.size() <= kMaxUnits)
                 settings.order = order;
         } else if (key == "rate") {
-            ParseNumber(value, settings.bytesPerSecond, 1000000);
+            ParsePace(value, settings.bytesPerSecond);
+        } else if (key == "profile") {
+            if (const MackieDeviceProfile* profile = MackieDeviceProfile::ForName(value))
+                settings.device = *profile;
+        } else if (key.rfind("profile.", 0) == 0) {
+            overrides.emplace_back(key.substr(8), value);
+        } else if (key.rfind("key.", 0) == 0) {
+            std::uint8_t note = 0, modifiers = 0;
+            MackieKeyBinding binding;
+            if (MackieKeyProfile::ParseKey(key.substr(4), note, modifiers) && MackieKeyProfile::ParseBinding(value, binding))
+                settings.keys[MackieKeyProfile::FormatKey(note, modifiers)] = binding;
         } else if (key.rfind("button.", 0) == 0) {
             const std::size_t dot = key.rfind('.');
             const std::string id = key.substr(7, dot > 7 ? dot - 7 : 0);
@@ -173,10 +210,18 @@ MackieSettings MackieSettings::Parse(const std::string& text)
                 ParseEndpoint(value, unit.local);
             } else if (field == "remote") {
                 ParseEndpoint(value, unit.remote);
+            } else if (field == "pace") {
+                ParsePace(value, unit.pace);
             }
             settings.units[name] = unit;
         }
     }
+    // Overrides apply to the profile whatever the order they came in.
+    for (const auto& [field, value] : overrides)
+        settings.device.Override(field, value);
+    // Extenders to the left: the main unit's strips come after theirs.
+    if (settings.device.extendersLeft)
+        std::stable_partition(settings.order.begin(), settings.order.end(), [](const std::string& name) { return IsExtender(name); });
     for (const std::string& name : settings.order)
         settings.units[name] = settings.UnitFor(name);
     for (auto it = settings.buttons.begin(); it != settings.buttons.end();)
@@ -189,7 +234,10 @@ std::string MackieSettings::Format() const
     std::string out = "order=";
     for (std::size_t i = 0; i < order.size(); ++i)
         out += (i ? "," : "") + order[i];
-    out += "\nrate=" + std::to_string(bytesPerSecond) + "\n";
+    out += "\nrate=" + FormatPace(bytesPerSecond) + "\n";
+    out += "profile=" + device.name + "\n";
+    for (const std::string& entry : device.Overrides())
+        out += "profile." + entry + "\n";
     for (const std::string& name : order) {
         const Unit unit = UnitFor(name);
         if (unit.transport == TransportKind::Udp) {
@@ -201,7 +249,11 @@ std::string MackieSettings::Format() const
             out += name + ".in=" + Escape(unit.inPort) + "\n";
             out += name + ".out=" + Escape(unit.outPort) + "\n";
         }
+        if (unit.pace != kAutoRate)
+            out += name + ".pace=" + FormatPace(unit.pace) + "\n";
     }
+    for (const auto& [key, binding] : keys)
+        out += "key." + key + "=" + Escape(MackieKeyProfile::FormatBinding(binding)) + "\n";
     for (const auto& [id, button] : buttons) {
         if (!button.commandData.empty())
             out += "button." + id + ".data=" + Escape(button.commandData) + "\n";

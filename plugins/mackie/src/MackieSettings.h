@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MackieDeviceProfile.h"
+#include "MackieKeyProfile.h"
 #include "UdpEndpoint.h"
 
 #include <array>
@@ -18,12 +20,20 @@ namespace zormackie {
 //   main.in=... main.out=... case ignored); in and out override it for one direction
 //   main.local=127.0.0.1:9100  udp: where the surface listens (loopback only)
 //   main.remote=127.0.0.1:9101 udp: the unit (or bridge); bytes from anywhere else are dropped
-//   rate=3125                feedback bytes per second per unit (DIN MIDI's 3125; 0: no limit)
+//   main.pace=din            feedback pacing of the unit: din (3125 bytes/s), none, or bytes/s;
+//                            by default din where a cable is (a device's MIDI port), none on a
+//                            program's port and on UDP
+//   rate=auto                every unit's pacing where it has no pace= (auto: as above)
+//   profile=mcu              the device profile (MackieDeviceProfile), profile.rows=1 ... override
+//   key.shift+f1=command:... the key profile (MackieKeyProfile); none: the default
 //   button.f1.command=...    the host command bound to a user button (and button.f1.data)
 // Unknown keys and malformed values are skipped; what could not be read keeps its default.
 struct MackieSettings {
     static constexpr std::size_t kMaxUnits = 4;
     static constexpr std::uint32_t kDinBytesPerSecond = 3125;
+    // Pacing as the transport has it: DIN's rate where a cable is, none elsewhere.
+    static constexpr std::uint32_t kAutoRate = 0xFFFFFFFF;
+    static constexpr std::uint32_t kMaxRate = 1000000;
 
     enum class TransportKind { Midi, Udp };
     using Endpoint = zormidi::UdpEndpoint;
@@ -33,6 +43,7 @@ struct MackieSettings {
         std::string outPort;
         Endpoint local;
         Endpoint remote;
+        std::uint32_t pace = kAutoRate;
         friend bool operator==(const Unit&, const Unit&) = default;
     };
     struct Button {
@@ -45,7 +56,10 @@ struct MackieSettings {
     std::vector<std::string> order{"main"};
     // By unit name; every name in order has an entry.
     std::map<std::string, Unit> units;
-    std::uint32_t bytesPerSecond = kDinBytesPerSecond;
+    std::uint32_t bytesPerSecond = kAutoRate;
+    MackieDeviceProfile device = MackieDeviceProfile::Default();
+    // By canonical key ("shift+f1").
+    std::map<std::string, MackieKeyBinding> keys;
     // By button identifier; only buttons with something bound.
     std::map<std::string, Button> buttons;
 
@@ -55,6 +69,11 @@ struct MackieSettings {
     // The unit settings of a name, defaults when absent.
     Unit UnitFor(const std::string& name) const;
     bool SameTransports(const MackieSettings& other) const;
+    // A unit's feedback bytes per second (0: unpaced), given what its transport carries.
+    std::uint32_t PaceFor(const std::string& name, std::uint32_t cableBytesPerSecond) const;
+    // "din", "none", "auto" or a number, as the settings text spells pacing.
+    static bool ParsePace(const std::string& text, std::uint32_t& out);
+    static std::string FormatPace(std::uint32_t pace);
 
     static bool IsUnitName(const std::string& name);
     static bool IsExtender(const std::string& name) { return name != "main"; }

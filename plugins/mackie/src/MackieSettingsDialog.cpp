@@ -10,7 +10,7 @@
 #include <zorcore/UString.h>
 
 #include <algorithm>
-#include <charconv>
+#include <map>
 
 namespace zormackie {
 
@@ -25,7 +25,6 @@ constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - kMarg
 constexpr float kSecondLeft = kFirstLeft + kFieldWidth + 8.0f;
 constexpr float kRowHeight = 28.0f;
 constexpr float kFieldHeight = 22.0f;
-constexpr std::uint32_t kMaxRate = 1000000;
 const char* const kUnitNames[] = {"main", "ext1", "ext2", "ext3"};
 
 using zorcore::RefPtr;
@@ -103,7 +102,7 @@ std::string MackieSettingsDialog::UnitLabel(const std::string& name)
 }
 
 MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports,
-                                           std::string portsNote, zorui::HWND parent)
+                                           std::string portsNote, zorui::HWND parent, std::vector<std::string> status)
     : zorui::UI_Dialog(u"Mackie Control Surface Settings", parent), settings_(settings)
 {
     UI_SetDrawSupplier(&Quillo::Supplier::Default());
@@ -153,9 +152,38 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     }
 
     Text(*this, "Feedback rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    rate_ = Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kPopupLeft, y, kPopupWidth, kFieldHeight});
-    Text(*this, "bytes/s per unit; DIN MIDI carries 3125, 0: no limit",
+    rate_ = Field(*this, "Rate", MackieSettings::FormatPace(settings.bytesPerSecond),
+                  {kPopupLeft, y, kPopupWidth, kFieldHeight});
+    Text(*this, "auto: DIN's 3125 bytes/s on a device's port, none elsewhere; din, none or bytes/s",
          {kFirstLeft, y + 2.0f, kWidth - kFirstLeft - kMargin, 19.0f});
+    y += kRowHeight;
+
+    Text(*this, "Device:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    profile_ = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
+    profile_->UI_SetIdentifier("Profile");
+    profile_->UI_SetLocalRect({kPopupLeft, y, fieldWide, kFieldHeight});
+    const std::vector<MackieDeviceProfile>& profiles = MackieDeviceProfile::All();
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        profile_->AddItem(zorcore::UTF8to16(profiles[i].title));
+        if (profiles[i].name == settings.device.name)
+            profile_->SetValue(static_cast<std::int32_t>(i));
+    }
+    UI_AppendChild(profile_);
+    y += kRowHeight;
+
+    Text(*this, "Keys:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    keys_ = Field(*this, "Keys", MackieKeyProfile::FormatList(settings.keys),
+                  {kPopupLeft, y, fieldWide - 84.0f, kFieldHeight});
+    keys_->SetPlaceholder(u"default (shift+f1=command:file.save; play=function:marker)");
+    RefPtr<zorui::UI_Button> defaults(new zorui::UI_Button(u"Default"));
+    defaults->UI_SetIdentifier("DefaultKeys");
+    defaults->UI_SetLocalRect({kWidth - kMargin - 76.0f, y, 76.0f, kFieldHeight});
+    defaults->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
+        [this](const zorui::UI_ButtonChangedMessage*) {
+            keys_->SetValue(u"");
+            keys_->UI_Invalidate();
+        }));
+    UI_AppendChild(defaults);
     y += kRowHeight;
 
     std::string found;
@@ -166,6 +194,14 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     Text(*this, found, {kPopupLeft, y + 2.0f, fieldWide, 19.0f})->UI_SetIdentifier("Ports");
     y += kRowHeight;
+    // Which port each unit took, or why it waits, as the surface last said.
+    std::string said;
+    for (const std::string& line : status)
+        if (!line.empty())
+            said += (said.empty() ? "" : "\n") + line;
+    Text(*this, "Status:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Text(*this, said.empty() ? "not running" : said, {kPopupLeft, y + 2.0f, fieldWide, 38.0f})->UI_SetIdentifier("Status");
+    y += 44.0f;
     message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
     message_->UI_SetIdentifier("Message");
 
@@ -253,12 +289,25 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
     }
     std::uint32_t rate = 0;
     const std::string rateText = ValueOf(rate_);
-    const auto [end, ec] = std::from_chars(rateText.data(), rateText.data() + rateText.size(), rate);
-    if (rateText.empty() || ec != std::errc() || end != rateText.data() + rateText.size() || rate > kMaxRate) {
-        message = "Feedback rate: " + Quoted(rateText) + " is not a number of bytes per second (0..1000000)";
+    if (!MackieSettings::ParsePace(rateText, rate)) {
+        message = "Feedback rate: " + Quoted(rateText) + " is not auto, din, none or bytes per second (0..1000000)";
         return false;
     }
     settings.bytesPerSecond = rate;
+    std::map<std::string, MackieKeyBinding> keys;
+    if (!MackieKeyProfile::ParseList(ValueOf(keys_), keys, why)) {
+        message = "Keys: " + why;
+        return false;
+    }
+    settings.keys = std::move(keys);
+    // Another family: its row as it is; the same one keeps the settings text's overrides.
+    const std::vector<MackieDeviceProfile>& profiles = MackieDeviceProfile::All();
+    const auto chosen = static_cast<std::size_t>(std::max<std::int32_t>(0, profile_->GetValue()));
+    if (chosen < profiles.size() && profiles[chosen].name != settings.device.name)
+        settings.device = profiles[chosen];
+    if (settings.device.extendersLeft)
+        std::stable_partition(settings.order.begin(), settings.order.end(),
+                              [](const std::string& name) { return MackieSettings::IsExtender(name); });
     return true;
 }
 

@@ -17,18 +17,21 @@ class UI_StaticText;
 namespace zormackie {
 
 // The Mackie surface's settings dialog: the units from left to right, each unit's transport
-// with its MIDI ports or loopback UDP addresses, and the feedback rate, each checked when OK
+// with its MIDI ports or loopback UDP addresses, the feedback rate, the device profile and the
+// key profile (one line, "shift+f1=command:file.save; ...", with a way back to the default),
+// each checked when OK
 // is pressed. A bad value keeps the dialog open with a message naming it; the settings are
 // only changed when every value is good. The MIDI ports found on this machine are listed, so
 // that a name can be typed as the system spells it.
 class MackieSettingsDialog : public zorui::UI_Dialog {
 public:
     static constexpr float kWidth = 520.0f;
-    static constexpr float kHeight = 316.0f;
+    static constexpr float kHeight = 428.0f;
 
-    // ports: the MIDI port names to list; portsNote: why there are none, when there are none.
+    // ports: the MIDI port names to list; portsNote: why there are none, when there are none;
+    // status: each unit's last status line (which port it took), shown as it is.
     MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports, std::string portsNote,
-                         zorui::HWND parent);
+                         zorui::HWND parent, std::vector<std::string> status = {});
     ~MackieSettingsDialog() override;
 
     // The settings as the dialog ended with OK (the ones given when it did not).
@@ -56,7 +59,8 @@ private:
     bool Validate(MackieSettings& settings, std::string& message);
 
     MackieSettings settings_;
-    zorcore::RefPtr<zorui::UI_SearchBox> order_, rate_;
+    zorcore::RefPtr<zorui::UI_SearchBox> order_, rate_, keys_;
+    zorcore::RefPtr<zorui::UI_Popup> profile_;
     std::array<Row, MackieSettings::kMaxUnits> rows_;
     zorcore::RefPtr<zorui::UI_StaticText> message_;
 };

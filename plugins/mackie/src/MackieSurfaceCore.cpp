@@ -1,6 +1,7 @@
 #include "MackieSurfaceCore.h"
 
 #include "MackieButtonTable.h"
+#include "MackieKeyProfile.h"
 #include "MackieProtocol.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ constexpr float kVPotStep = 0.01f;
 // at least one full display line.
 constexpr double kBurstSeconds = 0.1;
 constexpr double kMinBurst = 128;
+// Strip colour numbers of the colour command (0 off .. 7 white): assumptions, as the command.
+constexpr std::uint8_t kColourOff = 0;
+constexpr std::uint8_t kColourChannel = 7;
+constexpr std::uint8_t kColourSelected = 3;
 
 std::uint8_t LampNote(MackieLamp lamp)
 {
@@ -95,6 +100,9 @@ struct MackieSurfaceCore::UnitState {
     std::array<std::int16_t, mcu::kTimecodeDigits> digits{};
     std::array<std::int16_t, 2> assign{};
     bool meterModeSent = false;
+    std::array<std::int16_t, kStripsPerUnit> colours{};
+    std::uint32_t cable = 0; // what its transport carries where a cable is
+    std::uint32_t pace = 0;  // its bytes per second, 0: unpaced
     double tokens = 0;
     std::uint64_t lastRefill = 0;
     std::uint64_t bytesSent = 0;
@@ -134,6 +142,8 @@ MackieSettings MackieSurfaceCore::ApplySettings(const std::string& text)
     std::lock_guard lock(mutex_);
     const bool sameUnits = !units_.empty() && parsed.order == settings_.order;
     settings_ = parsed;
+    for (const auto& unit : units_)
+        unit->pace = settings_.PaceFor(unit->name, unit->cable);
     if (!sameUnits) {
         units_.clear();
         for (const std::string& name : settings_.order) {
@@ -172,6 +182,7 @@ void MackieSurfaceCore::ResetShadowLocked(std::size_t index)
     unit.lcd.assign(mcu::kLcdSize, '\0');
     unit.digits.fill(-1);
     unit.assign.fill(-1);
+    unit.colours.fill(-1);
     unit.meterModeSent = false;
 }
 
@@ -181,13 +192,13 @@ void MackieSurfaceCore::SendLocked(std::size_t index, const std::vector<std::uin
         return;
     UnitState& unit = *units_[index];
     // Only a limited rate has a budget: an unlimited run must not leave a debt for a later limit.
-    if (settings_.bytesPerSecond > 0)
+    if (unit.pace > 0)
         unit.tokens -= static_cast<double>(bytes.size());
     unit.bytesSent += bytes.size();
     sink_.Send(index, bytes.data(), bytes.size());
 }
 
-void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs)
+void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs, std::uint32_t cableBytesPerSecond)
 {
     if (index < inputs_.size()) {
         std::lock_guard inputLock(inputs_[index]->mutex);
@@ -198,6 +209,8 @@ void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs)
         return;
     UnitState& unit = *units_[index];
     unit.connected = true;
+    unit.cable = cableBytesPerSecond;
+    unit.pace = settings_.PaceFor(unit.name, cableBytesPerSecond);
     unit.online = unit.confirmed = false;
     unit.lastHeard = 0;
     unit.lastQuery = nowMs;
@@ -630,6 +643,15 @@ void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed
         RequestRefresh();
         return;
     }
+    // Modifiers: held state for the combinations and the key profile.
+    if (index == main && note >= kShiftKey && note < kShiftKey + 4) {
+        std::lock_guard lock(mutex_);
+        const auto bit = static_cast<std::uint8_t>(1u << (note - kShiftKey));
+        modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | bit) : static_cast<std::uint8_t>(modifiers_ & ~bit);
+    }
+    // The key profile comes before the key's own job.
+    if (OnBoundKey(index, note, pressed))
+        return;
     if (note < mcu::kAssignTrack) {
         if (!pressed || OnCombo(note, strip))
             return;
@@ -675,6 +697,46 @@ struct KeyRow {
 
 } // namespace
 
+namespace {
+
+// The key profile's function names (MackieKeyProfile::Functions) in KeyFunction's order from Play.
+int FunctionForName(const std::string& name)
+{
+    const std::vector<std::string>& names = MackieKeyProfile::Functions();
+    const auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? 0 : 1 + static_cast<int>(it - names.begin());
+}
+
+} // namespace
+
+bool MackieSurfaceCore::OnBoundKey(std::size_t index, std::uint8_t note, bool pressed)
+{
+    MackieKeyBinding binding;
+    {
+        std::lock_guard lock(mutex_);
+        // Strip keys on every unit; the others are the main unit's.
+        if (settings_.keys.empty() || index >= units_.size() || (note >= mcu::kAssignTrack && index != MainUnitLocked()))
+            return false;
+        std::uint8_t held = modifiers_;
+        if (note >= kShiftKey && note < kShiftKey + 4)
+            held = static_cast<std::uint8_t>(held & ~(1u << (note - kShiftKey))); // a modifier is not held with itself
+        const auto it = settings_.keys.find(MackieKeyProfile::FormatKey(note, held));
+        if (it == settings_.keys.end())
+            return false;
+        binding = it->second;
+        // Lit while held, as a user button; strip keys keep showing the channel's state.
+        if (note >= mcu::kAssignTrack && binding.kind != MackieKeyBinding::Kind::Nothing)
+            SetMainLampLocked(note, pressed);
+    }
+    if (!pressed)
+        return true;
+    if (binding.kind == MackieKeyBinding::Kind::Command)
+        host_.ExecuteCommand(binding.data, binding.command);
+    else if (binding.kind == MackieKeyBinding::Kind::Function)
+        RunKeyFunction(static_cast<KeyFunction>(FunctionForName(binding.function)));
+    return true;
+}
+
 void MackieSurfaceCore::OnKeyFunction(std::uint8_t note)
 {
     using F = KeyFunction;
@@ -696,6 +758,12 @@ void MackieSurfaceCore::OnKeyFunction(std::uint8_t note)
     for (const KeyRow& row : kKeys)
         if (row.note == note)
             function = static_cast<F>(row.function);
+    RunKeyFunction(function);
+}
+
+void MackieSurfaceCore::RunKeyFunction(KeyFunction function)
+{
+    using F = KeyFunction;
     bool zoom, scrub;
     std::uint32_t strips;
     {
@@ -860,12 +928,6 @@ void MackieSurfaceCore::OnViewKey(std::uint8_t note)
 
 void MackieSurfaceCore::OnMainKey(std::uint8_t note, bool pressed)
 {
-    // Modifiers: held state for the combinations, lit while held.
-    if (note >= kShiftKey && note < kShiftKey + 4) {
-        std::lock_guard lock(mutex_);
-        const auto bit = static_cast<std::uint8_t>(1u << (note - kShiftKey));
-        modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | bit) : static_cast<std::uint8_t>(modifiers_ & ~bit);
-    }
     if (const MackieUserButton* button = MackieButtonTable::ForNote(note)) {
         MackieSettings::Button binding;
         bool globalView;
@@ -1301,7 +1363,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         unit.online = false;
 
     // Budget: refill by the time passed, capped to a short burst.
-    const double rate = settings_.bytesPerSecond;
+    const double rate = unit.pace;
     const bool limited = rate > 0;
     if (limited) {
         const double burst = std::max(kMinBurst, rate * kBurstSeconds);
@@ -1369,7 +1431,8 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
 
     // Display: the changed span of each line in one message. A note replaces the main
     // unit's top line for a while.
-    if (topText_.size() >= base + kStripsPerUnit) {
+    const MackieDeviceProfile& device = settings_.device;
+    if (device.rows > 0 && topText_.size() >= base + kStripsPerUnit) {
         std::string want(mcu::kLcdSize, ' ');
         for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
             want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
@@ -1380,7 +1443,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
             line.resize(mcu::kLcdColumns, ' ');
             want.replace(0, mcu::kLcdColumns, line);
         }
-        for (std::size_t line = 0; line < 2; ++line) {
+        for (std::size_t line = 0; line < std::min<std::size_t>(device.rows, 2); ++line) {
             const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
             std::size_t first = to, last = from;
             for (std::size_t i = from; i < to; ++i) {
@@ -1400,9 +1463,27 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         }
     }
 
+    // Strip colours where the controller has them: a strip with a channel lit, the
+    // selected channel's apart, an empty strip dark.
+    if (device.colourCommand != 0) {
+        std::array<std::uint8_t, kStripsPerUnit> colours{};
+        for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
+            const StripView& strip = snapshot.strips[base + s];
+            colours[s] = !strip.exists ? kColourOff : strip.select ? kColourSelected : kColourChannel;
+        }
+        bool changed = false;
+        for (std::size_t s = 0; s < kStripsPerUnit; ++s)
+            changed = changed || unit.colours[s] != colours[s];
+        if (changed && fits(8 + kStripsPerUnit)) {
+            mcu::AppendSysex(bytes, unit.model, device.colourCommand, colours.data(), colours.size());
+            std::copy(colours.begin(), colours.end(), unit.colours.begin());
+            flush();
+        }
+    }
+
     if (isMain) {
-        const mcu::TimecodeDigits digits = mcu::LayoutTimecode(timeText_);
-        for (std::size_t d = 0; d < mcu::kTimecodeDigits; ++d) {
+        const mcu::TimecodeDigits digits = mcu::LayoutTimecode(device.timecode ? timeText_ : std::string());
+        for (std::size_t d = 0; d < mcu::kTimecodeDigits && device.timecode; ++d) {
             // Digit 0 of the layout is the leftmost, on the highest control number.
             const std::uint8_t code = mcu::SevenSegment(digits.chars[d], digits.dots[d]);
             if (unit.digits[d] == code || !fits(bytes.size() + 3))
@@ -1411,7 +1492,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
             mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d), code);
         }
         const std::string letters = AssignmentLocked();
-        for (std::size_t d = 0; d < 2; ++d) {
+        for (std::size_t d = 0; d < 2 && device.assignment; ++d) {
             const std::uint8_t code = mcu::SevenSegment(letters[d], false);
             if (unit.assign[d] == code || !fits(bytes.size() + 3))
                 continue;
@@ -1430,6 +1511,8 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
     }
     flush();
 
+    if (!device.meters)
+        return;
     if (!unit.meterModeSent && fits(8 * 9)) {
         for (std::uint8_t s = 0; s < kStripsPerUnit; ++s) {
             const std::uint8_t body[2] = {s, 0x01}; // signal LED on
@@ -1514,6 +1597,12 @@ std::string MackieSurfaceCore::GetAssignment() const
 {
     std::lock_guard lock(mutex_);
     return AssignmentLocked();
+}
+
+std::uint32_t MackieSurfaceCore::GetPace(std::size_t unit) const
+{
+    std::lock_guard lock(mutex_);
+    return unit < units_.size() ? units_[unit]->pace : 0;
 }
 
 std::uint64_t MackieSurfaceCore::GetBytesSent(std::size_t unit) const

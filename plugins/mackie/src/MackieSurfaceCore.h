@@ -65,8 +65,10 @@ public:
     MackieSettings ApplySettings(const std::string& text);
     MackieSettings GetSettings() const;
 
-    // The unit's port is open (handshake and a full refresh follow) or gone.
-    void UnitConnected(std::size_t unit, std::uint64_t nowMs);
+    // The unit's port is open (handshake and a full refresh follow) or gone. cable: the
+    // bytes per second its link carries where a cable is (0: none), its pacing unless the
+    // settings give one.
+    void UnitConnected(std::size_t unit, std::uint64_t nowMs, std::uint32_t cableBytesPerSecond = 0);
     void UnitDisconnected(std::size_t unit);
     // Bytes from a unit, in any split. One thread per unit at a time.
     void HandleInput(std::size_t unit, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
@@ -95,6 +97,8 @@ public:
     // The two characters of the assignment display.
     std::string GetAssignment() const;
     std::uint64_t GetBytesSent(std::size_t unit) const;
+    // The unit's feedback bytes per second while connected (0: unpaced).
+    std::uint32_t GetPace(std::size_t unit) const;
 
 private:
     struct UnitState;
@@ -137,6 +141,9 @@ private:
     void OnMainKey(std::uint8_t note, bool pressed);
     bool OnCombo(std::uint8_t note, std::uint32_t strip);
     void OnKeyFunction(std::uint8_t note);
+    void RunKeyFunction(KeyFunction function);
+    // A key profile binding for the key with the modifiers held: true when it took the key.
+    bool OnBoundKey(std::size_t unit, std::uint8_t note, bool pressed);
     void OnViewKey(std::uint8_t note);
     Target TargetFor(const Modes& modes, std::uint32_t strip, std::uint32_t stripChannel, std::uint32_t selected,
                      std::uint32_t strips);

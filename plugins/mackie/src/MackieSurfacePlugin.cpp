@@ -2,7 +2,7 @@
 
 #include "MackieButtonTable.h"
 #include "MackieSettingsDialog.h"
-#include "RtMidiTransport.h"
+#include "MidiPortTransport.h"
 
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorui/PlatformWindow.h>
@@ -44,9 +44,9 @@ bool MackieSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 {
     const MackieSettings before = device_.Core().GetSettings();
     std::string portsNote;
-    std::vector<std::string> ports = zormidi::RtMidiTransport::AvailablePorts(portsNote);
-    zorcore::RefPtr<MackieSettingsDialog> dialog(
-        new MackieSettingsDialog(before, std::move(ports), std::move(portsNote), reinterpret_cast<zorui::HWND>(parent)));
+    std::vector<std::string> ports = zormidi::MidiPortTransport::AvailablePorts(portsNote);
+    zorcore::RefPtr<MackieSettingsDialog> dialog(new MackieSettingsDialog(
+        before, std::move(ports), std::move(portsNote), reinterpret_cast<zorui::HWND>(parent), device_.Status()));
     if (dialog->RunModal() != zorui::kUI_DialogResponse_OK || dialog->GetSettings() == before)
         return false;
     SetSettings(dialog->GetSettings().Format());

@@ -15,6 +15,9 @@ class MidiTransport {
 public:
     using ReceiveHandler = std::function<void(const std::uint8_t* data, std::size_t size)>;
 
+    // DIN MIDI's rate: what a cable to a device carries.
+    static constexpr std::uint32_t kDinBytesPerSecond = 3125;
+
     virtual ~MidiTransport() = default;
 
     // False with a reason for the user when the port is not (yet) there.
@@ -27,6 +30,9 @@ public:
     virtual void Send(const std::uint8_t* data, std::size_t size) = 0;
     // What the user calls this connection ("MIDI port X-Touch", "UDP 127.0.0.1:9000").
     virtual std::string Describe() const = 0;
+    // While open: the bytes per second the link carries when a cable is on it (a device's
+    // port: DIN's rate), 0 when nothing but software is (a program's port, UDP): no pacing.
+    virtual std::uint32_t CableBytesPerSecond() const { return 0; }
 };
 
 } // namespace zormidi
