@@ -268,7 +268,9 @@ TEST_F(MidiAppTest, ControllerOnAJackMidiPortLearnsAndFollows)
     LearnFollowAndBank(controller);
     const std::string output = StopApp();
     CheckLearnFollowAndBank(output);
-    EXPECT_NE(output.find("MIDI surface: connected on MIDI port \"EmuCtl\" on JACK"), std::string::npos) << output;
+    // One client for both directions, on the port named, and said which.
+    EXPECT_NE(output.find("MIDI surface: connected on MIDI ports \"EmuCtl:EmuCtl\" (in)"), std::string::npos) << output;
+    EXPECT_NE(output.find("on JACK as \"zor surface host MIDI\""), std::string::npos) << output;
 }
 
 TEST_F(MidiAppTest, AShippedMapDrivesTheTransportAndADamagedMapIsRefused)

@@ -1,6 +1,7 @@
 #include "MidiDevice.h"
 
-#include "RtMidiTransport.h"
+#include "MidiPortChoice.h"
+#include "MidiPortTransport.h"
 #include "UdpMidiTransport.h"
 
 #include <chrono>
@@ -35,7 +36,8 @@ std::unique_ptr<zormidi::MidiTransport> MidiDevice::DefaultTransport(const MidiS
 {
     if (settings.transport == MidiSettings::TransportKind::Udp)
         return std::make_unique<zormidi::UdpMidiTransport>(settings.local, settings.remote);
-    return std::make_unique<zormidi::RtMidiTransport>(settings.inPort, settings.outPort, "MIDI surface");
+    return std::make_unique<zormidi::MidiPortTransport>(settings.inPort, settings.outPort,
+                                                         std::string(zormidi::kOwnClientPrefix) + " MIDI");
 }
 
 void MidiDevice::Start()

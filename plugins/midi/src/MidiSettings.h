@@ -12,7 +12,7 @@ namespace zormidisurface {
 
 // The generic MIDI surface's settings text: "key=value" entries, one a line (';' also ends an
 // entry, so that the text fits on a command line):
-//   transport=midi|udp        RtMidi (ALSA sequencer or JACK), or raw MIDI over loopback UDP
+//   transport=midi|udp        the ALSA sequencer or JACK, or raw MIDI over loopback UDP
 //   port=nanoKONTROL2         midi: the port's name (exact, else the first containing it,
 //   in=... out=...            case ignored); in and out override it for one direction
 //   local=127.0.0.1:9200      udp: where the surface listens

@@ -1,7 +1,7 @@
 #include "MidiSurfacePlugin.h"
 
 #include "MidiSettingsDialog.h"
-#include "RtMidiTransport.h"
+#include "MidiPortTransport.h"
 
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorui/PlatformWindow.h>
@@ -28,7 +28,7 @@ bool MidiSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 {
     const MidiSettings before = device_.Core().GetSettings();
     std::string portsNote;
-    std::vector<std::string> ports = zormidi::RtMidiTransport::AvailablePorts(portsNote);
+    std::vector<std::string> ports = zormidi::MidiPortTransport::AvailablePorts(portsNote);
     zorcore::RefPtr<MidiSettingsDialog> dialog(new MidiSettingsDialog(
         before, device_.Core().Maps(), std::move(ports), std::move(portsNote), &device_.Core(),
         reinterpret_cast<zorui::HWND>(parent)));
