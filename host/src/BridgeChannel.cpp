@@ -292,7 +292,12 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
             return false;
         waiting_[id] = &waiter;
     }
-    pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
+    // Polling pays only while answers come within the spin window.
+    const bool spin = lastAnswerTicks_.load(std::memory_order_relaxed) < kSpinTicks ||
+                      Now() - lastReturned_.load(std::memory_order_relaxed) < kSpinTicks;
+    if (spin)
+        pollUntil_.store(SpinDeadline(), std::memory_order_relaxed);
+    const std::int64_t sentAt = Now();
     if (!Send(kRequest, 0, op, id, parent, args.Bytes())) {
         std::lock_guard lock(mutex_);
         waiting_.erase(id);
@@ -329,7 +334,8 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
         // A quick answer is caught without sleeping.
         waiter.signalled.store(false, std::memory_order_relaxed);
         lock.unlock();
-        const bool signalled = SpinUntil([&] { return waiter.signalled.load(std::memory_order_acquire); }, SpinDeadline());
+        const bool signalled =
+            spin && SpinUntil([&] { return waiter.signalled.load(std::memory_order_acquire); }, SpinDeadline());
         lock.lock();
         // Everything that ends the wait (an answer, a call in its course, the close) is
         // marked under this lock, also between the spin and here.
@@ -366,6 +372,8 @@ bool BridgeChannel::Call(std::uint32_t op, const WireWriter& args, std::vector<s
     waiting_.erase(id);
     if (!waiter.done)
         return false;
+    lastAnswerTicks_.store(waiter.firstHeard - sentAt, std::memory_order_relaxed);
+    lastReturned_.store(Now(), std::memory_order_relaxed);
     reply = std::move(waiter.reply);
     return true;
 }
@@ -400,6 +408,8 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
                 stalled_.store(false, std::memory_order_release);
             return;
         }
+        if (!found->second->firstHeard)
+            found->second->firstHeard = Now();
         found->second->reply = std::move(body);
         found->second->done = true;
         found->second->signalled.store(true, std::memory_order_release);
@@ -426,6 +436,8 @@ void BridgeChannel::Dispatch(std::uint8_t type, std::uint8_t flags, std::uint32_
                 closeLater_ = "it fell " + std::to_string(kMaxQueued) + " calls behind"; // Close takes this lock
                 return;
             }
+            if (!found->second->firstHeard)
+                found->second->firstHeard = Now();
             found->second->nested.push_back(std::move(request));
             found->second->signalled.store(true, std::memory_order_release);
             found->second->cv.notify_all();

@@ -88,9 +88,11 @@ public:
     // A full socket (the other side not reading) is waited for this long before the channel
     // closes, so that no send can hang its caller.
     static constexpr int kSendWaitMs = 1000;
-    // A thread waiting for an answer polls this long before it sleeps, and so do the reader and a
-    // lane while calls come faster than that (a burst): a call answered within it costs no
-    // wake-up. Posts alone (the update ticks) and calls now and then never poll.
+    // A thread waiting for an answer polls this long before it sleeps while the channel's
+    // answers come that fast or calls follow each other that closely, and so do the reader and a lane while calls come faster than
+    // that (a burst): a call answered within it costs no wake-up. Where answers take longer
+    // (the other side asleep: each wake-up on the way costs tens of microseconds), polling
+    // would only burn the time, so the wait sleeps at once until an answer comes quickly again.
     static constexpr int kSpinMicros = 100;
 
 private:
@@ -103,6 +105,7 @@ private:
         std::condition_variable cv;
         std::atomic<bool> signalled{false}; // set under mutex_ with done, nested or a close
         bool done = false;
+        std::int64_t firstHeard = 0; // under mutex_: when the answer or a call in its course first came
         std::vector<std::uint8_t> reply;
         std::deque<Incoming> nested;
     };
@@ -135,6 +138,10 @@ private:
     std::chrono::steady_clock::time_point lateUntil_;  // under mutex_: when the stall closes the channel
     std::string lateWhy_;                              // under mutex_
     std::atomic<std::uint64_t> nextID_{1};
+    // How long the last answered call waited for its first message, in steady_clock ticks.
+    std::atomic<std::int64_t> lastAnswerTicks_{0};
+    // When the last answered call returned: calls back to back poll whatever the last took.
+    std::atomic<std::int64_t> lastReturned_{0};
     // steady_clock ticks until which the reader polls rather than sleeps.
     std::atomic<std::int64_t> pollUntil_{0};
     std::int64_t lastAnswered_ = 0; // reader thread only: when a message that wanted an answer, or was one, last came

@@ -379,6 +379,8 @@ void ControlSurfacePluginHost::ApplicationResumed()
 
 void ControlSurfacePluginHost::Terminate()
 {
+    // Stops told and restarts due after this find the registry gone.
+    alive_ = std::make_shared<const bool>(true);
     active_.clear();
     stops_.clear();
     changeCallback_(PluginList());

@@ -98,8 +98,13 @@ void ControlSurfacePluginHost::PrepareLoad(const ControlSurfacePluginPtr& plugin
         return;
     const ControlSurfacePlugin* key = plugin.get();
     zorcore::ExecutorPtr executor = mainExecutor_;
-    // Any thread: the registry itself is only touched on its own thread.
-    plugin->SetStopHandler([this, key, executor] { executor->Post([this, key] { OnPluginStopped(key); }); });
+    // Any thread: the registry itself is only touched on its own thread, and only while it lives.
+    plugin->SetStopHandler([this, key, executor, alive = std::weak_ptr<const bool>(alive_)] {
+        executor->Post([this, key, alive] {
+            if (alive.lock())
+                OnPluginStopped(key);
+        });
+    });
 }
 
 void ControlSurfacePluginHost::OnPluginStopped(const ControlSurfacePlugin* key)
@@ -133,7 +138,12 @@ void ControlSurfacePluginHost::ScheduleRestart(const ControlSurfacePluginPtr& pl
     plugin->loadError_ = reason + "; restart " + std::to_string(state.restarts) + " of " +
                          std::to_string(kMaxRestarts) + " in " + Seconds(delay);
     const ControlSurfacePlugin* key = plugin.get();
-    mainExecutor_->PostDelayed([this, key] { RestartPlugin(key); }, delay);
+    mainExecutor_->PostDelayed(
+        [this, key, alive = std::weak_ptr<const bool>(alive_)] {
+            if (alive.lock())
+                RestartPlugin(key);
+        },
+        delay);
 }
 
 void ControlSurfacePluginHost::RestartPlugin(const ControlSurfacePlugin* key)

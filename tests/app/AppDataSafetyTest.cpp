@@ -268,6 +268,23 @@ TEST_F(AppDataSafetyTest, DamagedSettingsAreKeptAsideBeforeTheyAreReplaced)
     EXPECT_NE(out.find("kept as " + Settings().string() + ".damaged-2\n"), std::string::npos) << out;
 }
 
+TEST_F(AppDataSafetyTest, APlainListingWritesNoSettingsAndTheNextRunIsStillAFirstStart)
+{
+    // First start and again over a file that knows fewer modules than the folder holds.
+    std::string out = RunApp({"--list-devices"});
+    EXPECT_NE(out.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(Settings()));
+    RunApp({"--osc-port", "auto", "--seconds", "0.1"});
+    ASSERT_TRUE(fs::exists(Settings()));
+    const std::string stored = ReadFile(Settings());
+    fs::copy_file(fixtures_ / "kit_sample.mcsrf", pluginDir_ / "kit_sample.mcsrf");
+    out = RunApp({"--list-devices"});
+    EXPECT_EQ(ReadFile(Settings()), stored);
+    // A listing that also asks for a change saves it.
+    RunApp({"--activate", "fixture.good", "--list-devices"});
+    EXPECT_NE(ReadFile(Settings()).find("fixture.good"), std::string::npos);
+}
+
 TEST_F(AppDataSafetyTest, SettingsThatCannotBeReadAreNeverReplaced)
 {
     ASSERT_NO_FATAL_FAILURE(PrepareUnprivilegedRuns());

@@ -45,7 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        host->Terminate();
+        if (host)
+            host->Terminate();
         host.reset();
         zorcore::Dir::SetPrefDirOverride(zorcore::UString());
     }
@@ -167,6 +168,35 @@ TEST_F(RegistryBridgeTest, ADeadProcessStopsTheDeviceWhichComesBackWithItsSettin
     zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(600));
     EXPECT_FALSE(alpha->IsLoaded());
     EXPECT_EQ(heard.back(), "");
+}
+
+TEST_F(RegistryBridgeTest, ARegistryGoneWhileARestartIsPendingIsNotCalled)
+{
+    // Deleted with the restart's pause still running, and deleted with the stop itself maybe
+    // still on its way to the main loop: the loop runs past both and nothing reaches the
+    // registry (the address sanitizer build finds a call into the deleted one).
+    for (const bool waitForTheStop : {true, false}) {
+        SCOPED_TRACE(waitForTheStop ? "restart pending" : "stop on its way");
+        StoreAlpha(true);
+        Access::SetFirstRestartDelay(*host, 50);
+        auto alpha = host->GetActivePlugins().at(0);
+        ASSERT_TRUE(alpha->IsBridgeRunning()) << alpha->GetLoadError();
+        heard.clear();
+        ::kill(static_cast<pid_t>(alpha->GetBridgeProcessID()), SIGKILL);
+        if (waitForTheStop) {
+            ASSERT_TRUE(RunUntil([&] { return !heard.empty(); }));
+            ASSERT_TRUE(host->IsStopped(alpha));
+        }
+        host->Terminate();
+        host.reset();
+        heard.clear();
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(heard.empty());
+        EXPECT_FALSE(alpha->IsLoaded());
+        alpha.reset();
+        host = Access::Make();
+        host->Initialize(3, RecordingBasicSuite(), zorcore::Dir(U(plugins.path())), [](const PluginList&) {});
+    }
 }
 
 TEST_F(RegistryBridgeTest, AfterFiveRestartsInARowTheDeviceStaysStopped)

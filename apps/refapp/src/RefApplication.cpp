@@ -500,8 +500,12 @@ bool RefApplication::SaveChanges(bool atExit)
     }
     registry.SaveActivePluginSettings();
     const auto& report = registry.GetSettingsLoadReport();
+    // A run that only lists asked for no change: what it learned (the module cache, a first
+    // start's defaults) stays in memory, and the next run learns it again.
+    const bool onlyLooks = options_.listDevices && !options_.oscPort && StoredChangesAsked().empty();
     try {
-        (void)registry.SaveSettingsIfChanged();
+        if (!onlyLooks)
+            (void)registry.SaveSettingsIfChanged();
     } catch (const zorcore::Error& error) {
         // A second instance was told at start that it saves nothing.
         if (!report.lockedByAnotherProcess) {

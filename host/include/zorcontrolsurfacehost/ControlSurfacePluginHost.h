@@ -177,6 +177,9 @@ private:
 
     unsigned long hostID_ = 1;
     zorcore::ExecutorPtr mainExecutor_;
+    // Work posted to the main loop (a stop to handle, a restart due) holds this weakly and
+    // does nothing once Terminate or the destructor let it go: it may come due after either.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
     std::unordered_map<const ControlSurfacePlugin*, StopState> stops_;
     // The restarts' clock and first pause: tests move the one and shorten the other.
     std::function<std::chrono::steady_clock::time_point()> clock_ = [] { return std::chrono::steady_clock::now(); };

@@ -9,10 +9,29 @@
 #include <mirvasdk/kit/PluginBase.h>
 
 #include <new>
+#include <type_traits>
 
 namespace mirvasdk::kit {
 
 using PluginFactory = ControlSurfacePluginBase* (*)();
+
+// The host's ticks a plug-in class overrides; a tick it leaves alone is published as a null
+// entry, so that the host never calls it (a device in a process of its own would pay a round
+// trip for each). One it cannot see (not public) counts as overridden.
+enum TickEntries : unsigned { kTickOnUpdate = 1, kTickOnWorker = 2 };
+template <typename Plugin>
+constexpr unsigned TicksOverridden()
+{
+    using Tick = void (ControlSurfacePluginBase::*)();
+    unsigned ticks = kTickOnUpdate | kTickOnWorker;
+    if constexpr (requires { &Plugin::OnUpdateTimer; })
+        if (std::is_same_v<decltype(&Plugin::OnUpdateTimer), Tick>)
+            ticks &= ~kTickOnUpdate;
+    if constexpr (requires { &Plugin::OnControlSurfaceUpdateTimer; })
+        if (std::is_same_v<decltype(&Plugin::OnControlSurfaceUpdateTimer), Tick>)
+            ticks &= ~kTickOnWorker;
+    return ticks;
+}
 
 struct PluginModule {
     // The instance is the plug-in object, and so are the surface and its channel references:
@@ -44,6 +63,12 @@ struct PluginModule {
     {
         static PluginFactory factory = nullptr;
         return factory;
+    }
+    // TicksOverridden of the module's class, known before the suites are published.
+    static unsigned& Ticks()
+    {
+        static unsigned ticks = kTickOnUpdate | kTickOnWorker;
+        return ticks;
     }
 
     // ---- module functions ----
@@ -319,8 +344,10 @@ struct PluginModule {
     {
         static const MIRVASDK_ControlSurfaceSuite1 suite = {
             ChannelRef<MIRVASDK_ControlSurfaceTransport>, ChannelRef<MIRVASDK_ControlSurfaceMixer>,
-            ChannelRef<MIRVASDK_ControlSurfaceMarker>,    OnUpdateTimer,
-            OnControlSurfaceUpdateTimer,                  ChannelRef<MIRVASDK_ControlSurfaceCommand>};
+            ChannelRef<MIRVASDK_ControlSurfaceMarker>,
+            (Ticks() & kTickOnUpdate) ? OnUpdateTimer : nullptr,
+            (Ticks() & kTickOnWorker) ? OnControlSurfaceUpdateTimer : nullptr,
+            ChannelRef<MIRVASDK_ControlSurfaceCommand>};
         return suite;
     }
     static const MIRVASDK_ControlSurfaceTransportSuite1& TransportSuite()
@@ -354,10 +381,12 @@ struct PluginModule {
     // What "EntryPoint" does: binds the broker, publishes the suites once (the module is never
     // unmapped, so the list serves every later load) and fills the function table.
     static MIRVASDK_Result Enter(const PKBasicSuite* basicSuite, MIRVASDK_U32 hostID,
-                                 MIRVASDK_ControlSurfacePluginFuncs* outFuncs, PluginFactory factory) noexcept
+                                 MIRVASDK_ControlSurfacePluginFuncs* outFuncs, PluginFactory factory,
+                                 unsigned ticks = kTickOnUpdate | kTickOnWorker) noexcept
     {
         if (!basicSuite || !outFuncs || !factory)
             return MIRVASDK_BadParameter;
+        Ticks() = ticks;
         HostServices& services = Services();
         services.basicSuite = basicSuite;
         services.hostID = hostID;
@@ -406,5 +435,6 @@ struct PluginModule {
     {                                                                                                              \
         return ::mirvasdk::kit::PluginModule::Enter(                                                               \
             basicSuite, hostID, outFuncs,                                                                          \
-            []() -> ::mirvasdk::kit::ControlSurfacePluginBase* { return new PluginClass(); });                     \
+            []() -> ::mirvasdk::kit::ControlSurfacePluginBase* { return new PluginClass(); },                      \
+            ::mirvasdk::kit::TicksOverridden<PluginClass>());                                                      \
     }
