@@ -210,7 +210,8 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFad
     const std::string osc = "OSC Control Surface Settings";
     ASSERT_EQ(Xdotool(Then(Center(config, settingsButton), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(In(osc, port.left + 20, port.top + port.height / 2), {"click", "1"})), 0);
-    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    // Control+A, then typing replaces the whole value.
+    ASSERT_EQ(Xdotool({"key", "ctrl+a"}), 0);
     oscPort = FreeUdpPort();
     ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
     // The plug-in's dialog is transient for the dialog it was opened from.
@@ -310,7 +311,8 @@ TEST_F(AppWindowTest, ADeviceInItsOwnProcessShowsItsSettingsDialogOnTheScreen)
     EXPECT_EQ(Output({"xprop", "-id", std::to_string(FindWindow(osc)), "WM_TRANSIENT_FOR"}).find("window id"),
               std::string::npos)
         << "a window of its own";
-    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    // Home, then Shift+End selects the value; typing replaces the selection.
+    ASSERT_EQ(Xdotool({"key", "Home", "shift+End"}), 0);
     oscPort = FreeUdpPort();
     ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
     ASSERT_EQ(Xdotool(Then(Center(osc, oscOK), {"click", "1"})), 0);

@@ -168,7 +168,10 @@ void OS_Window::AdvanceFocus(bool backwards)
             next = backwards ? (i + nodes.size() - 1) % nodes.size() : (i + 1) % nodes.size();
     if (!fFocus && backwards)
         next = nodes.size() - 1;
+    KeepAlive keep(nodes[next]);
     SetFocusNode(nodes[next]);
+    if (fFocus.get() == nodes[next])
+        nodes[next]->UI_FocusedByKeyboard();
 }
 
 void OS_Window::NodeBecameUnavailable(UI_Node* node)
@@ -238,6 +241,19 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
             }
         }
         return true;
+    }
+
+    if (event.GetButton() != 1) {
+        // Only a press, only to the nodes that take one; nothing holds the mouse after it.
+        if (event.GetKind() != kMouseEvent_Down)
+            return false;
+        UI_Node* hit = UI_HitTest(p);
+        for (UI_Node* n = hit; n; n = n->UI_GetParent()) {
+            KeepAlive node(n);
+            if (IsUsable(n) && n->UI_DoMiddleClick(event, n->UI_WindowToLocal(p)))
+                return true;
+        }
+        return false;
     }
 
     switch (event.GetKind()) {

@@ -200,6 +200,11 @@ void UI_Node::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint) {}
 
 void UI_Node::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint) {}
 
+bool UI_Node::UI_DoMiddleClick(const MouseEvent&, Quillo::FloatPoint)
+{
+    return false;
+}
+
 bool UI_Node::UI_DoMouseWheel(const MouseEvent&, Quillo::FloatPoint)
 {
     return false;

@@ -6,6 +6,7 @@
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 #include <zorui/UI_SubView.h>
 
@@ -88,6 +89,8 @@ zorcore::RefPtr<UI_Node> MakeNode(const std::string& kind)
         return new UI_HotTextNumber;
     if (kind == "UI_SearchBox")
         return new UI_SearchBox;
+    if (kind == "UI_TextField")
+        return new UI_TextField;
     if (kind == "UI_MultiColumnTree")
         return new UI_MultiColumnTree;
     return nullptr;
@@ -146,6 +149,12 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         zorcore::UString placeholder;
         if (GetText(list, "placeholder", placeholder))
             search->SetPlaceholder(placeholder);
+    } else if (auto* field = dynamic_cast<UI_TextField*>(&node)) {
+        if (hasText)
+            field->SetValue(text);
+        zorcore::UString placeholder;
+        if (GetText(list, "placeholder", placeholder))
+            field->SetPlaceholder(placeholder);
     }
 }
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
-#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 
 #include <quillo/Supplier.h>
@@ -39,10 +39,10 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& tex
     return label;
 }
 
-RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
+RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
                                   Quillo::FloatRect rect)
 {
-    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
     field->UI_SetIdentifier(id);
     field->UI_SetLocalRect(rect);
     field->SetValue(zorcore::UTF8to16(value));
@@ -57,7 +57,7 @@ std::string Trimmed(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     return Trimmed(zorcore::UTF16to8(field->GetValue()));
 }

@@ -102,12 +102,16 @@ public:
     virtual void UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local);
     virtual void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local);
     virtual bool UI_DoMouseWheel(const MouseEvent& event, Quillo::FloatPoint local);
+    // A middle-button press (paste the primary selection); true when used.
+    virtual bool UI_DoMiddleClick(const MouseEvent& event, Quillo::FloatPoint local);
     // The node's own keys, while it has the focus; true when used.
     virtual bool UI_DoKeyPress(const KeyboardEvent& event);
     // Every keyboard event of a window enters at the window with the node that has the focus
     // (the window itself when none has it). The default hands it to that node's own keys.
     virtual bool UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event);
     virtual void UI_FocusChanged(bool hasFocus);
+    // The focus came by Tab (after UI_FocusChanged): a text field selects its text.
+    virtual void UI_FocusedByKeyboard() {}
 
     // Drop support: whether the node takes part in drags over it, and each step of one.
     // Returns whether the node accepts the data at that point; effect may be null.

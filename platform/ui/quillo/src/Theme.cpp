@@ -55,7 +55,8 @@ void DrawLine(Context& context, const FloatRect& rect, float left, float right, 
 void DrawFrame(Context& context, const FloatRect& rect, std::int32_t fill, const ControlState& state)
 {
     context.FillRect(rect, ThemeBrush(context, fill));
-    context.StrokeRect(rect, ThemeBrush(context, kColor_Border));
+    context.StrokeRect(rect, ThemeBrush(context, state.invalid ? kColor_Error : kColor_Border),
+                       state.invalid ? 2.0f : 1.0f);
     if (state.focused && !state.disabled) {
         Theme::DrawFocusRing(context, rect);
     }
@@ -130,6 +131,47 @@ void Theme::DrawTextField(Context& context, const FloatRect& rect, const zorcore
 {
     DrawFrame(context, rect, kColor_ControlBackground, state);
     DrawLine(context, rect, rect.left + kTextInset, rect.Right() - kTextInset, text, TextColor(state));
+}
+
+void Theme::DrawEditField(Context& context, const FloatRect& rect, const zorcore::UString& text,
+                          const zorcore::UString& placeholder, const ControlState& state, float scroll,
+                          std::size_t caret, std::size_t selectionStart, std::size_t selectionEnd)
+{
+    DrawFrame(context, rect, kColor_ControlBackground, state);
+    const Font font = ThemeFont(context);
+    StateSaver saver(context);
+    const FloatRect inner{rect.left + 2.0f, rect.top + 2.0f, std::max(0.0f, rect.width - 4.0f),
+                          std::max(0.0f, rect.height - 4.0f)};
+    context.ClipToRect(inner);
+    const float left = rect.left + kTextInset - scroll;
+    const float baseline = CentredBaseline(font, rect);
+    const FontMetrics metrics = font.GetMetrics();
+    const bool active = state.focused && !state.disabled;
+    if (text.empty()) {
+        if (!placeholder.empty())
+            context.DrawText(placeholder, ThemeBrush(context, kColor_PlaceholderText), font, {rect.left + kTextInset, baseline});
+    } else {
+        const std::size_t from = std::min(selectionStart, text.size());
+        const std::size_t to = std::min(selectionEnd, text.size());
+        if (from < to && !state.disabled) {
+            const float x0 = left + font.GetStringWidth(text.substr(0, from));
+            const float x1 = left + font.GetStringWidth(text.substr(0, to));
+            context.FillRect({x0, baseline - metrics.ascent, x1 - x0, metrics.ascent + metrics.descent},
+                             ThemeBrush(context, active ? kColor_SelectionBackground : kColor_InactiveSelectionBackground));
+            // Unselected text, then the selected part again in the selection's text colour.
+            context.DrawText(text, ThemeBrush(context, TextColor(state)), font, {left, baseline});
+            StateSaver selected(context);
+            context.ClipToRect({x0, inner.top, x1 - x0, inner.height});
+            context.DrawText(text, ThemeBrush(context, active ? kColor_SelectedText : kColor_Text), font, {left, baseline});
+        } else {
+            context.DrawText(text, ThemeBrush(context, TextColor(state)), font, {left, baseline});
+        }
+    }
+    if (active) {
+        const float caretX = std::round(left + font.GetStringWidth(text.substr(0, std::min(caret, text.size())))) + 0.5f;
+        context.DrawLine({caretX, baseline - metrics.ascent}, {caretX, baseline + metrics.descent},
+                         ThemeBrush(context, kColor_Text));
+    }
 }
 
 void Theme::DrawSearchBox(Context& context, const FloatRect& rect, const zorcore::UString& text,

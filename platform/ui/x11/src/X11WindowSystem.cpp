@@ -125,7 +125,19 @@ struct X11WindowSystem::Impl {
     cairo_device_t* device = nullptr;
 
     xcb_atom_t wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmType = 0, netWmTypeDialog = 0,
-               netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0;
+               netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0,
+               clipboard = 0, targets = 0, selectionProperty = 0, text = 0;
+
+    // The clipboards: an unmapped window of ours owns them and receives the answers of other
+    // applications; what we own is kept here to hand out.
+    struct PendingPaste {
+        xcb_atom_t selection;
+        std::function<void(const zorcore::UString&)> done;
+    };
+    xcb_window_t selectionWindow = 0;
+    std::string owned[2];
+    bool owns[2] = {false, false};
+    std::deque<PendingPaste> pastes;
 
     std::map<const OS_Window*, std::unique_ptr<X11NativeWindow>> windows;
     std::map<xcb_window_t, OS_Window*> owners; // top-level and menu windows to their toolkit window
@@ -469,13 +481,117 @@ struct X11WindowSystem::Impl {
     }
 
     void DeliverMouse(OS_Window* window, MouseEventKind kind, Quillo::FloatPoint point, std::uint16_t state,
-                      std::uint32_t clicks, float wheel = 0.0f)
+                      std::uint32_t clicks, float wheel = 0.0f, std::uint32_t button = 1)
     {
         if (!window)
             return;
         Hold hold(window);
         PlatformEvent os{window->GetPlatformWindow(), point, ++sequence};
-        WindowBackend::Deliver(*window, MouseEvent(kind, os, ModifiersOf(state), clicks, wheel));
+        WindowBackend::Deliver(*window, MouseEvent(kind, os, ModifiersOf(state), clicks, wheel, button));
+    }
+
+    xcb_atom_t SelectionAtom(ClipboardKind kind) const
+    {
+        return kind == kClipboard_Primary ? static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY) : clipboard;
+    }
+
+    xcb_window_t SelectionWindow()
+    {
+        if (!selectionWindow) {
+            selectionWindow = xcb_generate_id(connection);
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, selectionWindow, screen->root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        }
+        return selectionWindow;
+    }
+
+    void SetSelection(ClipboardKind kind, const zorcore::UString& value)
+    {
+        const int index = kind == kClipboard_Primary ? 1 : 0;
+        owned[index] = zorcore::UTF16to8(value);
+        owns[index] = true;
+        xcb_set_selection_owner(connection, SelectionWindow(), SelectionAtom(kind), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+
+    void RequestSelection(ClipboardKind kind, const std::function<void(const zorcore::UString&)>& done)
+    {
+        const int index = kind == kClipboard_Primary ? 1 : 0;
+        if (owns[index]) {
+            done(zorcore::UTF8to16(owned[index]));
+            return;
+        }
+        // The server answers for an owner that is gone; an owner that never answers leaves
+        // this paste waiting and holds up no other.
+        xcb_convert_selection(connection, SelectionWindow(), SelectionAtom(kind), utf8String, selectionProperty,
+                              XCB_CURRENT_TIME);
+        pastes.push_back({SelectionAtom(kind), done});
+        xcb_flush(connection);
+    }
+
+    void HandleSelectionNotify(const xcb_selection_notify_event_t* e)
+    {
+        auto it = std::find_if(pastes.begin(), pastes.end(),
+                               [e](const PendingPaste& p) { return p.selection == e->selection; });
+        if (it == pastes.end())
+            return;
+        std::function<void(const zorcore::UString&)> done = std::move(it->done);
+        pastes.erase(it);
+        zorcore::UString value;
+        if (e->property != XCB_ATOM_NONE) {
+            // A clipboard of up to 1 MB is read at once; a larger one (sent in increments) is refused.
+            XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                connection, xcb_get_property(connection, 1, selectionWindow, e->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 18),
+                nullptr));
+            if (reply && reply->format == 8 && (reply->type == utf8String || reply->type == XCB_ATOM_STRING ||
+                                                reply->type == text)) {
+                const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
+                const std::string bytes(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+                if (reply->type == XCB_ATOM_STRING) {
+                    for (unsigned char c : bytes)
+                        value.push_back(static_cast<char16_t>(c)); // Latin-1
+                } else {
+                    value = zorcore::UTF8to16(bytes);
+                }
+            }
+            PostDrain();
+        }
+        done(value);
+    }
+
+    void HandleSelectionRequest(const xcb_selection_request_event_t* e)
+    {
+        xcb_selection_notify_event_t answer{};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.time = e->time;
+        answer.requestor = e->requestor;
+        answer.selection = e->selection;
+        answer.target = e->target;
+        answer.property = XCB_ATOM_NONE;
+        const int index = e->selection == XCB_ATOM_PRIMARY ? 1 : (e->selection == clipboard ? 0 : -1);
+        // Old clients name no property: the target is then the property.
+        const xcb_atom_t property = e->property != XCB_ATOM_NONE ? e->property : e->target;
+        if (index >= 0 && owns[index]) {
+            if (e->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8String, text, XCB_ATOM_STRING};
+                SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+                answer.property = property;
+            } else if (e->target == utf8String || e->target == text) {
+                const std::string& bytes = owned[index];
+                SetProperty(e->requestor, property, utf8String, 8, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+                answer.property = property;
+            } else if (e->target == XCB_ATOM_STRING) {
+                std::string latin1;
+                for (char16_t c : zorcore::UTF8to16(owned[index]))
+                    latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+                SetProperty(e->requestor, property, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
+                            latin1.data());
+                answer.property = property;
+            }
+        }
+        xcb_send_event(connection, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+        xcb_flush(connection);
     }
 
     void HandleButton(const xcb_button_press_event_t* e, bool press)
@@ -485,6 +601,11 @@ struct X11WindowSystem::Impl {
         if (e->detail == 4 || e->detail == 5) {
             if (press)
                 DeliverMouse(window, kMouseEvent_Wheel, point, e->state, 0, e->detail == 4 ? -kWheelRows : kWheelRows);
+            return;
+        }
+        if (e->detail == 2) {
+            if (press)
+                DeliverMouse(window, kMouseEvent_Down, point, e->state, 1, 0.0f, 2);
             return;
         }
         if (e->detail != 1)
@@ -588,6 +709,20 @@ struct X11WindowSystem::Impl {
         case XCB_KEY_RELEASE:
             HandleKey(reinterpret_cast<xcb_key_press_event_t*>(event), false);
             break;
+        case XCB_SELECTION_NOTIFY:
+            HandleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
+            break;
+        case XCB_SELECTION_REQUEST:
+            HandleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
+            break;
+        case XCB_SELECTION_CLEAR: {
+            const auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
+            if (e->selection == XCB_ATOM_PRIMARY)
+                owns[1] = false;
+            else if (e->selection == clipboard)
+                owns[0] = false;
+            break;
+        }
         case XCB_CLIENT_MESSAGE: {
             const auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
             OS_Window* window = OwnerOf(e->window);
@@ -653,9 +788,20 @@ struct X11WindowSystem::Impl {
         case XCB_CLIENT_MESSAGE:
             window = reinterpret_cast<const xcb_client_message_event_t*>(event)->window;
             break;
+        case XCB_SELECTION_NOTIFY:
+            window = reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor;
+            break;
+        case XCB_SELECTION_REQUEST:
+            window = reinterpret_cast<const xcb_selection_request_event_t*>(event)->owner;
+            break;
+        case XCB_SELECTION_CLEAR:
+            window = reinterpret_cast<const xcb_selection_clear_event_t*>(event)->owner;
+            break;
         default:
             return false;
         }
+        if (window != 0 && window == selectionWindow)
+            return true;
         // A destroyed window has left owners already; its last events are still ours.
         return OwnerOf(window) != nullptr || window == lastDestroyed;
     }
@@ -805,6 +951,10 @@ void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
     i.netWmState = i.Intern("_NET_WM_STATE");
     i.netWmStateModal = i.Intern("_NET_WM_STATE_MODAL");
     i.netWmPid = i.Intern("_NET_WM_PID");
+    i.clipboard = i.Intern("CLIPBOARD");
+    i.targets = i.Intern("TARGETS");
+    i.selectionProperty = i.Intern("ZORUI_SELECTION");
+    i.text = i.Intern("TEXT");
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
@@ -825,6 +975,9 @@ X11WindowSystem::~X11WindowSystem()
     impl_->watch.reset();
     impl_->menu.reset();
     impl_->windows.clear();
+    impl_->pastes.clear();
+    if (impl_->selectionWindow && impl_->Connected())
+        xcb_destroy_window(impl_->connection, impl_->selectionWindow);
     impl_->keyboard.reset();
     if (impl_->device) {
         cairo_device_finish(impl_->device);
@@ -1013,6 +1166,23 @@ bool X11WindowSystem::CheckForeignWindow(std::uint32_t xid, std::string& whyNot)
         whyNot = std::string("X11 id ") + hex + " names no window on the display";
         return false;
     }
+    return true;
+}
+
+bool X11WindowSystem::SetClipboardText(ClipboardKind kind, const zorcore::UString& text)
+{
+    if (!impl_->Connected())
+        return false;
+    impl_->SetSelection(kind, text);
+    return true;
+}
+
+bool X11WindowSystem::RequestClipboardText(ClipboardKind kind,
+                                           const std::function<void(const zorcore::UString&)>& done)
+{
+    if (!impl_->Connected())
+        return false;
+    impl_->RequestSelection(kind, done);
     return true;
 }
 

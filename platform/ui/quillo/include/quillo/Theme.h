@@ -6,6 +6,8 @@
 
 #include <zorcore/UString.h>
 
+#include <cstddef>
+
 namespace Quillo {
 
 class Context;
@@ -16,6 +18,7 @@ struct ControlState {
     bool pressed = false;  // mouse held down on it
     bool focused = false;  // has keyboard focus
     bool isDefault = false; // the dialog's default button
+    bool invalid = false;   // holds a value that was refused: drawn marked
 };
 
 enum SortIndicator { kSortIndicator_None = 0, kSortIndicator_Ascending = 1, kSortIndicator_Descending = 2 };
@@ -56,6 +59,12 @@ public:
     // A number field shows its value like a text field.
     static void DrawTextField(Context& context, const FloatRect& rect, const zorcore::UString& text,
                               const ControlState& state);
+    // An editable value: text scrolled left by scroll, the selection [selectionStart,
+    // selectionEnd) (UTF-16 indexes) highlighted, the caret before text[caret] while focused;
+    // the placeholder in grey while text is empty.
+    static void DrawEditField(Context& context, const FloatRect& rect, const zorcore::UString& text,
+                              const zorcore::UString& placeholder, const ControlState& state, float scroll,
+                              std::size_t caret, std::size_t selectionStart, std::size_t selectionEnd);
     // A text field with a magnifier; placeholder shown in grey while text is empty. When focused,
     // a caret is drawn after the text. With text (and enabled), a clear button (a cross) takes
     // the last kSearchClearWidth at the right end, where a click clears the field.

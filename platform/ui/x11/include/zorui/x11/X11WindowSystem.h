@@ -87,6 +87,8 @@ public:
     bool MenuOpened(OS_Window& window, UI_Popup& popup) override;
     void MenuClosed(OS_Window& window, UI_Popup& popup) override;
     bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot) override;
+    bool SetClipboardText(ClipboardKind kind, const zorcore::UString& text) override;
+    bool RequestClipboardText(ClipboardKind kind, const std::function<void(const zorcore::UString&)>& done) override;
 
 private:
     void Connect(xcb_connection_t* connection, int screenNumber);
