@@ -39,6 +39,9 @@ protected:
         overlap = Add<UI_Button>(*window, "Overlap", {230, 170, 60, 40});
         search = Add<UI_SearchBox>(*window, "Find", {10, 250, 135, 20});
         window->OS_Open();
+        // The window gave its first field the keyboard; these tests start with nothing focused.
+        EXPECT_EQ(window->GetFocusNode(), search.get());
+        window->SetFocusNode(nullptr);
         driver.SetWindow(window.get());
         Count(*button, buttonPresses);
         Count(*overlap, overlapPresses);
@@ -294,12 +297,25 @@ TEST_F(NodeEvents, CheckboxTogglesAndTabMovesFocus)
     EXPECT_FALSE(box->GetValue());
     EXPECT_EQ(changes, 2);
 
+    // Tab walks every control in reading order (rows from the top, left to right), whatever
+    // the tree's order: the check box at the top, the buttons, the two fields of the last row,
+    // and round again; Space toggles the check box that has the focus.
     auto second = Add<UI_SearchBox>(*window, "Second", {200, 250, 100, 20});
     driver.Click("Find");
-    driver.PressKey(kKeyboardCode_Tab);
-    EXPECT_TRUE(second->UI_HasFocus());
-    driver.PressKey(kKeyboardCode_Tab);
-    EXPECT_TRUE(search->UI_HasFocus());
+    std::vector<std::string> path;
+    for (int i = 0; i < 5; ++i) {
+        driver.PressKey(kKeyboardCode_Tab);
+        path.push_back(window->GetFocusNode() ? window->GetFocusNode()->UI_GetIdentifier() : "none");
+    }
+    EXPECT_EQ(path, (std::vector<std::string>{"Second", "Check", "Button", "Overlap", "Find"}));
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    EXPECT_TRUE(overlap->UI_HasFocus());
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    ASSERT_TRUE(box->UI_HasFocus());
+    driver.PressKey(kKeyboardCode_Space);
+    EXPECT_TRUE(box->GetValue());
+    EXPECT_EQ(changes, 3);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <zorui/Clipboard.h>
 #include <zorui/OS_Window.h>
+#include <zorui/UI_Button.h>
+#include <zorui/UI_Dialog.h>
+#include <zorui/UI_StaticText.h>
 #include <zorui/UI_TextField.h>
 #include <zorui/testing/TestDriver.h>
 
@@ -184,6 +187,66 @@ TEST_F(TextField, AMarkedFieldStaysMarkedUntilEditedAndALongTextScrollsBackToThe
     driver.PressKey(kKeyboardCode_Home);
     driver.ClickAt({r.left + 7.0f, r.top + 10.0f});
     EXPECT_EQ(field->GetCaret(), 0u);
+}
+
+// A settings dialog as the plug-ins build one: a labelled field, OK before Cancel.
+TEST(TextFieldDialog, ReturnIsOKEscapeCancelsEvenWithTextAndALabelsMnemonicReachesItsField)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TestDriver&)> keys;
+        int expected;
+    };
+    const Case cases[] = {
+        {"Return in the field", [](TestDriver& d) { d.TypeKeys(u"1"); d.PressKey(kKeyboardCode_Enter); },
+         kUI_DialogResponse_OK},
+        {"Escape in a field with text", [](TestDriver& d) { d.TypeKeys(u"1"); d.PressKey(kKeyboardCode_Escape); },
+         kUI_DialogResponse_Cancel},
+        {"Return on the focused Cancel", [](TestDriver& d) {
+             d.PressKey(kKeyboardCode_Tab);
+             d.PressKey(kKeyboardCode_Tab);
+             d.PressKey(kKeyboardCode_Enter);
+         }, kUI_DialogResponse_Cancel},
+        {"Alt+O presses OK", [](TestDriver& d) { d.PressShortcut(u'o', kModifier_Option); }, kUI_DialogResponse_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver driver(2000);
+        const std::uint32_t timeouts = driver.IdleTimeouts();
+        RefPtr<UI_Dialog> dialog(new UI_Dialog(u"Settings"));
+        dialog->UI_SetDrawSupplier(&Quillo::Supplier::Default());
+        dialog->UI_SetLocalRect({0, 0, 260, 80});
+        RefPtr<UI_StaticText> label(new UI_StaticText);
+        label->SetLabelText(u"&Port:");
+        label->UI_SetLocalRect({10, 10, 60, 19});
+        dialog->UI_AppendChild(label);
+        RefPtr<UI_TextField> field(new UI_TextField);
+        field->UI_SetIdentifier("Port");
+        field->UI_SetLocalRect({80, 10, 100, 22});
+        field->SetValue(u"9000");
+        dialog->UI_AppendChild(field);
+        RefPtr<UI_Button> ok(new UI_Button(u"&OK"));
+        ok->UI_SetLocalRect({90, 50, 76, 22});
+        dialog->UI_AppendChild(ok);
+        RefPtr<UI_Button> cancel(new UI_Button(u"Cancel"));
+        cancel->UI_SetLocalRect({174, 50, 76, 22});
+        dialog->UI_AppendChild(cancel);
+        dialog->SetButtons(ok, cancel);
+        driver.OnNextModal([&](TestDriver& d) {
+            // The field has the keyboard from the start, its text selected; Alt+P on the
+            // label comes back to it.
+            EXPECT_EQ(d.Window()->GetFocusNode(), field.get());
+            EXPECT_EQ(field->GetSelectionEnd() - field->GetSelectionStart(), 4u);
+            d.PressKey(kKeyboardCode_Tab);
+            d.PressShortcut(u'p', kModifier_Option);
+            EXPECT_EQ(d.Window()->GetFocusNode(), field.get());
+            c.keys(d);
+        });
+        EXPECT_EQ(dialog->RunModal(), c.expected);
+        EXPECT_EQ(driver.IdleTimeouts(), timeouts);
+        EXPECT_EQ(label->GetText(), u"Port:");
+        EXPECT_EQ(label->UI_GetMnemonicIndex(), 0);
+    }
 }
 
 } // namespace

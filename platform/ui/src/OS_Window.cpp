@@ -1,5 +1,6 @@
 #include <zorui/OS_Window.h>
 
+#include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/WindowBackend.h>
 
@@ -8,6 +9,8 @@
 
 #include <quillo/Theme.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -46,6 +49,31 @@ void CollectFocusable(UI_Node* node, std::vector<UI_Node*>& out)
         out.push_back(node);
     for (auto& child : node->UI_GetChildren())
         CollectFocusable(child.get(), out);
+}
+
+void CollectShown(UI_Node* node, std::vector<UI_Node*>& out)
+{
+    if (!node->UI_IsVisible() || node->UI_IsDisabledSelf())
+        return;
+    out.push_back(node);
+    for (auto& child : node->UI_GetChildren())
+        CollectShown(child.get(), out);
+}
+
+// Reading order: by rows from the top (nodes whose tops lie within a few pixels share a row),
+// left to right in a row; equal places keep the tree's order.
+void SortInReadingOrder(std::vector<UI_Node*>& nodes)
+{
+    constexpr float kRow = 8.0f;
+    std::stable_sort(nodes.begin(), nodes.end(), [](const UI_Node* a, const UI_Node* b) {
+        const Quillo::FloatRect ra = a->UI_GetWindowRect();
+        const Quillo::FloatRect rb = b->UI_GetWindowRect();
+        const float rowA = std::floor((ra.top + kRow / 2.0f) / kRow);
+        const float rowB = std::floor((rb.top + kRow / 2.0f) / kRow);
+        if (rowA != rowB)
+            return rowA < rowB;
+        return ra.left < rb.left;
+    });
 }
 } // namespace
 
@@ -116,6 +144,22 @@ void OS_Window::OS_Open()
     if (fOpen)
         return;
     fOpen = true;
+    // The keyboard starts at the first control that is not a button (Return there would press
+    // that button rather than the default one), so that a window is usable without the mouse.
+    if (!fFocus) {
+        std::vector<UI_Node*> nodes;
+        for (auto& child : UI_GetChildren())
+            CollectFocusable(child.get(), nodes);
+        SortInReadingOrder(nodes);
+        for (UI_Node* node : nodes)
+            if (!dynamic_cast<UI_Button*>(node) && IsUsable(node)) {
+                KeepAlive keep(node);
+                SetFocusNode(node);
+                if (fFocus.get() == node)
+                    node->UI_FocusedByKeyboard();
+                break;
+            }
+    }
     if (WindowBackend* backend = WindowBackend::Current())
         backend->WindowOpened(*this);
 }
@@ -162,6 +206,7 @@ void OS_Window::AdvanceFocus(bool backwards)
         CollectFocusable(child.get(), nodes);
     if (nodes.empty())
         return;
+    SortInReadingOrder(nodes);
     std::size_t next = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i] == fFocus.get())
@@ -194,6 +239,7 @@ void OS_Window::OpenMenu(UI_Popup* popup)
     if (fMenu && fMenu.get() != popup)
         CloseMenu();
     fMenu = popup;
+    popup->MenuOpening();
     fMenuPressed = false;
     fMenuApart = false;
     if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
@@ -311,8 +357,30 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
 {
     if (fMenu) {
-        if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Escape)
+        // The open menu takes the keyboard: the arrows light an entry, Return or Space chooses
+        // it, Escape and Tab close the menu.
+        if (!event.IsKeyDown())
+            return true;
+        zorcore::RefPtr<UI_Popup> menu = fMenu;
+        switch (event.GetCode()) {
+        case kKeyboardCode_UpArrow: menu->MoveHighlight(-1); break;
+        case kKeyboardCode_DownArrow: menu->MoveHighlight(1); break;
+        case kKeyboardCode_Home: menu->MoveHighlight(-menu->GetItemCount()); break;
+        case kKeyboardCode_End: menu->MoveHighlight(menu->GetItemCount()); break;
+        case kKeyboardCode_Enter:
+        case kKeyboardCode_Space: {
+            const std::int32_t item = menu->GetHighlight();
             CloseMenu();
+            menu->ChooseItem(item);
+            break;
+        }
+        case kKeyboardCode_Escape:
+        case kKeyboardCode_Tab:
+            CloseMenu();
+            break;
+        default:
+            break;
+        }
         return true;
     }
     UI_Node* target = IsUsable(fFocus.get()) ? fFocus.get() : this;
@@ -324,8 +392,51 @@ bool OS_Window::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
 {
     if (node && node != this && UI_Node::UI_DoKeyboardEvent(node, event))
         return true;
+    // A key the focused control has no use for goes to the panels around it (the device list
+    // window's Insert, Return and Delete).
+    for (UI_Node* n = node ? node->UI_GetParent() : nullptr; n && n != this; n = n->UI_GetParent()) {
+        KeepAlive keep(n);
+        if (!n->UI_IsDisabled() && n->UI_DoKeyPress(event))
+            return true;
+    }
     if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Tab) {
         AdvanceFocus((event.GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Character &&
+        (event.GetModifiers() & (kModifier_Option | kModifier_Command)) == kModifier_Option)
+        return DoMnemonic(event.GetCharacter());
+    return false;
+}
+
+bool OS_Window::DoMnemonic(char16_t letter)
+{
+    if (letter >= u'A' && letter <= u'Z')
+        letter = static_cast<char16_t>(letter - u'A' + u'a');
+    std::vector<UI_Node*> nodes;
+    for (auto& child : UI_GetChildren())
+        CollectShown(child.get(), nodes);
+    SortInReadingOrder(nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        UI_Node* node = nodes[i];
+        if (node->UI_GetMnemonic() != letter || !IsUsable(node))
+            continue;
+        KeepAlive keep(node);
+        if (node->UI_AcceptsFocus() && node != fFocus.get())
+            SetFocusNode(node);
+        if (node->UI_DoMnemonic())
+            return true;
+        if (node->UI_AcceptsFocus())
+            return true;
+        // A label: the control after it.
+        for (std::size_t j = i + 1; j < nodes.size(); ++j)
+            if (nodes[j]->UI_AcceptsFocus() && IsUsable(nodes[j])) {
+                KeepAlive next(nodes[j]);
+                SetFocusNode(nodes[j]);
+                if (fFocus.get() == nodes[j])
+                    nodes[j]->UI_FocusedByKeyboard();
+                return true;
+            }
         return true;
     }
     return false;

@@ -200,6 +200,26 @@ void UI_Node::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint) {}
 
 void UI_Node::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint) {}
 
+zorcore::UString UI_Node::UI_TakeMnemonic(const zorcore::UString& text)
+{
+    fMnemonic = 0;
+    fMnemonicIndex = -1;
+    zorcore::UString shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != u'&' && fMnemonic == 0) {
+                const char16_t c = text[i];
+                fMnemonic = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+                fMnemonicIndex = static_cast<int>(shown.size());
+            }
+        }
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
 bool UI_Node::UI_DoMiddleClick(const MouseEvent&, Quillo::FloatPoint)
 {
     return false;

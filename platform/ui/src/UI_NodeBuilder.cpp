@@ -111,7 +111,7 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
     const bool hasText = GetText(list, "text", text);
     if (auto* st = dynamic_cast<UI_StaticText*>(&node)) {
         if (hasText)
-            st->SetText(text);
+            st->SetLabelText(text);
         st->SetFontSize(NumberOr(list, "fontSize", 11.0f));
         const auto truncation = ToInteger<std::int32_t>(NumberOr(list, "truncation", 2.0f));
         st->SetTruncation(static_cast<Quillo::TextTruncation>(truncation));

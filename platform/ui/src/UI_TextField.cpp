@@ -345,7 +345,8 @@ bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
                 return false;
             }
         }
-        if (c < 0x20 || c == 0x7F)
+        // Alt+letter is a mnemonic, the window's.
+        if (c < 0x20 || c == 0x7F || (mods & kModifier_Option))
             return false;
         Replace(zorcore::UString(1, c));
         return true;

@@ -171,11 +171,11 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
     cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(cancel);
     RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
     ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(ok);
     SetButtons(ok, cancel);
 }

@@ -41,7 +41,8 @@ public:
     void SetFocusNode(UI_Node* node);
     // The node with the keyboard focus, null when none.
     UI_Node* GetFocusNode() const { return fFocus.get(); }
-    // Moves the focus to the next (or previous) node that accepts it, in tree order.
+    // Moves the focus to the next (or previous) node that accepts it, in reading order (rows
+    // from the top, left to right).
     void AdvanceFocus(bool backwards);
 
     // Entry points of the window system. Points are in window coordinates. True when a node
@@ -72,6 +73,8 @@ public:
 
 private:
     bool IsUsable(const UI_Node* node) const;
+    // Alt+letter: the first node in reading order with that mnemonic.
+    bool DoMnemonic(char16_t letter);
 
     zorcore::UString fTitle;
     HWND fParent;

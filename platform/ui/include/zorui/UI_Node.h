@@ -113,6 +113,17 @@ public:
     // The focus came by Tab (after UI_FocusChanged): a text field selects its text.
     virtual void UI_FocusedByKeyboard() {}
 
+    // Mnemonics: the letter that Alt+letter reaches the node with (0: none) and its index in
+    // the text the node shows, drawn underlined. A node that has one acts on it in
+    // UI_DoMnemonic (a button presses itself); a label that does not leaves the focus to the
+    // next control after it.
+    char16_t UI_GetMnemonic() const { return fMnemonic; }
+    int UI_GetMnemonicIndex() const { return fMnemonicIndex; }
+    virtual bool UI_DoMnemonic() { return false; }
+    // Text with "&" before the mnemonic letter ("&&" is one "&"): the text to show, the
+    // mnemonic taken from it.
+    zorcore::UString UI_TakeMnemonic(const zorcore::UString& text);
+
     // Drop support: whether the node takes part in drags over it, and each step of one.
     // Returns whether the node accepts the data at that point; effect may be null.
     virtual bool UI_AcceptsDrops() const { return false; }
@@ -142,6 +153,8 @@ private:
     bool fFocusable = false;
     std::uint32_t fInvalidations = 0;
     std::uint32_t fBinding = 0;
+    char16_t fMnemonic = 0;
+    int fMnemonicIndex = -1;
     UI_Node* fParent = nullptr;
     std::vector<zorcore::RefPtr<UI_Node>> fChildren;
     const Quillo::SupplierInterface* fSupplier = nullptr;

@@ -38,9 +38,12 @@ std::int32_t TextColor(const ControlState& state)
 
 // One line cut (at the end unless told otherwise) to fit between left and right, centred
 // vertically in rect.
+void Underline(Context& context, const Font& font, const zorcore::UString& text, int index, float left,
+               float baseline, std::int32_t color);
+
 void DrawLine(Context& context, const FloatRect& rect, float left, float right, const zorcore::UString& text,
               std::int32_t color, float fontSize = Theme::kFontSize,
-              TextTruncation truncation = kTextTruncation_End)
+              TextTruncation truncation = kTextTruncation_End, int mnemonic = -1)
 {
     if (text.empty()) {
         return;
@@ -50,6 +53,21 @@ void DrawLine(Context& context, const FloatRect& rect, float left, float right, 
     context.ClipToRect(rect);
     const zorcore::UString shown = TruncateString(font, text, truncation, right - left);
     context.DrawText(shown, ThemeBrush(context, color), font, {left, CentredBaseline(font, rect)});
+    if (shown == text)
+        Underline(context, font, text, mnemonic, left, CentredBaseline(font, rect), color);
+}
+
+// A line under text[index] of a text drawn from left on baseline.
+void Underline(Context& context, const Font& font, const zorcore::UString& text, int index, float left,
+               float baseline, std::int32_t color)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= text.size())
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    const float x0 = left + font.GetStringWidth(text.substr(0, i));
+    const float x1 = left + font.GetStringWidth(text.substr(0, i + 1));
+    const float y = std::round(baseline) + 1.5f;
+    context.DrawLine({std::round(x0), y}, {std::round(x1), y}, ThemeBrush(context, color));
 }
 
 void DrawFrame(Context& context, const FloatRect& rect, std::int32_t fill, const ControlState& state)
@@ -70,10 +88,10 @@ void Theme::DrawWindowBackground(Context& context, const FloatRect& rect)
 }
 
 void Theme::DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                           float fontSize, TextTruncation truncation)
+                           float fontSize, TextTruncation truncation, int mnemonic)
 {
     DrawLine(context, rect, rect.left, rect.Right(), text, disabled ? kColor_DisabledText : kColor_Text, fontSize,
-             truncation);
+             truncation, mnemonic);
 }
 
 void Theme::DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,
@@ -95,6 +113,9 @@ void Theme::DrawButton(Context& context, const FloatRect& rect, const zorcore::U
     const zorcore::UString shown = TruncateString(font, title, kTextTruncation_End, rect.width - 2.0f * kTextInset);
     context.DrawText(shown, ThemeBrush(context, TextColor(state)), font,
                      {rect.left + rect.width / 2.0f, CentredBaseline(font, rect)}, kTextAlign_Center);
+    if (shown == title)
+        Underline(context, font, title, state.mnemonic, rect.left + (rect.width - font.GetStringWidth(title)) / 2.0f,
+                  CentredBaseline(font, rect), TextColor(state));
 }
 
 void Theme::DrawCheckbox(Context& context, const FloatRect& rect, const zorcore::UString& label, bool checked,
@@ -111,7 +132,8 @@ void Theme::DrawCheckbox(Context& context, const FloatRect& rect, const zorcore:
                                 {box.left + 10.0f, box.top + 3.5f}},
                                mark, 2.0f);
     }
-    DrawLine(context, rect, box.Right() + kTextInset, rect.Right(), label, TextColor(state));
+    DrawLine(context, rect, box.Right() + kTextInset, rect.Right(), label, TextColor(state), kFontSize,
+             kTextTruncation_End, state.mnemonic);
 }
 
 void Theme::DrawPopup(Context& context, const FloatRect& rect, const zorcore::UString& text,

@@ -212,6 +212,7 @@ bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out
     case XKB_KEY_Next: case XKB_KEY_KP_Next: code = kKeyboardCode_PageDown; break;
     case XKB_KEY_Delete: case XKB_KEY_KP_Delete: code = kKeyboardCode_Delete; break;
     case XKB_KEY_BackSpace: code = kKeyboardCode_Backspace; break;
+    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: code = kKeyboardCode_Insert; break;
     case XKB_KEY_space:
         code = kKeyboardCode_Space;
         character = u' ';

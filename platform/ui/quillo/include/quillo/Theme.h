@@ -19,6 +19,7 @@ struct ControlState {
     bool focused = false;  // has keyboard focus
     bool isDefault = false; // the dialog's default button
     bool invalid = false;   // holds a value that was refused: drawn marked
+    int mnemonic = -1;      // index of the text's character drawn underlined (-1: none)
 };
 
 enum SortIndicator { kSortIndicator_None = 0, kSortIndicator_Ascending = 1, kSortIndicator_Descending = 2 };
@@ -48,7 +49,8 @@ public:
     // vertically centred in a taller one); a text too wide is cut as truncation says (mode 0:
     // not cut, the rectangle clips it).
     static void DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                               float fontSize = kFontSize, TextTruncation truncation = kTextTruncation_End);
+                               float fontSize = kFontSize, TextTruncation truncation = kTextTruncation_End,
+                               int mnemonic = -1);
     static void DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,
                            const ControlState& state);
     static void DrawCheckbox(Context& context, const FloatRect& rect, const zorcore::UString& label, bool checked,
