@@ -36,6 +36,17 @@ using zorcore::RefPtr;
 namespace xtest {
 namespace {
 
+// Drops an executor's work that has not run when the test ends, failed or not: a timer left
+// behind would reach the test's locals from a later test.
+struct DiscardOnExit {
+    zorcore::ExecutorPtr executor;
+    ~DiscardOnExit()
+    {
+        executor->Close();
+        executor->DiscardQueued();
+    }
+};
+
 std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
 {
     std::vector<std::string> out;
@@ -317,6 +328,7 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
     auto& find = dynamic_cast<UI_SearchBox&>(*dialog->UI_FindNodeByID("FindTextEdit"));
 
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    DiscardOnExit discard{executor};
     bool started = false;
     std::shared_ptr<const bool> stepsDone;
     std::function<void()> startWhenShown = [&] {
@@ -348,12 +360,14 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
     executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
     const int response = dialog->RunModal();
     ASSERT_TRUE(started);
+    // The dialog ends on Return's press: xdotool still has to send the release, or the key
+    // stays down on the server and repeats into the next test's windows.
+    EXPECT_TRUE(PumpUntil([&] { return stepsDone && *stepsDone; }));
     EXPECT_EQ(response, kUI_DialogResponse_OK);
     EXPECT_EQ(Utf8(find.GetValue()), "Record");
     const std::vector<zorcore::UString> ids = Access::HostCommandIDs(*dialog);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(Utf8(buttons[2].commandID), Utf8(ids.front()));
-    executor->Close();
 }
 
 TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
@@ -369,6 +383,7 @@ TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
     dialog->SetButtons(ok, nullptr);
 
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    DiscardOnExit discard{executor};
     int windowTicks = 0;
     int modalTicks = 0;
     std::function<void()> tick = [&] {
@@ -386,7 +401,6 @@ TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
     executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
     EXPECT_EQ(modalTicks, 30);
-    executor->Close();
     window->OS_Close();
 }
 

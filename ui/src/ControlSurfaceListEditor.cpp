@@ -53,6 +53,8 @@ ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterfa
     fActiveDevices = registry.GetActivePlugins();
 
     BuildNodes();
+    // The panel fills the window the application puts it in, also when that grows.
+    UI_SetLayoutBinding(zorui::kUI_Binding_Right | zorui::kUI_Binding_Bottom);
 
     const auto addButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
     fRemoveButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("RemoveButton"));

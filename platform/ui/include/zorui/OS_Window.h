@@ -28,6 +28,15 @@ public:
     const zorcore::UString& GetTitle() const { return fTitle; }
     void SetTitle(const zorcore::UString& title) { fTitle = title; }
     HWND GetParentWindow() const { return fParent; }
+    // The size below which the user cannot make the window (0 x 0: the window system's
+    // default; dialogs that cannot grow keep their size anyway).
+    void SetMinimumSize(float width, float height)
+    {
+        fMinWidth = width;
+        fMinHeight = height;
+    }
+    float GetMinimumWidth() const { return fMinWidth; }
+    float GetMinimumHeight() const { return fMinHeight; }
 
     // A closed window gets no events. With a window backend, opening puts the window on the
     // screen and closing takes it away.
@@ -86,6 +95,8 @@ private:
     bool fMenuPressed = false;
     bool fMenuApart = false; // the backend shows the menu in a window of its own
     std::uint32_t fDropTargets = 0;
+    float fMinWidth = 0.0f;
+    float fMinHeight = 0.0f;
 };
 
 } // namespace zorui

@@ -26,6 +26,16 @@ namespace zorui {
 class OS_ReceivedData;
 class OS_Window;
 
+// Layout binding bits: which edges of a node move with its parent's right and bottom edges
+// when the parent changes size. A list that grows binds its right and bottom edges, a button
+// that keeps to the right edge binds its left and right ones.
+enum UI_LayoutBinding : std::uint32_t {
+    kUI_Binding_Left = 1,   // the left edge moves with the parent's right edge
+    kUI_Binding_Top = 2,    // the top edge moves with the parent's bottom edge
+    kUI_Binding_Right = 4,  // the right edge moves with the parent's right edge
+    kUI_Binding_Bottom = 8, // the bottom edge moves with the parent's bottom edge
+};
+
 // A node of the UI tree. Each node has a rectangle in its parent's coordinates, children drawn
 // in order on top of it, and may be hidden or disabled. Hidden nodes are neither drawn nor
 // hit; a disabled node (or one inside a disabled node) receives no mouse or keyboard events.
@@ -136,7 +146,8 @@ public:
     // The node's own look, before its children.
     virtual void UI_DrawSelf(Quillo::Context& context);
 
-    // Layout binding flags from the layout (how the node follows its parent's size).
+    // Layout binding flags from the layout (UI_LayoutBinding: how the node follows its
+    // parent's size; 0 keeps its place and size).
     std::uint32_t UI_GetLayoutBinding() const { return fBinding; }
     void UI_SetLayoutBinding(std::uint32_t binding) { fBinding = binding; }
 

@@ -3,6 +3,7 @@
 #include "X11Keyboard.h"
 #include "X11NativeWindow.h"
 
+#include <zorui/OS_Application.h>
 #include <zorui/OS_Dialog.h>
 #include <zorui/OS_Window.h>
 #include <zorui/UI_ArchivedDialog.h>
@@ -86,6 +87,59 @@ private:
     Quillo::FloatRect fRect;
 };
 
+// The windows' icon, at the sizes task bars and window lists ask for, as _NET_WM_ICON holds
+// it: width, height, then non-premultiplied ARGB pixels row by row. Three fader tracks with
+// their caps on a dark tile: the control surfaces the panels are about.
+std::vector<std::uint32_t> MakeIcon()
+{
+    std::vector<std::uint32_t> out;
+    for (const int size : {16, 32, 48, 64}) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t* cr = cairo_create(surface);
+        const double s = size / 16.0;
+        const double r = 3.0 * s;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
+        cairo_arc(cr, size - r, size - r, r, 0, M_PI / 2);
+        cairo_arc(cr, r, size - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0x36 / 255.0, 0x40 / 255.0, 0x4C / 255.0);
+        cairo_fill(cr);
+        const double caps[] = {0.35, 0.7, 0.5};
+        for (int i = 0; i < 3; ++i) {
+            const double x = (4.0 + 4.0 * i) * s;
+            cairo_set_source_rgb(cr, 0.75, 0.78, 0.82);
+            cairo_set_line_width(cr, std::max(1.0, s));
+            cairo_move_to(cr, x, 3.0 * s);
+            cairo_line_to(cr, x, 13.0 * s);
+            cairo_stroke(cr);
+            const double y = (3.0 + 10.0 * caps[i]) * s;
+            cairo_rectangle(cr, x - 1.5 * s, y - 1.0 * s, 3.0 * s, 2.0 * s);
+            cairo_set_source_rgb(cr, 0xE0 / 255.0, 0x7B / 255.0, 0.0);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        out.push_back(static_cast<std::uint32_t>(size));
+        out.push_back(static_cast<std::uint32_t>(size));
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                const std::uint32_t a = p >> 24;
+                if (a != 0 && a != 255) {
+                    const auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, c * 255 / a); };
+                    p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+                }
+                out.push_back(p);
+            }
+        cairo_surface_destroy(surface);
+    }
+    return out;
+}
+
 ModifierFlags ModifiersOf(std::uint16_t state)
 {
     ModifierFlags mods = kModifier_None;
@@ -126,7 +180,7 @@ struct X11WindowSystem::Impl {
 
     xcb_atom_t wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmType = 0, netWmTypeDialog = 0,
                netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0,
-               clipboard = 0, targets = 0, selectionProperty = 0, text = 0;
+               clipboard = 0, targets = 0, selectionProperty = 0, text = 0, netWmIcon = 0;
 
     // The clipboards: an unmapped window of ours owns them and receives the answers of other
     // applications; what we own is kept here to hand out.
@@ -337,8 +391,15 @@ struct X11WindowSystem::Impl {
         KeepDevice(*native);
         const xcb_window_t id = native->GetID();
         SetTitle(id, window.GetTitle());
-        static const char kClass[] = "zorui\0Zorui";
-        SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+        // The application's name and class, each ended by a zero byte.
+        std::string wmClass = OS_Application::GetName();
+        wmClass.push_back('\0');
+        wmClass += OS_Application::GetClassName();
+        wmClass.push_back('\0');
+        SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(wmClass.size()),
+                    wmClass.data());
+        static const std::vector<std::uint32_t> icon = MakeIcon();
+        SetProperty(id, netWmIcon, XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(icon.size()), icon.data());
         SetProperty(id, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
         const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
         SetProperty(id, netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -359,8 +420,15 @@ struct X11WindowSystem::Impl {
         hints[2] = static_cast<std::uint32_t>(y);
         hints[3] = static_cast<std::uint32_t>(width);
         hints[4] = static_cast<std::uint32_t>(height);
-        hints[5] = static_cast<std::uint32_t>(dialog ? width : std::min(width, 200));
-        hints[6] = static_cast<std::uint32_t>(dialog ? height : std::min(height, 150));
+        const bool fixedMinimum = dialog && fixedSize;
+        hints[5] = static_cast<std::uint32_t>(
+            fixedMinimum ? width
+                         : (window.GetMinimumWidth() > 0 ? static_cast<int>(std::ceil(window.GetMinimumWidth()))
+                                                         : std::min(width, dialog ? width : 200)));
+        hints[6] = static_cast<std::uint32_t>(
+            fixedMinimum ? height
+                         : (window.GetMinimumHeight() > 0 ? static_cast<int>(std::ceil(window.GetMinimumHeight()))
+                                                          : std::min(height, dialog ? height : 150)));
         // The largest size: the screen for a window that may grow, else its own.
         hints[7] = static_cast<std::uint32_t>(fixedSize ? width : screenW);
         hints[8] = static_cast<std::uint32_t>(fixedSize ? height : screenH);
@@ -955,6 +1023,7 @@ void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
     i.targets = i.Intern("TARGETS");
     i.selectionProperty = i.Intern("ZORUI_SELECTION");
     i.text = i.Intern("TEXT");
+    i.netWmIcon = i.Intern("_NET_WM_ICON");
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
