@@ -8,6 +8,7 @@
 #include "../ui_assign/AssignTestSupport.h"
 
 #include <zorui/UI_ArchivedDialog.h>
+#include <zorui/x11/X11WindowSystem.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 
@@ -25,10 +26,12 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,10 +157,35 @@ protected:
     }
 
     // The X window with that title, by xdotool; 0 when none shows.
-    std::uint32_t FindWindow(const std::string& title)
+    std::uint32_t FindWindow(const std::string& title, bool wait = true)
     {
-        return static_cast<std::uint32_t>(std::strtoul(
-            Output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).c_str(), nullptr, 10));
+        std::vector<std::string> args{"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"};
+        if (wait)
+            args.insert(args.begin() + 2, "--sync");
+        return static_cast<std::uint32_t>(std::strtoul(Output(args).c_str(), nullptr, 10));
+    }
+
+    // What a window manager sends when the user closes a window from its title bar.
+    void SendDeleteRequest(std::uint32_t window)
+    {
+        xcb_connection_t* c = xcb_connect(SharedServer()->GetDisplay().c_str(), nullptr);
+        const auto atom = [c](const char* name) {
+            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+            const xcb_atom_t a = reply ? reply->atom : 0;
+            std::free(reply);
+            return a;
+        };
+        xcb_client_message_event_t e{};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = atom("WM_PROTOCOLS");
+        e.data.data32[0] = atom("WM_DELETE_WINDOW");
+        e.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+        xcb_flush(c);
+        xcb_disconnect(c);
     }
 
     fs::path dir;
@@ -387,6 +415,100 @@ TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
               std::string::npos)
         << ReadText(dir / "nodisplay.txt");
 }
+
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+// Without the mouse: Tab and Space open the device list window, Insert adds, the class comes
+// from the popup with the arrows, Return presses the focused Settings..., where a port is
+// edited in the middle of its text; the value is in the settings file afterwards. Then the
+// window: the application's class, an icon, a list that grows with it, a minimum it keeps,
+// and closing by its Close button and by the window manager's request.
+TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehavesOnTheDesktop)
+{
+    app = StartApp({"--window", "--deactivate", "zor.osc.surface", "--seconds", "120"});
+    ASSERT_GT(app, 0);
+    const std::string editor = "Control Surfaces";
+    const std::string osc = "OSC Control Surface Settings";
+    const auto keys = [&](std::vector<std::string> names) {
+        names.insert(names.begin(), {"key", "--delay", "30"});
+        return Xdotool(names);
+    };
+    ASSERT_NE(FindWindow("zorrefapp"), 0u);
+    ASSERT_EQ(keys({"Tab", "space"}), 0);
+    const std::uint32_t editorWindow = FindWindow(editor);
+    ASSERT_NE(editorWindow, 0u);
+    ASSERT_EQ(keys({"Insert"}), 0);
+    ASSERT_NE(FindWindow("Add Control Surface"), 0u);
+    ASSERT_EQ(keys({"space", "Down", "Return", "Tab", "Return"}), 0);
+    ASSERT_NE(FindWindow(osc), 0u);
+    // Port, listen address, allowed clients, feedback port: the last one replaced by typing
+    // (Tab selects a field's text), then its second digit replaced in the middle.
+    ASSERT_EQ(keys({"Tab", "Tab", "Tab"}), 0);
+    ASSERT_EQ(Xdotool({"type", "--delay", "20", "9123"}), 0);
+    ASSERT_EQ(keys({"Home", "Right", "Delete", "4", "Return"}), 0);
+    // Back in the configuration dialog: away from the focused Settings... button, Return is OK.
+    ASSERT_EQ(keys({"shift+Tab", "Return"}), 0);
+    for (int i = 0; i < 200 && FindWindow("Add Control Surface", false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    // The window manager's view of the window.
+    const std::string id = std::to_string(editorWindow);
+    EXPECT_NE(Output({"xprop", "-id", id, "WM_CLASS"}).find("\"zorrefapp\", \"Zorrefapp\""), std::string::npos);
+    EXPECT_NE(Output({"xprop", "-id", id, "_NET_WM_ICON"}).find("Icon ("), std::string::npos);
+    EXPECT_NE(Output({"xprop", "-id", id, "WM_PROTOCOLS"}).find("WM_DELETE_WINDOW"), std::string::npos);
+
+    // 700 x 500: the list takes the room, the buttons keep to the right and the bottom.
+    ASSERT_EQ(Xdotool({"windowsize", id, "700", "500"}), 0);
+    // A pixel of the window once it has been drawn at that size.
+    const auto pixelAt = [&](int x, int y, int width, int height) {
+        std::uint32_t rgb = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto shot = screen->CaptureNativeWindow(editorWindow);
+            if (shot && shot->GetWidth() == width && shot->GetHeight() == height) {
+                const Quillo::Color c = shot->GetPixel(x, y);
+                rgb = (static_cast<std::uint32_t>(std::lround(c.red * 255)) << 16) |
+                      (static_cast<std::uint32_t>(std::lround(c.green * 255)) << 8) |
+                      static_cast<std::uint32_t>(std::lround(c.blue * 255));
+                if (rgb != 0xECECEC)
+                    return rgb;
+            }
+        }
+        return rgb;
+    };
+    EXPECT_EQ(pixelAt(600, 420, 700, 500), 0xFFFFFFu) << "the list did not grow";
+    EXPECT_EQ(pixelAt(700 - 4 - 80 + 4, 500 - 189 + 151 + 2 + 3, 700, 500), 0xF7F7F7u) << "Remove did not keep to the edge";
+    // Smaller than its minimum: held at 377 x 120, with Remove whole at the right.
+    ASSERT_EQ(Xdotool({"windowsize", id, "200", "100"}), 0);
+    EXPECT_EQ(pixelAt(377 - 4 - 80 + 4, 120 - 189 + 151 + 2 + 3, 377, 120), 0xF7F7F7u) << "Remove is cut";
+    const std::string geometry = Output({"xdotool", "getwindowgeometry", id});
+    EXPECT_NE(geometry.find("377x120"), std::string::npos) << geometry;
+
+    // Its own Close button (Alt+C), and a window manager's close request.
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(keys({"alt+c"}), 0);
+    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FindWindow(editor, false), 0u);
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", std::to_string(FindWindow("zorrefapp"))}), 0);
+    ASSERT_EQ(keys({"space"}), 0);
+    const std::uint32_t again = FindWindow(editor);
+    ASSERT_NE(again, 0u);
+    SendDeleteRequest(again);
+    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FindWindow(editor, false), 0u);
+
+    ::kill(app, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app = -1;
+    EXPECT_EQ(status, 0) << ReadText(dir / "app.txt");
+    const std::string settings = ReadText(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
+    const std::string text = PluginSettingsText(settings);
+    EXPECT_NE(text.find("feedback_port=9423\n"), std::string::npos) << text;
+}
+#endif
 
 } // namespace
 } // namespace xtest

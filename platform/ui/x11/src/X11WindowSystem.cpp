@@ -737,6 +737,17 @@ struct X11WindowSystem::Impl {
             X11NativeWindow* native = window ? Native(*window) : nullptr;
             if (!native || native->GetID() != e->window)
                 break;
+            // Without a window manager nobody holds the window to its minimum: we do, so
+            // that its controls are never cut.
+            const int minW = static_cast<int>(std::ceil(window->GetMinimumWidth()));
+            const int minH = static_cast<int>(std::ceil(window->GetMinimumHeight()));
+            if (e->width < minW || e->height < minH) {
+                const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max<int>(e->width, minW)),
+                                              static_cast<std::uint32_t>(std::max<int>(e->height, minH))};
+                xcb_configure_window(connection, e->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                xcb_flush(connection);
+                break;
+            }
             if (native->GetWidth() != e->width || native->GetHeight() != e->height) {
                 native->SetSize(e->width, e->height);
                 Hold hold(window);
