@@ -131,7 +131,7 @@ protected:
         std::vector<std::string> args{ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
                                       (dir / "plugins").string(), "--osc-port", std::to_string(oscPort)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return StartProgram(args, SharedServer()->GetDisplay(), (dir / "app.txt").string());
+        return StartProgram(args, Display(), (dir / "app.txt").string());
     }
 
     // Sends one OSC message with the liblo tools, to the application's port.
@@ -150,7 +150,7 @@ protected:
     {
         const fs::path out = dir / "output.txt";
         fs::remove(out);
-        const pid_t pid = StartProgram(argv, SharedServer()->GetDisplay(), out.string());
+        const pid_t pid = StartProgram(argv, Display(), out.string());
         int status = -1;
         PumpUntil([&] { return HasEnded(pid, status); });
         return ReadText(out);
@@ -168,7 +168,7 @@ protected:
     // What a window manager sends when the user closes a window from its title bar.
     void SendDeleteRequest(std::uint32_t window)
     {
-        xcb_connection_t* c = xcb_connect(SharedServer()->GetDisplay().c_str(), nullptr);
+        xcb_connection_t* c = xcb_connect(Display().c_str(), nullptr);
         const auto atom = [c](const char* name) {
             xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
                 c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
@@ -188,9 +188,14 @@ protected:
         xcb_disconnect(c);
     }
 
+    // The display the application and the tools run on: the shared one unless a test has a
+    // server of its own.
+    std::string Display() const { return display.empty() ? SharedServer()->GetDisplay() : display; }
+
     fs::path dir;
     int oscPort = 0;
     pid_t app = -1;
+    std::string display;
 };
 
 TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFaderMove)
@@ -493,9 +498,11 @@ TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehave
     ASSERT_EQ(keys({"space"}), 0);
     const std::uint32_t again = FindWindow(editor);
     ASSERT_NE(again, 0u);
-    SendDeleteRequest(again);
-    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i)
+    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i) {
+        if (i % 50 == 0)
+            SendDeleteRequest(again);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(FindWindow(editor, false), 0u);
 
     ::kill(app, SIGTERM);
@@ -509,6 +516,52 @@ TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehave
     EXPECT_NE(text.find("feedback_port=9423\n"), std::string::npos) << text;
 }
 #endif
+
+// Once under a real window manager (openbox, on a server of its own): it keeps the device list
+// window to its minimum size and closes it from the keyboard shortcut of its title bar.
+TEST_F(AppWindowTest, UnderAWindowManagerTheMinimumHoldsAndItsCloseClosesTheWindow)
+{
+    if (!HaveProgram("openbox"))
+        GTEST_SKIP() << "openbox is not installed";
+    XvfbServer server(1024, 768);
+    ASSERT_TRUE(server.IsRunning()) << server.GetError();
+    display = server.GetDisplay();
+    const pid_t wm = StartProgram({"openbox", "--sm-disable"}, display, (dir / "openbox.txt").string());
+    ASSERT_GT(wm, 0);
+    started.push_back(wm);
+    // openbox is up once it has claimed the screen.
+    for (int i = 0; i < 300 && Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
+                                   std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    app = StartApp({"--window", "--seconds", "60"});
+    ASSERT_GT(app, 0);
+    const std::uint32_t main = FindWindow("zorrefapp");
+    ASSERT_NE(main, 0u);
+    Output({"xdotool", "windowactivate", "--sync", std::to_string(main)});
+    Output({"xdotool", "key", "--delay", "30", "Tab", "space"});
+    const std::uint32_t editor = FindWindow("Control Surfaces");
+    ASSERT_NE(editor, 0u);
+    const std::string id = std::to_string(editor);
+    Output({"xdotool", "windowsize", "--sync", id, "200", "100"});
+    std::string geometry;
+    for (int i = 0; i < 100 && geometry.find("377x120") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        geometry = Output({"xdotool", "getwindowgeometry", id});
+    }
+    EXPECT_NE(geometry.find("377x120"), std::string::npos) << geometry;
+    // openbox's Alt+F4 asks the window to close (WM_DELETE_WINDOW); the application stays.
+    Output({"xdotool", "windowactivate", "--sync", id});
+    Output({"xdotool", "key", "alt+F4"});
+    for (int i = 0; i < 200 && FindWindow("Control Surfaces", false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FindWindow("Control Surfaces", false), 0u);
+    int status = -1;
+    EXPECT_FALSE(HasEnded(app, status));
+    StopProgram(app);
+    app = -1;
+    StopProgram(wm);
+    std::erase(started, wm);
+}
 
 } // namespace
 } // namespace xtest
