@@ -250,6 +250,41 @@ TEST_F(NodeEvents, FocusLossCommitsAnEditedSearch)
     EXPECT_EQ(window->GetFocusNode(), nullptr);
 }
 
+// Headless, the window is the screen a menu has: it opens whole inside it, by the rule the X11
+// backend applies to the screen (below, else above, else as low as it fits; moved left).
+TEST_F(NodeEvents, AMenuOpensWholeInsideTheWindow)
+{
+    struct Case {
+        const char* name;
+        Quillo::FloatRect popup;
+        int items;
+        Quillo::FloatRect expected;
+    };
+    const Case cases[] = {
+        {"below when it fits", {10, 20, 150, 19}, 3, {10, 39, 150, 54}},
+        {"above near the bottom", {10, 260, 150, 19}, 3, {10, 206, 150, 54}},
+        {"moved left at the right edge", {350, 20, 40, 19}, 2, {300, 39, 100, 36}},
+        {"as low as it fits when neither does", {10, 100, 150, 19}, 16, {10, 12, 150, 288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto popup = Add<UI_Popup>(*window, "Placed", c.popup);
+        for (int i = 0; i < c.items; ++i)
+            popup->AddItem(u"Entry");
+        popup->UI_SetFocus();
+        driver.PressKey(kKeyboardCode_Space);
+        ASSERT_EQ(window->GetOpenMenu(), popup.get());
+        const Quillo::FloatRect menu = popup->GetMenuWindowRect();
+        EXPECT_EQ(menu.left, c.expected.left);
+        EXPECT_EQ(menu.top, c.expected.top);
+        EXPECT_EQ(menu.width, c.expected.width);
+        EXPECT_EQ(menu.height, c.expected.height);
+        driver.PressKey(kKeyboardCode_Escape);
+        EXPECT_EQ(window->GetOpenMenu(), nullptr);
+        window->UI_RemoveChild(popup.get());
+    }
+}
+
 TEST_F(NodeEvents, PopupChoosesThroughItsMenu)
 {
     auto popup = Add<UI_Popup>(*window, "Popup", {200, 20, 150, 19});

@@ -244,6 +244,9 @@ void OS_Window::OpenMenu(UI_Popup* popup)
     fMenuApart = false;
     if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
         fMenuApart = backend->MenuOpened(*this, *popup);
+    // Headless, the window is the whole screen the menu has: placed by the same rule.
+    if (!fMenuApart)
+        popup->PlaceMenuWithin(UI_GetBounds());
     UI_Invalidate();
 }
 

@@ -50,6 +50,21 @@ Quillo::FloatRect UI_Popup::GetMenuWindowRect() const
             kMenuItemHeight * static_cast<float>(fItems.size())};
 }
 
+void UI_Popup::PlaceMenuWithin(const Quillo::FloatRect& area)
+{
+    fMenuOffset = {0.0f, 0.0f};
+    const Quillo::FloatRect menu = GetMenuWindowRect();
+    const Quillo::FloatRect button = UI_GetWindowRect();
+    float x = menu.left;
+    float y = menu.top;
+    if (y + menu.height > area.Bottom()) {
+        const float above = button.top - menu.height;
+        y = above >= area.top ? above : std::max(area.top, area.Bottom() - menu.height);
+    }
+    x = std::clamp(x, area.left, std::max(area.left, area.Right() - menu.width));
+    fMenuOffset = {x - menu.left, y - menu.top};
+}
+
 std::int32_t UI_Popup::GetMenuItemAt(Quillo::FloatPoint windowPoint) const
 {
     const Quillo::FloatRect menu = GetMenuWindowRect();

@@ -33,6 +33,10 @@ public:
     // screen says by how much (window coordinates may then lie outside the window).
     Quillo::FloatRect GetMenuWindowRect() const;
     void SetMenuOffset(Quillo::FloatPoint offset) { fMenuOffset = offset; }
+    // Places the open menu whole inside area (window coordinates: the screen for a window
+    // system, the window itself headless): below the popup when it fits, else above it, else
+    // as low as the area allows, and moved left as far as needed.
+    void PlaceMenuWithin(const Quillo::FloatRect& area);
     std::int32_t GetMenuItemAt(Quillo::FloatPoint windowPoint) const;
     // The user's choice from the open menu: sets the value and notifies when it changed.
     void ChooseItem(std::int32_t index);

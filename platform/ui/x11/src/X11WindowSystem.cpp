@@ -471,22 +471,14 @@ struct X11WindowSystem::Impl {
         if (!owner || !Origin(owner->GetID(), ox, oy))
             return false;
         PostDrain();
-        popup.SetMenuOffset({0.0f, 0.0f});
+        // The screen, in the window's coordinates.
+        popup.PlaceMenuWithin({static_cast<float>(-ox), static_cast<float>(-oy),
+                               static_cast<float>(screen->width_in_pixels), static_cast<float>(screen->height_in_pixels)});
         const Quillo::FloatRect rect = popup.GetMenuWindowRect();
-        const Quillo::FloatRect button = popup.UI_GetWindowRect();
         const int width = std::max(1, static_cast<int>(std::ceil(rect.width)));
         const int height = std::max(1, static_cast<int>(std::ceil(rect.height)));
-        const int screenW = screen->width_in_pixels;
-        const int screenH = screen->height_in_pixels;
-        int x = ox + static_cast<int>(rect.left);
-        int y = oy + static_cast<int>(rect.top);
-        // Below the popup when it fits, else above it, else as low as the screen allows.
-        if (y + height > screenH) {
-            const int above = oy + static_cast<int>(button.top) - height;
-            y = above >= 0 ? above : std::max(0, screenH - height);
-        }
-        x = std::clamp(x, 0, std::max(0, screenW - width));
-        popup.SetMenuOffset({static_cast<float>(x - ox) - rect.left, static_cast<float>(y - oy) - rect.top});
+        const int x = ox + static_cast<int>(std::lround(rect.left));
+        const int y = oy + static_cast<int>(std::lround(rect.top));
 
         auto state = std::make_unique<Menu>();
         state->owner = &window;
