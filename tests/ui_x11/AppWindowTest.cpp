@@ -26,7 +26,6 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <cmath>
 #include <cstdio>
@@ -163,29 +162,6 @@ protected:
         if (wait)
             args.insert(args.begin() + 2, "--sync");
         return static_cast<std::uint32_t>(std::strtoul(Output(args).c_str(), nullptr, 10));
-    }
-
-    // What a window manager sends when the user closes a window from its title bar.
-    void SendDeleteRequest(std::uint32_t window)
-    {
-        xcb_connection_t* c = xcb_connect(Display().c_str(), nullptr);
-        const auto atom = [c](const char* name) {
-            xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-                c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-            const xcb_atom_t a = reply ? reply->atom : 0;
-            std::free(reply);
-            return a;
-        };
-        xcb_client_message_event_t e{};
-        e.response_type = XCB_CLIENT_MESSAGE;
-        e.format = 32;
-        e.window = window;
-        e.type = atom("WM_PROTOCOLS");
-        e.data.data32[0] = atom("WM_DELETE_WINDOW");
-        e.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-        xcb_flush(c);
-        xcb_disconnect(c);
     }
 
     // The display the application and the tools run on: the shared one unless a test has a
@@ -426,7 +402,7 @@ TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
 // from the popup with the arrows, Return presses the focused Settings..., where a port is
 // edited in the middle of its text; the value is in the settings file afterwards. Then the
 // window: the application's class, an icon, a list that grows with it, a minimum it keeps,
-// and closing by its Close button and by the window manager's request.
+// and closing by its own Close button.
 TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehavesOnTheDesktop)
 {
     app = StartApp({"--window", "--deactivate", "zor.osc.surface", "--seconds", "120"});
@@ -488,23 +464,12 @@ TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehave
     const std::string geometry = Output({"xdotool", "getwindowgeometry", id});
     EXPECT_NE(geometry.find("377x120"), std::string::npos) << geometry;
 
-    // Its own Close button (Alt+C), and a window manager's close request.
+    // Its own Close button (Alt+C); the window manager's close is the openbox test's.
     ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}), 0);
     ASSERT_EQ(keys({"alt+c"}), 0);
     for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(FindWindow(editor, false), 0u);
-    ASSERT_EQ(Xdotool({"windowfocus", "--sync", std::to_string(FindWindow("zorrefapp"))}), 0);
-    ASSERT_EQ(keys({"space"}), 0);
-    const std::uint32_t again = FindWindow(editor);
-    ASSERT_NE(again, 0u);
-    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i) {
-        if (i % 50 == 0)
-            SendDeleteRequest(again);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_EQ(FindWindow(editor, false), 0u);
-
     ::kill(app, SIGTERM);
     int status = -1;
     for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
@@ -536,7 +501,7 @@ TEST_F(AppWindowTest, UnderAWindowManagerTheMinimumHoldsAndItsCloseClosesTheWind
     app = StartApp({"--window", "--seconds", "60"});
     ASSERT_GT(app, 0);
     const std::uint32_t main = FindWindow("zorrefapp");
-    ASSERT_NE(main, 0u);
+    ASSERT_NE(main, 0u) << ReadText(dir / "app.txt") << ReadText(dir / "openbox.txt");
     Output({"xdotool", "windowactivate", "--sync", std::to_string(main)});
     Output({"xdotool", "key", "--delay", "30", "Tab", "space"});
     const std::uint32_t editor = FindWindow("Control Surfaces");
