@@ -196,6 +196,8 @@ struct X11WindowSystem::Impl {
     std::map<const OS_Window*, std::unique_ptr<X11NativeWindow>> windows;
     std::map<xcb_window_t, OS_Window*> owners; // top-level and menu windows to their toolkit window
     std::unique_ptr<Menu> menu;
+    // Screen pixels per unit of the toolkit (1 on ordinary screens, 2 on high-density ones).
+    float scale = 1.0f;
     std::deque<xcb_generic_event_t*> pending;
     xcb_window_t lastDestroyed = 0;
     bool paintPosted = false;
@@ -365,8 +367,9 @@ struct X11WindowSystem::Impl {
         if (Native(window))
             return;
         const Quillo::FloatRect rect = window.UI_GetLocalRect();
-        const int width = std::max(1, static_cast<int>(std::ceil(rect.width)));
-        const int height = std::max(1, static_cast<int>(std::ceil(rect.height)));
+        // The window's size in screen pixels: the toolkit's units times the scale.
+        const int width = std::max(1, static_cast<int>(std::ceil(rect.width * scale)));
+        const int height = std::max(1, static_cast<int>(std::ceil(rect.height * scale)));
         const int screenW = screen->width_in_pixels;
         const int screenH = screen->height_in_pixels;
         // Dialogs centred over their parent; other windows where their rectangle says, or
@@ -381,13 +384,13 @@ struct X11WindowSystem::Impl {
             y = py + (ph - height) / 3;
             PostDrain();
         } else if (rect.left != 0.0f || rect.top != 0.0f) {
-            x = static_cast<int>(rect.left);
-            y = static_cast<int>(rect.top);
+            x = static_cast<int>(rect.left * scale);
+            y = static_cast<int>(rect.top * scale);
         }
         x = std::clamp(x, 0, std::max(0, screenW - width));
         y = std::clamp(y, 0, std::max(0, screenH - height));
 
-        auto native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, false);
+        auto native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, false, scale);
         KeepDevice(*native);
         const xcb_window_t id = native->GetID();
         SetTitle(id, window.GetTitle());
@@ -423,11 +426,11 @@ struct X11WindowSystem::Impl {
         const bool fixedMinimum = dialog && fixedSize;
         hints[5] = static_cast<std::uint32_t>(
             fixedMinimum ? width
-                         : (window.GetMinimumWidth() > 0 ? static_cast<int>(std::ceil(window.GetMinimumWidth()))
+                         : (window.GetMinimumWidth() > 0 ? static_cast<int>(std::ceil(window.GetMinimumWidth() * scale))
                                                          : std::min(width, dialog ? width : 200)));
         hints[6] = static_cast<std::uint32_t>(
             fixedMinimum ? height
-                         : (window.GetMinimumHeight() > 0 ? static_cast<int>(std::ceil(window.GetMinimumHeight()))
+                         : (window.GetMinimumHeight() > 0 ? static_cast<int>(std::ceil(window.GetMinimumHeight() * scale))
                                                           : std::min(height, dialog ? height : 150)));
         // The largest size: the screen for a window that may grow, else its own.
         hints[7] = static_cast<std::uint32_t>(fixedSize ? width : screenW);
@@ -472,20 +475,20 @@ struct X11WindowSystem::Impl {
             return false;
         PostDrain();
         // The screen, in the window's coordinates.
-        popup.PlaceMenuWithin({static_cast<float>(-ox), static_cast<float>(-oy),
-                               static_cast<float>(screen->width_in_pixels), static_cast<float>(screen->height_in_pixels)});
+        popup.PlaceMenuWithin({-ox / scale, -oy / scale, screen->width_in_pixels / scale,
+                               screen->height_in_pixels / scale});
         const Quillo::FloatRect rect = popup.GetMenuWindowRect();
-        const int width = std::max(1, static_cast<int>(std::ceil(rect.width)));
-        const int height = std::max(1, static_cast<int>(std::ceil(rect.height)));
-        const int x = ox + static_cast<int>(std::lround(rect.left));
-        const int y = oy + static_cast<int>(std::lround(rect.top));
+        const int width = std::max(1, static_cast<int>(std::ceil(rect.width * scale)));
+        const int height = std::max(1, static_cast<int>(std::ceil(rect.height * scale)));
+        const int x = ox + static_cast<int>(std::lround(rect.left * scale));
+        const int y = oy + static_cast<int>(std::lround(rect.top * scale));
 
         auto state = std::make_unique<Menu>();
         state->owner = &window;
         state->popup = &popup;
         state->ownerX = ox;
         state->ownerY = oy;
-        state->native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, true);
+        state->native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, true, scale);
         const xcb_window_t id = state->native->GetID();
         SetProperty(id, netWmType, XCB_ATOM_ATOM, 32, 1, &netWmTypePopupMenu);
         const xcb_window_t ownerID = owner->GetID();
@@ -533,10 +536,10 @@ struct X11WindowSystem::Impl {
     {
         if (menu) {
             // While the menu holds the pointer, everything goes to its window, from wherever.
-            point = {static_cast<float>(rootX - menu->ownerX), static_cast<float>(rootY - menu->ownerY)};
+            point = {(rootX - menu->ownerX) / scale, (rootY - menu->ownerY) / scale};
             return menu->owner;
         }
-        point = {static_cast<float>(ex), static_cast<float>(ey)};
+        point = {ex / scale, ey / scale};
         return OwnerOf(event);
     }
 
@@ -731,8 +734,8 @@ struct X11WindowSystem::Impl {
                 break;
             // Without a window manager nobody holds the window to its minimum: we do, so
             // that its controls are never cut.
-            const int minW = static_cast<int>(std::ceil(window->GetMinimumWidth()));
-            const int minH = static_cast<int>(std::ceil(window->GetMinimumHeight()));
+            const int minW = static_cast<int>(std::ceil(window->GetMinimumWidth() * scale));
+            const int minH = static_cast<int>(std::ceil(window->GetMinimumHeight() * scale));
             if (e->width < minW || e->height < minH) {
                 const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max<int>(e->width, minW)),
                                               static_cast<std::uint32_t>(std::max<int>(e->height, minH))};
@@ -744,7 +747,7 @@ struct X11WindowSystem::Impl {
                 native->SetSize(e->width, e->height);
                 Hold hold(window);
                 const Quillo::FloatRect r = window->UI_GetLocalRect();
-                window->UI_SetLocalRect({r.left, r.top, static_cast<float>(e->width), static_cast<float>(e->height)});
+                window->UI_SetLocalRect({r.left, r.top, e->width / scale, e->height / scale});
                 Invalidate(*window);
             }
             break;
@@ -912,6 +915,39 @@ struct X11WindowSystem::Impl {
         }
     }
 
+    // ZORUI_SCALE when set (1 to 4), else the X resources' Xft.dpi over 96, in quarters.
+    float ReadScale()
+    {
+        const auto sane = [](double v) { return v >= 1.0 && v <= 4.0; };
+        if (const char* env = std::getenv("ZORUI_SCALE"); env && *env) {
+            char* end = nullptr;
+            const double v = std::strtod(env, &end);
+            if (end && *end == '\0' && sane(v))
+                return static_cast<float>(v);
+        }
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1u << 14),
+            nullptr));
+        if (!reply)
+            return 1.0f;
+        const std::string resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        for (std::size_t at = 0; at < resources.size();) {
+            std::size_t end = resources.find('\n', at);
+            if (end == std::string::npos)
+                end = resources.size();
+            const std::string line = resources.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("Xft.dpi:", 0) != 0)
+                continue;
+            const double dpi = std::strtod(line.c_str() + 8, nullptr);
+            const double v = std::round(dpi / 96.0 * 4.0) / 4.0;
+            return sane(v) ? static_cast<float>(v) : 1.0f;
+        }
+        return 1.0f;
+    }
+
     void SyncServer()
     {
         XcbReply<xcb_get_input_focus_reply_t> reply(
@@ -1027,6 +1063,7 @@ void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
     i.selectionProperty = i.Intern("ZORUI_SELECTION");
     i.text = i.Intern("TEXT");
     i.netWmIcon = i.Intern("_NET_WM_ICON");
+    i.scale = i.ReadScale();
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
@@ -1093,6 +1130,11 @@ bool X11WindowSystem::IsConnected() const
 const std::string& X11WindowSystem::GetError() const
 {
     return impl_->error;
+}
+
+float X11WindowSystem::GetScale() const
+{
+    return impl_->scale;
 }
 
 int X11WindowSystem::GetScreenWidth() const
