@@ -25,6 +25,8 @@
 #include <zorcore/Error.h>
 #include <zorcore/ImmutableString.h>
 
+#include <zorcore/Executor.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -503,6 +505,38 @@ TEST_F(ConfigPanelsTest, TheKeyboardAloneAddsEditsAndRemovesDevices)
     driver.OnNextModal([](TestDriver& d) { d.PressKey(zorui::kKeyboardCode_Escape); });
     driver.PressShortcut(u'a', zorui::kModifier_Option);
     EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+// The buttons explain themselves (and their keys) in a tooltip while the pointer rests on them.
+TEST_F(ConfigPanelsTest, ButtonsWithAHelpTextShowItAsATooltipUntilTheNextPress)
+{
+    Prepare(kThreeGood, {"a"});
+    OpenEditor();
+    const Quillo::FloatPoint add = driver.CenterOf(EditorButton("AddButton"));
+    driver.HoverAt(add);
+    // After the delay, on the window's loop.
+    for (int i = 0; i < 400 && !window->GetTooltipNode(); ++i)
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(5));
+    ASSERT_EQ(window->GetTooltipNode(), &EditorButton("AddButton"));
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Add a control surface (Insert)");
+    EXPECT_TRUE(window->GetTooltipRect().Right() <= window->UI_GetBounds().width);
+    bool drawn = false;
+    for (const auto& text : DrawnTexts())
+        drawn = drawn || text.text == u"Add a control surface (Insert)";
+    EXPECT_TRUE(drawn);
+    // A key goes, the pointer on a node without help text hides it; at once with no delay.
+    driver.PressKey(zorui::kKeyboardCode_DownArrow);
+    EXPECT_EQ(window->GetTooltipNode(), nullptr);
+    window->SetTooltipDelay(0);
+    // The arrow selected a row: Remove is enabled and explains itself.
+    driver.HoverAt(driver.CenterOf(EditorButton("RemoveButton")));
+    ASSERT_NE(window->GetTooltipNode(), nullptr);
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Remove the selected control surface (Delete)");
+    driver.HoverAt(driver.CenterOf(EditorButton("EditButton")));
+    ASSERT_NE(window->GetTooltipNode(), nullptr);
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Configure the selected control surface (Return)");
+    driver.HoverAt(driver.CenterOf(DeviceList()));
+    EXPECT_EQ(window->GetTooltipNode(), nullptr);
 }
 
 // ---- Settings ----

@@ -7,7 +7,11 @@
 #include "KeepAlive.h"
 #include "WindowSystem.h"
 
+#include <quillo/Font.h>
+#include <quillo/SupplierInterface.h>
 #include <quillo/Theme.h>
+
+#include <zorcore/Executor.h>
 
 #include <algorithm>
 #include <cmath>
@@ -78,7 +82,8 @@ void SortInReadingOrder(std::vector<UI_Node*>& nodes)
 } // namespace
 
 OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
-    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this})
+    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this}),
+      fAlive(std::make_shared<OS_Window*>(this))
 {
     std::lock_guard<std::mutex> lock(gHandlesMutex);
     LiveHandles().insert(fPlatformWindow);
@@ -86,6 +91,11 @@ OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
 
 OS_Window::~OS_Window()
 {
+    fAlive.reset();
+    if (fTipTimer) {
+        fTipTimer->Close();
+        fTipTimer->DiscardQueued();
+    }
     if (fOpen)
         if (WindowBackend* backend = WindowBackend::Current())
             backend->WindowClosed(*this);
@@ -230,6 +240,73 @@ void OS_Window::NodeBecameUnavailable(UI_Node* node)
         fCapture = nullptr;
     if (fMenu && IsInside(fMenu.get(), node))
         CloseMenu();
+    if (fTipNode && IsInside(fTipNode.get(), node))
+        HideTooltip();
+}
+
+void OS_Window::Hover(Quillo::FloatPoint point)
+{
+    UI_Node* hit = UI_HitTest(point);
+    UI_Node* owner = nullptr;
+    for (UI_Node* n = hit; n && n != this; n = n->UI_GetParent())
+        if (!n->UI_GetHelpText().empty()) {
+            owner = n;
+            break;
+        }
+    if (owner == fTipNode.get())
+        return; // resting on the same node: the tooltip stays where it came up
+    HideTooltip();
+    if (!owner || owner->UI_IsDisabled())
+        return;
+    fTipNode = owner;
+    fTipPoint = point;
+    if (fTipDelayMs == 0) {
+        ShowTooltip();
+        return;
+    }
+    if (!fTipTimer)
+        fTipTimer = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    const std::uint64_t generation = ++fTipGeneration;
+    std::weak_ptr<OS_Window*> alive = fAlive;
+    fTipTimer->PostDelayed(
+        [alive, generation] {
+            if (auto window = alive.lock(); window && (*window)->fTipGeneration == generation)
+                (*window)->ShowTooltip();
+        },
+        fTipDelayMs);
+}
+
+void OS_Window::ShowTooltip()
+{
+    if (!fTipNode || !fOpen || !IsUsable(fTipNode.get()))
+        return;
+    const Quillo::SupplierInterface* supplier = UI_GetDrawSupplier();
+    float width = 200.0f;
+    if (supplier) {
+        const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(0), u"", Quillo::Theme::kFontSize);
+        width = font.GetStringWidth(fTipNode->UI_GetHelpText()) + 2.0f * Quillo::Theme::kTextInset;
+    }
+    const Quillo::FloatRect bounds = UI_GetBounds();
+    width = std::min(width, bounds.width);
+    const float height = 20.0f;
+    // Below and right of the pointer, kept inside the window.
+    float left = std::clamp(fTipPoint.x + 4.0f, 0.0f, std::max(0.0f, bounds.width - width));
+    float top = fTipPoint.y + 20.0f;
+    if (top + height > bounds.height)
+        top = std::max(0.0f, fTipPoint.y - height - 4.0f);
+    fTipRect = {left, top, width, height};
+    fTipShown = true;
+    UI_Invalidate();
+}
+
+void OS_Window::HideTooltip()
+{
+    ++fTipGeneration;
+    const bool shown = fTipShown;
+    fTipShown = false;
+    fTipNode = nullptr;
+    if (shown)
+        UI_Invalidate();
 }
 
 void OS_Window::OpenMenu(UI_Popup* popup)
@@ -266,6 +343,10 @@ void OS_Window::CloseMenu()
 
 bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 {
+    if (event.GetKind() == kMouseEvent_Move && !fCapture && !fMenu)
+        Hover(event.GetWindowPoint());
+    else if (event.GetKind() == kMouseEvent_Down || event.GetKind() == kMouseEvent_Wheel)
+        HideTooltip();
     const Quillo::FloatPoint p = event.GetWindowPoint();
     if (fMenu) {
         // The open menu takes every mouse event. A press inside it arms the release; a
@@ -359,6 +440,8 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 
 bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
 {
+    if (event.IsKeyDown())
+        HideTooltip();
     if (fMenu) {
         // The open menu takes the keyboard: the arrows light an entry, Return or Space chooses
         // it, Escape and Tab close the menu.
@@ -450,6 +533,8 @@ void OS_Window::Draw(Quillo::Context& context)
     UI_Node::Draw(context);
     if (fMenu && !fMenuApart)
         fMenu->DrawMenu(context);
+    if (GetTooltipNode())
+        Quillo::Theme::DrawTooltip(context, fTipRect, fTipNode->UI_GetHelpText());
 }
 
 void OS_Window::UI_DrawSelf(Quillo::Context& context)

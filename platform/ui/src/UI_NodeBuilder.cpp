@@ -107,6 +107,9 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         node.UI_SetFocusable(focusable);
     node.UI_SetLayoutBinding(ToInteger<std::uint32_t>(NumberOr(list, "binding", 0.0f)));
 
+    zorcore::UString help;
+    if (GetText(list, "help", help))
+        node.UI_SetHelpText(help);
     zorcore::UString text;
     const bool hasText = GetText(list, "text", text);
     if (auto* st = dynamic_cast<UI_StaticText*>(&node)) {

@@ -7,6 +7,11 @@
 #include <zorcore/UString.h>
 
 #include <cstdint>
+#include <memory>
+
+namespace zorcore {
+class Executor;
+}
 
 namespace zorui {
 
@@ -59,6 +64,14 @@ public:
     bool DispatchMouseEvent(const MouseEvent& event);
     bool DispatchKeyboardEvent(const KeyboardEvent& event);
 
+    // Tooltips: the node whose help text shows (null when none) and where. A tooltip shows
+    // when the pointer has rested on a node with a help text for the delay (0: at once), and
+    // goes with a press, a key or the pointer leaving the node.
+    UI_Node* GetTooltipNode() const { return fTipShown ? fTipNode.get() : nullptr; }
+    Quillo::FloatRect GetTooltipRect() const { return fTipRect; }
+    static constexpr std::uint32_t kTooltipDelayMs = 600;
+    void SetTooltipDelay(std::uint32_t ms) { fTipDelayMs = ms; }
+
     // A popup's open menu takes the window's mouse and keyboard until it closes.
     void OpenMenu(UI_Popup* popup);
     void CloseMenu();
@@ -82,6 +95,9 @@ public:
 
 private:
     bool IsUsable(const UI_Node* node) const;
+    void Hover(Quillo::FloatPoint point);
+    void ShowTooltip();
+    void HideTooltip();
     // Alt+letter: the first node in reading order with that mnemonic.
     bool DoMnemonic(char16_t letter);
 
@@ -95,6 +111,14 @@ private:
     bool fMenuPressed = false;
     bool fMenuApart = false; // the backend shows the menu in a window of its own
     std::uint32_t fDropTargets = 0;
+    zorcore::RefPtr<UI_Node> fTipNode;
+    Quillo::FloatPoint fTipPoint{};
+    Quillo::FloatRect fTipRect{};
+    bool fTipShown = false;
+    std::uint32_t fTipDelayMs = kTooltipDelayMs;
+    std::uint64_t fTipGeneration = 0;
+    std::shared_ptr<OS_Window*> fAlive;
+    std::shared_ptr<zorcore::Executor> fTipTimer;
     float fMinWidth = 0.0f;
     float fMinHeight = 0.0f;
 };

@@ -123,6 +123,10 @@ public:
     // The focus came by Tab (after UI_FocusChanged): a text field selects its text.
     virtual void UI_FocusedByKeyboard() {}
 
+    // A help text: shown as a tooltip while the pointer rests on the node.
+    const zorcore::UString& UI_GetHelpText() const { return fHelpText; }
+    void UI_SetHelpText(const zorcore::UString& text) { fHelpText = text; }
+
     // Mnemonics: the letter that Alt+letter reaches the node with (0: none) and its index in
     // the text the node shows, drawn underlined. A node that has one acts on it in
     // UI_DoMnemonic (a button presses itself); a label that does not leaves the focus to the
@@ -164,6 +168,7 @@ private:
     bool fFocusable = false;
     std::uint32_t fInvalidations = 0;
     std::uint32_t fBinding = 0;
+    zorcore::UString fHelpText;
     char16_t fMnemonic = 0;
     int fMnemonicIndex = -1;
     UI_Node* fParent = nullptr;

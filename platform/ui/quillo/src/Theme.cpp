@@ -292,6 +292,13 @@ void Theme::DrawCellText(Context& context, const FloatRect& rect, const zorcore:
     context.DrawText(shown, ThemeBrush(context, color), font, {rect.left + kTextInset, rect.Bottom() - 4.0f});
 }
 
+void Theme::DrawTooltip(Context& context, const FloatRect& rect, const zorcore::UString& text)
+{
+    context.FillRect(rect, ThemeBrush(context, kColor_TooltipBackground));
+    context.StrokeRect(rect, ThemeBrush(context, kColor_Border));
+    DrawLine(context, rect, rect.left + kTextInset, rect.Right() - kTextInset, text, kColor_Text);
+}
+
 void Theme::DrawFocusRing(Context& context, const FloatRect& rect)
 {
     context.StrokeRect(rect, ThemeBrush(context, kColor_FocusRing), 2.0f);

@@ -185,6 +185,12 @@ void TestDriver::DragMouse(Quillo::FloatPoint from, Quillo::FloatPoint to)
     Pump();
 }
 
+void TestDriver::HoverAt(Quillo::FloatPoint point)
+{
+    PostMouse(kMouseEvent_Move, point, kModifier_None, 0);
+    Pump();
+}
+
 void TestDriver::MiddleClickAt(Quillo::FloatPoint point)
 {
     PostMouse(kMouseEvent_Down, point, kModifier_None, 1, 0.0f, 2);

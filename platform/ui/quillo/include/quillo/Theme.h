@@ -85,6 +85,8 @@ public:
     static void DrawCellText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool selected,
                              bool disabled);
     static void DrawFocusRing(Context& context, const FloatRect& rect);
+    // A tooltip: the help text on a pale box with a frame.
+    static void DrawTooltip(Context& context, const FloatRect& rect, const zorcore::UString& text);
     // A vertical scroll bar: its track and the thumb that stands for the visible part.
     static constexpr float kScrollBarWidth = 10.0f;
     static void DrawScrollBar(Context& context, const FloatRect& track, const FloatRect& thumb, bool pressed);

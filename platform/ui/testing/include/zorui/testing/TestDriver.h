@@ -65,6 +65,8 @@ public:
     void WheelAt(Quillo::FloatPoint point, float rows);
     // The primary button pressed at from, moved to to and released there.
     void DragMouse(Quillo::FloatPoint from, Quillo::FloatPoint to);
+    // The pointer moved there with no button held (tooltips).
+    void HoverAt(Quillo::FloatPoint point);
     // A middle-button press (pastes the primary selection into a text field).
     void MiddleClickAt(Quillo::FloatPoint point);
     // A click in a given window, even one that a modal run blocks (the click is then lost).
