@@ -169,6 +169,17 @@ TEST_F(TextField, PastedLinesBecomeOneAndKeysForTheDialogPassThrough)
 
 TEST_F(TextField, AMarkedFieldStaysMarkedUntilEditedAndALongTextScrollsBackToTheCaret)
 {
+    // A refused value: marked, focused and selected, so that typing replaces it.
+    field->SetValue(u"70000");
+    driver.Click("Other");
+    field->Refuse();
+    EXPECT_TRUE(field->IsMarked());
+    EXPECT_EQ(window->GetFocusNode(), field.get());
+    EXPECT_EQ(zorcore::UTF16to8(field->GetSelectedText()), "70000");
+    driver.TypeKeys(u"7000");
+    EXPECT_EQ(Value(), "7000");
+    EXPECT_FALSE(field->IsMarked());
+
     field->SetMarked(true);
     driver.Click("Value");
     driver.PressKey(kKeyboardCode_Home);

@@ -376,6 +376,21 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
 // picture shows the button.
 TEST_F(ScreenTest, AtScaleTwoWindowsAreTwiceAsLargeDrawnSharpAndTakeClicksWhereTheyShow)
 {
+    // The X resources' Xft.dpi sets the scale (in quarters) when ZORUI_SCALE does not.
+    {
+        xcb_connection_t* c = xcb_connect(SharedServer()->GetDisplay().c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t150\n";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(resources.size()), resources.data());
+        xcb_flush(c);
+        screen.reset();
+        screen = std::make_unique<X11WindowSystem>(SharedServer()->GetDisplay());
+        EXPECT_EQ(screen->GetScale(), 1.5f);
+        xcb_delete_property(c, root, XCB_ATOM_RESOURCE_MANAGER);
+        xcb_flush(c);
+        xcb_disconnect(c);
+    }
     screen.reset();
     setenv("ZORUI_SCALE", "2", 1);
     screen = std::make_unique<X11WindowSystem>(SharedServer()->GetDisplay());

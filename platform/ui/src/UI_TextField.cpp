@@ -132,6 +132,13 @@ void UI_TextField::SetMarked(bool marked)
     UI_Invalidate();
 }
 
+void UI_TextField::Refuse()
+{
+    SetMarked(true);
+    UI_SetFocus();
+    SelectAll();
+}
+
 float UI_TextField::OffsetOf(std::size_t index) const
 {
     const Quillo::SupplierInterface* supplier = UI_GetDrawSupplier();

@@ -40,6 +40,9 @@ public:
 
     // Drawn marked, for a value the dialog refused (cleared by the next edit).
     void SetMarked(bool marked);
+    // What a dialog does with the field whose value it refused: marks it, gives it the
+    // keyboard and selects its text, so that typing replaces the value.
+    void Refuse();
     bool IsMarked() const { return fMarked; }
 
     bool UI_AcceptsFocus() const override { return true; }
