@@ -17,7 +17,7 @@ packages=(
   make dpkg-dev file binutils lintian mmdebstrap
   libxcb1-dev libxcb-xkb-dev libxkbcommon-dev libxkbcommon-x11-dev xkb-data
   xvfb xauth xdotool x11-apps x11-utils imagemagick
-  qt6-base-dev openbox
+  qt6-base-dev openbox xclip libx11-data
 )
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }

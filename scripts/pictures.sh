@@ -29,7 +29,7 @@ cleanup() {
 }
 trap cleanup EXIT
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 exec 3>&-
@@ -37,21 +37,29 @@ export DISPLAY=":$(tr -d '\n' <"$work/display")"
 port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 mkdir -p "$work/plugins"
 cp "$root/build/default/plugins/osc.mcsrf" "$work/plugins/"
-"$bin/zorrefapp" --window --prefs "$work/prefs" --plugins "$work/plugins" --osc-port "$port" --seconds 30 \
-  >"$work/app.txt" 2>&1 &
-app_pid=$!
-window=$(xdotool search --sync --onlyvisible --name '^zorrefapp$' | head -1)
 osc() { oscsend 127.0.0.1 "$port" "$@"; }
-osc /set_surface iiiiiii 8 0 0 0 0 0 0
-osc /strip/fader if 1 0.62
-osc /strip/fader if 2 0.35
-osc /strip/fader if 4 0.9
-osc /strip/mute ii 3 1
-osc /strip/solo ii 5 1
-osc /strip/recenable ii 2 1
-osc /strip/select ii 4 1
-osc /button i 1
-osc /transport_play
-sleep 1.5
-import -window "$window" "$out/zorrefapp-window.png"
+# One session: the application on the screen (scale $1), a few moves from an OSC client, a
+# screenshot into $2.
+session() {
+  ZORUI_SCALE="$1" "$bin/zorrefapp" --window --prefs "$work/prefs" --plugins "$work/plugins" --osc-port "$port" \
+    --seconds 30 >"$work/app.txt" 2>&1 &
+  app_pid=$!
+  window=$(xdotool search --sync --onlyvisible --name '^zorrefapp$' | head -1)
+  osc /set_surface iiiiiii 8 0 0 0 0 0 0
+  osc /strip/fader if 1 0.62
+  osc /strip/fader if 2 0.35
+  osc /strip/fader if 4 0.9
+  osc /strip/mute ii 3 1
+  osc /strip/solo ii 5 1
+  osc /strip/recenable ii 2 1
+  osc /strip/select ii 4 1
+  osc /button i 1
+  osc /transport_play
+  sleep 1.5
+  import -window "$window" "$out/$2"
+  kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+}
+session 1 zorrefapp-window.png
+# A high-density screen: everything twice the size, drawn at that size.
+session 2 zorrefapp-window-2x.png
 echo "pictures written to $out"

@@ -9,7 +9,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
 #include <zorui/testing/TestDriver.h>
-#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ std::string TextOf(TestDriver& d, const std::string& id)
 
 std::string ValueOf(TestDriver& d, const std::string& id)
 {
-    return zorcore::UTF16to8(static_cast<zorui::UI_SearchBox&>(d.Find(id)).GetValue());
+    return zorcore::UTF16to8(static_cast<zorui::UI_TextField&>(d.Find(id)).GetValue());
 }
 
 class MackieSettingsDialogTest : public ::testing::Test {

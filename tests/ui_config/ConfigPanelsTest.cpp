@@ -25,6 +25,8 @@
 #include <zorcore/Error.h>
 #include <zorcore/ImmutableString.h>
 
+#include <zorcore/Executor.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -452,6 +454,89 @@ TEST_F(ConfigPanelsTest, RemoveDropsTheRowAndUnloadsAfterTheApplicationHeard)
     driver.Click("RemoveButton");
     EXPECT_EQ(RowTexts(), "1 Fixture b");
     EXPECT_EQ(ActiveIds(), "fixture.b");
+}
+
+// The whole round with the keyboard alone: Insert adds (the class chosen from the popup with
+// the arrows and Return, OK by Return), Return edits (Escape cancels), Delete removes.
+TEST_F(ConfigPanelsTest, TheKeyboardAloneAddsEditsAndRemovesDevices)
+{
+    Prepare(kThreeGood, {"c"});
+    OpenEditor();
+    // The window opened with the list focused.
+    ASSERT_EQ(window->GetFocusNode(), &DeviceList());
+    driver.OnNextModal([&](TestDriver& d) {
+        // The first control has the keyboard: the popup opens with Space and takes the arrows.
+        ASSERT_EQ(d.Window()->GetFocusNode(), &d.Find("DeviceClassPopup"));
+        d.PressKey(zorui::kKeyboardCode_Space);
+        ASSERT_NE(d.Window()->GetOpenMenu(), nullptr);
+        d.PressKey(zorui::kKeyboardCode_DownArrow);
+        d.PressKey(zorui::kKeyboardCode_DownArrow);
+        d.PressKey(zorui::kKeyboardCode_Enter);
+        EXPECT_EQ(d.Window()->GetOpenMenu(), nullptr);
+        EXPECT_EQ(ActiveIds(), "fixture.c,fixture.b");
+        // Tab walks on in reading order; Return anywhere but on a button is OK.
+        d.PressKey(zorui::kKeyboardCode_Tab);
+        EXPECT_EQ(d.Window()->GetFocusNode(), &d.Find("Settings"));
+        d.PressKey(zorui::kKeyboardCode_Tab, zorui::kModifier_Shift);
+        d.PressKey(zorui::kKeyboardCode_Enter);
+    });
+    driver.PressKey(zorui::kKeyboardCode_Insert);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+    EXPECT_EQ(RowTexts(), "1 Fixture c|2 Fixture b");
+
+    // Return on a selected row edits it; Escape cancels.
+    driver.PressKey(zorui::kKeyboardCode_DownArrow);
+    bool edited = false;
+    driver.OnNextModal([&](TestDriver& d) {
+        edited = d.Window()->GetTitle() == u"Configure Control Surface";
+        d.PressKey(zorui::kKeyboardCode_Escape);
+    });
+    driver.PressKey(zorui::kKeyboardCode_Enter);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+
+    // Delete removes the selected row; without a selection it does nothing.
+    driver.PressKey(zorui::kKeyboardCode_Delete);
+    EXPECT_EQ(ActiveIds(), "fixture.b");
+    driver.PressKey(zorui::kKeyboardCode_Delete);
+    EXPECT_EQ(ActiveIds(), "fixture.b");
+    // Alt+A is the Add button's mnemonic (underlined A).
+    EXPECT_EQ(EditorButton("AddButton").UI_GetMnemonic(), u'a');
+    driver.OnNextModal([](TestDriver& d) { d.PressKey(zorui::kKeyboardCode_Escape); });
+    driver.PressShortcut(u'a', zorui::kModifier_Option);
+    EXPECT_EQ(driver.PendingScripts(), 0u);
+}
+
+// The buttons explain themselves (and their keys) in a tooltip while the pointer rests on them.
+TEST_F(ConfigPanelsTest, ButtonsWithAHelpTextShowItAsATooltipUntilTheNextPress)
+{
+    Prepare(kThreeGood, {"a"});
+    OpenEditor();
+    const Quillo::FloatPoint add = driver.CenterOf(EditorButton("AddButton"));
+    driver.HoverAt(add);
+    // After the delay, on the window's loop.
+    for (int i = 0; i < 400 && !window->GetTooltipNode(); ++i)
+        zorcore::EventLoop::Current().RunFor(std::chrono::milliseconds(5));
+    ASSERT_EQ(window->GetTooltipNode(), &EditorButton("AddButton"));
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Add a control surface (Insert)");
+    EXPECT_TRUE(window->GetTooltipRect().Right() <= window->UI_GetBounds().width);
+    bool drawn = false;
+    for (const auto& text : DrawnTexts())
+        drawn = drawn || text.text == u"Add a control surface (Insert)";
+    EXPECT_TRUE(drawn);
+    // A key goes, the pointer on a node without help text hides it; at once with no delay.
+    driver.PressKey(zorui::kKeyboardCode_DownArrow);
+    EXPECT_EQ(window->GetTooltipNode(), nullptr);
+    window->SetTooltipDelay(0);
+    // The arrow selected a row: Remove is enabled and explains itself.
+    driver.HoverAt(driver.CenterOf(EditorButton("RemoveButton")));
+    ASSERT_NE(window->GetTooltipNode(), nullptr);
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Remove the selected control surface (Delete)");
+    driver.HoverAt(driver.CenterOf(EditorButton("EditButton")));
+    ASSERT_NE(window->GetTooltipNode(), nullptr);
+    EXPECT_EQ(window->GetTooltipNode()->UI_GetHelpText(), u"Configure the selected control surface (Return)");
+    driver.HoverAt(driver.CenterOf(DeviceList()));
+    EXPECT_EQ(window->GetTooltipNode(), nullptr);
 }
 
 // ---- Settings ----

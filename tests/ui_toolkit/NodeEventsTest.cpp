@@ -39,6 +39,9 @@ protected:
         overlap = Add<UI_Button>(*window, "Overlap", {230, 170, 60, 40});
         search = Add<UI_SearchBox>(*window, "Find", {10, 250, 135, 20});
         window->OS_Open();
+        // The window gave its first field the keyboard; these tests start with nothing focused.
+        EXPECT_EQ(window->GetFocusNode(), search.get());
+        window->SetFocusNode(nullptr);
         driver.SetWindow(window.get());
         Count(*button, buttonPresses);
         Count(*overlap, overlapPresses);
@@ -247,6 +250,41 @@ TEST_F(NodeEvents, FocusLossCommitsAnEditedSearch)
     EXPECT_EQ(window->GetFocusNode(), nullptr);
 }
 
+// Headless, the window is the screen a menu has: it opens whole inside it, by the rule the X11
+// backend applies to the screen (below, else above, else as low as it fits; moved left).
+TEST_F(NodeEvents, AMenuOpensWholeInsideTheWindow)
+{
+    struct Case {
+        const char* name;
+        Quillo::FloatRect popup;
+        int items;
+        Quillo::FloatRect expected;
+    };
+    const Case cases[] = {
+        {"below when it fits", {10, 20, 150, 19}, 3, {10, 39, 150, 54}},
+        {"above near the bottom", {10, 260, 150, 19}, 3, {10, 206, 150, 54}},
+        {"moved left at the right edge", {350, 20, 40, 19}, 2, {300, 39, 100, 36}},
+        {"as low as it fits when neither does", {10, 100, 150, 19}, 16, {10, 12, 150, 288}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto popup = Add<UI_Popup>(*window, "Placed", c.popup);
+        for (int i = 0; i < c.items; ++i)
+            popup->AddItem(u"Entry");
+        popup->UI_SetFocus();
+        driver.PressKey(kKeyboardCode_Space);
+        ASSERT_EQ(window->GetOpenMenu(), popup.get());
+        const Quillo::FloatRect menu = popup->GetMenuWindowRect();
+        EXPECT_EQ(menu.left, c.expected.left);
+        EXPECT_EQ(menu.top, c.expected.top);
+        EXPECT_EQ(menu.width, c.expected.width);
+        EXPECT_EQ(menu.height, c.expected.height);
+        driver.PressKey(kKeyboardCode_Escape);
+        EXPECT_EQ(window->GetOpenMenu(), nullptr);
+        window->UI_RemoveChild(popup.get());
+    }
+}
+
 TEST_F(NodeEvents, PopupChoosesThroughItsMenu)
 {
     auto popup = Add<UI_Popup>(*window, "Popup", {200, 20, 150, 19});
@@ -294,12 +332,25 @@ TEST_F(NodeEvents, CheckboxTogglesAndTabMovesFocus)
     EXPECT_FALSE(box->GetValue());
     EXPECT_EQ(changes, 2);
 
+    // Tab walks every control in reading order (rows from the top, left to right), whatever
+    // the tree's order: the check box at the top, the buttons, the two fields of the last row,
+    // and round again; Space toggles the check box that has the focus.
     auto second = Add<UI_SearchBox>(*window, "Second", {200, 250, 100, 20});
     driver.Click("Find");
-    driver.PressKey(kKeyboardCode_Tab);
-    EXPECT_TRUE(second->UI_HasFocus());
-    driver.PressKey(kKeyboardCode_Tab);
-    EXPECT_TRUE(search->UI_HasFocus());
+    std::vector<std::string> path;
+    for (int i = 0; i < 5; ++i) {
+        driver.PressKey(kKeyboardCode_Tab);
+        path.push_back(window->GetFocusNode() ? window->GetFocusNode()->UI_GetIdentifier() : "none");
+    }
+    EXPECT_EQ(path, (std::vector<std::string>{"Second", "Check", "Button", "Overlap", "Find"}));
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    EXPECT_TRUE(overlap->UI_HasFocus());
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    driver.PressKey(kKeyboardCode_Tab, kModifier_Shift);
+    ASSERT_TRUE(box->UI_HasFocus());
+    driver.PressKey(kKeyboardCode_Space);
+    EXPECT_TRUE(box->GetValue());
+    EXPECT_EQ(changes, 3);
 }
 
 } // namespace

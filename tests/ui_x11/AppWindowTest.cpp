@@ -8,6 +8,7 @@
 #include "../ui_assign/AssignTestSupport.h"
 
 #include <zorui/UI_ArchivedDialog.h>
+#include <zorui/x11/X11WindowSystem.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 
@@ -128,7 +129,7 @@ protected:
         std::vector<std::string> args{ZOR_REFAPP_EXE, "--prefs", (dir / "prefs").string(), "--plugins",
                                       (dir / "plugins").string(), "--osc-port", std::to_string(oscPort)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return StartProgram(args, SharedServer()->GetDisplay(), (dir / "app.txt").string());
+        return StartProgram(args, Display(), (dir / "app.txt").string());
     }
 
     // Sends one OSC message with the liblo tools, to the application's port.
@@ -147,22 +148,29 @@ protected:
     {
         const fs::path out = dir / "output.txt";
         fs::remove(out);
-        const pid_t pid = StartProgram(argv, SharedServer()->GetDisplay(), out.string());
+        const pid_t pid = StartProgram(argv, Display(), out.string());
         int status = -1;
         PumpUntil([&] { return HasEnded(pid, status); });
         return ReadText(out);
     }
 
     // The X window with that title, by xdotool; 0 when none shows.
-    std::uint32_t FindWindow(const std::string& title)
+    std::uint32_t FindWindow(const std::string& title, bool wait = true)
     {
-        return static_cast<std::uint32_t>(std::strtoul(
-            Output({"xdotool", "search", "--sync", "--onlyvisible", "--name", "^" + title + "$"}).c_str(), nullptr, 10));
+        std::vector<std::string> args{"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"};
+        if (wait)
+            args.insert(args.begin() + 2, "--sync");
+        return static_cast<std::uint32_t>(std::strtoul(Output(args).c_str(), nullptr, 10));
     }
+
+    // The display the application and the tools run on: the shared one unless a test has a
+    // server of its own.
+    std::string Display() const { return display.empty() ? SharedServer()->GetDisplay() : display; }
 
     fs::path dir;
     int oscPort = 0;
     pid_t app = -1;
+    std::string display;
 };
 
 TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFaderMove)
@@ -210,7 +218,8 @@ TEST_F(AppWindowTest, APersonAddsTheOscSurfaceSetsItsPortBindsAButtonAndSeesAFad
     const std::string osc = "OSC Control Surface Settings";
     ASSERT_EQ(Xdotool(Then(Center(config, settingsButton), {"click", "1"})), 0);
     ASSERT_EQ(Xdotool(Then(In(osc, port.left + 20, port.top + port.height / 2), {"click", "1"})), 0);
-    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    // Control+A, then typing replaces the whole value.
+    ASSERT_EQ(Xdotool({"key", "ctrl+a"}), 0);
     oscPort = FreeUdpPort();
     ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
     // The plug-in's dialog is transient for the dialog it was opened from.
@@ -311,7 +320,8 @@ TEST_F(AppWindowTest, ADeviceInItsOwnProcessShowsItsSettingsDialogOnTheScreen)
     EXPECT_EQ(Output({"xprop", "-id", std::to_string(FindWindow(osc)), "WM_TRANSIENT_FOR"}).find("window id"),
               std::string::npos)
         << "a window of its own";
-    ASSERT_EQ(Xdotool({"key", "--repeat", "8", "BackSpace"}), 0);
+    // Home, then Shift+End selects the value; typing replaces the selection.
+    ASSERT_EQ(Xdotool({"key", "Home", "shift+End"}), 0);
     oscPort = FreeUdpPort();
     ASSERT_EQ(Xdotool({"type", "--delay", "10", std::to_string(oscPort)}), 0);
     ASSERT_EQ(Xdotool(Then(Center(osc, oscOK), {"click", "1"})), 0);
@@ -385,6 +395,137 @@ TEST_F(AppWindowTest, WithoutADisplayTheWindowOptionSaysSoAndFails)
     EXPECT_NE(ReadText(dir / "nodisplay.txt").find("zorrefapp: --window: cannot open the X display"),
               std::string::npos)
         << ReadText(dir / "nodisplay.txt");
+}
+
+#ifdef ZOR_HAVE_OSC_SETTINGS_DIALOG
+// Without the mouse: Tab and Space open the device list window, Insert adds, the class comes
+// from the popup with the arrows, Return presses the focused Settings..., where a port is
+// edited in the middle of its text; the value is in the settings file afterwards. Then the
+// window: the application's class, an icon, a list that grows with it, a minimum it keeps,
+// and closing by its own Close button.
+TEST_F(AppWindowTest, TheKeyboardAloneAddsAndConfiguresADeviceAndTheWindowBehavesOnTheDesktop)
+{
+    app = StartApp({"--window", "--deactivate", "zor.osc.surface", "--seconds", "120"});
+    ASSERT_GT(app, 0);
+    const std::string editor = "Control Surfaces";
+    const std::string osc = "OSC Control Surface Settings";
+    const auto keys = [&](std::vector<std::string> names) {
+        names.insert(names.begin(), {"key", "--delay", "30"});
+        return Xdotool(names);
+    };
+    ASSERT_NE(FindWindow("zorrefapp"), 0u);
+    ASSERT_EQ(keys({"Tab", "space"}), 0);
+    const std::uint32_t editorWindow = FindWindow(editor);
+    ASSERT_NE(editorWindow, 0u);
+    ASSERT_EQ(keys({"Insert"}), 0);
+    ASSERT_NE(FindWindow("Add Control Surface"), 0u);
+    ASSERT_EQ(keys({"space", "Down", "Return", "Tab", "Return"}), 0);
+    ASSERT_NE(FindWindow(osc), 0u);
+    // Port, listen address, allowed clients, feedback port: the last one replaced by typing
+    // (Tab selects a field's text), then its second digit replaced in the middle.
+    ASSERT_EQ(keys({"Tab", "Tab", "Tab"}), 0);
+    ASSERT_EQ(Xdotool({"type", "--delay", "20", "9123"}), 0);
+    ASSERT_EQ(keys({"Home", "Right", "Delete", "4", "Return"}), 0);
+    // Back in the configuration dialog: away from the focused Settings... button, Return is OK.
+    ASSERT_EQ(keys({"shift+Tab", "Return"}), 0);
+    for (int i = 0; i < 200 && FindWindow("Add Control Surface", false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    // The window manager's view of the window.
+    const std::string id = std::to_string(editorWindow);
+    EXPECT_NE(Output({"xprop", "-id", id, "WM_CLASS"}).find("\"zorrefapp\", \"Zorrefapp\""), std::string::npos);
+    EXPECT_NE(Output({"xprop", "-id", id, "_NET_WM_ICON"}).find("Icon ("), std::string::npos);
+    EXPECT_NE(Output({"xprop", "-id", id, "WM_PROTOCOLS"}).find("WM_DELETE_WINDOW"), std::string::npos);
+
+    // 700 x 500: the list takes the room, the buttons keep to the right and the bottom.
+    ASSERT_EQ(Xdotool({"windowsize", id, "700", "500"}), 0);
+    // A pixel of the window once it has been drawn at that size.
+    const auto pixelAt = [&](int x, int y, int width, int height) {
+        std::uint32_t rgb = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const auto shot = screen->CaptureNativeWindow(editorWindow);
+            if (shot && shot->GetWidth() == width && shot->GetHeight() == height) {
+                const Quillo::Color c = shot->GetPixel(x, y);
+                rgb = (static_cast<std::uint32_t>(std::lround(c.red * 255)) << 16) |
+                      (static_cast<std::uint32_t>(std::lround(c.green * 255)) << 8) |
+                      static_cast<std::uint32_t>(std::lround(c.blue * 255));
+                if (rgb != 0xECECEC)
+                    return rgb;
+            }
+        }
+        return rgb;
+    };
+    EXPECT_EQ(pixelAt(600, 420, 700, 500), 0xFFFFFFu) << "the list did not grow";
+    EXPECT_EQ(pixelAt(700 - 4 - 80 + 4, 500 - 189 + 151 + 2 + 3, 700, 500), 0xF7F7F7u) << "Remove did not keep to the edge";
+    // Smaller than its minimum: held at 377 x 120, with Remove whole at the right.
+    ASSERT_EQ(Xdotool({"windowsize", id, "200", "100"}), 0);
+    EXPECT_EQ(pixelAt(377 - 4 - 80 + 4, 120 - 189 + 151 + 2 + 3, 377, 120), 0xF7F7F7u) << "Remove is cut";
+    const std::string geometry = Output({"xdotool", "getwindowgeometry", id});
+    EXPECT_NE(geometry.find("377x120"), std::string::npos) << geometry;
+
+    // Its own Close button (Alt+C); the window manager's close is the openbox test's.
+    ASSERT_EQ(Xdotool({"windowfocus", "--sync", id}), 0);
+    ASSERT_EQ(keys({"alt+c"}), 0);
+    for (int i = 0; i < 200 && FindWindow(editor, false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FindWindow(editor, false), 0u);
+    ::kill(app, SIGTERM);
+    int status = -1;
+    for (int i = 0; i < 1000 && !HasEnded(app, status); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    app = -1;
+    EXPECT_EQ(status, 0) << ReadText(dir / "app.txt");
+    const std::string settings = ReadText(dir / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
+    const std::string text = PluginSettingsText(settings);
+    EXPECT_NE(text.find("feedback_port=9423\n"), std::string::npos) << text;
+}
+#endif
+
+// Once under a real window manager (openbox, on a server of its own): it keeps the device list
+// window to its minimum size and closes it from the keyboard shortcut of its title bar.
+TEST_F(AppWindowTest, UnderAWindowManagerTheMinimumHoldsAndItsCloseClosesTheWindow)
+{
+    if (!HaveProgram("openbox"))
+        GTEST_SKIP() << "openbox is not installed";
+    XvfbServer server(1024, 768);
+    ASSERT_TRUE(server.IsRunning()) << server.GetError();
+    display = server.GetDisplay();
+    const pid_t wm = StartProgram({"openbox", "--sm-disable"}, display, (dir / "openbox.txt").string());
+    ASSERT_GT(wm, 0);
+    started.push_back(wm);
+    // openbox is up once it has claimed the screen.
+    for (int i = 0; i < 300 && Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") ==
+                                   std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    app = StartApp({"--window", "--seconds", "60"});
+    ASSERT_GT(app, 0);
+    const std::uint32_t main = FindWindow("zorrefapp");
+    ASSERT_NE(main, 0u) << ReadText(dir / "app.txt") << ReadText(dir / "openbox.txt");
+    Output({"xdotool", "windowactivate", "--sync", std::to_string(main)});
+    Output({"xdotool", "key", "--delay", "30", "Tab", "space"});
+    const std::uint32_t editor = FindWindow("Control Surfaces");
+    ASSERT_NE(editor, 0u);
+    const std::string id = std::to_string(editor);
+    Output({"xdotool", "windowsize", "--sync", id, "200", "100"});
+    std::string geometry;
+    for (int i = 0; i < 100 && geometry.find("377x120") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        geometry = Output({"xdotool", "getwindowgeometry", id});
+    }
+    EXPECT_NE(geometry.find("377x120"), std::string::npos) << geometry;
+    // openbox's Alt+F4 asks the window to close (WM_DELETE_WINDOW); the application stays.
+    Output({"xdotool", "windowactivate", "--sync", id});
+    Output({"xdotool", "key", "alt+F4"});
+    for (int i = 0; i < 200 && FindWindow("Control Surfaces", false) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(FindWindow("Control Surfaces", false), 0u);
+    int status = -1;
+    EXPECT_FALSE(HasEnded(app, status));
+    StopProgram(app);
+    app = -1;
+    StopProgram(wm);
+    std::erase(started, wm);
 }
 
 } // namespace

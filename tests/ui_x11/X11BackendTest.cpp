@@ -12,6 +12,7 @@
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 
 #include <quillo/Context.h>
 #include <quillo/Drawable.h>
@@ -35,6 +36,17 @@ using zorcore::RefPtr;
 
 namespace xtest {
 namespace {
+
+// Drops an executor's work that has not run when the test ends, failed or not: a timer left
+// behind would reach the test's locals from a later test.
+struct DiscardOnExit {
+    zorcore::ExecutorPtr executor;
+    ~DiscardOnExit()
+    {
+        executor->Close();
+        executor->DiscardQueued();
+    }
+};
 
 std::vector<std::string> Join(std::vector<std::vector<std::string>> parts)
 {
@@ -317,6 +329,7 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
     auto& find = dynamic_cast<UI_SearchBox&>(*dialog->UI_FindNodeByID("FindTextEdit"));
 
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    DiscardOnExit discard{executor};
     bool started = false;
     std::shared_ptr<const bool> stepsDone;
     std::function<void()> startWhenShown = [&] {
@@ -348,12 +361,100 @@ TEST_F(ScreenTest, AModalDialogTakesTypingADragAndReturn)
     executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
     const int response = dialog->RunModal();
     ASSERT_TRUE(started);
+    // The dialog ends on Return's press: xdotool still has to send the release, or the key
+    // stays down on the server and repeats into the next test's windows.
+    EXPECT_TRUE(PumpUntil([&] { return stepsDone && *stepsDone; }));
     EXPECT_EQ(response, kUI_DialogResponse_OK);
     EXPECT_EQ(Utf8(find.GetValue()), "Record");
     const std::vector<zorcore::UString> ids = Access::HostCommandIDs(*dialog);
     ASSERT_FALSE(ids.empty());
     EXPECT_EQ(Utf8(buttons[2].commandID), Utf8(ids.front()));
-    executor->Close();
+}
+
+// At scale 2 (a high-density screen) a window is twice its size on the server and shows the
+// headless picture drawn at twice the size, not magnified; a click lands where the scaled
+// picture shows the button.
+TEST_F(ScreenTest, AtScaleTwoWindowsAreTwiceAsLargeDrawnSharpAndTakeClicksWhereTheyShow)
+{
+    // The X resources' Xft.dpi sets the scale (in quarters) when ZORUI_SCALE does not.
+    {
+        xcb_connection_t* c = xcb_connect(SharedServer()->GetDisplay().c_str(), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const std::string resources = "Xft.antialias:\t1\nXft.dpi:\t150\n";
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(resources.size()), resources.data());
+        xcb_flush(c);
+        screen.reset();
+        screen = std::make_unique<X11WindowSystem>(SharedServer()->GetDisplay());
+        EXPECT_EQ(screen->GetScale(), 1.5f);
+        xcb_delete_property(c, root, XCB_ATOM_RESOURCE_MANAGER);
+        xcb_flush(c);
+        xcb_disconnect(c);
+    }
+    screen.reset();
+    setenv("ZORUI_SCALE", "2", 1);
+    screen = std::make_unique<X11WindowSystem>(SharedServer()->GetDisplay());
+    unsetenv("ZORUI_SCALE");
+    ASSERT_TRUE(screen->IsConnected());
+    EXPECT_EQ(screen->GetScale(), 2.0f);
+
+    // A dialog as the plug-ins build theirs (the whole window must be on the screen to be read).
+    RefPtr<UI_Dialog> dialog(new UI_Dialog(u"Scaled"));
+    dialog->UI_SetDrawSupplier(&Quillo::Supplier::Default());
+    dialog->UI_SetLocalRect({0, 0, 300, 110});
+    RefPtr<UI_MultiColumnTree> tree(new UI_MultiColumnTree);
+    tree->UI_SetIdentifier("List");
+    tree->UI_SetLocalRect({10, 10, 120, 60});
+    dialog->UI_AppendChild(tree);
+    RefPtr<UI_TextField> field(new UI_TextField);
+    field->UI_SetLocalRect({140, 10, 150, 22});
+    field->SetValue(u"127.0.0.1");
+    dialog->UI_AppendChild(field);
+    RefPtr<UI_Button> ok(new UI_Button(u"&OK"));
+    ok->UI_SetLocalRect({130, 80, 76, 22});
+    dialog->UI_AppendChild(ok);
+    RefPtr<UI_Button> cancelButton(new UI_Button(u"Cancel"));
+    cancelButton->UI_SetLocalRect({214, 80, 76, 22});
+    dialog->UI_AppendChild(cancelButton);
+    dialog->SetButtons(ok, cancelButton);
+    dialog->OS_Open();
+    ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*dialog) && screen->GetFrameCount() > 0; }));
+    const std::unique_ptr<Quillo::ImageSurface> shown = screen->CaptureWindow(*dialog);
+    ASSERT_TRUE(shown);
+    const Quillo::FloatRect bounds = dialog->UI_GetBounds();
+    EXPECT_EQ(shown->GetWidth(), static_cast<int>(bounds.width * 2));
+    EXPECT_EQ(shown->GetHeight(), static_cast<int>(bounds.height * 2));
+    Quillo::ImageSurface headless(static_cast<int>(bounds.width * 2), static_cast<int>(bounds.height * 2));
+    Quillo::RenderToSurface(*dialog, headless, dialog->UI_GetDrawSupplier(), 2.0f);
+    EXPECT_EQ(Compare(*shown, headless, kTolerance).pixels, 0u);
+    KeepScreenshot(*shown, "x11-Dialog-2x.png");
+    // Sharp: a one-unit frame line is two full pixels, not a blur over three.
+    Quillo::ImageSurface single(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+    Quillo::RenderToSurface(*dialog, single, dialog->UI_GetDrawSupplier());
+    const Quillo::FloatRect list = tree->UI_GetWindowRect();
+    const int x = static_cast<int>(list.left);
+    const int y = static_cast<int>(list.top + list.height / 2);
+    const Quillo::Color line = single.GetPixel(x, y);
+    for (int dx = 0; dx < 2; ++dx) {
+        const Quillo::Color c = shown->GetPixel(2 * x + dx, 2 * y);
+        EXPECT_NEAR(c.red, line.red, 0.01f) << dx;
+        EXPECT_NEAR(c.green, line.green, 0.01f) << dx;
+    }
+
+    // A click on the Cancel button where the server shows it ends the run.
+    const Quillo::FloatRect cancel = dialog->GetCancelButton()->UI_GetWindowRect();
+    int ox = 0, oy = 0;
+    ASSERT_TRUE(screen->GetScreenOrigin(*dialog, ox, oy));
+    auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    DiscardOnExit discard{executor};
+    std::shared_ptr<const bool> done;
+    executor->Post([&] {
+        done = StartXdotoolSteps({{"mousemove", std::to_string(ox + static_cast<int>(2 * (cancel.left + 10))),
+                                   std::to_string(oy + static_cast<int>(2 * (cancel.top + 5))), "click", "1"}});
+    });
+    executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_OK); }, 20000);
+    EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_Cancel);
+    EXPECT_TRUE(PumpUntil([&] { return done && *done; }));
 }
 
 TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
@@ -369,6 +470,7 @@ TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
     dialog->SetButtons(ok, nullptr);
 
     auto executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    DiscardOnExit discard{executor};
     int windowTicks = 0;
     int modalTicks = 0;
     std::function<void()> tick = [&] {
@@ -386,7 +488,6 @@ TEST_F(ScreenTest, TimersTickWhileAWindowIsOpenAndWhileADialogRunsModally)
     executor->PostDelayed([&] { dialog->EndModal(kUI_DialogResponse_Cancel); }, 20000);
     EXPECT_EQ(dialog->RunModal(), kUI_DialogResponse_OK);
     EXPECT_EQ(modalTicks, 30);
-    executor->Close();
     window->OS_Close();
 }
 

@@ -53,6 +53,8 @@ ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterfa
     fActiveDevices = registry.GetActivePlugins();
 
     BuildNodes();
+    // The panel fills the window the application puts it in, also when that grows.
+    UI_SetLayoutBinding(zorui::kUI_Binding_Right | zorui::kUI_Binding_Bottom);
 
     const auto addButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
     fRemoveButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("RemoveButton"));
@@ -102,6 +104,28 @@ ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterfa
 }
 
 ControlSurfaceListEditor::~ControlSurfaceListEditor() = default;
+
+bool ControlSurfaceListEditor::UI_DoKeyPress(const zorui::KeyboardEvent& event)
+{
+    if (!event.IsKeyDown() || event.GetModifiers() != zorui::kModifier_None)
+        return false;
+    zorcore::RefPtr<zorui::UI_Button> button;
+    switch (event.GetCode()) {
+    case zorui::kKeyboardCode_Insert:
+        button = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
+        break;
+    case zorui::kKeyboardCode_Enter:
+        button = fEditButton;
+        break;
+    case zorui::kKeyboardCode_Delete:
+        button = fRemoveButton;
+        break;
+    default:
+        return false;
+    }
+    button->Press(); // nothing while it is disabled
+    return true;
+}
 
 void ControlSurfaceListEditor::BuildNodes()
 {

@@ -6,7 +6,9 @@
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
+#include <zorui/OS_Application.h>
 #include <zorui/OS_Dialog.h>
+#include <zorui/UI_Button.h>
 #include <zorui/x11/X11WindowSystem.h>
 
 #include <quillo/Supplier.h>
@@ -90,7 +92,18 @@ void RefMainWindow::OpenDeviceListEditor()
         new zorcontrolsurfacehost::ControlSurfaceListEditor(fSupplier, RefAssignableCommands()));
     const Quillo::FloatRect r = editor->UI_GetLocalRect();
     fEditorWindow->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+    // As narrow as the buttons allow, as low as a list of a few rows.
+    fEditorWindow->SetMinimumSize(r.width, r.height - 69.0f);
     fEditorWindow->UI_AppendChild(editor);
+    // A window manager closes the window from its title bar; without one, this does.
+    zorcore::RefPtr<zorui::UI_Button> close(new zorui::UI_Button(u"&Close"));
+    close->UI_SetIdentifier("CloseButton");
+    close->UI_SetLocalRect({4.0f, r.height - 36.0f, 80.0f, 19.0f});
+    close->UI_SetLayoutBinding(zorui::kUI_Binding_Top | zorui::kUI_Binding_Bottom);
+    zorui::OS_Window* window = fEditorWindow.get();
+    close->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
+        [window](const zorui::UI_ButtonChangedMessage*) { window->OS_CloseRequested(); }));
+    fEditorWindow->UI_AppendChild(close);
     fEditorWindow->OS_Open();
 }
 
@@ -102,6 +115,8 @@ void RefMainWindow::OS_CloseRequested()
 int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,
                                   const std::function<bool()>& keepRunning)
 {
+    // Task bars and window managers know the windows by the application's name.
+    zorui::OS_Application::SetName("zorrefapp");
     zorui::X11WindowSystem screen;
     if (!screen.IsConnected()) {
         std::fprintf(err, "zorrefapp: --window: %s\n", screen.GetError().c_str());

@@ -1,13 +1,20 @@
 #include <zorui/OS_Window.h>
 
+#include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/WindowBackend.h>
 
 #include "KeepAlive.h"
 #include "WindowSystem.h"
 
+#include <quillo/Font.h>
+#include <quillo/SupplierInterface.h>
 #include <quillo/Theme.h>
 
+#include <zorcore/Executor.h>
+
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <set>
@@ -47,10 +54,36 @@ void CollectFocusable(UI_Node* node, std::vector<UI_Node*>& out)
     for (auto& child : node->UI_GetChildren())
         CollectFocusable(child.get(), out);
 }
+
+void CollectShown(UI_Node* node, std::vector<UI_Node*>& out)
+{
+    if (!node->UI_IsVisible() || node->UI_IsDisabledSelf())
+        return;
+    out.push_back(node);
+    for (auto& child : node->UI_GetChildren())
+        CollectShown(child.get(), out);
+}
+
+// Reading order: by rows from the top (nodes whose tops lie within a few pixels share a row),
+// left to right in a row; equal places keep the tree's order.
+void SortInReadingOrder(std::vector<UI_Node*>& nodes)
+{
+    constexpr float kRow = 8.0f;
+    std::stable_sort(nodes.begin(), nodes.end(), [](const UI_Node* a, const UI_Node* b) {
+        const Quillo::FloatRect ra = a->UI_GetWindowRect();
+        const Quillo::FloatRect rb = b->UI_GetWindowRect();
+        const float rowA = std::floor((ra.top + kRow / 2.0f) / kRow);
+        const float rowB = std::floor((rb.top + kRow / 2.0f) / kRow);
+        if (rowA != rowB)
+            return rowA < rowB;
+        return ra.left < rb.left;
+    });
+}
 } // namespace
 
 OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
-    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this})
+    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this}),
+      fAlive(std::make_shared<OS_Window*>(this))
 {
     std::lock_guard<std::mutex> lock(gHandlesMutex);
     LiveHandles().insert(fPlatformWindow);
@@ -58,6 +91,11 @@ OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
 
 OS_Window::~OS_Window()
 {
+    fAlive.reset();
+    if (fTipTimer) {
+        fTipTimer->Close();
+        fTipTimer->DiscardQueued();
+    }
     if (fOpen)
         if (WindowBackend* backend = WindowBackend::Current())
             backend->WindowClosed(*this);
@@ -116,6 +154,22 @@ void OS_Window::OS_Open()
     if (fOpen)
         return;
     fOpen = true;
+    // The keyboard starts at the first control that is not a button (Return there would press
+    // that button rather than the default one), so that a window is usable without the mouse.
+    if (!fFocus) {
+        std::vector<UI_Node*> nodes;
+        for (auto& child : UI_GetChildren())
+            CollectFocusable(child.get(), nodes);
+        SortInReadingOrder(nodes);
+        for (UI_Node* node : nodes)
+            if (!dynamic_cast<UI_Button*>(node) && IsUsable(node)) {
+                KeepAlive keep(node);
+                SetFocusNode(node);
+                if (fFocus.get() == node)
+                    node->UI_FocusedByKeyboard();
+                break;
+            }
+    }
     if (WindowBackend* backend = WindowBackend::Current())
         backend->WindowOpened(*this);
 }
@@ -162,13 +216,17 @@ void OS_Window::AdvanceFocus(bool backwards)
         CollectFocusable(child.get(), nodes);
     if (nodes.empty())
         return;
+    SortInReadingOrder(nodes);
     std::size_t next = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i)
         if (nodes[i] == fFocus.get())
             next = backwards ? (i + nodes.size() - 1) % nodes.size() : (i + 1) % nodes.size();
     if (!fFocus && backwards)
         next = nodes.size() - 1;
+    KeepAlive keep(nodes[next]);
     SetFocusNode(nodes[next]);
+    if (fFocus.get() == nodes[next])
+        nodes[next]->UI_FocusedByKeyboard();
 }
 
 void OS_Window::NodeBecameUnavailable(UI_Node* node)
@@ -182,6 +240,73 @@ void OS_Window::NodeBecameUnavailable(UI_Node* node)
         fCapture = nullptr;
     if (fMenu && IsInside(fMenu.get(), node))
         CloseMenu();
+    if (fTipNode && IsInside(fTipNode.get(), node))
+        HideTooltip();
+}
+
+void OS_Window::Hover(Quillo::FloatPoint point)
+{
+    UI_Node* hit = UI_HitTest(point);
+    UI_Node* owner = nullptr;
+    for (UI_Node* n = hit; n && n != this; n = n->UI_GetParent())
+        if (!n->UI_GetHelpText().empty()) {
+            owner = n;
+            break;
+        }
+    if (owner == fTipNode.get())
+        return; // resting on the same node: the tooltip stays where it came up
+    HideTooltip();
+    if (!owner || owner->UI_IsDisabled())
+        return;
+    fTipNode = owner;
+    fTipPoint = point;
+    if (fTipDelayMs == 0) {
+        ShowTooltip();
+        return;
+    }
+    if (!fTipTimer)
+        fTipTimer = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    const std::uint64_t generation = ++fTipGeneration;
+    std::weak_ptr<OS_Window*> alive = fAlive;
+    fTipTimer->PostDelayed(
+        [alive, generation] {
+            if (auto window = alive.lock(); window && (*window)->fTipGeneration == generation)
+                (*window)->ShowTooltip();
+        },
+        fTipDelayMs);
+}
+
+void OS_Window::ShowTooltip()
+{
+    if (!fTipNode || !fOpen || !IsUsable(fTipNode.get()))
+        return;
+    const Quillo::SupplierInterface* supplier = UI_GetDrawSupplier();
+    float width = 200.0f;
+    if (supplier) {
+        const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(0), u"", Quillo::Theme::kFontSize);
+        width = font.GetStringWidth(fTipNode->UI_GetHelpText()) + 2.0f * Quillo::Theme::kTextInset;
+    }
+    const Quillo::FloatRect bounds = UI_GetBounds();
+    width = std::min(width, bounds.width);
+    const float height = 20.0f;
+    // Below and right of the pointer, kept inside the window.
+    float left = std::clamp(fTipPoint.x + 4.0f, 0.0f, std::max(0.0f, bounds.width - width));
+    float top = fTipPoint.y + 20.0f;
+    if (top + height > bounds.height)
+        top = std::max(0.0f, fTipPoint.y - height - 4.0f);
+    fTipRect = {left, top, width, height};
+    fTipShown = true;
+    UI_Invalidate();
+}
+
+void OS_Window::HideTooltip()
+{
+    ++fTipGeneration;
+    const bool shown = fTipShown;
+    fTipShown = false;
+    fTipNode = nullptr;
+    if (shown)
+        UI_Invalidate();
 }
 
 void OS_Window::OpenMenu(UI_Popup* popup)
@@ -191,10 +316,14 @@ void OS_Window::OpenMenu(UI_Popup* popup)
     if (fMenu && fMenu.get() != popup)
         CloseMenu();
     fMenu = popup;
+    popup->MenuOpening();
     fMenuPressed = false;
     fMenuApart = false;
     if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
         fMenuApart = backend->MenuOpened(*this, *popup);
+    // Headless, the window is the whole screen the menu has: placed by the same rule.
+    if (!fMenuApart)
+        popup->PlaceMenuWithin(UI_GetBounds());
     UI_Invalidate();
 }
 
@@ -214,6 +343,10 @@ void OS_Window::CloseMenu()
 
 bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 {
+    if (event.GetKind() == kMouseEvent_Move && !fCapture && !fMenu)
+        Hover(event.GetWindowPoint());
+    else if (event.GetKind() == kMouseEvent_Down || event.GetKind() == kMouseEvent_Wheel)
+        HideTooltip();
     const Quillo::FloatPoint p = event.GetWindowPoint();
     if (fMenu) {
         // The open menu takes every mouse event. A press inside it arms the release; a
@@ -238,6 +371,19 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
             }
         }
         return true;
+    }
+
+    if (event.GetButton() != 1) {
+        // Only a press, only to the nodes that take one; nothing holds the mouse after it.
+        if (event.GetKind() != kMouseEvent_Down)
+            return false;
+        UI_Node* hit = UI_HitTest(p);
+        for (UI_Node* n = hit; n; n = n->UI_GetParent()) {
+            KeepAlive node(n);
+            if (IsUsable(n) && n->UI_DoMiddleClick(event, n->UI_WindowToLocal(p)))
+                return true;
+        }
+        return false;
     }
 
     switch (event.GetKind()) {
@@ -294,9 +440,33 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 
 bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
 {
+    if (event.IsKeyDown())
+        HideTooltip();
     if (fMenu) {
-        if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Escape)
+        // The open menu takes the keyboard: the arrows light an entry, Return or Space chooses
+        // it, Escape and Tab close the menu.
+        if (!event.IsKeyDown())
+            return true;
+        zorcore::RefPtr<UI_Popup> menu = fMenu;
+        switch (event.GetCode()) {
+        case kKeyboardCode_UpArrow: menu->MoveHighlight(-1); break;
+        case kKeyboardCode_DownArrow: menu->MoveHighlight(1); break;
+        case kKeyboardCode_Home: menu->MoveHighlight(-menu->GetItemCount()); break;
+        case kKeyboardCode_End: menu->MoveHighlight(menu->GetItemCount()); break;
+        case kKeyboardCode_Enter:
+        case kKeyboardCode_Space: {
+            const std::int32_t item = menu->GetHighlight();
             CloseMenu();
+            menu->ChooseItem(item);
+            break;
+        }
+        case kKeyboardCode_Escape:
+        case kKeyboardCode_Tab:
+            CloseMenu();
+            break;
+        default:
+            break;
+        }
         return true;
     }
     UI_Node* target = IsUsable(fFocus.get()) ? fFocus.get() : this;
@@ -308,8 +478,51 @@ bool OS_Window::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
 {
     if (node && node != this && UI_Node::UI_DoKeyboardEvent(node, event))
         return true;
+    // A key the focused control has no use for goes to the panels around it (the device list
+    // window's Insert, Return and Delete).
+    for (UI_Node* n = node ? node->UI_GetParent() : nullptr; n && n != this; n = n->UI_GetParent()) {
+        KeepAlive keep(n);
+        if (!n->UI_IsDisabled() && n->UI_DoKeyPress(event))
+            return true;
+    }
     if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Tab) {
         AdvanceFocus((event.GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Character &&
+        (event.GetModifiers() & (kModifier_Option | kModifier_Command)) == kModifier_Option)
+        return DoMnemonic(event.GetCharacter());
+    return false;
+}
+
+bool OS_Window::DoMnemonic(char16_t letter)
+{
+    if (letter >= u'A' && letter <= u'Z')
+        letter = static_cast<char16_t>(letter - u'A' + u'a');
+    std::vector<UI_Node*> nodes;
+    for (auto& child : UI_GetChildren())
+        CollectShown(child.get(), nodes);
+    SortInReadingOrder(nodes);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        UI_Node* node = nodes[i];
+        if (node->UI_GetMnemonic() != letter || !IsUsable(node))
+            continue;
+        KeepAlive keep(node);
+        if (node->UI_AcceptsFocus() && node != fFocus.get())
+            SetFocusNode(node);
+        if (node->UI_DoMnemonic())
+            return true;
+        if (node->UI_AcceptsFocus())
+            return true;
+        // A label: the control after it.
+        for (std::size_t j = i + 1; j < nodes.size(); ++j)
+            if (nodes[j]->UI_AcceptsFocus() && IsUsable(nodes[j])) {
+                KeepAlive next(nodes[j]);
+                SetFocusNode(nodes[j]);
+                if (fFocus.get() == nodes[j])
+                    nodes[j]->UI_FocusedByKeyboard();
+                return true;
+            }
         return true;
     }
     return false;
@@ -320,6 +533,8 @@ void OS_Window::Draw(Quillo::Context& context)
     UI_Node::Draw(context);
     if (fMenu && !fMenuApart)
         fMenu->DrawMenu(context);
+    if (GetTooltipNode())
+        Quillo::Theme::DrawTooltip(context, fTipRect, fTipNode->UI_GetHelpText());
 }
 
 void OS_Window::UI_DrawSelf(Quillo::Context& context)

@@ -18,6 +18,8 @@ UI_ArchivedDialog::UI_ArchivedDialog(const Quillo::SupplierInterface* supplier, 
         fRoot = UI_NodeBuilder(bytes.data(), bytes.size()).Build(supplier, fNodes, factory);
         Quillo::FloatRect r = fRoot->UI_GetLocalRect();
         fRoot->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+        // The layout fills the dialog, also when the user makes a resizable one larger.
+        fRoot->UI_SetLayoutBinding(kUI_Binding_Right | kUI_Binding_Bottom);
         UI_AppendChild(fRoot);
     }
     const Quillo::FloatRect content = fRoot ? fRoot->UI_GetLocalRect() : Quillo::FloatRect{};

@@ -6,7 +6,10 @@
 
 namespace zorui {
 
-UI_Button::UI_Button(const zorcore::UString& text) : fText(text) {}
+UI_Button::UI_Button(const zorcore::UString& text) : fText(UI_TakeMnemonic(text))
+{
+    UI_SetFocusable(true);
+}
 UI_Button::~UI_Button() = default;
 
 void UI_Button::NotifyWhenChanged(const ButtonFunction& function)
@@ -17,7 +20,7 @@ void UI_Button::NotifyWhenChanged(const ButtonFunction& function)
 
 void UI_Button::SetText(const zorcore::UString& text)
 {
-    fText = text;
+    fText = UI_TakeMnemonic(text);
     UI_Invalidate();
 }
 
@@ -69,7 +72,8 @@ void UI_Button::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
 
 bool UI_Button::UI_DoKeyPress(const KeyboardEvent& event)
 {
-    if (event.IsKeyDown() && event.GetCode() == kKeyboardCode_Space) {
+    // Space, and Return on a button that has the focus (it need not be the default one).
+    if (event.IsKeyDown() && (event.GetCode() == kKeyboardCode_Space || event.GetCode() == kKeyboardCode_Enter)) {
         Press();
         return true;
     }
@@ -83,6 +87,7 @@ void UI_Button::UI_DrawSelf(Quillo::Context& context)
     state.pressed = fPressed;
     state.focused = UI_HasFocus();
     state.isDefault = fDefault;
+    state.mnemonic = UI_GetMnemonicIndex();
     Quillo::Theme::DrawButton(context, UI_GetBounds(), fText, state);
 }
 

@@ -4,7 +4,26 @@
 
 namespace zorui {
 
-UI_Checkbox::UI_Checkbox(const zorcore::UString& text) : fText(text) {}
+UI_Checkbox::UI_Checkbox(const zorcore::UString& text) : fText(UI_TakeMnemonic(text))
+{
+    UI_SetFocusable(true);
+}
+
+void UI_Checkbox::SetText(const zorcore::UString& text)
+{
+    fText = UI_TakeMnemonic(text);
+    UI_Invalidate();
+}
+
+bool UI_Checkbox::UI_DoMnemonic()
+{
+    if (UI_IsDisabled())
+        return false;
+    UI_SetFocus();
+    SetValue(!fChecked);
+    SendChanged();
+    return true;
+}
 UI_Checkbox::~UI_Checkbox() = default;
 
 void UI_Checkbox::SetValue(bool checked)
@@ -40,6 +59,7 @@ void UI_Checkbox::UI_DrawSelf(Quillo::Context& context)
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
+    state.mnemonic = UI_GetMnemonicIndex();
     Quillo::Theme::DrawCheckbox(context, UI_GetBounds(), fText, fChecked, state);
 }
 

@@ -10,7 +10,10 @@
 
 namespace zorui {
 
-UI_HotTextNumber::UI_HotTextNumber() = default;
+UI_HotTextNumber::UI_HotTextNumber()
+{
+    UI_SetFocusable(true);
+}
 UI_HotTextNumber::~UI_HotTextNumber() = default;
 
 void UI_HotTextNumber::SetRange(double minimum, double maximum)

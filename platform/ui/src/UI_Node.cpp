@@ -26,7 +26,26 @@ UI_Node::~UI_Node()
 
 void UI_Node::UI_SetLocalRect(const Quillo::FloatRect& rect)
 {
+    const float dw = rect.width - fRect.width;
+    const float dh = rect.height - fRect.height;
+    // The first size a node gets (from nothing) is the one its children were laid out for.
+    const bool sized = fRect.width > 0.0f || fRect.height > 0.0f;
     fRect = rect;
+    if (sized && (dw != 0.0f || dh != 0.0f)) {
+        // Children follow the new size as their binding says: each bit moves one edge with
+        // the parent's right or bottom edge.
+        for (auto& child : fChildren) {
+            const std::uint32_t b = child->fBinding;
+            if (b == 0)
+                continue;
+            const Quillo::FloatRect r = child->fRect;
+            const float left = r.left + ((b & kUI_Binding_Left) ? dw : 0.0f);
+            const float top = r.top + ((b & kUI_Binding_Top) ? dh : 0.0f);
+            const float right = r.Right() + ((b & kUI_Binding_Right) ? dw : 0.0f);
+            const float bottom = r.Bottom() + ((b & kUI_Binding_Bottom) ? dh : 0.0f);
+            child->UI_SetLocalRect({left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top)});
+        }
+    }
     UI_Invalidate();
 }
 
@@ -199,6 +218,31 @@ bool UI_Node::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
 void UI_Node::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint) {}
 
 void UI_Node::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint) {}
+
+zorcore::UString UI_Node::UI_TakeMnemonic(const zorcore::UString& text)
+{
+    fMnemonic = 0;
+    fMnemonicIndex = -1;
+    zorcore::UString shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size()) {
+            ++i;
+            if (text[i] != u'&' && fMnemonic == 0) {
+                const char16_t c = text[i];
+                fMnemonic = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+                fMnemonicIndex = static_cast<int>(shown.size());
+            }
+        }
+        shown.push_back(text[i]);
+    }
+    return shown;
+}
+
+bool UI_Node::UI_DoMiddleClick(const MouseEvent&, Quillo::FloatPoint)
+{
+    return false;
+}
 
 bool UI_Node::UI_DoMouseWheel(const MouseEvent&, Quillo::FloatPoint)
 {

@@ -6,6 +6,7 @@
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 #include <zorui/UI_SubView.h>
 
@@ -88,6 +89,8 @@ zorcore::RefPtr<UI_Node> MakeNode(const std::string& kind)
         return new UI_HotTextNumber;
     if (kind == "UI_SearchBox")
         return new UI_SearchBox;
+    if (kind == "UI_TextField")
+        return new UI_TextField;
     if (kind == "UI_MultiColumnTree")
         return new UI_MultiColumnTree;
     return nullptr;
@@ -104,11 +107,14 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         node.UI_SetFocusable(focusable);
     node.UI_SetLayoutBinding(ToInteger<std::uint32_t>(NumberOr(list, "binding", 0.0f)));
 
+    zorcore::UString help;
+    if (GetText(list, "help", help))
+        node.UI_SetHelpText(help);
     zorcore::UString text;
     const bool hasText = GetText(list, "text", text);
     if (auto* st = dynamic_cast<UI_StaticText*>(&node)) {
         if (hasText)
-            st->SetText(text);
+            st->SetLabelText(text);
         st->SetFontSize(NumberOr(list, "fontSize", 11.0f));
         const auto truncation = ToInteger<std::int32_t>(NumberOr(list, "truncation", 2.0f));
         st->SetTruncation(static_cast<Quillo::TextTruncation>(truncation));
@@ -146,6 +152,12 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
         zorcore::UString placeholder;
         if (GetText(list, "placeholder", placeholder))
             search->SetPlaceholder(placeholder);
+    } else if (auto* field = dynamic_cast<UI_TextField*>(&node)) {
+        if (hasText)
+            field->SetValue(text);
+        zorcore::UString placeholder;
+        if (GetText(list, "placeholder", placeholder))
+            field->SetPlaceholder(placeholder);
     }
 }
 } // namespace

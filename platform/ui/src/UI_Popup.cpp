@@ -12,7 +12,10 @@
 
 namespace zorui {
 
-UI_Popup::UI_Popup() = default;
+UI_Popup::UI_Popup()
+{
+    UI_SetFocusable(true);
+}
 UI_Popup::~UI_Popup() = default;
 
 void UI_Popup::AddItem(const zorcore::UString& text)
@@ -47,6 +50,21 @@ Quillo::FloatRect UI_Popup::GetMenuWindowRect() const
             kMenuItemHeight * static_cast<float>(fItems.size())};
 }
 
+void UI_Popup::PlaceMenuWithin(const Quillo::FloatRect& area)
+{
+    fMenuOffset = {0.0f, 0.0f};
+    const Quillo::FloatRect menu = GetMenuWindowRect();
+    const Quillo::FloatRect button = UI_GetWindowRect();
+    float x = menu.left;
+    float y = menu.top;
+    if (y + menu.height > area.Bottom()) {
+        const float above = button.top - menu.height;
+        y = above >= area.top ? above : std::max(area.top, area.Bottom() - menu.height);
+    }
+    x = std::clamp(x, area.left, std::max(area.left, area.Right() - menu.width));
+    fMenuOffset = {x - menu.left, y - menu.top};
+}
+
 std::int32_t UI_Popup::GetMenuItemAt(Quillo::FloatPoint windowPoint) const
 {
     const Quillo::FloatRect menu = GetMenuWindowRect();
@@ -66,6 +84,15 @@ void UI_Popup::ChooseItem(std::int32_t index)
         SendChanged();
 }
 
+void UI_Popup::MoveHighlight(std::int32_t delta)
+{
+    if (GetItemCount() == 0)
+        return;
+    const std::int32_t from = fHighlight < 0 ? (delta > 0 ? -1 : GetItemCount()) : fHighlight;
+    fHighlight = std::clamp(from + delta, 0, GetItemCount() - 1);
+    UI_Invalidate();
+}
+
 bool UI_Popup::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
 {
     if (OS_Window* window = UI_GetWindow())
@@ -77,6 +104,14 @@ bool UI_Popup::UI_DoKeyPress(const KeyboardEvent& event)
 {
     if (!event.IsKeyDown())
         return false;
+    const bool alt = (event.GetModifiers() & kModifier_Option) != 0;
+    // Not Return: that is the dialog's default button.
+    if (event.GetCode() == kKeyboardCode_Space ||
+        (alt && event.GetCode() == kKeyboardCode_DownArrow)) {
+        if (OS_Window* window = UI_GetWindow())
+            window->OpenMenu(this);
+        return true;
+    }
     if (event.GetCode() == kKeyboardCode_UpArrow && fValue > 0) {
         ChooseItem(fValue - 1);
         return true;
@@ -93,6 +128,7 @@ void UI_Popup::UI_DrawSelf(Quillo::Context& context)
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
+    state.mnemonic = -1;
     Quillo::Theme::DrawPopup(context, UI_GetBounds(), GetItemText(fValue), state);
 }
 
@@ -104,8 +140,9 @@ void UI_Popup::DrawMenu(Quillo::Context& context) const
     for (std::int32_t i = 0; i < GetItemCount(); ++i) {
         const Quillo::FloatRect item{menu.left, menu.top + kMenuItemHeight * static_cast<float>(i), menu.width,
                                      kMenuItemHeight};
-        Quillo::Theme::DrawRowBackground(context, item, static_cast<int>(i), i == fValue, true);
-        Quillo::Theme::DrawCellText(context, item, fItems[static_cast<std::size_t>(i)], i == fValue, false);
+        const bool lit = fHighlight >= 0 ? i == fHighlight : i == fValue;
+        Quillo::Theme::DrawRowBackground(context, item, static_cast<int>(i), lit, true);
+        Quillo::Theme::DrawCellText(context, item, fItems[static_cast<std::size_t>(i)], lit, false);
     }
     context.StrokeRect(menu, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));
 }

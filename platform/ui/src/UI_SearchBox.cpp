@@ -59,7 +59,7 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
     case kKeyboardCode_Character:
     case kKeyboardCode_Space: {
         const char16_t c = event.GetCode() == kKeyboardCode_Space ? u' ' : event.GetCharacter();
-        if (c < 0x20 || (event.GetModifiers() & kModifier_Command))
+        if (c < 0x20 || (event.GetModifiers() & (kModifier_Command | kModifier_Option)))
             return false;
         fText.push_back(c);
         Edited();
@@ -87,6 +87,8 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
         Clear();
         return true;
     case kKeyboardCode_Enter:
+        if (fText.empty() && !fDirty)
+            return false; // nothing to search for: the dialog's default button
         Commit();
         SendInteractive(kUI_InteractiveChange_EndEdit);
         return true;

@@ -29,6 +29,16 @@ bool WindowBackend::CheckForeignWindow(std::uint32_t, std::string&)
     return true;
 }
 
+bool WindowBackend::SetClipboardText(ClipboardKind, const zorcore::UString&)
+{
+    return false;
+}
+
+bool WindowBackend::RequestClipboardText(ClipboardKind, const std::function<void(const zorcore::UString&)>&)
+{
+    return false;
+}
+
 WindowBackend* WindowBackend::Current()
 {
     return t_backend;

@@ -2,7 +2,7 @@
 
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
-#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 
 #include <quillo/Supplier.h>
@@ -38,10 +38,10 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& tex
     return label;
 }
 
-RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
+RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
                                   Quillo::FloatRect rect)
 {
-    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
     field->UI_SetIdentifier(id);
     field->UI_SetLocalRect(rect);
     field->SetValue(zorcore::UTF8to16(value));
@@ -56,7 +56,7 @@ std::string Trimmed(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     return Trimmed(zorcore::UTF16to8(field->GetValue()));
 }
@@ -207,11 +207,11 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
     cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(cancel);
     RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
     ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(ok);
     SetButtons(ok, cancel);
 }

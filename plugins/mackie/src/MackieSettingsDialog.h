@@ -10,7 +10,7 @@
 
 namespace zorui {
 class UI_Popup;
-class UI_SearchBox;
+class UI_TextField;
 class UI_StaticText;
 } // namespace zorui
 
@@ -47,7 +47,7 @@ private:
     struct Row {
         std::string name;
         zorcore::RefPtr<zorui::UI_Popup> transport;
-        zorcore::RefPtr<zorui::UI_SearchBox> first, second;
+        zorcore::RefPtr<zorui::UI_TextField> first, second;
         // What each transport's fields hold while the other one is shown.
         std::string midiIn, midiOut, udpLocal, udpRemote;
         bool showsUdp = false;
@@ -59,7 +59,7 @@ private:
     bool Validate(MackieSettings& settings, std::string& message);
 
     MackieSettings settings_;
-    zorcore::RefPtr<zorui::UI_SearchBox> order_, rate_, keys_;
+    zorcore::RefPtr<zorui::UI_TextField> order_, rate_, keys_;
     zorcore::RefPtr<zorui::UI_Popup> profile_;
     std::array<Row, MackieSettings::kMaxUnits> rows_;
     zorcore::RefPtr<zorui::UI_StaticText> message_;

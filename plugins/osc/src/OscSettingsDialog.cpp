@@ -1,7 +1,7 @@
 #include "OscSettingsDialog.h"
 
 #include <zorui/UI_Button.h>
-#include <zorui/UI_SearchBox.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 
 #include <quillo/Supplier.h>
@@ -28,10 +28,10 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const char* text, Quil
     return label;
 }
 
-RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
+RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
                                   float width, const char* placeholder = "")
 {
-    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
     field->UI_SetIdentifier(id);
     field->UI_SetLocalRect({kFieldLeft, y, width, kFieldHeight});
     field->SetValue(zorcore::UTF8to16(value));
@@ -40,7 +40,7 @@ RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const char* id, const 
     return field;
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     std::string text = zorcore::UTF16to8(field->GetValue());
     const std::size_t first = text.find_first_not_of(" \t");
@@ -78,11 +78,11 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
     cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(cancel);
     RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
     ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(ok);
     SetButtons(ok, cancel);
 }

@@ -8,7 +8,7 @@
 
 namespace zorui {
 class UI_Button;
-class UI_SearchBox;
+class UI_TextField;
 class UI_StaticText;
 } // namespace zorui
 
@@ -37,7 +37,7 @@ private:
     bool Validate(OscSettings& settings, std::string& message) const;
 
     OscSettings settings_;
-    zorcore::RefPtr<zorui::UI_SearchBox> port_, listen_, allow_, feedbackPort_;
+    zorcore::RefPtr<zorui::UI_TextField> port_, listen_, allow_, feedbackPort_;
     zorcore::RefPtr<zorui::UI_StaticText> message_;
 };
 

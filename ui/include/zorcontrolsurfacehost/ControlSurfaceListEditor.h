@@ -51,6 +51,9 @@ public:
                              const std::vector<AssignableCommand>& assignableCommands);
     ~ControlSurfaceListEditor() override;
 
+    // Insert adds, Return edits and Delete removes, as the buttons do (while they are enabled).
+    bool UI_DoKeyPress(const zorui::KeyboardEvent& event) override;
+
 private:
     using PluginList = std::vector<ControlSurfacePluginPtr>;
 

@@ -21,6 +21,7 @@ enum KeyboardCode : std::uint32_t {
     kKeyboardCode_PageUp = 11,
     kKeyboardCode_PageDown = 12,
     kKeyboardCode_Space = 13,
+    kKeyboardCode_Insert = 14,
     kKeyboardCode_Backspace = 35,
     kKeyboardCode_Character = 100,
 };

@@ -20,8 +20,9 @@ enum MouseEventKind : std::uint32_t {
 class ZORUI_API MouseEvent {
 public:
     MouseEvent(MouseEventKind kind, const PlatformEvent& osEvent, ModifierFlags modifiers = kModifier_None,
-               std::uint32_t clickCount = 1, float wheelDelta = 0.0f)
-        : fKind(kind), fOSEvent(osEvent), fModifiers(modifiers), fClickCount(clickCount), fWheelDelta(wheelDelta)
+               std::uint32_t clickCount = 1, float wheelDelta = 0.0f, std::uint32_t button = 1)
+        : fKind(kind), fOSEvent(osEvent), fModifiers(modifiers), fClickCount(clickCount), fWheelDelta(wheelDelta),
+          fButton(button)
     {
     }
 
@@ -31,6 +32,9 @@ public:
     // 1 for a single click, 2 for the second press of a double click.
     std::uint32_t GetClickCount() const { return fClickCount; }
     float GetWheelDelta() const { return fWheelDelta; }
+    // 1 the primary (left) button, 2 the middle one: a middle press goes only to the nodes that
+    // take it (UI_DoMiddleClick), with no release.
+    std::uint32_t GetButton() const { return fButton; }
     const PlatformEvent* GetOSEvent() const { return &fOSEvent; }
 
 private:
@@ -39,6 +43,7 @@ private:
     ModifierFlags fModifiers;
     std::uint32_t fClickCount;
     float fWheelDelta;
+    std::uint32_t fButton;
 };
 
 } // namespace zorui

@@ -6,8 +6,9 @@
 
 namespace zorui {
 
-// A push button with a text. It fires when the mouse is released inside it after going down
-// inside it, or when Space is pressed while it has the focus.
+// A push button with a text ("&" before its mnemonic letter). It fires when the mouse is
+// released inside it after going down inside it, when Space or Return is pressed while it has
+// the focus, or by its mnemonic.
 class ZORUI_API UI_Button : public UI_Control {
 public:
     using ButtonFunction = UI_Callback<void(const UI_ButtonChangedMessage*)>;
@@ -31,6 +32,11 @@ public:
     void UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local) override;
     void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local) override;
     bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    bool UI_DoMnemonic() override
+    {
+        Press();
+        return true;
+    }
     void UI_DrawSelf(Quillo::Context& context) override;
 
 protected:

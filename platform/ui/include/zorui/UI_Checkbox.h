@@ -14,11 +14,13 @@ public:
     bool GetValue() const { return fChecked; }
     void SetValue(bool checked);
     const zorcore::UString& GetText() const { return fText; }
-    void SetText(const zorcore::UString& text) { fText = text; }
+    // "&" before the mnemonic letter.
+    void SetText(const zorcore::UString& text);
 
     bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
     void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local) override;
     bool UI_DoKeyPress(const KeyboardEvent& event) override;
+    bool UI_DoMnemonic() override;
     void UI_DrawSelf(Quillo::Context& context) override;
 
 private:

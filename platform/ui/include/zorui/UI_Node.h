@@ -26,6 +26,16 @@ namespace zorui {
 class OS_ReceivedData;
 class OS_Window;
 
+// Layout binding bits: which edges of a node move with its parent's right and bottom edges
+// when the parent changes size. A list that grows binds its right and bottom edges, a button
+// that keeps to the right edge binds its left and right ones.
+enum UI_LayoutBinding : std::uint32_t {
+    kUI_Binding_Left = 1,   // the left edge moves with the parent's right edge
+    kUI_Binding_Top = 2,    // the top edge moves with the parent's bottom edge
+    kUI_Binding_Right = 4,  // the right edge moves with the parent's right edge
+    kUI_Binding_Bottom = 8, // the bottom edge moves with the parent's bottom edge
+};
+
 // A node of the UI tree. Each node has a rectangle in its parent's coordinates, children drawn
 // in order on top of it, and may be hidden or disabled. Hidden nodes are neither drawn nor
 // hit; a disabled node (or one inside a disabled node) receives no mouse or keyboard events.
@@ -102,12 +112,31 @@ public:
     virtual void UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local);
     virtual void UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local);
     virtual bool UI_DoMouseWheel(const MouseEvent& event, Quillo::FloatPoint local);
+    // A middle-button press (paste the primary selection); true when used.
+    virtual bool UI_DoMiddleClick(const MouseEvent& event, Quillo::FloatPoint local);
     // The node's own keys, while it has the focus; true when used.
     virtual bool UI_DoKeyPress(const KeyboardEvent& event);
     // Every keyboard event of a window enters at the window with the node that has the focus
     // (the window itself when none has it). The default hands it to that node's own keys.
     virtual bool UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event);
     virtual void UI_FocusChanged(bool hasFocus);
+    // The focus came by Tab (after UI_FocusChanged): a text field selects its text.
+    virtual void UI_FocusedByKeyboard() {}
+
+    // A help text: shown as a tooltip while the pointer rests on the node.
+    const zorcore::UString& UI_GetHelpText() const { return fHelpText; }
+    void UI_SetHelpText(const zorcore::UString& text) { fHelpText = text; }
+
+    // Mnemonics: the letter that Alt+letter reaches the node with (0: none) and its index in
+    // the text the node shows, drawn underlined. A node that has one acts on it in
+    // UI_DoMnemonic (a button presses itself); a label that does not leaves the focus to the
+    // next control after it.
+    char16_t UI_GetMnemonic() const { return fMnemonic; }
+    int UI_GetMnemonicIndex() const { return fMnemonicIndex; }
+    virtual bool UI_DoMnemonic() { return false; }
+    // Text with "&" before the mnemonic letter ("&&" is one "&"): the text to show, the
+    // mnemonic taken from it.
+    zorcore::UString UI_TakeMnemonic(const zorcore::UString& text);
 
     // Drop support: whether the node takes part in drags over it, and each step of one.
     // Returns whether the node accepts the data at that point; effect may be null.
@@ -121,7 +150,8 @@ public:
     // The node's own look, before its children.
     virtual void UI_DrawSelf(Quillo::Context& context);
 
-    // Layout binding flags from the layout (how the node follows its parent's size).
+    // Layout binding flags from the layout (UI_LayoutBinding: how the node follows its
+    // parent's size; 0 keeps its place and size).
     std::uint32_t UI_GetLayoutBinding() const { return fBinding; }
     void UI_SetLayoutBinding(std::uint32_t binding) { fBinding = binding; }
 
@@ -138,6 +168,9 @@ private:
     bool fFocusable = false;
     std::uint32_t fInvalidations = 0;
     std::uint32_t fBinding = 0;
+    zorcore::UString fHelpText;
+    char16_t fMnemonic = 0;
+    int fMnemonicIndex = -1;
     UI_Node* fParent = nullptr;
     std::vector<zorcore::RefPtr<UI_Node>> fChildren;
     const Quillo::SupplierInterface* fSupplier = nullptr;

@@ -8,8 +8,10 @@
 
 namespace zorui {
 
-// A popup menu button. A click opens its menu below it; a click on an entry chooses it (and
-// notifies when the value changed), a click elsewhere closes the menu. Value -1: no entry.
+// A popup menu button. A click, or Space or Alt+Down while it has the focus, opens its
+// menu below it; a click on an entry, or Return on the entry the arrows lit, chooses it (and
+// notifies when the value changed); a click elsewhere or Escape closes the menu. Up and Down on
+// the closed popup choose the entry before or after. Value -1: no entry.
 class ZORUI_API UI_Popup : public UI_Control {
 public:
     static constexpr float kMenuItemHeight = 18.0f;
@@ -31,9 +33,18 @@ public:
     // screen says by how much (window coordinates may then lie outside the window).
     Quillo::FloatRect GetMenuWindowRect() const;
     void SetMenuOffset(Quillo::FloatPoint offset) { fMenuOffset = offset; }
+    // Places the open menu whole inside area (window coordinates: the screen for a window
+    // system, the window itself headless): below the popup when it fits, else above it, else
+    // as low as the area allows, and moved left as far as needed.
+    void PlaceMenuWithin(const Quillo::FloatRect& area);
     std::int32_t GetMenuItemAt(Quillo::FloatPoint windowPoint) const;
     // The user's choice from the open menu: sets the value and notifies when it changed.
     void ChooseItem(std::int32_t index);
+    // The entry of the open menu that the keyboard lit (the value when it opened).
+    std::int32_t GetHighlight() const { return fHighlight; }
+    void MoveHighlight(std::int32_t delta);
+    // Called by the window as the menu opens.
+    void MenuOpening() { fHighlight = fValue; }
     void DrawMenu(Quillo::Context& context) const;
 
     bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
@@ -43,6 +54,7 @@ public:
 private:
     std::vector<zorcore::UString> fItems;
     std::int32_t fValue = -1;
+    std::int32_t fHighlight = -1;
     Quillo::FloatPoint fMenuOffset{0.0f, 0.0f};
 };
 

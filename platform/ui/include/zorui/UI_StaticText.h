@@ -15,6 +15,9 @@ public:
 
     const zorcore::UString& GetText() const { return fText; }
     void SetText(const zorcore::UString& text);
+    // A label's text, "&" before its mnemonic letter: Alt+letter moves the focus to the control
+    // after the label.
+    void SetLabelText(const zorcore::UString& text);
     float GetFontSize() const { return fFontSize; }
     void SetFontSize(float size) { fFontSize = size; }
     Quillo::TextTruncation GetTruncation() const { return fTruncation; }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <zorui/Clipboard.h>
 #include <zorui/Export.h>
 #include <zorui/KeyboardEvent.h>
 #include <zorui/MouseEvent.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zorui {
@@ -37,6 +39,11 @@ public:
     // Whether an X11 id names a window the backend can place panels over; false with the
     // reason when not. The default (a backend without X) takes every id.
     virtual bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot);
+    // The window system's clipboards (Clipboard). A backend without them returns false and the
+    // toolkit keeps the text itself; RequestClipboardText that returns true calls done later
+    // (or at once), exactly once unless the backend goes away first.
+    virtual bool SetClipboardText(ClipboardKind kind, const zorcore::UString& text);
+    virtual bool RequestClipboardText(ClipboardKind kind, const std::function<void(const zorcore::UString&)>& done);
 
     // For backends: hands the user's input to a window through EventQueue, with the same
     // modal blocking and routing as the test driver's events. Handled at once unless a modal run

@@ -79,6 +79,12 @@ void Context::Translate(float dx, float dy)
     cairo_translate(impl_->cr, dx, dy);
 }
 
+void Context::Scale(float factor)
+{
+    if (factor > 0.0f)
+        cairo_scale(impl_->cr, factor, factor);
+}
+
 FloatPoint Context::GetOrigin() const
 {
     double x = 0, y = 0;

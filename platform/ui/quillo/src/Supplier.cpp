@@ -15,7 +15,7 @@ struct NumberedColor {
 
 // A light, plain palette. Selections are light enough for normal (dark) text on top: the panels
 // draw cell text in colour 282 whether the row is selected or not.
-constexpr std::array<NumberedColor, 17> kPalette{{
+constexpr std::array<NumberedColor, 19> kPalette{{
     {kColor_WindowBackground, 0xECECEC},
     {kColor_ControlBackground, 0xFFFFFF},
     {kColor_Text, 0x1A1A1A},
@@ -33,6 +33,8 @@ constexpr std::array<NumberedColor, 17> kPalette{{
     {kColor_GridLine, 0xDDDDDD},
     {kColor_PlaceholderText, 0x8C8C8C},
     {kColor_CheckMark, 0x1A1A1A},
+    {kColor_Error, 0xC62828},
+    {kColor_TooltipBackground, 0xFFF8D6},
 }};
 
 constexpr std::array<const char16_t*, 3> kFontNames{u"DejaVu Sans", u"DejaVu Sans Mono", u"DejaVu Serif"};

@@ -38,9 +38,12 @@ std::int32_t TextColor(const ControlState& state)
 
 // One line cut (at the end unless told otherwise) to fit between left and right, centred
 // vertically in rect.
+void Underline(Context& context, const Font& font, const zorcore::UString& text, int index, float left,
+               float baseline, std::int32_t color);
+
 void DrawLine(Context& context, const FloatRect& rect, float left, float right, const zorcore::UString& text,
               std::int32_t color, float fontSize = Theme::kFontSize,
-              TextTruncation truncation = kTextTruncation_End)
+              TextTruncation truncation = kTextTruncation_End, int mnemonic = -1)
 {
     if (text.empty()) {
         return;
@@ -50,12 +53,28 @@ void DrawLine(Context& context, const FloatRect& rect, float left, float right, 
     context.ClipToRect(rect);
     const zorcore::UString shown = TruncateString(font, text, truncation, right - left);
     context.DrawText(shown, ThemeBrush(context, color), font, {left, CentredBaseline(font, rect)});
+    if (shown == text)
+        Underline(context, font, text, mnemonic, left, CentredBaseline(font, rect), color);
+}
+
+// A line under text[index] of a text drawn from left on baseline.
+void Underline(Context& context, const Font& font, const zorcore::UString& text, int index, float left,
+               float baseline, std::int32_t color)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= text.size())
+        return;
+    const auto i = static_cast<std::size_t>(index);
+    const float x0 = left + font.GetStringWidth(text.substr(0, i));
+    const float x1 = left + font.GetStringWidth(text.substr(0, i + 1));
+    const float y = std::round(baseline) + 1.5f;
+    context.DrawLine({std::round(x0), y}, {std::round(x1), y}, ThemeBrush(context, color));
 }
 
 void DrawFrame(Context& context, const FloatRect& rect, std::int32_t fill, const ControlState& state)
 {
     context.FillRect(rect, ThemeBrush(context, fill));
-    context.StrokeRect(rect, ThemeBrush(context, kColor_Border));
+    context.StrokeRect(rect, ThemeBrush(context, state.invalid ? kColor_Error : kColor_Border),
+                       state.invalid ? 2.0f : 1.0f);
     if (state.focused && !state.disabled) {
         Theme::DrawFocusRing(context, rect);
     }
@@ -69,10 +88,10 @@ void Theme::DrawWindowBackground(Context& context, const FloatRect& rect)
 }
 
 void Theme::DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                           float fontSize, TextTruncation truncation)
+                           float fontSize, TextTruncation truncation, int mnemonic)
 {
     DrawLine(context, rect, rect.left, rect.Right(), text, disabled ? kColor_DisabledText : kColor_Text, fontSize,
-             truncation);
+             truncation, mnemonic);
 }
 
 void Theme::DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,
@@ -94,6 +113,9 @@ void Theme::DrawButton(Context& context, const FloatRect& rect, const zorcore::U
     const zorcore::UString shown = TruncateString(font, title, kTextTruncation_End, rect.width - 2.0f * kTextInset);
     context.DrawText(shown, ThemeBrush(context, TextColor(state)), font,
                      {rect.left + rect.width / 2.0f, CentredBaseline(font, rect)}, kTextAlign_Center);
+    if (shown == title)
+        Underline(context, font, title, state.mnemonic, rect.left + (rect.width - font.GetStringWidth(title)) / 2.0f,
+                  CentredBaseline(font, rect), TextColor(state));
 }
 
 void Theme::DrawCheckbox(Context& context, const FloatRect& rect, const zorcore::UString& label, bool checked,
@@ -110,7 +132,8 @@ void Theme::DrawCheckbox(Context& context, const FloatRect& rect, const zorcore:
                                 {box.left + 10.0f, box.top + 3.5f}},
                                mark, 2.0f);
     }
-    DrawLine(context, rect, box.Right() + kTextInset, rect.Right(), label, TextColor(state));
+    DrawLine(context, rect, box.Right() + kTextInset, rect.Right(), label, TextColor(state), kFontSize,
+             kTextTruncation_End, state.mnemonic);
 }
 
 void Theme::DrawPopup(Context& context, const FloatRect& rect, const zorcore::UString& text,
@@ -130,6 +153,47 @@ void Theme::DrawTextField(Context& context, const FloatRect& rect, const zorcore
 {
     DrawFrame(context, rect, kColor_ControlBackground, state);
     DrawLine(context, rect, rect.left + kTextInset, rect.Right() - kTextInset, text, TextColor(state));
+}
+
+void Theme::DrawEditField(Context& context, const FloatRect& rect, const zorcore::UString& text,
+                          const zorcore::UString& placeholder, const ControlState& state, float scroll,
+                          std::size_t caret, std::size_t selectionStart, std::size_t selectionEnd)
+{
+    DrawFrame(context, rect, kColor_ControlBackground, state);
+    const Font font = ThemeFont(context);
+    StateSaver saver(context);
+    const FloatRect inner{rect.left + 2.0f, rect.top + 2.0f, std::max(0.0f, rect.width - 4.0f),
+                          std::max(0.0f, rect.height - 4.0f)};
+    context.ClipToRect(inner);
+    const float left = rect.left + kTextInset - scroll;
+    const float baseline = CentredBaseline(font, rect);
+    const FontMetrics metrics = font.GetMetrics();
+    const bool active = state.focused && !state.disabled;
+    if (text.empty()) {
+        if (!placeholder.empty())
+            context.DrawText(placeholder, ThemeBrush(context, kColor_PlaceholderText), font, {rect.left + kTextInset, baseline});
+    } else {
+        const std::size_t from = std::min(selectionStart, text.size());
+        const std::size_t to = std::min(selectionEnd, text.size());
+        if (from < to && !state.disabled) {
+            const float x0 = left + font.GetStringWidth(text.substr(0, from));
+            const float x1 = left + font.GetStringWidth(text.substr(0, to));
+            context.FillRect({x0, baseline - metrics.ascent, x1 - x0, metrics.ascent + metrics.descent},
+                             ThemeBrush(context, active ? kColor_SelectionBackground : kColor_InactiveSelectionBackground));
+            // Unselected text, then the selected part again in the selection's text colour.
+            context.DrawText(text, ThemeBrush(context, TextColor(state)), font, {left, baseline});
+            StateSaver selected(context);
+            context.ClipToRect({x0, inner.top, x1 - x0, inner.height});
+            context.DrawText(text, ThemeBrush(context, active ? kColor_SelectedText : kColor_Text), font, {left, baseline});
+        } else {
+            context.DrawText(text, ThemeBrush(context, TextColor(state)), font, {left, baseline});
+        }
+    }
+    if (active) {
+        const float caretX = std::round(left + font.GetStringWidth(text.substr(0, std::min(caret, text.size())))) + 0.5f;
+        context.DrawLine({caretX, baseline - metrics.ascent}, {caretX, baseline + metrics.descent},
+                         ThemeBrush(context, kColor_Text));
+    }
 }
 
 void Theme::DrawSearchBox(Context& context, const FloatRect& rect, const zorcore::UString& text,
@@ -226,6 +290,13 @@ void Theme::DrawCellText(Context& context, const FloatRect& rect, const zorcore:
     const zorcore::UString shown = TruncateString(font, text, kTextTruncation_End, rect.width - kTextInset);
     const std::int32_t color = disabled ? kColor_DisabledText : (selected ? kColor_SelectedText : kColor_Text);
     context.DrawText(shown, ThemeBrush(context, color), font, {rect.left + kTextInset, rect.Bottom() - 4.0f});
+}
+
+void Theme::DrawTooltip(Context& context, const FloatRect& rect, const zorcore::UString& text)
+{
+    context.FillRect(rect, ThemeBrush(context, kColor_TooltipBackground));
+    context.StrokeRect(rect, ThemeBrush(context, kColor_Border));
+    DrawLine(context, rect, rect.left + kTextInset, rect.Right() - kTextInset, text, kColor_Text);
 }
 
 void Theme::DrawFocusRing(Context& context, const FloatRect& rect)

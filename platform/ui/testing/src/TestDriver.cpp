@@ -6,6 +6,7 @@
 #include <zorui/UI_Dialog.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_Popup.h>
+#include <zorui/UI_TextField.h>
 
 #include <quillo/Render.h>
 
@@ -73,14 +74,14 @@ Quillo::FloatPoint TestDriver::CenterOf(const UI_Node& node) const
 }
 
 void TestDriver::PostMouse(std::uint32_t kind, Quillo::FloatPoint point, ModifierFlags modifiers,
-                           std::uint32_t clicks, float wheel)
+                           std::uint32_t clicks, float wheel, std::uint32_t button)
 {
     OS_Window* window = Window();
     if (!window)
         throw std::runtime_error("no window to act on");
     PlatformEvent os{window->GetPlatformWindow(), point, EventQueue::NextSequence()};
     EventQueue::Post(*window,
-                     MouseEvent(static_cast<MouseEventKind>(kind), os, modifiers, clicks, wheel));
+                     MouseEvent(static_cast<MouseEventKind>(kind), os, modifiers, clicks, wheel, button));
 }
 
 void TestDriver::PostKey(std::uint32_t kind, KeyboardCode code, char16_t character, ModifierFlags modifiers)
@@ -146,11 +147,22 @@ void TestDriver::TypeKeys(const zorcore::UString& text)
 void TestDriver::TypeText(const std::string& id, const zorcore::UString& text)
 {
     Click(id);
+    if (dynamic_cast<UI_TextField*>(&Find(id)))
+        PressKey(kKeyboardCode_End);
     TypeKeys(text);
 }
 
 void TestDriver::ReplaceText(const std::string& id, const zorcore::UString& text)
 {
+    if (dynamic_cast<UI_TextField*>(&Find(id))) {
+        Click(id);
+        PressShortcut(u'a');
+        if (text.empty())
+            PressKey(kKeyboardCode_Backspace);
+        else
+            TypeKeys(text);
+        return;
+    }
     const Quillo::FloatRect r = Find(id).UI_GetWindowRect();
     ClickAt({r.Right() - 4.0f, r.top + r.height / 2.0f});
     if (!text.empty())
@@ -162,6 +174,33 @@ void TestDriver::PressKey(KeyboardCode code, ModifierFlags modifiers)
     const char16_t c = code == kKeyboardCode_Space ? u' ' : 0;
     PostKey(kKeyboardEvent_KeyDown, code, c, modifiers);
     PostKey(kKeyboardEvent_KeyUp, code, c, modifiers);
+    Pump();
+}
+
+void TestDriver::DragMouse(Quillo::FloatPoint from, Quillo::FloatPoint to)
+{
+    PostMouse(kMouseEvent_Down, from, kModifier_None, 1);
+    PostMouse(kMouseEvent_Move, to, kModifier_None, 1);
+    PostMouse(kMouseEvent_Up, to, kModifier_None, 1);
+    Pump();
+}
+
+void TestDriver::HoverAt(Quillo::FloatPoint point)
+{
+    PostMouse(kMouseEvent_Move, point, kModifier_None, 0);
+    Pump();
+}
+
+void TestDriver::MiddleClickAt(Quillo::FloatPoint point)
+{
+    PostMouse(kMouseEvent_Down, point, kModifier_None, 1, 0.0f, 2);
+    Pump();
+}
+
+void TestDriver::PressShortcut(char16_t letter, ModifierFlags modifiers)
+{
+    PostKey(kKeyboardEvent_KeyDown, kKeyboardCode_Character, letter, modifiers);
+    PostKey(kKeyboardEvent_KeyUp, kKeyboardCode_Character, letter, modifiers);
     Pump();
 }
 

@@ -4,10 +4,14 @@
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <string>
 
 namespace zorui {
 
@@ -47,10 +51,37 @@ X11Keyboard::X11Keyboard(xcb_connection_t* connection) : fConnection(connection)
     xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0, events, mapParts,
                           mapParts, nullptr);
     LoadKeymap();
+    LoadComposeTable();
+}
+
+void X11Keyboard::LoadComposeTable()
+{
+    // The locale the user runs in names the table, as for every X application; the C locale
+    // has none on most systems, so the UTF-8 table of the common default is the fallback.
+    std::string locale;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) {
+            locale = value;
+            break;
+        }
+    if (locale.empty())
+        if (const char* current = std::setlocale(LC_CTYPE, nullptr))
+            locale = current;
+    for (const std::string& name : {locale, std::string("en_US.UTF-8")}) {
+        if (name.empty())
+            continue;
+        fComposeTable = xkb_compose_table_new_from_locale(fContext, name.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+        if (fComposeTable)
+            break;
+    }
+    if (fComposeTable)
+        fCompose = xkb_compose_state_new(fComposeTable, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 X11Keyboard::~X11Keyboard()
 {
+    xkb_compose_state_unref(fCompose);
+    xkb_compose_table_unref(fComposeTable);
     xkb_state_unref(fState);
     xkb_keymap_unref(fKeymap);
     xkb_context_unref(fContext);
@@ -114,11 +145,44 @@ std::uint8_t X11Keyboard::KeycodeFor(std::uint32_t keysym) const
     return 0;
 }
 
-bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const
+bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out)
 {
     if (!fState)
         return false;
-    const xkb_keysym_t sym = xkb_state_key_get_one_sym(fState, keycode);
+    xkb_keysym_t sym = xkb_state_key_get_one_sym(fState, keycode);
+    std::uint32_t composed = 0;
+    if (fCompose && press && xkb_compose_state_feed(fCompose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (xkb_compose_state_get_status(fCompose)) {
+        case XKB_COMPOSE_COMPOSING:
+            return false; // the sequence goes on
+        case XKB_COMPOSE_CANCELLED:
+            xkb_compose_state_reset(fCompose);
+            return false;
+        case XKB_COMPOSE_COMPOSED: {
+            const xkb_keysym_t result = xkb_compose_state_get_one_sym(fCompose);
+            char utf8[64] = {};
+            xkb_compose_state_get_utf8(fCompose, utf8, sizeof utf8);
+            xkb_compose_state_reset(fCompose);
+            if (result != XKB_KEY_NoSymbol) {
+                sym = result;
+            } else {
+                // A result of several characters, or of one without a keysym: its first
+                // character (the toolkit types one at a time).
+                const unsigned char* u = reinterpret_cast<const unsigned char*>(utf8);
+                if (u[0] < 0x80) composed = u[0];
+                else if ((u[0] & 0xE0) == 0xC0) composed = ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
+                else if ((u[0] & 0xF0) == 0xE0) composed = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
+                if (composed == 0)
+                    return false;
+                sym = XKB_KEY_VoidSymbol; // no named key: the character below
+            }
+            break;
+        }
+        case XKB_COMPOSE_NOTHING:
+        default:
+            break;
+        }
+    }
     ModifierFlags mods = kModifier_None;
     if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
         mods |= kModifier_Shift;
@@ -148,6 +212,7 @@ bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out
     case XKB_KEY_Next: case XKB_KEY_KP_Next: code = kKeyboardCode_PageDown; break;
     case XKB_KEY_Delete: case XKB_KEY_KP_Delete: code = kKeyboardCode_Delete; break;
     case XKB_KEY_BackSpace: code = kKeyboardCode_Backspace; break;
+    case XKB_KEY_Insert: case XKB_KEY_KP_Insert: code = kKeyboardCode_Insert; break;
     case XKB_KEY_space:
         code = kKeyboardCode_Space;
         character = u' ';
@@ -155,7 +220,7 @@ bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out
     default: {
         // The character the layout gives the key; from the keysym, so that Control held
         // still names the letter rather than a control code.
-        const std::uint32_t c = xkb_keysym_to_utf32(sym);
+        const std::uint32_t c = composed ? composed : xkb_keysym_to_utf32(sym);
         if (c < 0x20 || c == 0x7F || c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF))
             return false;
         code = kKeyboardCode_Character;

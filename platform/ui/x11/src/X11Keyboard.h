@@ -9,6 +9,8 @@
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
+struct xkb_compose_table;
+struct xkb_compose_state;
 
 namespace zorui {
 
@@ -28,19 +30,24 @@ public:
     // An XKB event: a new keymap, or changed modifiers.
     void HandleXkbEvent(const xcb_generic_event_t* event);
     // The toolkit's view of a key press or release; false for keys it has no use for
-    // (modifier keys alone, function keys).
-    bool Translate(std::uint8_t keycode, bool press, KeyboardEvent& out) const;
+    // (modifier keys alone, function keys) and for the keys of a compose sequence until its
+    // last, which gives the composed character (dead keys and the Compose key, after the
+    // locale's compose table).
+    bool Translate(std::uint8_t keycode, bool press, KeyboardEvent& out);
 
     // The key that gives the keysym without modifiers; 0 when no key does.
     std::uint8_t KeycodeFor(std::uint32_t keysym) const;
 
 private:
     void LoadKeymap();
+    void LoadComposeTable();
 
     xcb_connection_t* fConnection;
     xkb_context* fContext = nullptr;
     xkb_keymap* fKeymap = nullptr;
     xkb_state* fState = nullptr;
+    xkb_compose_table* fComposeTable = nullptr;
+    xkb_compose_state* fCompose = nullptr;
     std::int32_t fDevice = -1;
     std::uint8_t fFirstEvent = 0;
 };

@@ -22,9 +22,9 @@ std::uint32_t PixelOf(const Quillo::Color& c)
 } // namespace
 
 X11NativeWindow::X11NativeWindow(xcb_connection_t* connection, const xcb_screen_t& screen, xcb_visualtype_t* visual,
-                                 int x, int y, int width, int height, bool overrideRedirect)
+                                 int x, int y, int width, int height, bool overrideRedirect, float scale)
     : fConnection(connection), fID(xcb_generate_id(connection)), fWidth(std::max(1, width)),
-      fHeight(std::max(1, height))
+      fHeight(std::max(1, height)), fScale(scale)
 {
     // The window's own background is the theme's, so nothing flashes before the first frame.
     const std::uint32_t background = PixelOf(Quillo::Supplier::Default().GetColor(Quillo::kColor_WindowBackground));
@@ -68,7 +68,7 @@ void X11NativeWindow::Paint(Quillo::Drawable& drawable, const Quillo::SupplierIn
     fDirty = false;
     if (!fFrame->IsValid())
         return;
-    Quillo::RenderToSurface(drawable, *fFrame, supplier);
+    Quillo::RenderToSurface(drawable, *fFrame, supplier, fScale);
     Repaint();
 }
 

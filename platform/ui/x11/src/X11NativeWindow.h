@@ -21,7 +21,7 @@ namespace zorui {
 class X11NativeWindow {
 public:
     X11NativeWindow(xcb_connection_t* connection, const xcb_screen_t& screen, xcb_visualtype_t* visual, int x, int y,
-                    int width, int height, bool overrideRedirect);
+                    int width, int height, bool overrideRedirect, float scale = 1.0f);
     ~X11NativeWindow();
     X11NativeWindow(const X11NativeWindow&) = delete;
     X11NativeWindow& operator=(const X11NativeWindow&) = delete;
@@ -37,7 +37,9 @@ public:
     void SetMapped(bool mapped) { fMapped = mapped; }
     bool NeedsPaint() const { return fDirty; }
     void SetNeedsPaint() { fDirty = true; }
-    // Draws a new frame of drawable and puts it on the window.
+    // Screen pixels per unit of the toolkit's drawing.
+    float GetScale() const { return fScale; }
+    // Draws a new frame of drawable (at the window's scale) and puts it on the window.
     void Paint(Quillo::Drawable& drawable, const Quillo::SupplierInterface* supplier);
     // Puts the last frame on the window again (after an expose); false when there is none.
     bool Repaint();
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<Quillo::ImageSurface> fFrame;
     int fWidth;
     int fHeight;
+    float fScale;
     bool fDirty = true;
     bool fMapped = false;
 };

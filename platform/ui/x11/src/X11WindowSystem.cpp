@@ -3,6 +3,7 @@
 #include "X11Keyboard.h"
 #include "X11NativeWindow.h"
 
+#include <zorui/OS_Application.h>
 #include <zorui/OS_Dialog.h>
 #include <zorui/OS_Window.h>
 #include <zorui/UI_ArchivedDialog.h>
@@ -86,6 +87,59 @@ private:
     Quillo::FloatRect fRect;
 };
 
+// The windows' icon, at the sizes task bars and window lists ask for, as _NET_WM_ICON holds
+// it: width, height, then non-premultiplied ARGB pixels row by row. Three fader tracks with
+// their caps on a dark tile: the control surfaces the panels are about.
+std::vector<std::uint32_t> MakeIcon()
+{
+    std::vector<std::uint32_t> out;
+    for (const int size : {16, 32, 48, 64}) {
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t* cr = cairo_create(surface);
+        const double s = size / 16.0;
+        const double r = 3.0 * s;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, size - r, r, r, -M_PI / 2, 0);
+        cairo_arc(cr, size - r, size - r, r, 0, M_PI / 2);
+        cairo_arc(cr, r, size - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0x36 / 255.0, 0x40 / 255.0, 0x4C / 255.0);
+        cairo_fill(cr);
+        const double caps[] = {0.35, 0.7, 0.5};
+        for (int i = 0; i < 3; ++i) {
+            const double x = (4.0 + 4.0 * i) * s;
+            cairo_set_source_rgb(cr, 0.75, 0.78, 0.82);
+            cairo_set_line_width(cr, std::max(1.0, s));
+            cairo_move_to(cr, x, 3.0 * s);
+            cairo_line_to(cr, x, 13.0 * s);
+            cairo_stroke(cr);
+            const double y = (3.0 + 10.0 * caps[i]) * s;
+            cairo_rectangle(cr, x - 1.5 * s, y - 1.0 * s, 3.0 * s, 2.0 * s);
+            cairo_set_source_rgb(cr, 0xE0 / 255.0, 0x7B / 255.0, 0.0);
+            cairo_fill(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        out.push_back(static_cast<std::uint32_t>(size));
+        out.push_back(static_cast<std::uint32_t>(size));
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+                const std::uint32_t a = p >> 24;
+                if (a != 0 && a != 255) {
+                    const auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, c * 255 / a); };
+                    p = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+                }
+                out.push_back(p);
+            }
+        cairo_surface_destroy(surface);
+    }
+    return out;
+}
+
 ModifierFlags ModifiersOf(std::uint16_t state)
 {
     ModifierFlags mods = kModifier_None;
@@ -125,11 +179,25 @@ struct X11WindowSystem::Impl {
     cairo_device_t* device = nullptr;
 
     xcb_atom_t wmProtocols = 0, wmDelete = 0, netWmName = 0, utf8String = 0, netWmType = 0, netWmTypeDialog = 0,
-               netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0;
+               netWmTypeNormal = 0, netWmTypePopupMenu = 0, netWmState = 0, netWmStateModal = 0, netWmPid = 0,
+               clipboard = 0, targets = 0, selectionProperty = 0, text = 0, netWmIcon = 0;
+
+    // The clipboards: an unmapped window of ours owns them and receives the answers of other
+    // applications; what we own is kept here to hand out.
+    struct PendingPaste {
+        xcb_atom_t selection;
+        std::function<void(const zorcore::UString&)> done;
+    };
+    xcb_window_t selectionWindow = 0;
+    std::string owned[2];
+    bool owns[2] = {false, false};
+    std::deque<PendingPaste> pastes;
 
     std::map<const OS_Window*, std::unique_ptr<X11NativeWindow>> windows;
     std::map<xcb_window_t, OS_Window*> owners; // top-level and menu windows to their toolkit window
     std::unique_ptr<Menu> menu;
+    // Screen pixels per unit of the toolkit (1 on ordinary screens, 2 on high-density ones).
+    float scale = 1.0f;
     std::deque<xcb_generic_event_t*> pending;
     xcb_window_t lastDestroyed = 0;
     bool paintPosted = false;
@@ -299,8 +367,9 @@ struct X11WindowSystem::Impl {
         if (Native(window))
             return;
         const Quillo::FloatRect rect = window.UI_GetLocalRect();
-        const int width = std::max(1, static_cast<int>(std::ceil(rect.width)));
-        const int height = std::max(1, static_cast<int>(std::ceil(rect.height)));
+        // The window's size in screen pixels: the toolkit's units times the scale.
+        const int width = std::max(1, static_cast<int>(std::ceil(rect.width * scale)));
+        const int height = std::max(1, static_cast<int>(std::ceil(rect.height * scale)));
         const int screenW = screen->width_in_pixels;
         const int screenH = screen->height_in_pixels;
         // Dialogs centred over their parent; other windows where their rectangle says, or
@@ -315,18 +384,25 @@ struct X11WindowSystem::Impl {
             y = py + (ph - height) / 3;
             PostDrain();
         } else if (rect.left != 0.0f || rect.top != 0.0f) {
-            x = static_cast<int>(rect.left);
-            y = static_cast<int>(rect.top);
+            x = static_cast<int>(rect.left * scale);
+            y = static_cast<int>(rect.top * scale);
         }
         x = std::clamp(x, 0, std::max(0, screenW - width));
         y = std::clamp(y, 0, std::max(0, screenH - height));
 
-        auto native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, false);
+        auto native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, false, scale);
         KeepDevice(*native);
         const xcb_window_t id = native->GetID();
         SetTitle(id, window.GetTitle());
-        static const char kClass[] = "zorui\0Zorui";
-        SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+        // The application's name and class, each ended by a zero byte.
+        std::string wmClass = OS_Application::GetName();
+        wmClass.push_back('\0');
+        wmClass += OS_Application::GetClassName();
+        wmClass.push_back('\0');
+        SetProperty(id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(wmClass.size()),
+                    wmClass.data());
+        static const std::vector<std::uint32_t> icon = MakeIcon();
+        SetProperty(id, netWmIcon, XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(icon.size()), icon.data());
         SetProperty(id, wmProtocols, XCB_ATOM_ATOM, 32, 1, &wmDelete);
         const std::uint32_t pid = static_cast<std::uint32_t>(::getpid());
         SetProperty(id, netWmPid, XCB_ATOM_CARDINAL, 32, 1, &pid);
@@ -347,8 +423,15 @@ struct X11WindowSystem::Impl {
         hints[2] = static_cast<std::uint32_t>(y);
         hints[3] = static_cast<std::uint32_t>(width);
         hints[4] = static_cast<std::uint32_t>(height);
-        hints[5] = static_cast<std::uint32_t>(dialog ? width : std::min(width, 200));
-        hints[6] = static_cast<std::uint32_t>(dialog ? height : std::min(height, 150));
+        const bool fixedMinimum = dialog && fixedSize;
+        hints[5] = static_cast<std::uint32_t>(
+            fixedMinimum ? width
+                         : (window.GetMinimumWidth() > 0 ? static_cast<int>(std::ceil(window.GetMinimumWidth() * scale))
+                                                         : std::min(width, dialog ? width : 200)));
+        hints[6] = static_cast<std::uint32_t>(
+            fixedMinimum ? height
+                         : (window.GetMinimumHeight() > 0 ? static_cast<int>(std::ceil(window.GetMinimumHeight() * scale))
+                                                          : std::min(height, dialog ? height : 150)));
         // The largest size: the screen for a window that may grow, else its own.
         hints[7] = static_cast<std::uint32_t>(fixedSize ? width : screenW);
         hints[8] = static_cast<std::uint32_t>(fixedSize ? height : screenH);
@@ -391,29 +474,21 @@ struct X11WindowSystem::Impl {
         if (!owner || !Origin(owner->GetID(), ox, oy))
             return false;
         PostDrain();
-        popup.SetMenuOffset({0.0f, 0.0f});
+        // The screen, in the window's coordinates.
+        popup.PlaceMenuWithin({-ox / scale, -oy / scale, screen->width_in_pixels / scale,
+                               screen->height_in_pixels / scale});
         const Quillo::FloatRect rect = popup.GetMenuWindowRect();
-        const Quillo::FloatRect button = popup.UI_GetWindowRect();
-        const int width = std::max(1, static_cast<int>(std::ceil(rect.width)));
-        const int height = std::max(1, static_cast<int>(std::ceil(rect.height)));
-        const int screenW = screen->width_in_pixels;
-        const int screenH = screen->height_in_pixels;
-        int x = ox + static_cast<int>(rect.left);
-        int y = oy + static_cast<int>(rect.top);
-        // Below the popup when it fits, else above it, else as low as the screen allows.
-        if (y + height > screenH) {
-            const int above = oy + static_cast<int>(button.top) - height;
-            y = above >= 0 ? above : std::max(0, screenH - height);
-        }
-        x = std::clamp(x, 0, std::max(0, screenW - width));
-        popup.SetMenuOffset({static_cast<float>(x - ox) - rect.left, static_cast<float>(y - oy) - rect.top});
+        const int width = std::max(1, static_cast<int>(std::ceil(rect.width * scale)));
+        const int height = std::max(1, static_cast<int>(std::ceil(rect.height * scale)));
+        const int x = ox + static_cast<int>(std::lround(rect.left * scale));
+        const int y = oy + static_cast<int>(std::lround(rect.top * scale));
 
         auto state = std::make_unique<Menu>();
         state->owner = &window;
         state->popup = &popup;
         state->ownerX = ox;
         state->ownerY = oy;
-        state->native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, true);
+        state->native = std::make_unique<X11NativeWindow>(connection, *screen, visual, x, y, width, height, true, scale);
         const xcb_window_t id = state->native->GetID();
         SetProperty(id, netWmType, XCB_ATOM_ATOM, 32, 1, &netWmTypePopupMenu);
         const xcb_window_t ownerID = owner->GetID();
@@ -461,21 +536,125 @@ struct X11WindowSystem::Impl {
     {
         if (menu) {
             // While the menu holds the pointer, everything goes to its window, from wherever.
-            point = {static_cast<float>(rootX - menu->ownerX), static_cast<float>(rootY - menu->ownerY)};
+            point = {(rootX - menu->ownerX) / scale, (rootY - menu->ownerY) / scale};
             return menu->owner;
         }
-        point = {static_cast<float>(ex), static_cast<float>(ey)};
+        point = {ex / scale, ey / scale};
         return OwnerOf(event);
     }
 
     void DeliverMouse(OS_Window* window, MouseEventKind kind, Quillo::FloatPoint point, std::uint16_t state,
-                      std::uint32_t clicks, float wheel = 0.0f)
+                      std::uint32_t clicks, float wheel = 0.0f, std::uint32_t button = 1)
     {
         if (!window)
             return;
         Hold hold(window);
         PlatformEvent os{window->GetPlatformWindow(), point, ++sequence};
-        WindowBackend::Deliver(*window, MouseEvent(kind, os, ModifiersOf(state), clicks, wheel));
+        WindowBackend::Deliver(*window, MouseEvent(kind, os, ModifiersOf(state), clicks, wheel, button));
+    }
+
+    xcb_atom_t SelectionAtom(ClipboardKind kind) const
+    {
+        return kind == kClipboard_Primary ? static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY) : clipboard;
+    }
+
+    xcb_window_t SelectionWindow()
+    {
+        if (!selectionWindow) {
+            selectionWindow = xcb_generate_id(connection);
+            const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_create_window(connection, XCB_COPY_FROM_PARENT, selectionWindow, screen->root, -10, -10, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        }
+        return selectionWindow;
+    }
+
+    void SetSelection(ClipboardKind kind, const zorcore::UString& value)
+    {
+        const int index = kind == kClipboard_Primary ? 1 : 0;
+        owned[index] = zorcore::UTF16to8(value);
+        owns[index] = true;
+        xcb_set_selection_owner(connection, SelectionWindow(), SelectionAtom(kind), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+
+    void RequestSelection(ClipboardKind kind, const std::function<void(const zorcore::UString&)>& done)
+    {
+        const int index = kind == kClipboard_Primary ? 1 : 0;
+        if (owns[index]) {
+            done(zorcore::UTF8to16(owned[index]));
+            return;
+        }
+        // The server answers for an owner that is gone; an owner that never answers leaves
+        // this paste waiting and holds up no other.
+        xcb_convert_selection(connection, SelectionWindow(), SelectionAtom(kind), utf8String, selectionProperty,
+                              XCB_CURRENT_TIME);
+        pastes.push_back({SelectionAtom(kind), done});
+        xcb_flush(connection);
+    }
+
+    void HandleSelectionNotify(const xcb_selection_notify_event_t* e)
+    {
+        auto it = std::find_if(pastes.begin(), pastes.end(),
+                               [e](const PendingPaste& p) { return p.selection == e->selection; });
+        if (it == pastes.end())
+            return;
+        std::function<void(const zorcore::UString&)> done = std::move(it->done);
+        pastes.erase(it);
+        zorcore::UString value;
+        if (e->property != XCB_ATOM_NONE) {
+            // A clipboard of up to 1 MB is read at once; a larger one (sent in increments) is refused.
+            XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+                connection, xcb_get_property(connection, 1, selectionWindow, e->property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 18),
+                nullptr));
+            if (reply && reply->format == 8 && (reply->type == utf8String || reply->type == XCB_ATOM_STRING ||
+                                                reply->type == text)) {
+                const auto* data = static_cast<const char*>(xcb_get_property_value(reply.get()));
+                const std::string bytes(data, static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+                if (reply->type == XCB_ATOM_STRING) {
+                    for (unsigned char c : bytes)
+                        value.push_back(static_cast<char16_t>(c)); // Latin-1
+                } else {
+                    value = zorcore::UTF8to16(bytes);
+                }
+            }
+            PostDrain();
+        }
+        done(value);
+    }
+
+    void HandleSelectionRequest(const xcb_selection_request_event_t* e)
+    {
+        xcb_selection_notify_event_t answer{};
+        answer.response_type = XCB_SELECTION_NOTIFY;
+        answer.time = e->time;
+        answer.requestor = e->requestor;
+        answer.selection = e->selection;
+        answer.target = e->target;
+        answer.property = XCB_ATOM_NONE;
+        const int index = e->selection == XCB_ATOM_PRIMARY ? 1 : (e->selection == clipboard ? 0 : -1);
+        // Old clients name no property: the target is then the property.
+        const xcb_atom_t property = e->property != XCB_ATOM_NONE ? e->property : e->target;
+        if (index >= 0 && owns[index]) {
+            if (e->target == targets) {
+                const xcb_atom_t offered[] = {targets, utf8String, text, XCB_ATOM_STRING};
+                SetProperty(e->requestor, property, XCB_ATOM_ATOM, 32, 4, offered);
+                answer.property = property;
+            } else if (e->target == utf8String || e->target == text) {
+                const std::string& bytes = owned[index];
+                SetProperty(e->requestor, property, utf8String, 8, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+                answer.property = property;
+            } else if (e->target == XCB_ATOM_STRING) {
+                std::string latin1;
+                for (char16_t c : zorcore::UTF8to16(owned[index]))
+                    latin1.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+                SetProperty(e->requestor, property, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()),
+                            latin1.data());
+                answer.property = property;
+            }
+        }
+        xcb_send_event(connection, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&answer));
+        xcb_flush(connection);
     }
 
     void HandleButton(const xcb_button_press_event_t* e, bool press)
@@ -485,6 +664,11 @@ struct X11WindowSystem::Impl {
         if (e->detail == 4 || e->detail == 5) {
             if (press)
                 DeliverMouse(window, kMouseEvent_Wheel, point, e->state, 0, e->detail == 4 ? -kWheelRows : kWheelRows);
+            return;
+        }
+        if (e->detail == 2) {
+            if (press)
+                DeliverMouse(window, kMouseEvent_Down, point, e->state, 1, 0.0f, 2);
             return;
         }
         if (e->detail != 1)
@@ -548,11 +732,22 @@ struct X11WindowSystem::Impl {
             X11NativeWindow* native = window ? Native(*window) : nullptr;
             if (!native || native->GetID() != e->window)
                 break;
+            // Without a window manager nobody holds the window to its minimum: we do, so
+            // that its controls are never cut.
+            const int minW = static_cast<int>(std::ceil(window->GetMinimumWidth() * scale));
+            const int minH = static_cast<int>(std::ceil(window->GetMinimumHeight() * scale));
+            if (e->width < minW || e->height < minH) {
+                const std::uint32_t size[] = {static_cast<std::uint32_t>(std::max<int>(e->width, minW)),
+                                              static_cast<std::uint32_t>(std::max<int>(e->height, minH))};
+                xcb_configure_window(connection, e->window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+                xcb_flush(connection);
+                break;
+            }
             if (native->GetWidth() != e->width || native->GetHeight() != e->height) {
                 native->SetSize(e->width, e->height);
                 Hold hold(window);
                 const Quillo::FloatRect r = window->UI_GetLocalRect();
-                window->UI_SetLocalRect({r.left, r.top, static_cast<float>(e->width), static_cast<float>(e->height)});
+                window->UI_SetLocalRect({r.left, r.top, e->width / scale, e->height / scale});
                 Invalidate(*window);
             }
             break;
@@ -588,6 +783,20 @@ struct X11WindowSystem::Impl {
         case XCB_KEY_RELEASE:
             HandleKey(reinterpret_cast<xcb_key_press_event_t*>(event), false);
             break;
+        case XCB_SELECTION_NOTIFY:
+            HandleSelectionNotify(reinterpret_cast<xcb_selection_notify_event_t*>(event));
+            break;
+        case XCB_SELECTION_REQUEST:
+            HandleSelectionRequest(reinterpret_cast<xcb_selection_request_event_t*>(event));
+            break;
+        case XCB_SELECTION_CLEAR: {
+            const auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
+            if (e->selection == XCB_ATOM_PRIMARY)
+                owns[1] = false;
+            else if (e->selection == clipboard)
+                owns[0] = false;
+            break;
+        }
         case XCB_CLIENT_MESSAGE: {
             const auto* e = reinterpret_cast<xcb_client_message_event_t*>(event);
             OS_Window* window = OwnerOf(e->window);
@@ -653,9 +862,20 @@ struct X11WindowSystem::Impl {
         case XCB_CLIENT_MESSAGE:
             window = reinterpret_cast<const xcb_client_message_event_t*>(event)->window;
             break;
+        case XCB_SELECTION_NOTIFY:
+            window = reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor;
+            break;
+        case XCB_SELECTION_REQUEST:
+            window = reinterpret_cast<const xcb_selection_request_event_t*>(event)->owner;
+            break;
+        case XCB_SELECTION_CLEAR:
+            window = reinterpret_cast<const xcb_selection_clear_event_t*>(event)->owner;
+            break;
         default:
             return false;
         }
+        if (window != 0 && window == selectionWindow)
+            return true;
         // A destroyed window has left owners already; its last events are still ours.
         return OwnerOf(window) != nullptr || window == lastDestroyed;
     }
@@ -693,6 +913,39 @@ struct X11WindowSystem::Impl {
             error = "the connection to the X server broke";
             watch.reset();
         }
+    }
+
+    // ZORUI_SCALE when set (1 to 4), else the X resources' Xft.dpi over 96, in quarters.
+    float ReadScale()
+    {
+        const auto sane = [](double v) { return v >= 1.0 && v <= 4.0; };
+        if (const char* env = std::getenv("ZORUI_SCALE"); env && *env) {
+            char* end = nullptr;
+            const double v = std::strtod(env, &end);
+            if (end && *end == '\0' && sane(v))
+                return static_cast<float>(v);
+        }
+        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1u << 14),
+            nullptr));
+        if (!reply)
+            return 1.0f;
+        const std::string resources(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                    static_cast<std::size_t>(xcb_get_property_value_length(reply.get())));
+        for (std::size_t at = 0; at < resources.size();) {
+            std::size_t end = resources.find('\n', at);
+            if (end == std::string::npos)
+                end = resources.size();
+            const std::string line = resources.substr(at, end - at);
+            at = end + 1;
+            if (line.rfind("Xft.dpi:", 0) != 0)
+                continue;
+            const double dpi = std::strtod(line.c_str() + 8, nullptr);
+            const double v = std::round(dpi / 96.0 * 4.0) / 4.0;
+            return sane(v) ? static_cast<float>(v) : 1.0f;
+        }
+        return 1.0f;
     }
 
     void SyncServer()
@@ -805,6 +1058,12 @@ void X11WindowSystem::Connect(xcb_connection_t* connection, int screenNumber)
     i.netWmState = i.Intern("_NET_WM_STATE");
     i.netWmStateModal = i.Intern("_NET_WM_STATE_MODAL");
     i.netWmPid = i.Intern("_NET_WM_PID");
+    i.clipboard = i.Intern("CLIPBOARD");
+    i.targets = i.Intern("TARGETS");
+    i.selectionProperty = i.Intern("ZORUI_SELECTION");
+    i.text = i.Intern("TEXT");
+    i.netWmIcon = i.Intern("_NET_WM_ICON");
+    i.scale = i.ReadScale();
     i.keyboard = std::make_unique<X11Keyboard>(connection);
     i.loop = zorcore::AdaptCurrentEventLoopAsExecutor(true);
     std::weak_ptr<Impl*> weak = i.self;
@@ -825,6 +1084,9 @@ X11WindowSystem::~X11WindowSystem()
     impl_->watch.reset();
     impl_->menu.reset();
     impl_->windows.clear();
+    impl_->pastes.clear();
+    if (impl_->selectionWindow && impl_->Connected())
+        xcb_destroy_window(impl_->connection, impl_->selectionWindow);
     impl_->keyboard.reset();
     if (impl_->device) {
         cairo_device_finish(impl_->device);
@@ -868,6 +1130,11 @@ bool X11WindowSystem::IsConnected() const
 const std::string& X11WindowSystem::GetError() const
 {
     return impl_->error;
+}
+
+float X11WindowSystem::GetScale() const
+{
+    return impl_->scale;
 }
 
 int X11WindowSystem::GetScreenWidth() const
@@ -1013,6 +1280,23 @@ bool X11WindowSystem::CheckForeignWindow(std::uint32_t xid, std::string& whyNot)
         whyNot = std::string("X11 id ") + hex + " names no window on the display";
         return false;
     }
+    return true;
+}
+
+bool X11WindowSystem::SetClipboardText(ClipboardKind kind, const zorcore::UString& text)
+{
+    if (!impl_->Connected())
+        return false;
+    impl_->SetSelection(kind, text);
+    return true;
+}
+
+bool X11WindowSystem::RequestClipboardText(ClipboardKind kind,
+                                           const std::function<void(const zorcore::UString&)>& done)
+{
+    if (!impl_->Connected())
+        return false;
+    impl_->RequestSelection(kind, done);
     return true;
 }
 

@@ -24,6 +24,8 @@ enum ColorID : std::int32_t {
     kColor_GridLine = 294,
     kColor_PlaceholderText = 295,    // hint text of an empty search box
     kColor_CheckMark = 296,
+    kColor_Error = 297,              // frame of a field whose value was refused
+    kColor_TooltipBackground = 298,
 };
 
 } // namespace Quillo

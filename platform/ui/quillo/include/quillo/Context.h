@@ -38,6 +38,9 @@ public:
     int GetStateDepth() const;
 
     void Translate(float dx, float dy);
+    // Draws everything after it factor times larger (a high-density screen): lines, shapes
+    // and text are drawn at the larger size, not magnified.
+    void Scale(float factor);
     // The current translation, surface pixels of the local origin.
     FloatPoint GetOrigin() const;
 

@@ -6,6 +6,8 @@
 
 #include <zorcore/UString.h>
 
+#include <cstddef>
+
 namespace Quillo {
 
 class Context;
@@ -16,6 +18,8 @@ struct ControlState {
     bool pressed = false;  // mouse held down on it
     bool focused = false;  // has keyboard focus
     bool isDefault = false; // the dialog's default button
+    bool invalid = false;   // holds a value that was refused: drawn marked
+    int mnemonic = -1;      // index of the text's character drawn underlined (-1: none)
 };
 
 enum SortIndicator { kSortIndicator_None = 0, kSortIndicator_Ascending = 1, kSortIndicator_Descending = 2 };
@@ -45,7 +49,8 @@ public:
     // vertically centred in a taller one); a text too wide is cut as truncation says (mode 0:
     // not cut, the rectangle clips it).
     static void DrawStaticText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool disabled,
-                               float fontSize = kFontSize, TextTruncation truncation = kTextTruncation_End);
+                               float fontSize = kFontSize, TextTruncation truncation = kTextTruncation_End,
+                               int mnemonic = -1);
     static void DrawButton(Context& context, const FloatRect& rect, const zorcore::UString& title,
                            const ControlState& state);
     static void DrawCheckbox(Context& context, const FloatRect& rect, const zorcore::UString& label, bool checked,
@@ -56,6 +61,12 @@ public:
     // A number field shows its value like a text field.
     static void DrawTextField(Context& context, const FloatRect& rect, const zorcore::UString& text,
                               const ControlState& state);
+    // An editable value: text scrolled left by scroll, the selection [selectionStart,
+    // selectionEnd) (UTF-16 indexes) highlighted, the caret before text[caret] while focused;
+    // the placeholder in grey while text is empty.
+    static void DrawEditField(Context& context, const FloatRect& rect, const zorcore::UString& text,
+                              const zorcore::UString& placeholder, const ControlState& state, float scroll,
+                              std::size_t caret, std::size_t selectionStart, std::size_t selectionEnd);
     // A text field with a magnifier; placeholder shown in grey while text is empty. When focused,
     // a caret is drawn after the text. With text (and enabled), a clear button (a cross) takes
     // the last kSearchClearWidth at the right end, where a click clears the field.
@@ -74,6 +85,8 @@ public:
     static void DrawCellText(Context& context, const FloatRect& rect, const zorcore::UString& text, bool selected,
                              bool disabled);
     static void DrawFocusRing(Context& context, const FloatRect& rect);
+    // A tooltip: the help text on a pale box with a frame.
+    static void DrawTooltip(Context& context, const FloatRect& rect, const zorcore::UString& text);
     // A vertical scroll bar: its track and the thumb that stands for the visible part.
     static constexpr float kScrollBarWidth = 10.0f;
     static void DrawScrollBar(Context& context, const FloatRect& track, const FloatRect& thumb, bool pressed);

@@ -63,19 +63,28 @@ public:
     void ClickAt(Quillo::FloatPoint point, ModifierFlags modifiers = kModifier_None);
     void DoubleClickAt(Quillo::FloatPoint point, ModifierFlags modifiers = kModifier_None);
     void WheelAt(Quillo::FloatPoint point, float rows);
+    // The primary button pressed at from, moved to to and released there.
+    void DragMouse(Quillo::FloatPoint from, Quillo::FloatPoint to);
+    // The pointer moved there with no button held (tooltips).
+    void HoverAt(Quillo::FloatPoint point);
+    // A middle-button press (pastes the primary selection into a text field).
+    void MiddleClickAt(Quillo::FloatPoint point);
     // A click in a given window, even one that a modal run blocks (the click is then lost).
     void ClickInWindow(OS_Window& window, Quillo::FloatPoint point);
 
     // A click in the middle of the node (whatever is there then receives it).
     void Click(const std::string& id, ModifierFlags modifiers = kModifier_None);
-    // Clicks the field, then types each character.
+    // Clicks the field, then types each character (after the text a text field has: End first).
     void TypeText(const std::string& id, const zorcore::UString& text);
-    // Empties the search box through its clear mark, as a user would, then types text (if any).
+    // Empties the field as a user would (a search box through its clear mark, a text field by
+    // Control+A), then types text (if any).
     void ReplaceText(const std::string& id, const zorcore::UString& text);
     // Types into whatever has the focus.
     void TypeKeys(const zorcore::UString& text);
     // A key press and release, to whatever has the focus.
     void PressKey(KeyboardCode code, ModifierFlags modifiers = kModifier_None);
+    // A letter with modifiers held (Control by default): Control+A, Alt+O.
+    void PressShortcut(char16_t letter, ModifierFlags modifiers = kModifier_Command);
     // Clicks the popup open and clicks its entry.
     void ChoosePopupItem(const std::string& popupID, std::int32_t index);
     void SelectRow(const std::string& treeID, std::size_t displayIndex, ModifierFlags modifiers = kModifier_None);
@@ -101,7 +110,7 @@ public:
 
 private:
     void PostMouse(std::uint32_t kind, Quillo::FloatPoint point, ModifierFlags modifiers, std::uint32_t clicks,
-                   float wheel = 0.0f);
+                   float wheel = 0.0f, std::uint32_t button = 1);
     void PostKey(std::uint32_t kind, KeyboardCode code, char16_t character, ModifierFlags modifiers);
     Quillo::FloatPoint EmptySpaceBelowRows(const std::string& treeID) const;
 

@@ -50,6 +50,10 @@ public:
     bool UsesApplicationConnection() const;
     // Why the connection failed (empty when connected).
     const std::string& GetError() const;
+    // Screen pixels per unit of the toolkit's windows: ZORUI_SCALE when set (1 to 4), else the
+    // X resources' Xft.dpi over 96 (in quarters), else 1. At 2 every window is twice as large
+    // and drawn at that size, sharp; input points are turned back into the toolkit's units.
+    float GetScale() const;
     int GetScreenWidth() const;
     int GetScreenHeight() const;
 
@@ -87,6 +91,8 @@ public:
     bool MenuOpened(OS_Window& window, UI_Popup& popup) override;
     void MenuClosed(OS_Window& window, UI_Popup& popup) override;
     bool CheckForeignWindow(std::uint32_t xid, std::string& whyNot) override;
+    bool SetClipboardText(ClipboardKind kind, const zorcore::UString& text) override;
+    bool RequestClipboardText(ClipboardKind kind, const std::function<void(const zorcore::UString&)>& done) override;
 
 private:
     void Connect(xcb_connection_t* connection, int screenNumber);

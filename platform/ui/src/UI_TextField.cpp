@@ -1,0 +1,417 @@
+#include <zorui/UI_TextField.h>
+
+#include <zorui/Clipboard.h>
+
+
+#include <quillo/Font.h>
+#include <quillo/SupplierInterface.h>
+#include <quillo/Theme.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zorui {
+
+namespace {
+
+bool IsLead(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsTrail(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+bool IsWordCharacter(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+    return c != 0x00A0; // letters of other scripts; a no-break space separates
+}
+
+std::size_t NextIndex(const zorcore::UString& text, std::size_t i)
+{
+    if (i >= text.size())
+        return text.size();
+    ++i;
+    if (i < text.size() && IsTrail(text[i]) && IsLead(text[i - 1]))
+        ++i;
+    return i;
+}
+
+std::size_t PreviousIndex(const zorcore::UString& text, std::size_t i)
+{
+    if (i == 0)
+        return 0;
+    --i;
+    if (i > 0 && IsTrail(text[i]) && IsLead(text[i - 1]))
+        --i;
+    return i;
+}
+
+std::size_t WordStart(const zorcore::UString& text, std::size_t i)
+{
+    while (i > 0 && !IsWordCharacter(text[i - 1]))
+        --i;
+    while (i > 0 && IsWordCharacter(text[i - 1]))
+        --i;
+    return i;
+}
+
+std::size_t WordEnd(const zorcore::UString& text, std::size_t i)
+{
+    while (i < text.size() && !IsWordCharacter(text[i]))
+        ++i;
+    while (i < text.size() && IsWordCharacter(text[i]))
+        ++i;
+    return i;
+}
+
+// Line breaks and tabs in pasted text become spaces: the field holds one line.
+zorcore::UString OneLine(const zorcore::UString& text)
+{
+    zorcore::UString out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        if (c == u'\r' || c == u'\n' || c == u'\t')
+            out.push_back(u' ');
+        else if (c >= 0x20 && c != 0x7F)
+            out.push_back(c);
+    }
+    while (!out.empty() && out.back() == u' ')
+        out.pop_back();
+    return out;
+}
+
+} // namespace
+
+UI_TextField::UI_TextField()
+{
+    UI_SetFocusable(true);
+}
+
+UI_TextField::~UI_TextField() = default;
+
+void UI_TextField::SetValue(const zorcore::UString& text)
+{
+    fText = text;
+    fCaret = fAnchor = fText.size();
+    fScroll = 0.0f;
+    fDirty = false;
+    fCanUndo = false;
+    KeepCaretVisible();
+    UI_Invalidate();
+}
+
+zorcore::UString UI_TextField::GetSelectedText() const
+{
+    return fText.substr(GetSelectionStart(), GetSelectionEnd() - GetSelectionStart());
+}
+
+void UI_TextField::SetSelection(std::size_t anchor, std::size_t caret)
+{
+    const auto fix = [this](std::size_t i) {
+        i = std::min(i, fText.size());
+        if (i > 0 && i < fText.size() && IsTrail(fText[i]) && IsLead(fText[i - 1]))
+            --i;
+        return i;
+    };
+    fAnchor = fix(anchor);
+    fCaret = fix(caret);
+    KeepCaretVisible();
+    UI_Invalidate();
+}
+
+void UI_TextField::SetMarked(bool marked)
+{
+    if (fMarked == marked)
+        return;
+    fMarked = marked;
+    UI_Invalidate();
+}
+
+void UI_TextField::Refuse()
+{
+    SetMarked(true);
+    UI_SetFocus();
+    SelectAll();
+}
+
+float UI_TextField::OffsetOf(std::size_t index) const
+{
+    const Quillo::SupplierInterface* supplier = UI_GetDrawSupplier();
+    if (!supplier || index == 0)
+        return 0.0f;
+    const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(0), u"", Quillo::Theme::kFontSize);
+    return font.GetStringWidth(fText.substr(0, std::min(index, fText.size())));
+}
+
+std::size_t UI_TextField::IndexAt(float x) const
+{
+    const float target = x - Quillo::Theme::kTextInset + fScroll;
+    std::size_t best = 0;
+    float previous = 0.0f;
+    for (std::size_t i = 0; i < fText.size();) {
+        const std::size_t next = NextIndex(fText, i);
+        const float offset = OffsetOf(next);
+        // Past the middle of the character: the caret goes after it.
+        if (target < (previous + offset) / 2.0f)
+            return i;
+        best = next;
+        previous = offset;
+        i = next;
+    }
+    return best;
+}
+
+void UI_TextField::KeepCaretVisible()
+{
+    const float visible = std::max(1.0f, UI_GetBounds().width - 2.0f * Quillo::Theme::kTextInset);
+    const float caret = OffsetOf(fCaret);
+    if (caret - fScroll > visible)
+        fScroll = caret - visible;
+    if (caret < fScroll)
+        fScroll = caret;
+    // No empty space at the right while text is scrolled away at the left.
+    const float whole = OffsetOf(fText.size());
+    fScroll = std::max(0.0f, std::min(fScroll, whole - visible));
+}
+
+void UI_TextField::OfferPrimary() const
+{
+    if (GetSelectionStart() != GetSelectionEnd())
+        Clipboard::SetText(kClipboard_Primary, GetSelectedText());
+}
+
+void UI_TextField::Replace(const zorcore::UString& with)
+{
+    const std::size_t from = GetSelectionStart();
+    const std::size_t to = GetSelectionEnd();
+    if (from == to && with.empty())
+        return;
+    fUndoText = fText;
+    fUndoCaret = fCaret;
+    fUndoAnchor = fAnchor;
+    fCanUndo = true;
+    fText.replace(from, to - from, with);
+    fCaret = fAnchor = from + with.size();
+    Edited();
+}
+
+void UI_TextField::Paste(const zorcore::UString& text)
+{
+    const zorcore::UString line = OneLine(text);
+    if (!line.empty())
+        Replace(line);
+}
+
+void UI_TextField::Edited()
+{
+    fDirty = true;
+    SetMarked(false);
+    KeepCaretVisible();
+    UI_Invalidate();
+    SendInteractive(kUI_InteractiveChange_Edit);
+}
+
+void UI_TextField::Commit()
+{
+    fDirty = false;
+    SendChanged();
+}
+
+void UI_TextField::RequestPaste(ClipboardKind kind, std::size_t at)
+{
+    const auto paste = [at](UI_TextField& field, const zorcore::UString& text) {
+        if (field.UI_IsDisabled())
+            return;
+        if (at != kNoIndex)
+            field.SetSelection(at, at);
+        field.Paste(text);
+    };
+    // The answer may come later, from another application: the field is held until then.
+    if (ReferenceCount() == 0) {
+        Clipboard::RequestText(kind, [this, paste](const zorcore::UString& text) { paste(*this, text); });
+        return;
+    }
+    zorcore::RefPtr<UI_TextField> self(this);
+    Clipboard::RequestText(kind, [self, paste](const zorcore::UString& text) { paste(*self, text); });
+}
+
+bool UI_TextField::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local)
+{
+    const std::size_t at = IndexAt(local.x);
+    if (event.GetClickCount() >= 2) {
+        // The word under the pointer (or the run of separators there).
+        std::size_t from = at;
+        std::size_t to = at;
+        const bool word = at < fText.size() ? IsWordCharacter(fText[at]) : (at > 0 && IsWordCharacter(fText[at - 1]));
+        while (from > 0 && IsWordCharacter(fText[from - 1]) == word)
+            --from;
+        while (to < fText.size() && IsWordCharacter(fText[to]) == word)
+            ++to;
+        SetSelection(from, to);
+        OfferPrimary();
+        fDragging = false;
+        return true;
+    }
+    if (event.GetModifiers() & kModifier_Shift)
+        SetSelection(fAnchor, at);
+    else
+        SetSelection(at, at);
+    fDragging = true;
+    SendInteractive(kUI_InteractiveChange_Caret);
+    return true;
+}
+
+void UI_TextField::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint local)
+{
+    if (fDragging)
+        SetSelection(fAnchor, IndexAt(local.x));
+}
+
+void UI_TextField::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
+{
+    if (!fDragging)
+        return;
+    fDragging = false;
+    SetSelection(fAnchor, IndexAt(local.x));
+    OfferPrimary();
+}
+
+bool UI_TextField::UI_DoMiddleClick(const MouseEvent&, Quillo::FloatPoint local)
+{
+    if (UI_IsDisabled())
+        return false;
+    UI_SetFocus();
+    const std::size_t at = IndexAt(local.x);
+    RequestPaste(kClipboard_Primary, at);
+    return true;
+}
+
+bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
+{
+    if (!event.IsKeyDown())
+        return false;
+    const ModifierFlags mods = event.GetModifiers();
+    const bool shift = (mods & kModifier_Shift) != 0;
+    const bool control = (mods & kModifier_Command) != 0;
+    const std::size_t from = GetSelectionStart();
+    const std::size_t to = GetSelectionEnd();
+    const auto moveTo = [&](std::size_t index) {
+        SetSelection(shift ? fAnchor : index, index);
+        if (shift)
+            OfferPrimary();
+        SendInteractive(kUI_InteractiveChange_Caret);
+        return true;
+    };
+    switch (event.GetCode()) {
+    case kKeyboardCode_Character:
+    case kKeyboardCode_Space: {
+        const char16_t c = event.GetCode() == kKeyboardCode_Space ? u' ' : event.GetCharacter();
+        if (control && !(mods & kModifier_Option)) {
+            switch (c) {
+            case u'a':
+            case u'A':
+                SelectAll();
+                OfferPrimary();
+                return true;
+            case u'c':
+            case u'C':
+                if (from != to)
+                    Clipboard::SetText(kClipboard_Clipboard, GetSelectedText());
+                return true;
+            case u'x':
+            case u'X':
+                if (from != to) {
+                    Clipboard::SetText(kClipboard_Clipboard, GetSelectedText());
+                    Replace({});
+                }
+                return true;
+            case u'v':
+            case u'V':
+                RequestPaste(kClipboard_Clipboard, kNoIndex);
+                return true;
+            case u'z':
+            case u'Z':
+                if (fCanUndo) {
+                    // Undo swaps, so that a second Control+Z takes the undo back.
+                    std::swap(fText, fUndoText);
+                    const std::size_t caret = fCaret;
+                    const std::size_t anchor = fAnchor;
+                    fCaret = std::min(fUndoCaret, fText.size());
+                    fAnchor = std::min(fUndoAnchor, fText.size());
+                    fUndoCaret = caret;
+                    fUndoAnchor = anchor;
+                    Edited();
+                }
+                return true;
+            default:
+                return false;
+            }
+        }
+        // Alt+letter is a mnemonic, the window's.
+        if (c < 0x20 || c == 0x7F || (mods & kModifier_Option))
+            return false;
+        Replace(zorcore::UString(1, c));
+        return true;
+    }
+    case kKeyboardCode_Backspace:
+        if (from == to && from > 0)
+            SetSelection(control ? WordStart(fText, from) : PreviousIndex(fText, from), from);
+        Replace({});
+        return true;
+    case kKeyboardCode_Delete:
+        if (from == to && to < fText.size())
+            SetSelection(from, control ? WordEnd(fText, to) : NextIndex(fText, to));
+        Replace({});
+        return true;
+    case kKeyboardCode_LeftArrow:
+        if (!shift && from != to)
+            return moveTo(from);
+        return moveTo(control ? WordStart(fText, fCaret) : PreviousIndex(fText, fCaret));
+    case kKeyboardCode_RightArrow:
+        if (!shift && from != to)
+            return moveTo(to);
+        return moveTo(control ? WordEnd(fText, fCaret) : NextIndex(fText, fCaret));
+    case kKeyboardCode_Home:
+        return moveTo(0);
+    case kKeyboardCode_End:
+        return moveTo(fText.size());
+    case kKeyboardCode_Enter:
+        // Commits, and leaves the key to the dialog's default button.
+        if (fDirty)
+            Commit();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void UI_TextField::UI_FocusChanged(bool hasFocus)
+{
+    UI_Node::UI_FocusChanged(hasFocus);
+    fDragging = false;
+    UI_Invalidate();
+    if (hasFocus) {
+        SendInteractive(kUI_InteractiveChange_BeginEdit);
+        return;
+    }
+    if (fDirty)
+        Commit();
+    SendInteractive(kUI_InteractiveChange_EndEdit);
+}
+
+void UI_TextField::UI_DrawSelf(Quillo::Context& context)
+{
+    Quillo::ControlState state;
+    state.disabled = UI_IsDisabled();
+    state.focused = UI_HasFocus();
+    state.invalid = fMarked;
+    Quillo::Theme::DrawEditField(context, UI_GetBounds(), fText, fPlaceholder, state, fScroll, fCaret,
+                                 GetSelectionStart(), GetSelectionEnd());
+}
+
+} // namespace zorui
