@@ -16,6 +16,7 @@ ZOR_PICTURES_DIR="$out" "$bin/test_ui_assign" --gtest_filter='AssignmentDialogPi
 ZOR_PICTURE_DIR="$out" "$bin/test_osc_settings_dialog" --gtest_filter='OscSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_mackie_settings_dialog" --gtest_filter='MackieSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_midi_settings_dialog" --gtest_filter='MidiSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
+ZOR_PICTURE_DIR="$out" "$bin/test_web_settings_dialog" --gtest_filter='WebSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 
 # The main window on a real X server.
 work=$(mktemp -d)

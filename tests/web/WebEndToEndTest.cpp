@@ -145,6 +145,16 @@ TEST_F(WebEndToEndTest, PagesDriveTheHostAndHearItAndEachOther)
             [&](const Json&) { return page->Strip(1, "fader") == 0.25 && page->Strip(1, "solo") == true; }, kWait))
             << page->View().dump();
 
+    // The master strip, from a page and from elsewhere.
+    EXPECT_EQ(a->View()["master"]["name"], "Master");
+    a->Send(Json{{"type", "fader"}, {"strip", "master"}, {"value", 0.5}});
+    OscSend({"/master/mute", "i", "1"});
+    for (WebTestClient* page : {a.get(), b.get()})
+        EXPECT_TRUE(page->WaitFor(
+            [&](const Json&) { return page->View()["master"]["fader"] == 0.5 && page->View()["master"]["mute"] == true; },
+            kWait))
+            << page->View().dump();
+
     // Each page has its own bank.
     b->Send(Json{{"type", "bank"}, {"offset", 2}, {"size", 4}});
     EXPECT_TRUE(b->WaitFor([](const Json& v) { return v["bank"]["offset"] == 2 && v["bank"]["size"] == 4; }, kWait));

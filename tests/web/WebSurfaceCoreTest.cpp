@@ -45,24 +45,34 @@ public:
         id = 100 + index;
         return true;
     }
-    void SetFader(std::uint32_t id, float value) override { channels[id].fader = value; }
-    bool GetFader(std::uint32_t id, float& value) override { value = channels[id].fader; return true; }
+    bool GetMasterChannelID(std::uint32_t& id) override
+    {
+        id = kMaster;
+        return hasMaster;
+    }
+    void SetFader(std::uint32_t id, float value) override { At(id).fader = value; }
+    bool GetFader(std::uint32_t id, float& value) override { value = At(id).fader; return true; }
     void SetChannelState(std::uint32_t id, WebChannelState s, bool value) override
     {
-        channels[id].states[static_cast<int>(s)] = value;
+        if (id != kMaster || masterMute)
+            At(id).states[static_cast<int>(s)] = value;
     }
     bool GetChannelState(std::uint32_t id, WebChannelState s, bool& value) override
     {
-        value = channels[id].states[static_cast<int>(s)];
-        return true;
+        value = At(id).states[static_cast<int>(s)];
+        return id != kMaster || masterMute;
     }
     void SelectChannel(std::uint32_t id) override { selected = id; }
     bool GetSelectedChannel(std::uint32_t& id) override { id = selected; return true; }
-    bool GetChannelName(std::uint32_t id, std::string& name) override { name = channels[id].name; return true; }
-    bool GetMeter(std::uint32_t id, float& value) override { value = channels[id].meter; return true; }
+    bool GetChannelName(std::uint32_t id, std::string& name) override { name = At(id).name; return true; }
+    bool GetMeter(std::uint32_t id, float& value) override { value = At(id).meter; return true; }
+    Channel& At(std::uint32_t id) { return id == kMaster ? master : channels[id]; }
     void ExecuteCommand(const std::string& data, const std::string& id) override { commands.push_back(id + data); }
 
+    static constexpr std::uint32_t kMaster = 1;
     std::map<std::uint32_t, Channel> channels;
+    Channel master{"Master"};
+    bool hasMaster = true, masterMute = true;
     std::vector<std::string> markers = {"Intro", "Verse"};
     std::vector<WebTransportAction> actions;
     std::vector<std::string> commands;
@@ -108,6 +118,8 @@ TEST_F(WebSurfaceCoreTest, WholeStateOnOpenThenOnlyChanges)
     EXPECT_FLOAT_EQ(state["strips"][2]["fader"].get<float>(), 0.75f);
     EXPECT_EQ(state["markers"][1]["name"], "Verse");
     EXPECT_EQ(state["buttons"].size(), WebSettings::kButtonCount);
+    EXPECT_EQ(state["master"], (Json{{"exists", true}, {"id", 1}, {"name", "Master"}, {"fader", 0.75},
+                                     {"mute", false}, {"meter", 0.0}}));
 
     EXPECT_TRUE(PollFor(1).is_null()) << "nothing changed, nothing said";
 
@@ -121,6 +133,52 @@ TEST_F(WebSurfaceCoreTest, WholeStateOnOpenThenOnlyChanges)
     ASSERT_EQ(update["strips"].size(), 2u);
     EXPECT_EQ(update["strips"][0], (Json{{"strip", 2}, {"channel", 2}, {"fader", 0.25}}));
     EXPECT_EQ(update["strips"][1], (Json{{"strip", 3}, {"channel", 3}, {"mute", true}}));
+    EXPECT_FALSE(update.contains("master"));
+}
+
+TEST_F(WebSurfaceCoreTest, TheMasterStripIsInTheStateAndItsChangesInTheUpdates)
+{
+    ASSERT_TRUE(core.Open(1));
+    ASSERT_TRUE(core.Open(2));
+    ASSERT_TRUE(PollFor(1).contains("master"));
+
+    // Set from one page: the host follows, every page hears it.
+    EXPECT_TRUE(Say(1, R"({"type":"fader","strip":"master","value":0.5})"));
+    EXPECT_TRUE(Say(1, R"({"type":"mute","strip":"master","value":true})"));
+    EXPECT_FLOAT_EQ(host.master.fader, 0.5f);
+    EXPECT_TRUE(host.master.states[0]);
+    std::vector<WebSurfaceCore::Outgoing> out;
+    core.Poll(2000, out);
+    ASSERT_EQ(out.size(), 2u);
+    for (const auto& m : out)
+        EXPECT_EQ(Json::parse(m.text)["master"], (Json{{"fader", 0.5}, {"mute", true}})) << m.client;
+
+    host.master.name = "Main";
+    host.master.meter = 0.25f;
+    EXPECT_EQ(PollFor(1, 3000)["master"], (Json{{"name", "Main"}, {"meter", 0.25}}));
+
+    // The master has no solo, record-arm or select here; a word for any other strip is no
+    // master.
+    for (const char* text : {R"({"type":"solo","strip":"master","value":true})",
+                             R"({"type":"rec","strip":"master","value":true})", R"({"type":"select","strip":"master"})",
+                             R"({"type":"fader","strip":"main","value":0.5})",
+                             R"({"type":"fader","strip":"master","value":2})"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(Say(1, text));
+    }
+    EXPECT_FLOAT_EQ(host.master.fader, 0.5f);
+
+    // A host that answers nothing for the master's mute: the page is told to hide it.
+    host.masterMute = false;
+    EXPECT_EQ(PollFor(1, 4000)["master"], (Json{{"mute", nullptr}}));
+    EXPECT_TRUE(Say(1, R"({"type":"refresh"})"));
+    EXPECT_FALSE(PollFor(1, 5000)["master"].contains("mute")) << "no mute in the whole state either";
+
+    // A host without a master: the page shows none, and a master fader goes nowhere.
+    host.hasMaster = false;
+    EXPECT_EQ(PollFor(1, 6000)["master"], (Json{{"exists", false}, {"id", 0}}));
+    EXPECT_FALSE(Say(1, R"({"type":"fader","strip":"master","value":0.25})"));
+    EXPECT_FLOAT_EQ(host.master.fader, 0.5f);
 }
 
 TEST_F(WebSurfaceCoreTest, MessagesDriveTheHostThroughTheClientsOwnBank)

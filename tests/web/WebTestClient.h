@@ -194,6 +194,9 @@ private:
                 for (const auto& [key, value] : strip.items())
                     into[key] = value;
             }
+        if (message.contains("master"))
+            for (const auto& [key, value] : message["master"].items())
+                view_["master"][key] = value;
     }
 
     boost::asio::io_context io_;

@@ -160,6 +160,10 @@ def main():
         # A change made in the host elsewhere reaches the page.
         app.osc_send("/strip/fader", "if", "2", "0.25")
         wait_for(lambda: value(phone, 1) == "0.25", "the host's change on the page")
+        master = lambda d, cls: d.find_element(By.CSS_SELECTOR, "#master ." + cls)
+        assert master(phone, "name").text == "Master", master(phone, "name").text
+        app.osc_send("/master/fader", "f", "0.5")
+        wait_for(lambda: master(phone, "value").text == "0.50", "the host's master fader on the page")
 
         # A second browser, a tablet held sideways, with a bank of its own.
         tablet = browser(folder, "tablet", 1280, 800)
@@ -172,6 +176,8 @@ def main():
         strip(tablet, 3).find_element(By.CLASS_NAME, "solo").click()
         wait_for(lambda: "on" in strip(phone, 3).find_element(By.CLASS_NAME, "solo").get_attribute("class"),
                  "the tablet's solo on the phone")
+        master(tablet, "mute").click()
+        wait_for(lambda: "on" in master(phone, "mute").get_attribute("class"), "the tablet's master mute on the phone")
         phone.find_element(By.ID, "stripnext").click()
         wait_for(lambda: strip(phone, 0).find_element(By.CLASS_NAME, "name").text == "Dialog 2", "the phone's bank")
         assert strip(tablet, 0).find_element(By.CLASS_NAME, "name").text == "Dialog 1", "the tablet kept its bank"

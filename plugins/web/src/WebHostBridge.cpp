@@ -43,6 +43,8 @@ bool WebHostBridge::GetChannelIDForIndex(std::uint32_t index, std::uint32_t& cha
     return host_.GetChannelIDForIndex(index, channelID);
 }
 
+bool WebHostBridge::GetMasterChannelID(std::uint32_t& channelID) { return host_.GetMasterChannelID(channelID); }
+
 void WebHostBridge::SetFader(std::uint32_t channelID, float value) { host_.SetFader(channelID, value); }
 
 bool WebHostBridge::GetFader(std::uint32_t channelID, float& value) { return host_.GetFader(channelID, value); }

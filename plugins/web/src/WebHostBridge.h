@@ -20,6 +20,7 @@ public:
     void GotoMarker(std::uint32_t index) override;
     bool GetChannelCount(std::uint32_t& count) override;
     bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& channelID) override;
+    bool GetMasterChannelID(std::uint32_t& channelID) override;
     void SetFader(std::uint32_t channelID, float value) override;
     bool GetFader(std::uint32_t channelID, float& value) override;
     void SetChannelState(std::uint32_t channelID, WebChannelState state, bool value) override;

@@ -35,6 +35,8 @@ public:
     // Channels other than the master, by index 0..count-1.
     virtual bool GetChannelCount(std::uint32_t& count) = 0;
     virtual bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& channelID) = 0;
+    // False when the host has no master channel.
+    virtual bool GetMasterChannelID(std::uint32_t& channelID) = 0;
     virtual void SetFader(std::uint32_t channelID, float value) = 0;
     virtual bool GetFader(std::uint32_t channelID, float& value) = 0;
     virtual void SetChannelState(std::uint32_t channelID, WebChannelState state, bool value) = 0;

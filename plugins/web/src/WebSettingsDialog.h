@@ -19,7 +19,7 @@ namespace zorweb {
 // bad one keeps the dialog open with a message naming it.
 class WebSettingsDialog : public zorui::UI_Dialog {
 public:
-    static constexpr float kWidth = 460.0f;
+    static constexpr float kWidth = 600.0f; // the address with its token fits in full
     static constexpr float kHeight = 224.0f;
 
     // boundPort: where the surface listens now (0: not listening).

@@ -92,6 +92,17 @@ float Rounded(float v)
     return std::round(v * 10000.f) / 10000.f;
 }
 
+// Name, fader and meter of a channel, as the page shows them.
+template <typename Strip>
+void ReadStrip(WebHostInterface& host, Strip& strip)
+{
+    host.GetChannelName(strip.id, strip.name);
+    host.GetFader(strip.id, strip.fader);
+    host.GetMeter(strip.id, strip.meter);
+    strip.fader = Rounded(std::clamp(strip.fader, 0.f, 1.f));
+    strip.meter = Rounded(std::clamp(std::isfinite(strip.meter) ? strip.meter : 0.f, 0.f, 1.f));
+}
+
 std::string Dump(const Json& json)
 {
     // Names come from the host: bad UTF-8 in one becomes U+FFFD rather than an exception.
@@ -183,8 +194,10 @@ bool WebSurfaceCore::HandleMessage(ClientID id, std::string_view text, std::vect
     return true;
 }
 
-bool WebSurfaceCore::ChannelAt(ClientID id, const Request& request, std::uint32_t& channelID)
+bool WebSurfaceCore::ChannelAt(ClientID id, const Request& request, std::uint32_t& channelID, bool masterToo)
 {
+    if (masterToo && request.json.contains("strip") && request.json["strip"] == "master")
+        return host_.GetMasterChannelID(channelID);
     std::int64_t strip = 0;
     if (!request.Int("strip", 0, kMaxBankSize - 1, strip))
         return false;
@@ -210,7 +223,7 @@ bool WebSurfaceCore::Dispatch(ClientID id, const Request& request, std::vector<O
     const auto state = [&](WebChannelState which) {
         bool value = false;
         std::uint32_t channel = 0;
-        if (!request.Bool("value", value) || !ChannelAt(id, request, channel))
+        if (!request.Bool("value", value) || !ChannelAt(id, request, channel, which == WebChannelState::Mute))
             return false;
         host_.SetChannelState(channel, which, value);
         return true;
@@ -233,7 +246,8 @@ bool WebSurfaceCore::Dispatch(ClientID id, const Request& request, std::vector<O
          [&] {
              double value = 0;
              std::uint32_t channel = 0;
-             if (!request.Number("value", value) || value < 0.0 || value > 1.0 || !ChannelAt(id, request, channel))
+             if (!request.Number("value", value) || value < 0.0 || value > 1.0 ||
+                 !ChannelAt(id, request, channel, true))
                  return false;
              host_.SetFader(channel, static_cast<float>(value));
              return true;
@@ -324,6 +338,45 @@ bool WebSurfaceCore::Dispatch(ClientID id, const Request& request, std::vector<O
     return false;
 }
 
+bool WebSurfaceCore::DiffStrip(const Strip& now, Strip& sent, bool full, bool meters, bool master, Json& out)
+{
+    if (full || now.exists != sent.exists || now.id != sent.id) {
+        out["exists"] = now.exists;
+        out["id"] = now.id;
+    }
+    if (!now.exists) {
+        sent = now;
+        return false;
+    }
+    const bool fresh = full || !sent.exists || now.id != sent.id;
+    if (fresh || now.name != sent.name)
+        out["name"] = now.name;
+    if (fresh || Moved(now.fader, sent.fader))
+        out["fader"] = now.fader;
+    if (!now.hasMute) {
+        if (!fresh && sent.hasMute)
+            out["mute"] = nullptr; // the host stopped answering for it: the page hides it
+    } else if (fresh || now.mute != sent.mute || !sent.hasMute) {
+        out["mute"] = now.mute;
+    }
+    if (!master) {
+        if (fresh || now.solo != sent.solo)
+            out["solo"] = now.solo;
+        if (fresh || now.rec != sent.rec)
+            out["rec"] = now.rec;
+        if (fresh || now.select != sent.select)
+            out["select"] = now.select;
+    }
+    const float meterWas = sent.meter;
+    sent = now;
+    if (fresh || (meters && Moved(now.meter, meterWas))) {
+        out["meter"] = now.meter;
+        return true;
+    }
+    sent.meter = meterWas; // not sent yet: the next turn compares with what the page shows
+    return false;
+}
+
 std::string WebSurfaceCore::StatsLocked() const
 {
     Json refused = Json::object();
@@ -366,16 +419,20 @@ void WebSurfaceCore::Poll(std::uint64_t nowMs, std::vector<Outgoing>& out)
         if (!host_.GetChannelIDForIndex(index, strip.id))
             continue;
         strip.exists = true;
-        host_.GetChannelName(strip.id, strip.name);
-        host_.GetFader(strip.id, strip.fader);
-        host_.GetMeter(strip.id, strip.meter);
-        strip.fader = Rounded(std::clamp(strip.fader, 0.f, 1.f));
-        strip.meter = Rounded(std::clamp(std::isfinite(strip.meter) ? strip.meter : 0.f, 0.f, 1.f));
+        ReadStrip(host_, strip);
         host_.GetChannelState(strip.id, WebChannelState::Mute, strip.mute);
         host_.GetChannelState(strip.id, WebChannelState::Solo, strip.solo);
         host_.GetChannelState(strip.id, WebChannelState::RecordArm, strip.rec);
         strip.select = haveSelected && selected == strip.id;
         strips[index] = strip;
+    }
+    Strip master;
+    if (host_.GetMasterChannelID(master.id)) {
+        master.exists = true;
+        ReadStrip(host_, master);
+        master.hasMute = host_.GetChannelState(master.id, WebChannelState::Mute, master.mute);
+    } else {
+        master.id = 0;
     }
     std::vector<std::string> markers;
     if (markersDirty) {
@@ -420,44 +477,17 @@ void WebSurfaceCore::Poll(std::uint64_t nowMs, std::vector<Outgoing>& out)
         for (std::uint32_t i = 0; i < client.size; ++i) {
             const auto found = strips.find(client.offset + i);
             const Strip now = found == strips.end() ? Strip() : found->second;
-            Strip& sent = client.strips[i];
             Json strip{{"strip", i}, {"channel", client.offset + i}};
-            if (full || now.exists != sent.exists || now.id != sent.id) {
-                strip["exists"] = now.exists;
-                strip["id"] = now.id;
-            }
-            if (!now.exists) {
-                if (strip.size() > 2)
-                    changed.push_back(strip);
-                sent = now;
-                continue;
-            }
-            const bool fresh = full || !sent.exists || now.id != sent.id;
-            if (fresh || now.name != sent.name)
-                strip["name"] = now.name;
-            if (fresh || Moved(now.fader, sent.fader))
-                strip["fader"] = now.fader;
-            if (fresh || now.mute != sent.mute)
-                strip["mute"] = now.mute;
-            if (fresh || now.solo != sent.solo)
-                strip["solo"] = now.solo;
-            if (fresh || now.rec != sent.rec)
-                strip["rec"] = now.rec;
-            if (fresh || now.select != sent.select)
-                strip["select"] = now.select;
-            const float meterWas = sent.meter;
-            sent = now;
-            if (fresh || (meters && Moved(now.meter, meterWas))) {
-                strip["meter"] = now.meter;
-                meterSent = true;
-            } else {
-                sent.meter = meterWas; // not sent yet: the next turn compares with what the page shows
-            }
+            meterSent |= DiffStrip(now, client.strips[i], full, meters, false, strip);
             if (strip.size() > 2)
                 changed.push_back(strip);
         }
         if (!changed.empty())
             message["strips"] = changed;
+        Json masterChanged = Json::object();
+        meterSent |= DiffStrip(master, client.master, full, meters, true, masterChanged);
+        if (!masterChanged.empty())
+            message["master"] = masterChanged;
         if (meterSent)
             client.meterMs = nowMs;
         if (full) {

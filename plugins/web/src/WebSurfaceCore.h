@@ -3,6 +3,8 @@
 #include "WebHostInterface.h"
 #include "WebSettings.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -87,11 +89,14 @@ private:
         std::string name;
         float fader = 0.f, meter = 0.f;
         bool mute = false, solo = false, rec = false, select = false;
+        // The master's mute is shown only when the host answers for it.
+        bool hasMute = true;
     };
     struct Client {
         std::uint32_t offset = 0, size = 8;
         bool full = true;
         std::vector<Strip> strips;
+        Strip master;
         std::array<bool, static_cast<std::size_t>(WebTransportLamp::Count)> lamps{};
         std::string time;
         std::uint32_t channels = 0;
@@ -102,7 +107,12 @@ private:
 
     bool Dispatch(ClientID id, const Request& request, std::vector<Outgoing>& out);
     // The channel at a client's strip, from the host; false when the strip shows none.
-    bool ChannelAt(ClientID id, const Request& request, std::uint32_t& channelID);
+    // masterToo: "strip":"master" names the master channel.
+    bool ChannelAt(ClientID id, const Request& request, std::uint32_t& channelID, bool masterToo = false);
+    // The fields of a strip that a client's page does not show yet go to out; sent becomes
+    // what it shows. meters: a changed meter may go now. Returns whether a meter went.
+    static bool DiffStrip(const Strip& now, Strip& sent, bool full, bool meters, bool master,
+                          nlohmann::json& out);
     std::string StatsLocked() const;
 
     WebHostInterface& host_;
