@@ -388,7 +388,8 @@ TEST_F(ScreenTest, AtScaleTwoWindowsAreTwiceAsLargeDrawnSharpAndTakeClicksWhereT
         screen = std::make_unique<X11WindowSystem>(SharedServer()->GetDisplay());
         EXPECT_EQ(screen->GetScale(), 1.5f);
         xcb_delete_property(c, root, XCB_ATOM_RESOURCE_MANAGER);
-        xcb_flush(c);
+        // A round trip: the server has deleted it before the next test's connection reads it.
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         xcb_disconnect(c);
     }
     screen.reset();
