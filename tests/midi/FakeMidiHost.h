@@ -21,7 +21,16 @@ public:
         float fader = 0.75f;
         bool states[3] = {};
         float eq[3] = {0.5f, 0.5f, 0.5f};
+        float pan = 0.5f;
+        float sendLevel[2] = {};
+        float sendOn[2] = {};
+        bool hasSends = true;
     };
+    // Not zorrefapp's numbers, nor in name order: the surface must find them by name. A
+    // component with another name sits among them.
+    static constexpr std::uint32_t kPanComponent = 6;
+    static constexpr std::uint32_t kSendComponents[2] = {9, 4};
+    static constexpr std::uint32_t kOtherComponent = 2;
 
     explicit FakeMidiHost(std::size_t count = 16) : channels(count) {}
 
@@ -111,6 +120,51 @@ public:
         if (Channel* c = Find(id); c && parameter < 3)
             c->eq[parameter] = value;
     }
+    bool HasComponent(std::uint32_t id, std::uint32_t component, bool& has) override
+    {
+        std::lock_guard lock(mutex);
+        const Channel* c = Find(id);
+        if (!c)
+            return false;
+        ++componentQueries;
+        has = component == kPanComponent || component == kOtherComponent ||
+              (c->hasSends && (component == kSendComponents[0] || component == kSendComponents[1]));
+        return true;
+    }
+    bool GetComponentName(std::uint32_t id, std::uint32_t component, std::string& name) override
+    {
+        std::lock_guard lock(mutex);
+        if (!Find(id))
+            return false;
+        if (component == kPanComponent)
+            name = id % 2 ? "Pan" : "Balance";
+        else if (component == kOtherComponent)
+            name = "Sender";
+        else if (component == kSendComponents[0])
+            name = "Send 1";
+        else if (component == kSendComponents[1])
+            name = "Send 2";
+        else
+            return false;
+        return true;
+    }
+    bool GetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter,
+                               float& value) override
+    {
+        std::lock_guard lock(mutex);
+        float* slot = Slot(id, component, parameter);
+        if (slot)
+            value = *slot;
+        return slot != nullptr;
+    }
+    void SetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
+    {
+        std::lock_guard lock(mutex);
+        if (float* slot = Slot(id, component, parameter)) {
+            *slot = value;
+            ++componentWrites;
+        }
+    }
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override
     {
         std::lock_guard lock(mutex);
@@ -137,8 +191,24 @@ public:
     std::uint32_t selected = 101;
     float jog = 0.0f;
     int faderCalls = 0;
+    int componentQueries = 0;
+    int componentWrites = 0;
 
 private:
+    float* Slot(std::uint32_t id, std::uint32_t component, std::uint32_t parameter)
+    {
+        Channel* c = Find(id);
+        if (!c)
+            return nullptr;
+        if (component == kPanComponent)
+            return parameter == ZORREFAPP_PAN_PARAMETER_POSITION ? &c->pan : nullptr;
+        for (int send = 0; send < 2; ++send)
+            if (c->hasSends && component == kSendComponents[send])
+                return parameter == ZORREFAPP_SEND_PARAMETER_LEVEL ? &c->sendLevel[send]
+                       : parameter == ZORREFAPP_SEND_PARAMETER_ON  ? &c->sendOn[send]
+                                                                   : nullptr;
+        return nullptr;
+    }
     Channel* Find(std::uint32_t id) { return id >= 101 && id - 101 < channels.size() ? &channels[id - 101] : nullptr; }
 };
 

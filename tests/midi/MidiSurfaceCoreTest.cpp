@@ -64,7 +64,9 @@ TEST(MidiBindingTest, TextFormReadsBackAndBadTextIsNamed)
                              "note:10:60 strip.1.mute mode=momentary led=note:10:61 on=5 off=1",
                              "nrpn:1:1234 selected.eq2 encoding=rel64 step=0.05", "pb:16 strip.8.fader invert=yes",
                              "pc:1:5 command:file.save", "cc:1:16 transport.jog encoding=rel2c",
-                             "cc:1:20 bank.right led=none layer=shift", "rpn:3:0 strip.2.fader", "cc:1:5 button.16"}) {
+                             "cc:1:20 bank.right led=none layer=shift", "rpn:3:0 strip.2.fader", "cc:1:5 button.16",
+                             "cc:1:8 strip.2.pan pickup=yes", "cc:1:9 selected.send.2 encoding=rel2c",
+                             "note:1:3 strip.4.send.1.on", "note:1:4 selected.send.12.on mode=momentary"}) {
         MidiBinding binding;
         std::string why;
         ASSERT_TRUE(MidiBinding::Parse(text, binding, why)) << text << ": " << why;
@@ -76,7 +78,10 @@ TEST(MidiBindingTest, TextFormReadsBackAndBadTextIsNamed)
         {"cc14:1:32 strip.1.fader", "(0..31)"},
         {"sysex:1 strip.1.fader", "is not a MIDI source"},
         {"cc:1:7 strip.0.fader", "strips count from 1"},
-        {"cc:1:7 strip.1.pan", "is not a target"},
+        {"cc:1:7 strip.1.balance", "is not a target"},
+        {"cc:1:7 strip.1.send.0", "is not a target"},
+        {"cc:1:7 strip.1.send.on", "is not a target"},
+        {"cc:1:7 strip.1.send.1.off", "is not a target"},
         {"cc:1:7 strip.1.fader min=2", "\"min=2\" is not a good value"},
         {"cc:1:7 strip.1.fader colour=red", "\"colour\" is not a binding setting"},
         {"cc:1:7", "needs a source and a target"},
@@ -233,6 +238,52 @@ TEST_F(MidiCoreTest, KeysToggleOrHoldAndTheMuteLedFollowsTheHost)
     core->SetTransportLamp(MidiTargetKind::Play, true);
     host.SetChannelState(101, ZORREFAPP_CHANNEL_STATE_MUTE, false);
     EXPECT_EQ(Tick(), (Bytes{0x90, 16, 0, 0x90, 94, 127}));
+}
+
+// The fake host keeps pan and sends at numbers of its own, out of name order.
+TEST_F(MidiCoreTest, PanAndSendsAreFoundByNameFollowTheHostAndBank)
+{
+    host.channels[15].hasSends = false; // as a master has none
+    Apply("bank=8;add=cc:1:10 strip.1.pan pickup=yes;add=cc:1:11 strip.2.send.2;add=note:1:20 strip.1.send.1.on;"
+          "add=note:1:21 selected.send.2.on mode=momentary;add=cc:1:12 selected.pan encoding=rel2c led=cc:1:44;"
+          "add=cc:1:13 strip.8.send.1;add=cc:1:1 bank.right");
+    // Pickup: the pan holds at the centre until the knob crosses it.
+    In({0xB0, 10, 0});
+    EXPECT_EQ(host.channels[0].pan, 0.5f);
+    In({0xB0, 10, 127});
+    EXPECT_EQ(host.channels[0].pan, 1.0f);
+    In({0xB0, 11, 127});
+    EXPECT_EQ(host.channels[1].sendLevel[1], 1.0f);
+    EXPECT_EQ(host.channels[1].sendLevel[0], 0.0f);
+    // Send on/off: a toggle by default, or held while held.
+    In({0x90, 20, 127, 0x90, 20, 0});
+    EXPECT_EQ(host.channels[0].sendOn[0], 1.0f);
+    In({0x90, 21, 127});
+    EXPECT_EQ(host.channels[0].sendOn[1], 1.0f);
+    In({0x90, 21, 0});
+    EXPECT_EQ(host.channels[0].sendOn[1], 0.0f);
+    host.SelectChannel(102);
+    In({0xB0, 12, 1});
+    EXPECT_NEAR(host.channels[1].pan, 0.51f, 1e-5f); // "Balance" is a pan too
+
+    // Feedback: the LED ring and the send's LED follow the host.
+    Tick();
+    const int queries = host.componentQueries;
+    EXPECT_TRUE(Tick().empty());
+    EXPECT_EQ(host.componentQueries, queries); // looked up once per channel
+    host.SetComponentParameter(102, FakeMidiHost::kPanComponent, ZORREFAPP_PAN_PARAMETER_POSITION, 0.0f);
+    host.SetComponentParameter(101, FakeMidiHost::kSendComponents[0], ZORREFAPP_SEND_PARAMETER_ON, 0.0f);
+    EXPECT_EQ(Tick(), (Bytes{0x90, 20, 0, 0xB0, 44, 0}));
+
+    // Banking: strip 8 is channel 8, then the last channel, which has no sends.
+    In({0xB0, 13, 127});
+    EXPECT_EQ(host.channels[7].sendLevel[0], 1.0f);
+    In({0xB0, 1, 127});
+    const int writes = host.componentWrites;
+    In({0xB0, 13, 0});
+    EXPECT_EQ(host.componentWrites, writes);
+    In({0xB0, 10, 0}); // a new channel under the knob: pickup anew
+    EXPECT_EQ(host.channels[8].pan, 0.5f);
 }
 
 TEST_F(MidiCoreTest, MotorFadersFollowTheHostWithoutEchoingTheHand)

@@ -31,7 +31,7 @@ const Named kPlainTargets[] = {
 // The part after "strip.N." or "selected.".
 const Named kChannelTargets[] = {
     {"fader", MidiTargetKind::Fader}, {"mute", MidiTargetKind::Mute},     {"solo", MidiTargetKind::Solo},
-    {"arm", MidiTargetKind::RecordArm}, {"select", MidiTargetKind::Select},
+    {"arm", MidiTargetKind::RecordArm}, {"select", MidiTargetKind::Select}, {"pan", MidiTargetKind::Pan},
 };
 
 const char* const kSourceNames[] = {"note", "cc", "cc14", "nrpn", "rpn", "pb", "pc"};
@@ -162,6 +162,7 @@ bool MidiTarget::HasState() const
     case MidiTargetKind::Solo:
     case MidiTargetKind::RecordArm:
     case MidiTargetKind::Select:
+    case MidiTargetKind::SendOn:
     case MidiTargetKind::Shift: return true;
     default: return false;
     }
@@ -179,6 +180,8 @@ std::string MidiTarget::Format() const
     const std::string prefix = strip == 0 ? "selected." : "strip." + std::to_string(strip) + ".";
     if (kind == MidiTargetKind::Parameter)
         return prefix + "eq" + std::to_string(parameter + 1);
+    if (kind == MidiTargetKind::Send || kind == MidiTargetKind::SendOn)
+        return prefix + "send." + std::to_string(parameter + 1) + (kind == MidiTargetKind::SendOn ? ".on" : "");
     for (const Named& named : kChannelTargets)
         if (named.kind == kind)
             return prefix + named.name;
@@ -244,6 +247,18 @@ bool MidiTarget::Parse(const std::string& text, MidiTarget& out, std::string& wh
             out = target;
             return true;
         }
+        if (rest.rfind("send.", 0) == 0) {
+            std::string_view number = rest.substr(5);
+            const bool on = number.size() > 3 && number.substr(number.size() - 3) == ".on";
+            if (on)
+                number.remove_suffix(3);
+            if (Number(number, parameter, kMaxParameter) && parameter > 0) {
+                target.kind = on ? MidiTargetKind::SendOn : MidiTargetKind::Send;
+                target.parameter = parameter - 1;
+                out = target;
+                return true;
+            }
+        }
     }
     why = "\"" + text + "\" is not a target (such as transport.play, strip.1.fader, selected.mute, command:file.save)";
     return false;
@@ -260,6 +275,7 @@ MidiBinding MidiBinding::Make(const MidiSource& source, const MidiTarget& target
     case MidiTargetKind::Mute:
     case MidiTargetKind::Solo:
     case MidiTargetKind::RecordArm:
+    case MidiTargetKind::SendOn:
     case MidiTargetKind::Cycle: binding.toggle = true; break;
     default: binding.toggle = false;
     }

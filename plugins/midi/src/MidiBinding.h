@@ -26,14 +26,15 @@ struct MidiSource {
 
 enum class MidiTargetKind : std::uint8_t {
     Play, Stop, Record, Pause, Rewind, Forward, Cycle, GotoStart, GotoEnd, MarkerNext, MarkerPrevious, MarkerAdd, Jog,
-    Fader, Mute, Solo, RecordArm, Select, Parameter,
+    Fader, Mute, Solo, RecordArm, Select, Parameter, Pan, Send, SendOn,
     Command, UserButton, BankLeft, BankRight, Shift,
 };
 
 // What a control does: "transport.play|stop|record|pause|rewind|forward|cycle|start|end|jog",
-// "marker.next|previous|add"; "strip.N.fader|mute|solo|arm|select|eqP" (N counts from 1 within
-// the current bank; eqP is parameter P (1..) of the channel's EQ component, the one component
-// the application's mixer offers), "selected.<same>" (the selected channel); "command:<id>"
+// "marker.next|previous|add"; "strip.N.fader|mute|solo|arm|select|eqP|pan|send.K|send.K.on"
+// (N counts from 1 within the current bank; eqP is parameter P (1..) of the channel's EQ;
+// pan and send K's level and on/off are the components the mixer names "Pan" or "Balance" and
+// "Send K", wherever a channel has them), "selected.<same>" (the selected channel); "command:<id>"
 // (any host command); "button.N" (user button N, 1..16: the command the application's button
 // assignment binds to it); "bank.left", "bank.right", "shift" (the surface's own functions).
 struct MidiTarget {
@@ -41,16 +42,17 @@ struct MidiTarget {
 
     MidiTargetKind kind = MidiTargetKind::Play;
     std::uint32_t strip = 0; // 1.. for strip targets (and the user button's number); 0: the selected channel
-    std::uint32_t parameter = 0; // 0-based, for Parameter
+    std::uint32_t parameter = 0; // 0-based: the EQ parameter, or the send (0 is "Send 1")
     std::string command;
 
     std::string Format() const;
     static bool Parse(const std::string& text, MidiTarget& out, std::string& why);
-    bool IsChannel() const { return kind >= MidiTargetKind::Fader && kind <= MidiTargetKind::Parameter; }
+    bool IsChannel() const { return kind >= MidiTargetKind::Fader && kind <= MidiTargetKind::SendOn; }
     // A value (fader, parameter, jog) rather than a key.
     bool IsContinuous() const
     {
-        return kind == MidiTargetKind::Fader || kind == MidiTargetKind::Parameter || kind == MidiTargetKind::Jog;
+        return kind == MidiTargetKind::Fader || kind == MidiTargetKind::Parameter || kind == MidiTargetKind::Pan ||
+               kind == MidiTargetKind::Send || kind == MidiTargetKind::Jog;
     }
     // A key with a lit state the host reports (mute, play...).
     bool HasState() const;

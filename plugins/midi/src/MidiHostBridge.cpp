@@ -19,4 +19,29 @@ void MidiHostBridge::Transport(MidiTransportKey key)
     }
 }
 
+namespace {
+constexpr std::uint32_t kMaxNameLength = 64;
+}
+
+bool MidiHostBridge::HasComponent(std::uint32_t id, std::uint32_t component, bool& has)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_U8 raw = 0;
+    if (!suite || !suite->HasComponent || suite->HasComponent(host_.GetRefs().mixer, id, component, &raw) != MIRVASDK_Success)
+        return false;
+    has = raw != 0;
+    return true;
+}
+
+bool MidiHostBridge::GetComponentName(std::uint32_t id, std::uint32_t component, std::string& name)
+{
+    const auto* suite = host_.MixerSuite();
+    MIRVASDK_String handle{};
+    if (!suite || !suite->GetComponentName ||
+        suite->GetComponentName(host_.GetRefs().mixer, id, component, kMaxNameLength, &handle) != MIRVASDK_Success)
+        return false;
+    name = mirvasdk::kit::TakeString(handle);
+    return true;
+}
+
 } // namespace zormidisurface

@@ -41,6 +41,17 @@ public:
     {
         host_.SetParameterValue(id, ZORREFAPP_COMPONENT_EQ, parameter, value);
     }
+    bool HasComponent(std::uint32_t id, std::uint32_t component, bool& has) override;
+    bool GetComponentName(std::uint32_t id, std::uint32_t component, std::string& name) override;
+    bool GetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter,
+                               float& value) override
+    {
+        return host_.GetParameterValue(id, component, parameter, value);
+    }
+    void SetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
+    {
+        host_.SetParameterValue(id, component, parameter, value);
+    }
     void ExecuteCommand(const std::string& commandData, const std::string& commandID) override
     {
         host_.ExecuteCommand(commandData, commandID);

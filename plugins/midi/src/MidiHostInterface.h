@@ -33,6 +33,14 @@ public:
     virtual bool GetSelectedChannel(std::uint32_t& channelID) = 0;
     virtual bool GetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float& value) = 0;
     virtual void SetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float value) = 0;
+    // The channel's components by number, as the mixer offers them ("Pan" or "Balance",
+    // "Send 1"...), and one parameter of one of them (0..1).
+    virtual bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) = 0;
+    virtual bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) = 0;
+    virtual bool GetComponentParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                       float& value) = 0;
+    virtual void SetComponentParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                                       float value) = 0;
     virtual void ExecuteCommand(const std::string& commandData, const std::string& commandID) = 0;
 };
 

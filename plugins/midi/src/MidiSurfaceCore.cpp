@@ -27,6 +27,26 @@ bool IsTransportLamp(MidiTargetKind kind)
     return kind >= MidiTargetKind::Play && kind <= MidiTargetKind::Cycle;
 }
 
+bool IsComponentTarget(MidiTargetKind kind)
+{
+    return kind == MidiTargetKind::Pan || kind == MidiTargetKind::Send || kind == MidiTargetKind::SendOn;
+}
+
+// "Send 3" -> 3; 0 for any other name.
+std::uint32_t SendNumber(const std::string& name)
+{
+    static const std::string kPrefix = "Send ";
+    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 3 || name.compare(0, kPrefix.size(), kPrefix) != 0)
+        return 0;
+    std::uint32_t number = 0;
+    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return 0;
+        number = number * 10 + static_cast<std::uint32_t>(name[i] - '0');
+    }
+    return number;
+}
+
 } // namespace
 
 MidiSurfaceCore::MidiSurfaceCore(MidiHostInterface& host, MidiFeedbackSink& sink, MidiMapLibrary maps)
@@ -243,6 +263,80 @@ bool MidiSurfaceCore::ResolveChannel(const MidiTarget& target, std::uint32_t off
     return host_.GetChannelCount(count) && index < count && host_.GetChannelIDForIndex(index, channelID);
 }
 
+// Found by name, so that no component number is assumed; asked once per channel (without the
+// lock) and kept until the channels change or the controller reconnects.
+MidiSurfaceCore::Components MidiSurfaceCore::ComponentsOf(std::uint32_t channelID)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (const auto it = components_.find(channelID); it != components_.end())
+            return it->second;
+    }
+    Components found;
+    std::map<std::uint32_t, std::uint32_t> sends; // send number -> component
+    for (std::uint32_t component = 0; component < kMaxComponentsLooked; ++component) {
+        bool has = false;
+        std::string name;
+        if (!host_.HasComponent(channelID, component, has) || !has || !host_.GetComponentName(channelID, component, name))
+            continue;
+        if ((name == "Pan" || name == "Balance") && !found.pan)
+            found.pan = component;
+        else if (const std::uint32_t n = SendNumber(name); n != 0)
+            sends.emplace(n, component);
+    }
+    for (std::uint32_t n = 1; sends.count(n); ++n)
+        found.sends.push_back(sends[n]);
+    std::lock_guard lock(mutex_);
+    components_[channelID] = found;
+    return found;
+}
+
+bool MidiSurfaceCore::Locate(const MidiTarget& target, std::uint32_t channelID, std::uint32_t& component,
+                             std::uint32_t& parameter)
+{
+    const Components components = ComponentsOf(channelID);
+    if (target.kind == MidiTargetKind::Pan) {
+        if (!components.pan)
+            return false;
+        component = *components.pan;
+        parameter = ZORREFAPP_PAN_PARAMETER_POSITION;
+        return true;
+    }
+    if (target.parameter >= components.sends.size())
+        return false;
+    component = components.sends[target.parameter];
+    parameter = target.kind == MidiTargetKind::SendOn ? ZORREFAPP_SEND_PARAMETER_ON : ZORREFAPP_SEND_PARAMETER_LEVEL;
+    return true;
+}
+
+bool MidiSurfaceCore::ReadValue(const MidiTarget& target, std::uint32_t channelID, float& value)
+{
+    if (target.kind == MidiTargetKind::Fader)
+        return host_.GetFader(channelID, value);
+    if (target.kind == MidiTargetKind::Parameter)
+        return host_.GetParameterValue(channelID, target.parameter, value);
+    std::uint32_t component = 0, parameter = 0;
+    return Locate(target, channelID, component, parameter) &&
+           host_.GetComponentParameter(channelID, component, parameter, value);
+}
+
+void MidiSurfaceCore::WriteValue(const MidiTarget& target, std::uint32_t channelID, float value)
+{
+    std::uint32_t component = 0, parameter = 0;
+    if (target.kind == MidiTargetKind::Fader)
+        host_.SetFader(channelID, value);
+    else if (target.kind == MidiTargetKind::Parameter)
+        host_.SetParameterValue(channelID, target.parameter, value);
+    else if (Locate(target, channelID, component, parameter))
+        host_.SetComponentParameter(channelID, component, parameter, value);
+}
+
+void MidiSurfaceCore::ChannelsChanged()
+{
+    std::lock_guard lock(mutex_);
+    components_.clear();
+}
+
 void MidiSurfaceCore::Bank(int direction)
 {
     std::uint32_t count = 0;
@@ -277,14 +371,14 @@ void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const M
         return;
     }
 
-    if (target.kind == MidiTargetKind::Fader || target.kind == MidiTargetKind::Parameter) {
-        std::uint32_t channelID = 0;
+    if (target.IsContinuous()) {
+        std::uint32_t channelID = 0, component = 0, parameter = 0;
         if (!ResolveChannel(target, offset, channelID))
             return;
-        const bool fader = target.kind == MidiTargetKind::Fader;
+        if (IsComponentTarget(target.kind) && !Locate(target, channelID, component, parameter))
+            return; // the channel has no such component (the master has no sends)
         float current = 0.0f;
-        const bool known = fader ? host_.GetFader(channelID, current)
-                                 : host_.GetParameterValue(channelID, target.parameter, current);
+        const bool known = ReadValue(target, channelID, current);
         float value = 0.0f;
         if (relative) {
             if (!known || clicks == 0)
@@ -314,10 +408,7 @@ void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const M
                 pickup.lastSet = value;
             }
         }
-        if (fader)
-            host_.SetFader(channelID, value);
-        else
-            host_.SetParameterValue(channelID, target.parameter, value);
+        WriteValue(target, channelID, value);
         // What the control shows already: no echo to a fader under the hand.
         if (binding.feedback && !relative)
             NoteSent(binding.FeedbackAddress(), event.value);
@@ -344,10 +435,19 @@ void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const M
     }
     case MidiTargetKind::Mute:
     case MidiTargetKind::Solo:
+    case MidiTargetKind::SendOn:
     case MidiTargetKind::RecordArm: {
         std::uint32_t channelID = 0;
         if (!ResolveChannel(target, offset, channelID))
             return;
+        if (target.kind == MidiTargetKind::SendOn) {
+            float state = 0.0f;
+            if (!binding.toggle)
+                WriteValue(target, channelID, pressed ? 1.0f : 0.0f);
+            else if (pressed && ReadValue(target, channelID, state))
+                WriteValue(target, channelID, state >= 0.5f ? 0.0f : 1.0f);
+            return;
+        }
         const std::uint32_t selector = StateSelector(target.kind);
         if (binding.toggle) {
             bool state = false;
@@ -416,6 +516,7 @@ void MidiSurfaceCore::Connected(std::uint64_t nowMs)
 {
     std::lock_guard lock(mutex_);
     connected_ = true;
+    components_.clear();
     parser_.Reset();
     decoder_.Reset();
     sent_.clear();
@@ -496,15 +597,14 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         const MidiTarget& target = binding.target;
         const MidiSource& address = binding.FeedbackAddress();
         std::optional<std::uint16_t> raw;
-        if (target.kind == MidiTargetKind::Fader || target.kind == MidiTargetKind::Parameter) {
+        if (target.IsContinuous() && target.kind != MidiTargetKind::Jog) {
             if (binding.IsRelative() && !binding.hasLed)
                 continue; // an endless encoder with no ring shows nothing
             std::uint32_t channelID = 0;
             float value = 0.0f;
             if (!ResolveChannel(target, offset, channelID))
                 raw = 0;
-            else if (target.kind == MidiTargetKind::Fader ? host_.GetFader(channelID, value)
-                                                          : host_.GetParameterValue(channelID, target.parameter, value))
+            else if (ReadValue(target, channelID, value))
                 raw = binding.ToRaw(value);
         } else if (target.HasState()) {
             bool on = false;
@@ -516,8 +616,11 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
             } else {
                 std::uint32_t channelID = 0;
                 if (ResolveChannel(target, offset, channelID)) {
+                    float value = 0.0f;
                     if (target.kind == MidiTargetKind::Select)
                         on = hasSelected && selected == channelID;
+                    else if (target.kind == MidiTargetKind::SendOn)
+                        on = ReadValue(target, channelID, value) && value >= 0.5f;
                     else
                         host_.GetChannelState(channelID, StateSelector(target.kind), on);
                 }

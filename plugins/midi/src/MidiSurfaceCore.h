@@ -57,6 +57,8 @@ public:
     // The controller (re)connected: every LED and motor is sent again.
     void Connected(std::uint64_t nowMs);
     void Disconnected();
+    // The channels or their components may have changed: they are looked up anew.
+    void ChannelsChanged();
 
     // User buttons by identifier ("user1".."user16"); false for another identifier.
     bool GetButton(const std::string& id, MidiSettings::Button& out) const;
@@ -74,11 +76,23 @@ private:
         std::uint32_t channelID = 0;
     };
     struct Table; // the bindings and their lookup, shared with the threads that read them
+    // A channel's pan and sends, by the names the mixer gives its components.
+    struct Components {
+        std::optional<std::uint32_t> pan;
+        std::vector<std::uint32_t> sends; // "Send 1", "Send 2"... as long as they follow on
+    };
+    static constexpr std::uint32_t kMaxComponentsLooked = 32;
 
     void OnEvent(const MidiControlEvent& event);
     void Act(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event);
     bool ResolveChannel(const MidiTarget& target, std::uint32_t offset, std::uint32_t& channelID);
     void Bank(int direction);
+    Components ComponentsOf(std::uint32_t channelID);
+    // A pan or send target's component and parameter on the channel; false where it has none.
+    bool Locate(const MidiTarget& target, std::uint32_t channelID, std::uint32_t& component, std::uint32_t& parameter);
+    // A value target (fader, EQ, pan, send level or on/off) on the channel.
+    bool ReadValue(const MidiTarget& target, std::uint32_t channelID, float& value);
+    void WriteValue(const MidiTarget& target, std::uint32_t channelID, float value);
     void Rebuild(std::vector<MidiBinding> bindings); // lock held
     void Emit(const MidiSource& address, std::uint16_t raw, std::vector<std::uint8_t>& out) const;
     void NoteSent(const MidiSource& address, std::uint16_t raw);
@@ -100,6 +114,7 @@ private:
     bool capturing_ = false;
     std::optional<MidiSource> captured_;
     std::map<MidiTargetKind, bool> lamps_;
+    std::unordered_map<std::uint32_t, Components> components_; // by channel
     std::unordered_map<std::size_t, Pickup> pickups_;   // by binding index
     std::unordered_map<std::size_t, bool> toggled_;     // wind keys bound as toggles
     std::unordered_map<std::uint32_t, std::uint16_t> sent_; // feedback address -> raw

@@ -39,12 +39,21 @@ public:
     MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32, const std::string&) override { return MIRVASDK_Success; }
 
     MIRVASDK_Result GetMaxChannelStripCount(MIRVASDK_U32& outCount) override;
-    MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32 what) override
+    {
+        if (what != ZORREFAPP_CHANNEL_CHANGED_FADER)
+            device_.Core().ChannelsChanged(); // its components may differ now
+        return MIRVASDK_Success;
+    }
     MIRVASDK_Result SelectionChanged() override { return MIRVASDK_Success; }
     MIRVASDK_Result SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
     MIRVASDK_Result SetAutomationMode(MIRVASDK_U32, MIRVASDK_U32) override { return MIRVASDK_Success; }
     MIRVASDK_Result SetChannelOffset(MIRVASDK_U32) override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetChannelCount(MIRVASDK_U32) override { return MIRVASDK_Success; }
+    MIRVASDK_Result SetChannelCount(MIRVASDK_U32) override
+    {
+        device_.Core().ChannelsChanged();
+        return MIRVASDK_Success;
+    }
     MIRVASDK_Result SetRudeSoloState(bool) override { return MIRVASDK_Success; }
     MIRVASDK_Result SetComponentBypass(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
     MIRVASDK_Result SetComponentParameter(MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_F32) override
