@@ -39,27 +39,30 @@ std::string ReadFile(const fs::path& path)
     return text.str();
 }
 
-// "/strip/<control>" with a strip number and a value, as an OSC client sends it.
-Bytes Osc(const char* address, std::int32_t strip, float value)
+// An OSC message as a client sends it: integers (strip, send...) and a value.
+Bytes Osc(const char* address, const std::vector<std::int32_t>& numbers, float value)
 {
     Bytes m;
-    auto text = [&](const char* s) {
-        const std::size_t n = std::strlen(s);
-        m.insert(m.end(), s, s + n);
-        m.resize(m.size() + 4 - n % 4, 0);
+    auto text = [&](const std::string& s) {
+        m.insert(m.end(), s.begin(), s.end());
+        m.resize(m.size() + 4 - s.size() % 4, 0);
     };
     auto word = [&](std::uint32_t v) {
         for (int shift = 24; shift >= 0; shift -= 8)
             m.push_back(static_cast<std::uint8_t>(v >> shift));
     };
     text(address);
-    text(",if");
-    word(static_cast<std::uint32_t>(strip));
+    text("," + std::string(numbers.size(), 'i') + "f");
+    for (std::int32_t number : numbers)
+        word(static_cast<std::uint32_t>(number));
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     word(bits);
     return m;
 }
+
+// "/strip/<control>" with a strip number and a value.
+Bytes Osc(const char* address, std::int32_t strip, float value) { return Osc(address, std::vector{strip}, value); }
 
 struct Channel {
     double fader = 0;
@@ -254,6 +257,24 @@ TEST_F(MidiAppTest, LearnedControlMovesTheHostAndFollowsIt)
     const std::string output = StopApp();
     CheckLearnFollowAndBank(output);
     EXPECT_NE(output.find("MIDI surface: connected on UDP"), std::string::npos) << output;
+}
+
+// Pan and sends are the application's components, found by name: a knob moves strip 2's pan;
+// a send's on/off key lights as the host switches the send, and switches it back.
+TEST_F(MidiAppTest, PanAndSendTargetsReachTheHostsComponents)
+{
+    UdpController controller;
+    StartApp({UdpSettings(controller) + ";add=cc:1:30 strip.2.pan;add=note:1:40 strip.2.send.1.on"});
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0 && controller.Cc(30) == 64; })) << Output();
+    controller.Send({0xB0, 30, 0}); // full left
+    OscSend(Osc("/strip/send/enable", {2, 1}, 1.0f));
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 127; })) << Output();
+    controller.Send({0x90, 40, 127, 0x90, 40, 0});
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0; })) << Output();
+    const std::string output = StopApp();
+    EXPECT_NE(output.find("channel 102 \"Dialog 2\" fader 0.750 mute 0 solo 0 rec 0 pan 0.000 send1 0.000 off"),
+              std::string::npos)
+        << output;
 }
 
 TEST_F(MidiAppTest, ControllerOnAJackMidiPortLearnsAndFollows)

@@ -147,7 +147,7 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
 
     Text(*this, "Learn target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     target_ = Field(*this, "Target", "", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
-    target_->SetPlaceholder(u"strip.3.fader, transport.play, selected.mute, command:file.save");
+    target_->SetPlaceholder(u"strip.3.fader, strip.1.pan, strip.1.send.2.on, selected.mute, transport.play, command:file.save");
     Button(*this, "Learn", u"Learn", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnLearn(); });
     y += kRowHeight;
     learnStatus_ = Text(*this, learnFrom_ ? "" : "(learning needs the surface connected)", {kLeft, y + 2.0f, wide, 19.0f});
