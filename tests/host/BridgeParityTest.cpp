@@ -222,7 +222,10 @@ TEST_F(BridgeParityTest, EveryEntryTheProbeTriesAnswersAsInProcess)
     EXPECT_EQ(bridged.tick, inProcess.tick);
     EXPECT_EQ(bridged.setters, inProcess.setters);
     EXPECT_EQ(bridged.reports, inProcess.reports);
-    EXPECT_EQ(bridged.hostCalls, inProcess.hostCalls);
+    // A tick's run of queries that repeats goes out as one message: the application may be
+    // asked again what the probe did not ask that time (at most one tick's run), never less.
+    EXPECT_GE(bridged.hostCalls, inProcess.hostCalls);
+    EXPECT_LE(bridged.hostCalls, inProcess.hostCalls + inProcess.hostCalls / 3);
     EXPECT_EQ(bridged.strays, 0);
 }
 
