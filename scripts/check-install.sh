@@ -288,13 +288,16 @@ in_root dpkg -l | grep -q zorcontrolsurfacehost && fail "a package is still know
 in_root ldconfig -p | grep -q "libzorcore.so.0 " && fail "the libraries are still in the ld.so cache after the purge"
 rm -rf "$croot"
 
-echo "--- the project as a subdirectory of another, which has targets named osc and mackie and its own CPack"
+echo "--- the project as a subdirectory of another, which has targets named osc, mackie, quillo and pkbroker and its own CPack"
 mkdir -p "$work/outer"
 cat >"$work/outer/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.25)
 project(outer VERSION 3.2.1 LANGUAGES C CXX)
 add_library(osc STATIC osc.cpp)
 add_library(mackie STATIC osc.cpp)
+add_library(quillo STATIC osc.cpp)
+add_library(pkbroker STATIC osc.cpp)
+add_library(mirvasdk INTERFACE)
 add_executable(midi main.cpp)
 set(ZOR_LIBRARY_ONLY \${OUTER_ZOR_LIBRARY_ONLY})
 add_subdirectory("$root" zor)

@@ -3,12 +3,14 @@
 
 #include "HostTestSupport.h"
 #include "OscSettingsDialog.h"
+#include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
 #include <zorui/testing/TestDriver.h>
 #include <zorui/UI_StaticText.h>
+#include <zorui/UI_TextField.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,9 @@ TEST_F(OscSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
             d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
             EXPECT_EQ(MessageOf(d), c.message);
+            const auto& field = static_cast<zorui::UI_TextField&>(d.Find(c.field));
+            EXPECT_TRUE(field.IsMarked());
+            EXPECT_TRUE(field.UI_HasFocus()) << "typing goes to the refused value";
             d.PressCancel();
         });
         EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
@@ -119,10 +124,25 @@ TEST_F(OscSettingsDialogTest, AFixedValueAfterAMessageIsTaken)
         d.PressOK();
         EXPECT_FALSE(MessageOf(d).empty());
         d.ReplaceText("Port", u"4000");
+        EXPECT_FALSE(static_cast<zorui::UI_TextField&>(d.Find("Port")).IsMarked()) << "the edit clears the mark";
         d.PressOK();
     });
     EXPECT_EQ(response, zorui::kUI_DialogResponse_OK);
     EXPECT_EQ(dialog->GetSettings().port, 4000);
+}
+
+TEST_F(OscSettingsDialogTest, EachLabelHasItsOwnMnemonicThatReachesItsField)
+{
+    Run([&](TestDriver& d) {
+        const std::u16string letters = zortest::MnemonicsOf(*d.Window());
+        EXPECT_EQ(letters, u"plaf");
+        EXPECT_EQ(zortest::RepeatedMnemonics(letters), u"");
+        d.PressShortcut(u'a', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("AllowList").UI_HasFocus());
+        d.PressShortcut(u'F', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("FeedbackPort").UI_HasFocus());
+        d.PressCancel();
+    });
 }
 
 // The plug-in module's own entry: the dialog runs inside osc.mcsrf on the application's

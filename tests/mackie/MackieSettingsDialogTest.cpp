@@ -4,6 +4,7 @@
 
 #include "HostTestSupport.h"
 #include "MackieSettingsDialog.h"
+#include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
@@ -22,7 +23,6 @@ namespace {
 
 using zorui::TestDriver;
 
-// Clears the field with its clear button, then types the new text.
 std::string TextOf(TestDriver& d, const std::string& id)
 {
     return zorcore::UTF16to8(static_cast<zorui::UI_StaticText&>(d.Find(id)).GetText());
@@ -119,11 +119,28 @@ TEST_F(MackieSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
             d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
             EXPECT_EQ(TextOf(d, "Message"), c.message);
+            const auto& field = static_cast<zorui::UI_TextField&>(d.Find(c.field));
+            EXPECT_TRUE(field.IsMarked());
+            EXPECT_TRUE(field.UI_HasFocus()) << "typing goes to the refused value";
             d.PressCancel();
         });
         EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
         EXPECT_EQ(dialog->GetSettings(), settings) << "the old values stay";
     }
+}
+
+TEST_F(MackieSettingsDialogTest, EachLabelAndButtonHasItsOwnMnemonic)
+{
+    Run([&](TestDriver& d) {
+        const std::u16string letters = zortest::MnemonicsOf(*d.Window());
+        EXPECT_EQ(letters, u"um123rdkf");
+        EXPECT_EQ(zortest::RepeatedMnemonics(letters), u"");
+        d.PressShortcut(u'2', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("ext2.transport").UI_HasFocus()) << "a unit's label reaches its transport";
+        d.PressShortcut(u'f', zorui::kModifier_Option);
+        EXPECT_EQ(ValueOf(d, "Keys"), "") << "the Default button pressed";
+        d.PressCancel();
+    });
 }
 
 TEST_F(MackieSettingsDialogTest, DeviceAndKeyProfilesAreChosenAndTheKeysGoBackToTheDefault)

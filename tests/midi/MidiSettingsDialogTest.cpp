@@ -7,14 +7,15 @@
 
 #include "MidiSettingsDialog.h"
 #include "MidiSurfaceCore.h"
+#include "../support/Mnemonics.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
 #include <zorcore/Executor.h>
 #include <zorui/testing/TestDriver.h>
 #include <zorui/UI_Popup.h>
-#include <zorui/UI_SearchBox.h>
 #include <zorui/UI_StaticText.h>
+#include <zorui/UI_TextField.h>
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(MidiSettingsDialogTest, BindingsAreChangedAddedAndDeletedAsText)
 {
     const int response = Run([&](TestDriver& d) {
         d.ChoosePopupItem("Bindings", 1);
-        EXPECT_EQ(zorcore::UTF16to8(static_cast<zorui::UI_SearchBox&>(d.Find("Binding")).GetValue()),
+        EXPECT_EQ(zorcore::UTF16to8(static_cast<zorui::UI_TextField&>(d.Find("Binding")).GetValue()),
                   "note:1:1 strip.1.mute");
         d.ReplaceText("Binding", u"note:1:1 strip.1.solo mode=momentary");
         d.Click("Change");
@@ -208,6 +209,9 @@ TEST_F(MidiSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
                 d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning());
             EXPECT_EQ(TextOf(d, "Message"), message);
+            const auto& refused = static_cast<zorui::UI_TextField&>(d.Find(field));
+            EXPECT_TRUE(refused.IsMarked());
+            EXPECT_TRUE(refused.UI_HasFocus()) << "typing goes to the refused value";
             d.PressCancel();
         });
     }
@@ -217,11 +221,26 @@ TEST_F(MidiSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpen)
         d.ReplaceText("Out", u"127.0.0.1:9200");
         d.PressOK();
         EXPECT_EQ(TextOf(d, "Message"), "Controller: the surface would read its own feedback");
+        EXPECT_TRUE(d.Find("Out").UI_HasFocus());
         d.ReplaceText("Out", u"127.0.0.1:9201");
         d.PressOK();
     });
     EXPECT_EQ(dialog->GetSettings().transport, MidiSettings::TransportKind::Udp);
     EXPECT_EQ(dialog->GetSettings().remote.Format(), "127.0.0.1:9201");
+}
+
+TEST_F(MidiSettingsDialogTest, EachLabelAndButtonHasItsOwnMnemonic)
+{
+    Run([&](TestDriver& d) {
+        const std::u16string letters = zortest::MnemonicsOf(*d.Window());
+        EXPECT_EQ(letters, u"crkmbdihatl");
+        EXPECT_EQ(zortest::RepeatedMnemonics(letters), u"");
+        d.PressShortcut(u'k', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("Bank").UI_HasFocus()) << "the label in the middle of its row reaches its field";
+        d.PressShortcut(u'b', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("Bindings").UI_HasFocus());
+        d.PressCancel();
+    });
 }
 
 // The module's own entry: the dialog runs inside midi.mcsrf, and only a changed OK changes

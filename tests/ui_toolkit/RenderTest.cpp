@@ -5,6 +5,7 @@
 #include <zorui/UI_Button.h>
 #include <zorui/UI_MultiColumnTree.h>
 #include <zorui/UI_StaticText.h>
+#include <zorui/UI_TextField.h>
 #include <zorui/testing/TestDriver.h>
 
 #include <quillo/ColorID.h>
@@ -192,6 +193,27 @@ int CountInk(const Quillo::ImageSurface& image, Quillo::FloatRect r)
             count += (c.red + c.green + c.blue) / 3.0f < 0.5f ? 1 : 0;
         }
     return count;
+}
+
+// A refused value is marked and focused at once: both the red frame and the focus ring show.
+TEST(Render, ARefusedFieldShowsItsMarkAndTheFocus)
+{
+    RefPtr<OS_Window> window(new OS_Window(u"Refused"));
+    window->UI_SetLocalRect({0, 0, 120, 60});
+    window->UI_SetDrawSupplier(&Quillo::Supplier::Default());
+    RefPtr<UI_TextField> field(new UI_TextField());
+    field->UI_SetLocalRect({10, 20, 100, 22});
+    field->SetValue(u"70000");
+    window->UI_AppendChild(field);
+    field->Refuse();
+    ASSERT_TRUE(field->UI_HasFocus());
+    Quillo::ImageSurface image(120, 60);
+    Quillo::Context context(image, Quillo::Supplier::Default());
+    window->Draw(context);
+    const Quillo::Supplier& supplier = Quillo::Supplier::Default();
+    const Quillo::FloatRect frame{8, 18, 104, 26};
+    EXPECT_GT(CountNear(image, frame, supplier.GetColor(Quillo::kColor_Error)), 100);
+    EXPECT_GT(CountNear(image, frame, supplier.GetColor(Quillo::kColor_FocusRing)), 100);
 }
 
 TEST(Render, ATreePictureShowsFrameHeaderRowsSelectionTextAndDragFeedback)

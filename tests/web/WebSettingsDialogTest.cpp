@@ -4,11 +4,13 @@
 
 #include "HostTestSupport.h"
 #include "WebSettingsDialog.h"
+#include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
 #include <zorui/testing/TestDriver.h>
+#include <zorui/UI_TextField.h>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,9 @@ TEST_F(WebSettingsDialogTest, BadValuesGiveAMessageAndKeepTheDialogOpenAndTheSet
             d.PressOK();
             EXPECT_TRUE(dialog->IsModalRunning()) << "still open";
             EXPECT_EQ(Message(), c.message);
+            const auto& field = static_cast<zorui::UI_TextField&>(d.Find(c.field));
+            EXPECT_TRUE(field.IsMarked());
+            EXPECT_TRUE(field.UI_HasFocus()) << "typing goes to the refused value";
             d.PressCancel();
         });
         EXPECT_EQ(response, zorui::kUI_DialogResponse_Cancel);
@@ -156,6 +161,18 @@ TEST_F(WebSettingsDialogTest, AFixedValueAfterAMessageIsTaken)
               }),
               zorui::kUI_DialogResponse_OK);
     EXPECT_EQ(dialog->GetSettings().listen, "192.168.1.30");
+}
+
+TEST_F(WebSettingsDialogTest, EachLabelHasItsOwnMnemonicThatReachesItsField)
+{
+    Run([&](TestDriver& d) {
+        const std::u16string letters = zortest::MnemonicsOf(*d.Window());
+        EXPECT_EQ(letters, u"pla");
+        EXPECT_EQ(zortest::RepeatedMnemonics(letters), u"");
+        d.PressShortcut(u'l', zorui::kModifier_Option);
+        EXPECT_TRUE(d.Find("ListenAddress").UI_HasFocus());
+        d.PressCancel();
+    });
 }
 
 // The module's own entry: the dialog runs inside web.mcsrf, the token it made is kept, and

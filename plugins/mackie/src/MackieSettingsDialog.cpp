@@ -38,6 +38,14 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& tex
     return label;
 }
 
+// A label with "&" before its mnemonic: Alt+letter goes to the control after it.
+RefPtr<zorui::UI_StaticText> Label(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_StaticText> label = Text(parent, "", rect);
+    label->SetLabelText(zorcore::UTF8to16(text));
+    return label;
+}
+
 RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
                                   Quillo::FloatRect rect)
 {
@@ -101,6 +109,16 @@ std::string MackieSettingsDialog::UnitLabel(const std::string& name)
     return name == "main" ? "Main unit" : "Extender " + name.substr(3);
 }
 
+namespace {
+
+// Alt+M for the main unit, Alt+1..3 for the extenders.
+std::string MnemonicLabel(const std::string& name)
+{
+    return name == "main" ? "&Main unit" : "Extender &" + name.substr(3);
+}
+
+} // namespace
+
 MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports,
                                            std::string portsNote, zorui::HWND parent, std::vector<std::string> status)
     : zorui::UI_Dialog(u"Mackie Control Surface Settings", parent), settings_(settings)
@@ -113,7 +131,7 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     std::string order;
     for (const std::string& name : settings.order)
         order += (order.empty() ? "" : ", ") + name;
-    Text(*this, "Units:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Units:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     order_ = Field(*this, "Order", order, {kPopupLeft, y, 160.0f, kFieldHeight});
     order_->SetPlaceholder(u"main");
     Text(*this, "left to right: main, ext1..ext3", {kPopupLeft + 168.0f, y + 2.0f, fieldWide - 168.0f, 19.0f});
@@ -135,7 +153,7 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
             row.udpRemote = MackieSettings::FormatEndpoint(unit.remote);
         row.showsUdp = unit.transport == MackieSettings::TransportKind::Udp;
 
-        Text(*this, UnitLabel(row.name) + ":", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+        Label(*this, MnemonicLabel(row.name) + ":", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
         row.transport = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
         row.transport->UI_SetIdentifier(row.name + ".transport");
         row.transport->UI_SetLocalRect({kPopupLeft, y, kPopupWidth, kFieldHeight});
@@ -151,14 +169,14 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
         y += kRowHeight;
     }
 
-    Text(*this, "Feedback rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     rate_ = Field(*this, "Rate", MackieSettings::FormatPace(settings.bytesPerSecond),
                   {kPopupLeft, y, kPopupWidth, kFieldHeight});
     Text(*this, "auto: DIN's 3125 bytes/s on a device's port, none elsewhere; din, none or bytes/s",
          {kFirstLeft, y + 2.0f, kWidth - kFirstLeft - kMargin, 19.0f});
     y += kRowHeight;
 
-    Text(*this, "Device:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Device:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     profile_ = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
     profile_->UI_SetIdentifier("Profile");
     profile_->UI_SetLocalRect({kPopupLeft, y, fieldWide, kFieldHeight});
@@ -171,11 +189,11 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     UI_AppendChild(profile_);
     y += kRowHeight;
 
-    Text(*this, "Keys:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Keys:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     keys_ = Field(*this, "Keys", MackieKeyProfile::FormatList(settings.keys),
                   {kPopupLeft, y, fieldWide - 84.0f, kFieldHeight});
     keys_->SetPlaceholder(u"default (shift+f1=command:file.save; play=function:marker)");
-    RefPtr<zorui::UI_Button> defaults(new zorui::UI_Button(u"Default"));
+    RefPtr<zorui::UI_Button> defaults(new zorui::UI_Button(u"De&fault"));
     defaults->UI_SetIdentifier("DefaultKeys");
     defaults->UI_SetLocalRect({kWidth - kMargin - 76.0f, y, 76.0f, kFieldHeight});
     defaults->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
@@ -245,13 +263,16 @@ void MackieSettingsDialog::OnTransportChanged(Row& row)
     ShowFields(row);
 }
 
-bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& message)
+bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& message, zorui::UI_TextField*& refused)
 {
     std::string why;
-    if (!ParseOrder(ValueOf(order_), settings.order, why)) {
-        message = "Units: " + why;
+    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, std::string text) {
+        message = std::move(text);
+        refused = field.get();
         return false;
-    }
+    };
+    if (!ParseOrder(ValueOf(order_), settings.order, why))
+        return refuse(order_, "Units: " + why);
     for (Row& row : rows_) {
         // A unit not in use is not checked and keeps what it had: half-typed values there do not block OK.
         if (std::find(settings.order.begin(), settings.order.end(), row.name) == settings.order.end())
@@ -261,10 +282,8 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
         MackieSettings::Unit unit = settings.UnitFor(row.name);
         const std::string label = UnitLabel(row.name) + ": ";
         if (!row.showsUdp) {
-            if (first.empty()) {
-                message = label + "give the MIDI port's name";
-                return false;
-            }
+            if (first.empty())
+                return refuse(row.first, label + "give the MIDI port's name");
             unit.transport = MackieSettings::TransportKind::Midi;
             unit.inPort = first;
             unit.outPort = second.empty() ? first : second;
@@ -272,15 +291,12 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
             MackieSettings::Endpoint local, remote;
             const bool localGood = MackieSettings::ParseEndpoint(first, local);
             const bool remoteGood = MackieSettings::ParseEndpoint(second, remote);
-            if (!localGood || !remoteGood) {
-                message = label + Quoted(localGood ? second : first) +
-                          " is not a loopback address with a port, such as 127.0.0.1:9100";
-                return false;
-            }
-            if (local == remote) {
-                message = label + "the surface would read its own feedback";
-                return false;
-            }
+            if (!localGood || !remoteGood)
+                return refuse(localGood ? row.second : row.first,
+                              label + Quoted(localGood ? second : first) +
+                                  " is not a loopback address with a port, such as 127.0.0.1:9100");
+            if (local == remote)
+                return refuse(row.second, label + "the surface would read its own feedback");
             unit.transport = MackieSettings::TransportKind::Udp;
             unit.local = local;
             unit.remote = remote;
@@ -289,16 +305,13 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
     }
     std::uint32_t rate = 0;
     const std::string rateText = ValueOf(rate_);
-    if (!MackieSettings::ParsePace(rateText, rate)) {
-        message = "Feedback rate: " + Quoted(rateText) + " is not auto, din, none or bytes per second (0..1000000)";
-        return false;
-    }
+    if (!MackieSettings::ParsePace(rateText, rate))
+        return refuse(rate_, "Feedback rate: " + Quoted(rateText) +
+                                 " is not auto, din, none or bytes per second (0..1000000)");
     settings.bytesPerSecond = rate;
     std::map<std::string, MackieKeyBinding> keys;
-    if (!MackieKeyProfile::ParseList(ValueOf(keys_), keys, why)) {
-        message = "Keys: " + why;
-        return false;
-    }
+    if (!MackieKeyProfile::ParseList(ValueOf(keys_), keys, why))
+        return refuse(keys_, "Keys: " + why);
     settings.keys = std::move(keys);
     // Another family: its row as it is; the same one keeps the settings text's overrides.
     const std::vector<MackieDeviceProfile>& profiles = MackieDeviceProfile::All();
@@ -315,9 +328,12 @@ void MackieSettingsDialog::DefaultCloseOk()
 {
     MackieSettings settings = settings_;
     std::string message;
-    if (!Validate(settings, message)) {
+    zorui::UI_TextField* refused = nullptr;
+    if (!Validate(settings, message, refused)) {
         message_->SetText(zorcore::UTF8to16(message));
         message_->UI_Invalidate();
+        if (refused)
+            refused->Refuse();
         return;
     }
     settings_ = settings;

@@ -55,8 +55,9 @@ private:
 
     void OnTransportChanged(Row& row);
     void ShowFields(Row& row);
-    // Reads every field into settings; false with a message for the first bad one.
-    bool Validate(MackieSettings& settings, std::string& message);
+    // Reads every field into settings; false with a message for the first bad one, and
+    // that one's field.
+    bool Validate(MackieSettings& settings, std::string& message, zorui::UI_TextField*& refused);
 
     MackieSettings settings_;
     zorcore::RefPtr<zorui::UI_TextField> order_, rate_, keys_;

@@ -4,8 +4,8 @@
 
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
-#include <zorui/UI_SearchBox.h>
 #include <zorui/UI_StaticText.h>
+#include <zorui/UI_TextField.h>
 
 #include <quillo/Supplier.h>
 
@@ -37,10 +37,18 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& tex
     return label;
 }
 
-RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
+// A label with "&" before its mnemonic: Alt+letter goes to the control after it.
+RefPtr<zorui::UI_StaticText> Label(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
+{
+    RefPtr<zorui::UI_StaticText> label = Text(parent, "", rect);
+    label->SetLabelText(zorcore::UTF8to16(text));
+    return label;
+}
+
+RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
                                   Quillo::FloatRect rect)
 {
-    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
     field->UI_SetIdentifier(id);
     field->UI_SetLocalRect(rect);
     field->SetValue(zorcore::UTF8to16(value));
@@ -69,7 +77,7 @@ RefPtr<zorui::UI_Button> Button(zorui::UI_Node& parent, const std::string& id, c
     return button;
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     const std::string text = zorcore::UTF16to8(field->GetValue());
     const std::size_t first = text.find_first_not_of(" \t");
@@ -103,7 +111,7 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
     float y = kMargin;
 
     const bool udp = settings.transport == MidiSettings::TransportKind::Udp;
-    Text(*this, "Controller:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Controller:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     transport_ = Popup(*this, "Transport", {kLeft, y, 70.0f, kFieldHeight});
     transport_->AddItem(u"MIDI");
     transport_->AddItem(u"UDP");
@@ -116,13 +124,13 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
     out_->SetPlaceholder(u"MIDI out port / UDP controller");
     y += kRowHeight;
 
-    Text(*this, "Feedback rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     rate_ = Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kLeft, y, 70.0f, kFieldHeight});
-    Text(*this, "bytes/s (0: no limit)   Strips per bank:", {kLeft + 78.0f, y + 2.0f, 230.0f, 19.0f});
+    Label(*this, "bytes/s (0: no limit)   Strips per ban&k:", {kLeft + 78.0f, y + 2.0f, 230.0f, 19.0f});
     bank_ = Field(*this, "Bank", std::to_string(settings.bankSize), {kLeft + 312.0f, y, 50.0f, kFieldHeight});
     y += kRowHeight;
 
-    Text(*this, "Map:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Map:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     map_ = Popup(*this, "Map", {kLeft, y, wide, kFieldHeight});
     map_->AddItem(zorcore::UTF8to16(mapName_.empty() ? "(the bindings below)" : "(the bindings below, from " + mapName_ + ")"));
     for (const MidiMapLibrary::Entry& entry : entries_)
@@ -131,24 +139,24 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
     map_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnMapChosen(); }));
     y += kRowHeight;
 
-    Text(*this, "Bindings:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "&Bindings:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     list_ = Popup(*this, "Bindings", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
     list_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnBindingChosen(); }));
-    Button(*this, "Delete", u"Delete", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnDelete(); });
+    Button(*this, "Delete", u"&Delete", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnDelete(); });
     y += kRowHeight;
 
-    Text(*this, "Binding:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "B&inding:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     binding_ = Field(*this, "Binding", "", {kLeft, y, wide - 2 * kButtonWidth - 16.0f, kFieldHeight});
     binding_->SetPlaceholder(u"cc:1:7 strip.1.fader pickup=yes");
-    Button(*this, "Change", u"Change", {kWidth - kMargin - 2 * kButtonWidth - 8.0f, y, kButtonWidth, kFieldHeight},
+    Button(*this, "Change", u"C&hange", {kWidth - kMargin - 2 * kButtonWidth - 8.0f, y, kButtonWidth, kFieldHeight},
            [this] { OnChange(false); });
-    Button(*this, "Add", u"Add", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnChange(true); });
+    Button(*this, "Add", u"&Add", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnChange(true); });
     y += kRowHeight;
 
-    Text(*this, "Learn target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Label(*this, "Learn &target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     target_ = Field(*this, "Target", "", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
     target_->SetPlaceholder(u"strip.3.fader, strip.1.pan, strip.1.send.2.on, selected.mute, transport.play, command:file.save");
-    Button(*this, "Learn", u"Learn", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnLearn(); });
+    Button(*this, "Learn", u"&Learn", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnLearn(); });
     y += kRowHeight;
     learnStatus_ = Text(*this, learnFrom_ ? "" : "(learning needs the surface connected)", {kLeft, y + 2.0f, wide, 19.0f});
     learnStatus_->UI_SetIdentifier("LearnStatus");
@@ -167,11 +175,11 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
     cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(cancel);
     RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
     ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(ok);
     SetButtons(ok, cancel);
     ShowBindings(bindings_.empty() ? -1 : 0);
@@ -242,6 +250,7 @@ void MidiSettingsDialog::OnChange(bool add)
     std::string why;
     if (!MidiBinding::Parse(ValueOf(binding_), binding, why)) {
         Say("Binding: " + why);
+        binding_->Refuse();
         return;
     }
     const int index = list_->GetValue();
@@ -267,6 +276,7 @@ void MidiSettingsDialog::OnLearn()
     MidiTarget target;
     if (!MidiTarget::Parse(ValueOf(target_), target, why)) {
         Say("Learn target: " + why);
+        target_->Refuse();
         return;
     }
     if (!learnFrom_) {
@@ -311,41 +321,36 @@ void MidiSettingsDialog::StopLearn()
     learning_ = false;
 }
 
-bool MidiSettingsDialog::Validate(MidiSettings& settings, std::string& message)
+bool MidiSettingsDialog::Validate(MidiSettings& settings, std::string& message, zorui::UI_TextField*& refused)
 {
+    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, std::string text) {
+        message = std::move(text);
+        refused = field.get();
+        return false;
+    };
     const std::string first = ValueOf(in_), second = ValueOf(out_);
     if (transport_->GetValue() == 1) {
         zormidi::UdpEndpoint local, remote;
         const bool localGood = zormidi::UdpEndpoint::Parse(first, local);
-        if (!localGood || !zormidi::UdpEndpoint::Parse(second, remote)) {
-            message = "Controller: \"" + (localGood ? second : first) +
-                      "\" is not a loopback address with a port, such as 127.0.0.1:9200";
-            return false;
-        }
-        if (local == remote) {
-            message = "Controller: the surface would read its own feedback";
-            return false;
-        }
+        if (!localGood || !zormidi::UdpEndpoint::Parse(second, remote))
+            return refuse(localGood ? out_ : in_, "Controller: \"" + (localGood ? second : first) +
+                                                      "\" is not a loopback address with a port, such as 127.0.0.1:9200");
+        if (local == remote)
+            return refuse(out_, "Controller: the surface would read its own feedback");
         settings.transport = MidiSettings::TransportKind::Udp;
         settings.local = local;
         settings.remote = remote;
     } else {
-        if (first.empty()) {
-            message = "Controller: give the MIDI port's name";
-            return false;
-        }
+        if (first.empty())
+            return refuse(in_, "Controller: give the MIDI port's name");
         settings.transport = MidiSettings::TransportKind::Midi;
         settings.inPort = first;
         settings.outPort = second.empty() ? first : second;
     }
-    if (!Number(ValueOf(rate_), settings.bytesPerSecond, 0, 1000000)) {
-        message = "Feedback rate: \"" + ValueOf(rate_) + "\" is not a number of bytes per second (0..1000000)";
-        return false;
-    }
-    if (!Number(ValueOf(bank_), settings.bankSize, 1, MidiSettings::kMaxBank)) {
-        message = "Strips per bank: \"" + ValueOf(bank_) + "\" is not 1..64";
-        return false;
-    }
+    if (!Number(ValueOf(rate_), settings.bytesPerSecond, 0, 1000000))
+        return refuse(rate_, "Feedback rate: \"" + ValueOf(rate_) + "\" is not a number of bytes per second (0..1000000)");
+    if (!Number(ValueOf(bank_), settings.bankSize, 1, MidiSettings::kMaxBank))
+        return refuse(bank_, "Strips per bank: \"" + ValueOf(bank_) + "\" is not 1..64");
     settings.bindings = bindings_;
     settings.map = mapName_;
     return true;
@@ -355,8 +360,11 @@ void MidiSettingsDialog::DefaultCloseOk()
 {
     MidiSettings settings = settings_;
     std::string message;
-    if (!Validate(settings, message)) {
+    zorui::UI_TextField* refused = nullptr;
+    if (!Validate(settings, message, refused)) {
         Say(message);
+        if (refused)
+            refused->Refuse();
         return;
     }
     StopLearn();

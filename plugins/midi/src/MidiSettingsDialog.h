@@ -12,7 +12,7 @@
 
 namespace zorui {
 class UI_Popup;
-class UI_SearchBox;
+class UI_TextField;
 class UI_StaticText;
 } // namespace zorui
 
@@ -54,7 +54,9 @@ private:
     void PollLearn();
     void StopLearn();
     void Say(const std::string& message);
-    bool Validate(MidiSettings& settings, std::string& message);
+    // Reads every field into settings; false with a message for the first bad one, and
+    // that one's field.
+    bool Validate(MidiSettings& settings, std::string& message, zorui::UI_TextField*& refused);
 
     MidiSettings settings_;
     std::vector<MidiBinding> bindings_;
@@ -68,7 +70,7 @@ private:
     std::shared_ptr<bool> alive_;
 
     zorcore::RefPtr<zorui::UI_Popup> transport_, map_, list_;
-    zorcore::RefPtr<zorui::UI_SearchBox> in_, out_, rate_, bank_, binding_, target_;
+    zorcore::RefPtr<zorui::UI_TextField> in_, out_, rate_, bank_, binding_, target_;
     zorcore::RefPtr<zorui::UI_StaticText> learnStatus_, message_;
 };
 

@@ -57,19 +57,22 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
     UI_SetLocalRect({0, 0, kWidth, kHeight});
     const float fieldWide = kWidth - kFieldLeft - kMargin;
     float y = kMargin;
-    const auto labelAt = [&](const char* text) { Text(*this, text, {kMargin, y + 2.0f, kLabelWidth, 19.0f}); };
+    // "&" marks each label's mnemonic: Alt+letter goes to the field after it.
+    const auto labelAt = [&](const char16_t* text) {
+        Text(*this, "", {kMargin, y + 2.0f, kLabelWidth, 19.0f})->SetLabelText(text);
+    };
 
-    labelAt("Port:");
+    labelAt(u"&Port:");
     port_ = Field(*this, "Port", OscSettings::FormatListenPort(settings.port), y, 80.0f);
     Text(*this, "UDP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
-    labelAt("Listen address:");
+    labelAt(u"&Listen address:");
     listen_ = Field(*this, "ListenAddress", settings.listen, y, fieldWide, "127.0.0.1");
     y += kRowHeight;
-    labelAt("Allowed clients:");
+    labelAt(u"&Allowed clients:");
     allow_ = Field(*this, "AllowList", settings.allow.Format(), y, fieldWide, "loopback only");
     y += kRowHeight;
-    labelAt("Feedback port:");
+    labelAt(u"&Feedback port:");
     feedbackPort_ = Field(*this, "FeedbackPort", std::to_string(settings.feedbackPort), y, 80.0f);
     Text(*this, "0: each client's own", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
@@ -94,29 +97,24 @@ zorcore::UString OscSettingsDialog::GetMessage() const
     return message_->GetText();
 }
 
-bool OscSettingsDialog::Validate(OscSettings& settings, std::string& message) const
+bool OscSettingsDialog::Validate(OscSettings& settings, std::string& message, zorui::UI_TextField*& refused) const
 {
     std::string why;
-    if (!OscSettings::ParseListenPort(ValueOf(port_), settings.port, &why)) {
-        message = "Port: " + why;
+    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, std::string text) {
+        message = std::move(text);
+        refused = field.get();
         return false;
-    }
-    if (!OscSettings::ParseListen(ValueOf(listen_), settings.listen, &why)) {
-        message = "Listen address: " + why;
-        return false;
-    }
-    if (!settings.allow.Parse(ValueOf(allow_), &why)) {
-        message = "Allowed clients: " + why;
-        return false;
-    }
-    if (!OscSettings::ParsePort(ValueOf(feedbackPort_), true, settings.feedbackPort, &why)) {
-        message = "Feedback port: " + why;
-        return false;
-    }
-    if (settings.feedbackPort != 0 && settings.feedbackPort == settings.port) {
-        message = "Feedback port: the surface would read its own feedback";
-        return false;
-    }
+    };
+    if (!OscSettings::ParseListenPort(ValueOf(port_), settings.port, &why))
+        return refuse(port_, "Port: " + why);
+    if (!OscSettings::ParseListen(ValueOf(listen_), settings.listen, &why))
+        return refuse(listen_, "Listen address: " + why);
+    if (!settings.allow.Parse(ValueOf(allow_), &why))
+        return refuse(allow_, "Allowed clients: " + why);
+    if (!OscSettings::ParsePort(ValueOf(feedbackPort_), true, settings.feedbackPort, &why))
+        return refuse(feedbackPort_, "Feedback port: " + why);
+    if (settings.feedbackPort != 0 && settings.feedbackPort == settings.port)
+        return refuse(feedbackPort_, "Feedback port: the surface would read its own feedback");
     return true;
 }
 
@@ -124,9 +122,12 @@ void OscSettingsDialog::DefaultCloseOk()
 {
     OscSettings settings = settings_;
     std::string message;
-    if (!Validate(settings, message)) {
+    zorui::UI_TextField* refused = nullptr;
+    if (!Validate(settings, message, refused)) {
         message_->SetText(zorcore::UTF8to16(message));
         message_->UI_Invalidate();
+        if (refused)
+            refused->Refuse();
         return;
     }
     settings_ = settings;

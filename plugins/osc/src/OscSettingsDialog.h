@@ -33,8 +33,9 @@ public:
     void DefaultCloseOk() override;
 
 private:
-    // Reads every field into settings; false with a message for the first bad one.
-    bool Validate(OscSettings& settings, std::string& message) const;
+    // Reads every field into settings; false with a message for the first bad one, and
+    // that one's field.
+    bool Validate(OscSettings& settings, std::string& message, zorui::UI_TextField*& refused) const;
 
     OscSettings settings_;
     zorcore::RefPtr<zorui::UI_TextField> port_, listen_, allow_, feedbackPort_;

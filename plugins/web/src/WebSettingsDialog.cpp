@@ -3,8 +3,8 @@
 #include "NetListen.h"
 
 #include <zorui/UI_Button.h>
-#include <zorui/UI_SearchBox.h>
 #include <zorui/UI_StaticText.h>
+#include <zorui/UI_TextField.h>
 
 #include <quillo/Supplier.h>
 
@@ -30,10 +30,10 @@ RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& tex
     return label;
 }
 
-RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
+RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
                                   float width, const char* placeholder = "")
 {
-    RefPtr<zorui::UI_SearchBox> field(new zorui::UI_SearchBox());
+    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
     field->UI_SetIdentifier(id);
     field->UI_SetLocalRect({kFieldLeft, y, width, kFieldHeight});
     field->SetValue(zorcore::UTF8to16(value));
@@ -42,7 +42,7 @@ RefPtr<zorui::UI_SearchBox> Field(zorui::UI_Node& parent, const char* id, const 
     return field;
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_SearchBox>& field)
+std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     std::string text = zorcore::UTF16to8(field->GetValue());
     const std::size_t first = text.find_first_not_of(" \t");
@@ -59,16 +59,19 @@ WebSettingsDialog::WebSettingsDialog(const WebSettings& settings, std::uint16_t 
     UI_SetLocalRect({0, 0, kWidth, kHeight});
     const float fieldWide = kWidth - kFieldLeft - kMargin;
     float y = kMargin;
-    const auto labelAt = [&](const char* text) { Text(*this, text, {kMargin, y + 2.0f, kLabelWidth, 19.0f}); };
+    // "&" marks a label's mnemonic: Alt+letter goes to the field after it.
+    const auto labelAt = [&](const char* text) {
+        Text(*this, "", {kMargin, y + 2.0f, kLabelWidth, 19.0f})->SetLabelText(zorcore::UTF8to16(text));
+    };
 
-    labelAt("Port:");
+    labelAt("&Port:");
     port_ = Field(*this, "Port", zornet::NetListen::FormatListenPort(settings.port), y, 80.0f);
     Text(*this, "TCP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
-    labelAt("Listen address:");
+    labelAt("&Listen address:");
     listen_ = Field(*this, "ListenAddress", settings.listen, y, fieldWide, "127.0.0.1");
     y += kRowHeight;
-    labelAt("Allowed clients:");
+    labelAt("&Allowed clients:");
     allow_ = Field(*this, "AllowList", settings.allow.Format(), y, fieldWide, "loopback only");
     y += kRowHeight;
     labelAt("Pairing token:");
@@ -88,11 +91,11 @@ WebSettingsDialog::WebSettingsDialog(const WebSettings& settings, std::uint16_t 
 
     RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
     cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(cancel);
     RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
     ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
+    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
     UI_AppendChild(ok);
     SetButtons(ok, cancel);
 }
@@ -109,21 +112,20 @@ zorcore::UString WebSettingsDialog::GetPageAddress() const
     return address_->GetText();
 }
 
-bool WebSettingsDialog::Validate(WebSettings& settings, std::string& message) const
+bool WebSettingsDialog::Validate(WebSettings& settings, std::string& message, zorui::UI_TextField*& refused) const
 {
     std::string why;
-    if (!zornet::NetListen::ParseListenPort(ValueOf(port_), settings.port, &why)) {
-        message = "Port: " + why;
+    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, std::string text) {
+        message = std::move(text);
+        refused = field.get();
         return false;
-    }
-    if (!zornet::NetListen::ParseListen(ValueOf(listen_), settings.listen, &why)) {
-        message = "Listen address: " + why;
-        return false;
-    }
-    if (!settings.allow.Parse(ValueOf(allow_), &why)) {
-        message = "Allowed clients: " + why;
-        return false;
-    }
+    };
+    if (!zornet::NetListen::ParseListenPort(ValueOf(port_), settings.port, &why))
+        return refuse(port_, "Port: " + why);
+    if (!zornet::NetListen::ParseListen(ValueOf(listen_), settings.listen, &why))
+        return refuse(listen_, "Listen address: " + why);
+    if (!settings.allow.Parse(ValueOf(allow_), &why))
+        return refuse(allow_, "Allowed clients: " + why);
     return true;
 }
 
@@ -131,9 +133,12 @@ void WebSettingsDialog::DefaultCloseOk()
 {
     WebSettings settings = settings_;
     std::string message;
-    if (!Validate(settings, message)) {
+    zorui::UI_TextField* refused = nullptr;
+    if (!Validate(settings, message, refused)) {
         message_->SetText(zorcore::UTF8to16(message));
         message_->UI_Invalidate();
+        if (refused)
+            refused->Refuse();
         return;
     }
     settings_ = settings;

@@ -8,7 +8,7 @@
 #include <string>
 
 namespace zorui {
-class UI_SearchBox;
+class UI_TextField;
 class UI_StaticText;
 } // namespace zorui
 
@@ -33,10 +33,12 @@ public:
     void DefaultCloseOk() override;
 
 private:
-    bool Validate(WebSettings& settings, std::string& message) const;
+    // Reads every field into settings; false with a message for the first bad one, and
+    // that one's field.
+    bool Validate(WebSettings& settings, std::string& message, zorui::UI_TextField*& refused) const;
 
     WebSettings settings_;
-    zorcore::RefPtr<zorui::UI_SearchBox> port_, listen_, allow_;
+    zorcore::RefPtr<zorui::UI_TextField> port_, listen_, allow_;
     zorcore::RefPtr<zorui::UI_StaticText> token_, address_, message_;
 };
 

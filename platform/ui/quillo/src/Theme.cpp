@@ -75,9 +75,9 @@ void DrawFrame(Context& context, const FloatRect& rect, std::int32_t fill, const
     context.FillRect(rect, ThemeBrush(context, fill));
     context.StrokeRect(rect, ThemeBrush(context, state.invalid ? kColor_Error : kColor_Border),
                        state.invalid ? 2.0f : 1.0f);
-    if (state.focused && !state.disabled) {
-        Theme::DrawFocusRing(context, rect);
-    }
+    // A refused value keeps its red frame with the focus: the ring goes inside it.
+    if (state.focused && !state.disabled)
+        Theme::DrawFocusRing(context, state.invalid ? rect.Inset(2.0f, 2.0f) : rect);
 }
 
 } // namespace
