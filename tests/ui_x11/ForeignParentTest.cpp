@@ -38,6 +38,7 @@ TEST_F(ForeignParentTest, APanelIsTransientForTheApplicationsWindowCentredOverIt
     editor->OS_Open();
     const xcb_window_t editorID = screen->GetNativeWindow(*editor);
     ASSERT_NE(editorID, 0u);
+    screen->Sync(); // what the backend asked is done before another connection looks
     EXPECT_EQ(Property(editorID, "WM_TRANSIENT_FOR"), std::vector<std::uint32_t>{appWindow});
     EXPECT_TRUE(Property(editorID, "_NET_WM_STATE").empty());
     ASSERT_TRUE(PumpUntil([&] { return screen->IsMapped(*editor); }));
@@ -52,6 +53,7 @@ TEST_F(ForeignParentTest, APanelIsTransientForTheApplicationsWindowCentredOverIt
     std::vector<std::uint32_t> transient, state;
     EventQueue::AddModalScript([&](OS_Dialog& running) {
         const xcb_window_t id = screen->GetNativeWindow(running);
+        screen->Sync();
         transient = Property(id, "WM_TRANSIENT_FOR");
         state = Property(id, "_NET_WM_STATE");
         running.EndModal(kUI_DialogResponse_OK);
