@@ -4,6 +4,7 @@
 #include "BridgeTestHost.h"
 #include "HostTestSupport.h"
 
+#include <algorithm>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
@@ -266,13 +267,16 @@ TEST_F(BridgedPluginTest, AStalledDeviceIsNotWaitedForAgainUntilItAnswers)
     ASSERT_TRUE(WaitForState(pid, 'T'));
     EXPECT_EQ(count(stalled, stalledRef), 0u); // waited for once, briefly
     // From now on it fails at once, without holding the caller, while the other answers.
-    const auto start = std::chrono::steady_clock::now();
+    // A call that waits for the stalled device takes its whole wait (100 ms); one that fails at
+    // once takes next to nothing. The longest of twenty tells which they were.
+    std::chrono::steady_clock::duration longest{};
     for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(count(stalled, stalledRef), 0u);
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
         EXPECT_EQ(count(other, otherRef), 3u);
     }
-    // Forty calls in less than one wait for an answer (100 ms): none of them waited.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_LT(longest, std::chrono::milliseconds(100)) << "a call waited for the stalled device";
     ::kill(pid, SIGCONT);
     // Its late answer ends the stall: it is called again and answers.
     unsigned answered = 0;
