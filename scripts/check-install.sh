@@ -146,7 +146,7 @@ display=:$(head -1 "$work/xvfb-display.txt")
 DISPLAY=$display openbox >"$work/openbox.txt" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
-  DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  grep -q "window id" <<<"$(DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" && break
   sleep 0.1
 done
 DISPLAY=$display "$work/out/qt-host/qt_host" --plugins "$plugins" --prefs "$work/prefs-qt" --seconds 120 >"$work/qt.txt" 2>&1 &
@@ -207,6 +207,8 @@ done
 [ "$(ls "$build"/package/*.deb | wc -l)" -eq 4 ] || fail "cpack made other packages: $(ls "$build"/package)"
 runtime=${debs[0]} dev=${debs[1]} plugins=${debs[2]} app=${debs[3]}
 version=$(dpkg-deb -f "$runtime" Version)
+# Checks read a command's whole output first: grep -q on a pipe ends at the first match, the
+# writer then dies of SIGPIPE, and pipefail takes that for a failure.
 field() { dpkg-deb -f "$1" "$2"; }
 files() { dpkg-deb -c "$1" | awk '{print $6}' | grep -v '/$' | sed 's|^\./|/|'; }
 # The runtime package: the shared libraries alone (named after their SONAME), an shlibs file for
@@ -217,25 +219,25 @@ files "$runtime" | grep -v -e "^/usr/lib/$triplet/lib[a-z0-9_]*\.so\.0" -e "^/us
 dpkg-deb --ctrl-tarfile "$runtime" | tar -t | sed 's|^\./||' | sort | tr '\n' ' ' >"$work/control-files.txt"
 [ "$(cat "$work/control-files.txt")" = " control md5sums shlibs triggers " ] ||
   fail "the runtime package's control files: $(cat "$work/control-files.txt")"
-dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers | grep -qx "activate-noawait ldconfig" || fail "no ldconfig trigger"
+grep -qx "activate-noawait ldconfig" <<<"$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./triggers)" || fail "no ldconfig trigger"
 for lib in zorcontrolsurfacehost zorcore zorui zorui_x11 quillo pkbroker; do
-  dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs | grep -qx "lib$lib 0 libzorcontrolsurfacehost0 (>= $version)" ||
+  grep -qx "lib$lib 0 libzorcontrolsurfacehost0 (>= $version)" <<<"$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)" ||
     fail "the shlibs file does not name lib$lib"
 done
 # The development package: headers below their own folder, namelinks, CMake and pkg-config files.
 [ "$(field "$dev" Multi-Arch)" = same ] || fail "the -dev package is not Multi-Arch: same"
-field "$dev" Depends | grep -qF "libzorcontrolsurfacehost0 (= $version)" || fail "-dev does not depend on the runtime"
-field "$dev" Depends | grep -qF "libboost-dev" || fail "-dev does not depend on libboost-dev (its headers include Boost)"
+grep -qF "libzorcontrolsurfacehost0 (= $version)" <<<"$(field "$dev" Depends)" || fail "-dev does not depend on the runtime"
+grep -qF "libboost-dev" <<<"$(field "$dev" Depends)" || fail "-dev does not depend on libboost-dev (its headers include Boost)"
 files "$dev" | grep '^/usr/include/' | grep -v '^/usr/include/zorcontrolsurfacehost/' && fail "headers outside include/zorcontrolsurfacehost"
-files "$dev" | grep -qx "/usr/lib/$triplet/libzorcontrolsurfacehost.so" || fail "-dev lacks the namelink"
-files "$dev" | grep -qx "/usr/lib/$triplet/pkgconfig/zorcontrolsurfacehost.pc" || fail "-dev lacks the .pc file"
+grep -qx "/usr/lib/$triplet/libzorcontrolsurfacehost.so" <<<"$(files "$dev")" || fail "-dev lacks the namelink"
+grep -qx "/usr/lib/$triplet/pkgconfig/zorcontrolsurfacehost.pc" <<<"$(files "$dev")" || fail "-dev lacks the .pc file"
 # The plug-ins and the application: their dependencies computed by dpkg-shlibdeps.
-field "$plugins" Depends | grep -q "liblo7" || fail "the plug-ins do not depend on liblo7"
-field "$plugins" Depends | grep -qF "libzorcontrolsurfacehost0 (= $version)" || fail "the plug-ins do not depend on the runtime"
-files "$app" | grep -qx "/usr/lib/$triplet/zorcontrolsurfacehost/zorsurfacebridge" || fail "the bridge is not in zorrefapp"
+grep -q "liblo7" <<<"$(field "$plugins" Depends)" || fail "the plug-ins do not depend on liblo7"
+grep -qF "libzorcontrolsurfacehost0 (= $version)" <<<"$(field "$plugins" Depends)" || fail "the plug-ins do not depend on the runtime"
+grep -qx "/usr/lib/$triplet/zorcontrolsurfacehost/zorsurfacebridge" <<<"$(files "$app")" || fail "the bridge is not in zorrefapp"
 for deb in "${debs[@]}"; do
-  field "$deb" Description | sed -n '2p' | grep -q . || fail "$(basename "$deb") has no extended description"
-  files "$deb" | grep -qx "/usr/share/doc/$(field "$deb" Package)/copyright" || fail "$(basename "$deb") has no copyright file"
+  grep -q . <<<"$(field "$deb" Description | sed -n '2p')" || fail "$(basename "$deb") has no extended description"
+  grep -qx "/usr/share/doc/$(field "$deb" Package)/copyright" <<<"$(files "$deb")" || fail "$(basename "$deb") has no copyright file"
 done
 # lintian: no error. The warning left, suppressed here, and why:
 #   initial-upload-closes-no-bugs  the packages are built from the project, not uploaded to
@@ -257,7 +259,7 @@ mmdebstrap --variant=apt --hook-dir=/usr/share/mmdebstrap/hooks/file-mirror-auto
   --include="$include" "$VERSION_CODENAME" "$croot" "${sources[@]}" </dev/null >"$work/mmdebstrap.txt" 2>&1 ||
   fail "the packages did not install in a clean root: $(tail -20 "$work/mmdebstrap.txt")"
 in_root() { chroot "$croot" /usr/bin/env -i HOME=/tmp/home PATH=/usr/bin:/bin:/usr/sbin:/sbin "$@"; }
-in_root ldconfig -p | grep -q "libzorcore.so.0 " || fail "the ldconfig trigger did not register the libraries"
+grep -q "libzorcore.so.0 " <<<"$(in_root ldconfig -p)" || fail "the ldconfig trigger did not register the libraries"
 mount -t proc proc "$croot/proc"
 installed_files=$(in_root dpkg-query -L libzorcontrolsurfacehost0 libzorcontrolsurfacehost-dev zorcontrolsurfacehost-plugins zorrefapp)
 mkdir -p "$croot/tmp/src" "$croot/tmp/home"
@@ -284,8 +286,8 @@ left=$(while read -r f; do if [ -e "$croot$f" ] && [ ! -d "$croot$f" ]; then ech
 for d in include/zorcontrolsurfacehost lib/$triplet/zorcontrolsurfacehost lib/$triplet/cmake/zorcontrolsurfacehost share/doc/zorrefapp; do
   if [ -e "$croot/usr/$d" ]; then fail "the purge left /usr/$d"; fi
 done
-in_root dpkg -l | grep -q zorcontrolsurfacehost && fail "a package is still known to dpkg after the purge"
-in_root ldconfig -p | grep -q "libzorcore.so.0 " && fail "the libraries are still in the ld.so cache after the purge"
+grep -q zorcontrolsurfacehost <<<"$(in_root dpkg -l)" && fail "a package is still known to dpkg after the purge"
+grep -q "libzorcore.so.0 " <<<"$(in_root ldconfig -p)" && fail "the libraries are still in the ld.so cache after the purge"
 rm -rf "$croot"
 
 echo "--- the project as a subdirectory of another, which has targets named osc, mackie, quillo and pkbroker and its own CPack"
