@@ -273,16 +273,16 @@ void LoopQueue::ArmLocked()
     armed_.reset();
     if (!deadlines_.empty())
         armed_ = deadlines_.begin()->first;
-    itimerspec spec{};
+    itimerspec wake{};
     if (armed_) {
         // steady_clock is CLOCK_MONOTONIC; a zero time would disarm, so the earliest is 1 ns.
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(armed_->time_since_epoch()).count();
-        spec.it_value.tv_sec = static_cast<std::time_t>(ns / 1000000000);
-        spec.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
-        if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0)
-            spec.it_value.tv_nsec = 1;
+        wake.it_value.tv_sec = static_cast<std::time_t>(ns / 1000000000);
+        wake.it_value.tv_nsec = static_cast<long>(ns % 1000000000);
+        if (wake.it_value.tv_sec <= 0 && wake.it_value.tv_nsec <= 0)
+            wake.it_value.tv_nsec = 1;
     }
-    ::timerfd_settime(wakeTimer_, TFD_TIMER_ABSTIME, &spec, nullptr);
+    ::timerfd_settime(wakeTimer_, TFD_TIMER_ABSTIME, &wake, nullptr);
 }
 
 void LoopQueue::AddToWakeSet(int fd)
