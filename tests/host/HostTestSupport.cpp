@@ -4,11 +4,9 @@
 
 #include <pkbroker/PKBroker.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <random>
 
 namespace hosttest {
 
@@ -148,21 +146,13 @@ zorcore::UString U(const char* utf8)
     return zorcore::UTF8to16(utf8);
 }
 
-TempDir::TempDir()
+TempDir::TempDir() : scratch_("zorhost"), path_(scratch_.Path())
 {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    path_ = std::filesystem::temp_directory_path() /
-            ("zorhost-" + std::to_string(random()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(path_);
+    if (!scratch_.Made())
+        throw std::runtime_error("no temporary folder could be made");
 }
 
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
+TempDir::~TempDir() = default;
 
 std::filesystem::path TempDir::AddModule(const std::string& fixture, const std::string& fileName) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../support/ScratchFolder.h"
+
 // Shared by the host tests: the fixture modules' call log, a broker that records what the
 // host asks of it (forwarding to the real broker), and scratch folders.
 
@@ -45,6 +47,7 @@ public:
     std::filesystem::path AddModule(const std::string& fixture, const std::string& fileName) const;
 
 private:
+    zortest::ScratchFolder scratch_;
     std::filesystem::path path_;
 };
 

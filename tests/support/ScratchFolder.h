@@ -3,9 +3,15 @@
 // A fresh folder in the temporary folder ($TMPDIR, else /tmp), removed with everything in it
 // when the object goes: at the end of a test, also a failed one, or at the program's normal
 // exit for a static one. Only the process that made it removes it, so a forked child that
-// exits leaves it to its parent. Header-only: tests, benchmarks and fuzz targets share it.
+// exits leaves it to its parent. A program killed outright (or crashed) cannot remove its own:
+// the name carries the maker's process id, and the next one made with the same prefix removes
+// those whose maker is gone. Header-only: tests, benchmarks and fuzz targets share it.
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +22,15 @@ namespace zortest {
 
 class ScratchFolder {
 public:
-    // "<prefix>-XXXXXX"; Made() is false (and Path() empty) when it could not be made.
+    // "<prefix>-p<pid>-XXXXXX"; Made() is false (and Path() empty) when it could not be made.
     explicit ScratchFolder(const std::string& prefix)
     {
         std::error_code error;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        std::string pattern = ((error ? std::filesystem::path("/tmp") : base) / (prefix + "-XXXXXX")).string();
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error)
+            base = "/tmp";
+        RemoveOrphans(base, prefix);
+        std::string pattern = (base / (prefix + "-p" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (::mkdtemp(pattern.data()) != nullptr) {
             path_ = pattern;
             owner_ = ::getpid();
@@ -54,6 +63,35 @@ public:
     }
 
 private:
+    // Folders "<prefix>-p<pid>-XXXXXX" of this user whose process no longer exists; a pid in use
+    // again, or one that cannot be asked about, keeps its folder.
+    static void RemoveOrphans(const std::filesystem::path& base, const std::string& prefix) noexcept
+    {
+        const std::string head = prefix + "-p";
+        std::error_code ignored;
+        for (auto it = std::filesystem::directory_iterator(base, ignored);
+             it != std::filesystem::directory_iterator(); it.increment(ignored)) {
+            const std::string name = it->path().filename().string();
+            if (name.compare(0, head.size(), head) != 0)
+                continue;
+            const std::size_t dash = name.find('-', head.size());
+            if (dash == std::string::npos || dash == head.size() || name.size() != dash + 7 ||
+                name.find_first_not_of("0123456789", head.size()) != dash)
+                continue;
+            const long pid = std::strtol(name.c_str() + head.size(), nullptr, 10);
+            if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+                continue;
+            struct stat info {};
+            if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+                continue;
+            ScratchFolder orphan;
+            orphan.path_ = it->path();
+            orphan.owner_ = ::getpid();
+            orphan.Remove();
+        }
+    }
+    ScratchFolder() = default;
+
     std::filesystem::path path_;
     pid_t owner_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "AssignTestSupport.h"
 
+#include "../support/ScratchFolder.h"
+
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <zorui/UI_MultiColumnTreeHeaderRow.h>
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace zorcontrolsurfacehost {
 
@@ -81,10 +84,9 @@ class AssignEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zor-assign-XXXXXX").string();
-        const char* folder = mkdtemp(pattern.data());
-        ASSERT_NE(folder, nullptr);
-        root_ = folder;
+        scratch_ = std::make_unique<zortest::ScratchFolder>("zor-assign");
+        ASSERT_TRUE(scratch_->Made());
+        root_ = scratch_->Path();
         setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
         std::filesystem::create_directories(root_ / "plugins");
@@ -95,11 +97,11 @@ public:
     void TearDown() override
     {
         zorcontrolsurfacehost::ControlSurfacePluginHost::GetInstance().Terminate();
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        scratch_.reset();
     }
 
 private:
+    std::unique_ptr<zortest::ScratchFolder> scratch_;
     std::filesystem::path root_;
 };
 

@@ -4,6 +4,8 @@
 // screen. The settings file and a later start show what the session did.
 #include "X11TestSupport.h"
 
+#include "../support/ScratchFolder.h"
+
 #include "../app/AppTestSupport.h"
 #include "../ui_assign/AssignTestSupport.h"
 
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -106,9 +109,9 @@ protected:
             return;
         if (!HaveProgram("xdotool"))
             GTEST_SKIP() << "xdotool is not installed";
-        std::string pattern = (fs::temp_directory_path() / "zor-appwindow-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        scratch = std::make_unique<zortest::ScratchFolder>("zor-appwindow");
+        ASSERT_TRUE(scratch->Made());
+        dir = scratch->Path();
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);
         fs::create_directories(dir / "plugins");
@@ -119,9 +122,7 @@ protected:
     {
         StopProgram(app);
         ScreenTest::TearDown();
-        std::error_code ignored;
-        if (!dir.empty())
-            fs::remove_all(dir, ignored);
+        scratch.reset();
     }
 
     pid_t StartApp(const std::vector<std::string>& extra)
@@ -167,6 +168,7 @@ protected:
     // server of its own.
     std::string Display() const { return display.empty() ? SharedServer()->GetDisplay() : display; }
 
+    std::unique_ptr<zortest::ScratchFolder> scratch;
     fs::path dir;
     int oscPort = 0;
     pid_t app = -1;
