@@ -1,13 +1,10 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
-#include "ControlSurfaceBridgeClient.h"
+#include "BridgedPlugin.h"
+#include "InProcessPlugin.h"
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include "PluginStrings.h"
-
-#include <algorithm>
-#include <cstdio>
 #include <unistd.h>
 
 namespace zorcontrolsurfacehost {
@@ -16,30 +13,32 @@ namespace {
 
 using zorcore::UString;
 
-template <typename Table>
-void Acquire(PKSuiteList* list, const char* name, const Table*& field)
+// One line of a bounded length, whatever the plug-in wrote.
+UString OneStatusLine(UString text)
 {
-    const void* table = nullptr;
-    (void)AcquirePluginSuite(list, name, &table);
-    field = static_cast<const Table*>(table);
-}
-
-// A result code as its four characters when they are printable ('Parm'), else in hex.
-std::string ResultText(MIRVASDK_Result result)
-{
-    const auto code = static_cast<std::uint32_t>(result);
-    char text[16];
-    const char chars[4] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code)};
-    if (std::all_of(chars, chars + 4, [](char c) { return c >= 0x20 && c < 0x7F; }))
-        std::snprintf(text, sizeof text, "'%.4s'", chars);
-    else
-        std::snprintf(text, sizeof text, "0x%08X", code);
+    if (text.size() > ControlSurfacePlugin::kMaxStatusTextLength) {
+        std::size_t cut = ControlSurfacePlugin::kMaxStatusTextLength;
+        if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+            --cut; // never half a surrogate pair
+        text.resize(cut);
+    }
+    for (char16_t& c : text)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
     return text;
 }
 
 } // namespace
 
-ControlSurfacePlugin::ControlSurfacePlugin(const UString& path) : path_(path) {}
+ControlSurfacePlugin::ControlSurfacePlugin(const UString& path)
+    : path_(path), inProcess_(std::make_unique<InProcessPlugin>(path)), bridged_(std::make_unique<BridgedPlugin>(path))
+{
+}
+
+ControlSurfacePlugin::~ControlSurfacePlugin()
+{
+    Unload();
+}
 
 std::string ControlSurfacePlugin::CheckModuleFile(const UString& path)
 {
@@ -52,43 +51,11 @@ std::string ControlSurfacePlugin::CheckModuleFile(const UString& path)
     return problem;
 }
 
-ControlSurfacePlugin::~ControlSurfacePlugin()
+PluginImplementation& ControlSurfacePlugin::Chosen() const
 {
-    if (module_ || bridge_)
-        Unload();
-}
-
-bool ControlSurfacePlugin::IsBridgeRunning() const
-{
-    return bridge_ && bridge_->IsRunning();
-}
-
-long ControlSurfacePlugin::GetBridgeProcessID() const
-{
-    return bridge_ ? static_cast<long>(bridge_->ProcessID()) : 0;
-}
-
-bool ControlSurfacePlugin::LoadInOwnProcess(unsigned long hostID)
-{
-    if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
-        loadError_ = std::move(problem);
-        return false;
-    }
-    std::string error;
-    if (!memory_)
-        memory_ = std::make_shared<BridgedDeviceMemory>();
-    bridge_ = ControlSurfaceBridgeClient::Start(zorcore::UTF16to8(path_), hostID, stopHandler_, memory_, error);
-    if (!bridge_) {
-        loadError_ = std::move(error);
-        return false;
-    }
-    surfaceSuite_ = bridge_->SurfaceSuite();
-    mixerSuite_ = bridge_->MixerSuite();
-    transportSuite_ = bridge_->TransportSuite();
-    markerSuite_ = bridge_->MarkerSuite();
-    commandSuite_ = bridge_->CommandSuite();
-    loaded_ = true;
-    return true;
+    if (ownProcess_)
+        return *bridged_;
+    return *inProcess_;
 }
 
 bool ControlSurfacePlugin::Load(unsigned long hostID)
@@ -98,258 +65,52 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
     // map the module, let alone run its code.
     if (!GetSuitesSuite()) {
         loadError_ = "the suite broker is not bound";
-        return loaded_;
+        return IsLoaded();
     }
-    if (ownProcess_)
-        return LoadInOwnProcess(hostID);
-    try {
-        if (RunLoadSequence(hostID)) {
-            AcquireSuites();
-            if (HasMandatoryEntries()) {
-                loaded_ = true;
-            } else {
-                // A plug-in suite with holes would make every later call a jump through null:
-                // undo what this load did and leave the module unloaded.
-                loadError_ = "its plug-in suite is missing or lacks mandatory entries";
-                AbandonFailedLoad();
-            }
-        }
-    } catch (...) {
-        // A plug-in's failure must not take the application down; it simply is not loaded.
-        if (!loaded_) {
-            loadError_ = "an exception escaped the plug-in while it was loaded";
-            AbandonFailedLoad();
-        }
-    }
-    return loaded_;
-}
-
-bool ControlSurfacePlugin::RunLoadSequence(unsigned long hostID)
-{
-    // Modules are never unmapped, so a module mapped once, and its entry function, are reused
-    // as they are: asking the loader again costs a walk over every object it has mapped (and
-    // would hand back the same mapping).
-    if (!mappedModule_) {
-        const std::string nativePath = zorcore::UTF16to8(path_);
-        // A truncated or damaged file would crash the process inside the loader.
-        if (std::string problem = CheckModuleFile(path_); !problem.empty()) {
-            loadError_ = std::move(problem);
-            return false;
-        }
-        mappedModule_ = zorcore::OpenModule(nativePath);
-        if (!mappedModule_) {
-            loadError_ = "the loader refused it: " + zorcore::LastModuleError();
-            return false;
-        }
-    }
-    module_ = mappedModule_;
-
-    if (!mappedEntryPoint_)
-        mappedEntryPoint_ = zorcore::GetFunctionPointerFromModuleImpl(module_, MIRVASDK_EntryPointName);
-    auto entryPoint = reinterpret_cast<MIRVASDK_EntryPointFunc>(mappedEntryPoint_);
-    if (!entryPoint) {
-        loadError_ = "no EntryPoint";
-        return false;
-    }
-
-    funcs_ = {};
-    const MIRVASDK_Result entryResult =
-        entryPoint(GetBasicSuite(), MIRVASDK_ModuleInterfaceMajor, MIRVASDK_ModuleInterfaceMinor,
-                   static_cast<MIRVASDK_U32>(hostID), &funcs_);
-    if (entryResult != MIRVASDK_Success || !funcs_.CreateInstance || !funcs_.DeleteInstance) {
-        loadError_ = entryResult != MIRVASDK_Success ? "EntryPoint failed (result " + ResultText(entryResult) + ")"
-                                                     : "EntryPoint left CreateInstance or DeleteInstance empty";
-        funcs_ = {};
-        return false;
-    }
-
-    if (funcs_.Startup)
-        funcs_.Startup();
-
-    MIRVASDK_ControlSurfacePluginInstance* instance = nullptr;
-    const MIRVASDK_Result createResult = funcs_.CreateInstance(&instance);
-    instance_ = instance;
-    if (createResult != MIRVASDK_Success || !instance_) {
-        loadError_ = createResult != MIRVASDK_Success ? "CreateInstance failed (result " + ResultText(createResult) + ")"
-                                                      : "CreateInstance gave no instance";
-        instance_ = nullptr;
-        funcs_ = {};
-        return false;
-    }
-
-    if (!funcs_.GetSuiteList) {
-        loadError_ = "no GetSuiteList";
-        DeleteInstanceIfAny();
-        funcs_ = {};
-        return false;
-    }
-
-    PKSuiteList* suiteList = nullptr;
-    if (funcs_.GetSuiteList(&suiteList) != MIRVASDK_Success || !suiteList) {
-        loadError_ = "GetSuiteList gave no suite list";
-        DeleteInstanceIfAny();
-        funcs_ = {};
-        return false;
-    }
-    suiteList_ = suiteList;
-    return true;
-}
-
-bool ControlSurfacePlugin::HasMandatoryEntries() const
-{
-    return pluginSuite_ && pluginSuite_->Connect && pluginSuite_->Disconnect && pluginSuite_->SetSettings &&
-           pluginSuite_->HasSettingsDialog && pluginSuite_->RunSettingsDialog;
-}
-
-void ControlSurfacePlugin::DeleteInstanceIfAny()
-{
-    if (instance_) {
-        MIRVASDK_ControlSurfacePluginInstance* instance = instance_;
-        instance_ = nullptr;
-        funcs_.DeleteInstance(instance);
-    }
-}
-
-void ControlSurfacePlugin::AcquireSuites()
-{
-    pluginSuite_ = nullptr;
-    surfaceSuite_ = nullptr;
-    mixerSuite_ = nullptr;
-    transportSuite_ = nullptr;
-    markerSuite_ = nullptr;
-    commandSuite_ = nullptr;
-    statusSuite_ = nullptr;
-    Acquire(suiteList_, kMIRVASDK_ControlSurfacePluginSuite, pluginSuite_);
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceSuite, surfaceSuite_);
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceMixerSuite, mixerSuite_);
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceTransportSuite, transportSuite_);
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceMarkerSuite, markerSuite_);
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceCommandSuite, commandSuite_);
-    // Optional: kept while loaded, like the four above.
-    Acquire(suiteList_, kMIRVASDK_ControlSurfaceStatusSuite, statusSuite_);
-}
-
-void ControlSurfacePlugin::ReleaseSuites()
-{
-    if (surfaceSuite_) {
-        (void)ReleasePluginSuite(suiteList_, kMIRVASDK_ControlSurfaceSuite);
-        surfaceSuite_ = nullptr;
-    }
-    if (pluginSuite_) {
-        (void)ReleasePluginSuite(suiteList_, kMIRVASDK_ControlSurfacePluginSuite);
-        pluginSuite_ = nullptr;
-    }
-    mixerSuite_ = nullptr;
-    transportSuite_ = nullptr;
-    markerSuite_ = nullptr;
-    commandSuite_ = nullptr;
-    statusSuite_ = nullptr;
-}
-
-void ControlSurfacePlugin::AbandonFailedLoad() noexcept
-{
-    try {
-        ReleaseAllSuites();
-        DeleteInstanceIfAny();
-    } catch (...) {
-        // Nothing more can be done for a plug-in that throws while being cleaned up.
-    }
-    instance_ = nullptr;
-    funcs_ = {};
-    suiteList_ = nullptr;
-}
-
-void ControlSurfacePlugin::ReleaseAllSuites()
-{
-    // Balances every acquisition, unlike Unload, which by contract releases only two.
-    const auto release = [this](const void*& field, const char* name) {
-        // A null list is the broker's global one: never release there for a plug-in.
-        if (field && suiteList_)
-            (void)ReleasePluginSuite(suiteList_, name);
-        field = nullptr;
-    };
-    const void* tables[] = {pluginSuite_, surfaceSuite_, mixerSuite_, transportSuite_, markerSuite_, commandSuite_};
-    const char* names[] = {kMIRVASDK_ControlSurfacePluginSuite, kMIRVASDK_ControlSurfaceSuite,
-                           kMIRVASDK_ControlSurfaceMixerSuite,  kMIRVASDK_ControlSurfaceTransportSuite,
-                           kMIRVASDK_ControlSurfaceMarkerSuite, kMIRVASDK_ControlSurfaceCommandSuite};
-    for (int i = 0; i < 6; ++i)
-        release(tables[i], names[i]);
-    const void* status = statusSuite_;
-    release(status, kMIRVASDK_ControlSurfaceStatusSuite);
-    statusSuite_ = nullptr;
-    pluginSuite_ = nullptr;
-    surfaceSuite_ = nullptr;
-    mixerSuite_ = nullptr;
-    transportSuite_ = nullptr;
-    markerSuite_ = nullptr;
-    commandSuite_ = nullptr;
+    PluginImplementation& implementation = Chosen();
+    if (implementation.Load(hostID, loadError_))
+        loaded_ = &implementation;
+    return IsLoaded();
 }
 
 void ControlSurfacePlugin::Unload()
 {
-    if (bridge_) {
-        // A bridge that ended by itself leaves its reason; an unload ends it quietly.
-        if (!bridge_->IsRunning()) {
-            loadError_ = bridge_->StopReason();
-            restoreOnConnect_ = true;
-        }
-        bridge_->Shutdown();
-        bridge_.reset();
-        surfaceSuite_ = nullptr;
-        mixerSuite_ = nullptr;
-        transportSuite_ = nullptr;
-        markerSuite_ = nullptr;
-        commandSuite_ = nullptr;
-        statusSuite_ = nullptr;
-        loaded_ = false;
-    }
-    if (!module_)
-        return;
-    if (loaded_) {
-        ReleaseSuites();
-        DeleteInstanceIfAny();
-        if (funcs_.Shutdown)
-            funcs_.Shutdown();
-        funcs_ = {};
-        suiteList_ = nullptr;
-        loaded_ = false;
-    }
-    // Never dlclose: the plug-in's code may still be referenced from tables or threads.
-    module_ = nullptr;
+    // Both ways: a load in process that failed half-way leaves the module mapped until now.
+    for (PluginImplementation* implementation : {static_cast<PluginImplementation*>(bridged_.get()),
+                                                 static_cast<PluginImplementation*>(inProcess_.get())})
+        if (std::string why = implementation->Unload(); !why.empty())
+            loadError_ = std::move(why);
+    loaded_ = nullptr;
 }
 
-const MIRVASDK_ControlSurfacePluginFuncs* ControlSurfacePlugin::GetModuleInterface() const
+void ControlSurfacePlugin::SetStopHandler(StopHandler handler)
 {
-    return loaded_ ? &funcs_ : nullptr;
+    bridged_->SetStopHandler(std::move(handler));
 }
 
-UString ControlSurfacePlugin::CallStringEntry(StringEntry entry) const
+bool ControlSurfacePlugin::IsBridgeRunning() const
 {
-    UString result;
-    if (pluginSuite_ && pluginSuite_->*entry) {
-        MIRVASDK_String handle{};
-        if ((pluginSuite_->*entry)(instance_, &handle) == MIRVASDK_Success)
-            result = detail::TakePluginString(handle);
-    }
-    return result;
+    return bridged_->IsRunning();
+}
+
+long ControlSurfacePlugin::GetBridgeProcessID() const
+{
+    return bridged_->ProcessID();
+}
+
+zorcore::ModuleHandle ControlSurfacePlugin::GetOSModule() const
+{
+    return inProcess_->GetOSModule();
 }
 
 UString ControlSurfacePlugin::GetPluginID() const
 {
-    if (!loaded_)
-        return cachedID_;
-    if (bridge_)
-        return bridge_->GetPluginID();
-    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginID);
+    return loaded_ ? loaded_->GetPluginID() : cachedID_;
 }
 
 UString ControlSurfacePlugin::GetPluginDisplayString() const
 {
-    if (!loaded_)
-        return cachedDisplayName_;
-    if (bridge_)
-        return bridge_->GetPluginDisplayString();
-    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetPluginDisplayString);
+    return loaded_ ? loaded_->GetPluginDisplayString() : cachedDisplayName_;
 }
 
 void ControlSurfacePlugin::SetCachedPluginID(const UString& id)
@@ -364,150 +125,98 @@ void ControlSurfacePlugin::SetCachedPluginDisplayString(const UString& displayNa
 
 UString ControlSurfacePlugin::GetSettings() const
 {
-    // A device whose process died answers with what the host last gave it or read from it.
-    if (bridge_ && bridge_->IsRunning())
-        return bridge_->GetSettings();
-    if (bridge_ || (!loaded_ && ownProcess_))
-        return KeptSettings();
-    return CallStringEntry(&MIRVASDK_ControlSurfacePluginSuite1::GetSettings);
+    // Not loaded, a device in its own process still answers with what the host kept for it.
+    return loaded_ ? loaded_->GetSettings() : Chosen().KeptSettings();
 }
 
 void ControlSurfacePlugin::SetSettings(const UString& settings)
 {
-    if (bridge_) {
-        bridge_->SetSettings(settings);
-        return;
-    }
-    if (!pluginSuite_)
-        return;
-    const detail::CallScopedString handle(settings);
-    (void)pluginSuite_->SetSettings(instance_, handle.get());
+    if (loaded_)
+        loaded_->SetSettings(settings);
+}
+
+UString ControlSurfacePlugin::KeptSettings() const
+{
+    return bridged_->KeptSettings();
 }
 
 UString ControlSurfacePlugin::GetStatusText() const
 {
-    if (!loaded_)
-        return {};
-    UString text;
-    if (bridge_) {
-        text = bridge_->GetStatusText();
-    } else if (statusSuite_ && statusSuite_->GetStatusText) {
-        MIRVASDK_String handle{};
-        if (statusSuite_->GetStatusText(instance_, &handle) == MIRVASDK_Success)
-            text = detail::TakePluginString(handle);
-    }
-    // One line of a bounded length, whatever the plug-in wrote.
-    if (text.size() > kMaxStatusTextLength) {
-        std::size_t cut = kMaxStatusTextLength;
-        if (cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
-            --cut; // never half a surrogate pair
-        text.resize(cut);
-    }
-    for (char16_t& c : text)
-        if (c == u'\n' || c == u'\r' || c == u'\t')
-            c = u' ';
-    return text;
+    return loaded_ ? OneStatusLine(loaded_->GetStatusText()) : UString();
 }
 
 bool ControlSurfacePlugin::HasSettingsDialog() const
 {
-    if (bridge_)
-        return bridge_->HasSettingsDialog();
-    if (!pluginSuite_)
-        return false;
-    MIRVASDK_Boolean hasDialog = 0;
-    return pluginSuite_->HasSettingsDialog(instance_, &hasDialog) == MIRVASDK_Success && hasDialog == 1;
+    return loaded_ && loaded_->HasSettingsDialog();
 }
 
 bool ControlSurfacePlugin::RunSettingsDialog(void* parentWindow)
 {
-    if (bridge_) {
-        // Held: the host's loop runs while the dialog is open, and may unload the device.
-        const std::shared_ptr<ControlSurfaceBridgeClient> bridge = bridge_;
-        const bool changed = bridge->RunSettingsDialog();
-        if (changed)
-            (void)bridge->GetSettings(); // kept, should the process die before the next save
-        return changed;
-    }
-    if (!pluginSuite_)
-        return false;
-    MIRVASDK_Boolean changed = 0;
-    return pluginSuite_->RunSettingsDialog(instance_, static_cast<MIRVASDK_PlatformWindow*>(parentWindow), &changed) ==
-               MIRVASDK_Success &&
-           changed == 1;
+    return loaded_ && loaded_->RunSettingsDialog(parentWindow);
 }
 
 void ControlSurfacePlugin::Suspend()
 {
-    if (bridge_) {
-        bridge_->Suspend();
-        return;
-    }
-    if (loaded_ && pluginSuite_ && pluginSuite_->Suspend)
-        (void)pluginSuite_->Suspend(instance_);
+    if (loaded_)
+        loaded_->Suspend();
 }
 
 void ControlSurfacePlugin::Resume()
 {
-    if (bridge_) {
-        bridge_->Resume();
-        return;
-    }
-    if (loaded_ && pluginSuite_ && pluginSuite_->Resume)
-        (void)pluginSuite_->Resume(instance_);
+    if (loaded_)
+        loaded_->Resume();
 }
 
 MIRVASDK_ControlSurface* ControlSurfacePlugin::Connect(MIRVASDK_ControlSurfaceHost* host)
 {
-    if (bridge_) {
-        surface_ = bridge_->Connect(host);
-        if (surface_ && restoreOnConnect_) {
-            restoreOnConnect_ = false;
-            RestoreBindings();
-        }
-        return surface_;
-    }
-    if (!pluginSuite_)
+    if (!loaded_)
         return nullptr;
-    MIRVASDK_ControlSurface* surface = nullptr;
-    (void)pluginSuite_->Connect(instance_, host, &surface);
-    surface_ = surface;
+    surface_ = loaded_->Connect(host);
     return surface_;
 }
 
 void ControlSurfacePlugin::Disconnect()
 {
-    if (bridge_) {
-        bridge_->Disconnect();
-        surface_ = nullptr;
+    if (!loaded_)
         return;
-    }
-    if (!pluginSuite_)
-        return;
-    (void)pluginSuite_->Disconnect(instance_);
+    loaded_->Disconnect();
     surface_ = nullptr;
 }
 
-UString ControlSurfacePlugin::KeptSettings() const
+const PluginSuites& ControlSurfacePlugin::Suites() const
 {
-    return restoreOnConnect_ && memory_ ? memory_->Settings() : UString();
+    static const PluginSuites none;
+    return loaded_ ? loaded_->Suites() : none;
 }
 
-void ControlSurfacePlugin::RestoreBindings()
+const MIRVASDK_ControlSurfaceSuite1* ControlSurfacePlugin::GetControlSurfaceSuite() const
 {
-    if (!memory_ || !surfaceSuite_ || !surfaceSuite_->GetCommandRef || !commandSuite_ ||
-        !commandSuite_->SetUserButtonCommand)
-        return;
-    const BridgedDeviceMemory::Bindings bindings = memory_->AllBindings();
-    if (bindings.empty())
-        return;
-    MIRVASDK_ControlSurfaceCommand* command = nullptr;
-    if (surfaceSuite_->GetCommandRef(surface_, &command) != MIRVASDK_Success || !command)
-        return;
-    for (const auto& [buttonID, binding] : bindings) {
-        const detail::CallScopedString button(buttonID), data(binding.data), id(binding.commandID);
-        (void)commandSuite_->SetUserButtonCommand(command, button.get(), data.get(), id.get());
-    }
+    return Suites().surface;
+}
+
+const MIRVASDK_ControlSurfaceMixerSuite1* ControlSurfacePlugin::GetControlSurfaceMixerSuite() const
+{
+    return Suites().mixer;
+}
+
+const MIRVASDK_ControlSurfaceTransportSuite1* ControlSurfacePlugin::GetControlSurfaceTransportSuite() const
+{
+    return Suites().transport;
+}
+
+const MIRVASDK_ControlSurfaceMarkerSuite1* ControlSurfacePlugin::GetControlSurfaceMarkerSuite() const
+{
+    return Suites().marker;
+}
+
+const MIRVASDK_ControlSurfaceCommandSuite1* ControlSurfacePlugin::GetControlSurfaceCommandSuite() const
+{
+    return Suites().command;
+}
+
+const MIRVASDK_ControlSurfaceStatusSuite1* ControlSurfacePlugin::GetControlSurfaceStatusSuite() const
+{
+    return Suites().status;
 }
 
 } // namespace zorcontrolsurfacehost

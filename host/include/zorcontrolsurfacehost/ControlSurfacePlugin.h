@@ -13,14 +13,16 @@
 
 namespace zorcontrolsurfacehost {
 
-class BridgedDeviceMemory;
-class ControlSurfaceBridgeClient;
+class BridgedPlugin;
 class ControlSurfacePluginHost;
+class InProcessPlugin;
+class PluginImplementation;
+struct PluginSuites;
 
 // One plug-in module file (*.mcsrf). The object exists whether or not the module is loaded:
 // unloaded, it answers identifier and display name from a cache the registry fills; loaded,
-// it forwards everything to the plug-in's own suites. Main thread only, except the
-// reference count.
+// it forwards everything to the plug-in's own suites, mapped here or in a bridge process.
+// Main thread only, except the reference count.
 class ZORCSH_API ControlSurfacePlugin : public zorcore::RefCountedObject {
 public:
     explicit ControlSurfacePlugin(const zorcore::UString& path);
@@ -37,7 +39,7 @@ public:
     // asking the loader again. Does not disconnect.
     void Unload();
 
-    bool IsLoaded() const { return loaded_; }
+    bool IsLoaded() const { return loaded_ != nullptr; }
 
     // Whether the next Load runs the module in a bridge process of its own (zorsurfacebridge)
     // instead of mapping it here; false by default. The plug-in binary is the same either way.
@@ -48,7 +50,7 @@ public:
     // Told, on any thread, when the bridge process of a loaded plug-in ends or stops answering
     // without being unloaded. Set before Load.
     using StopHandler = std::function<void()>;
-    void SetStopHandler(StopHandler handler) { stopHandler_ = std::move(handler); }
+    void SetStopHandler(StopHandler handler);
     // The bridge process's id while loaded in one, else 0.
     long GetBridgeProcessID() const;
     // Why the last Load failed, in words ("not an ELF module", "no EntryPoint"...); empty
@@ -58,7 +60,7 @@ public:
     // an ELF module, truncated, a name that is not UTF-8...); empty when it looks sound.
     static std::string CheckModuleFile(const zorcore::UString& path);
     zorcore::UString GetPath() const { return path_; }
-    zorcore::ModuleHandle GetOSModule() const { return module_; }
+    zorcore::ModuleHandle GetOSModule() const;
 
     // Loaded: the plug-in's answer (empty when it fails). Not loaded: the cached value.
     zorcore::UString GetPluginID() const;
@@ -89,61 +91,36 @@ public:
     MIRVASDK_ControlSurface* GetControlSurfaceRef() const { return surface_; }
 
     // As acquired at load; null when not loaded.
-    const MIRVASDK_ControlSurfaceSuite1* GetControlSurfaceSuite() const { return surfaceSuite_; }
-    const MIRVASDK_ControlSurfaceMixerSuite1* GetControlSurfaceMixerSuite() const { return mixerSuite_; }
-    const MIRVASDK_ControlSurfaceTransportSuite1* GetControlSurfaceTransportSuite() const { return transportSuite_; }
-    const MIRVASDK_ControlSurfaceMarkerSuite1* GetControlSurfaceMarkerSuite() const { return markerSuite_; }
-    const MIRVASDK_ControlSurfaceCommandSuite1* GetControlSurfaceCommandSuite() const { return commandSuite_; }
+    const MIRVASDK_ControlSurfaceSuite1* GetControlSurfaceSuite() const;
+    const MIRVASDK_ControlSurfaceMixerSuite1* GetControlSurfaceMixerSuite() const;
+    const MIRVASDK_ControlSurfaceTransportSuite1* GetControlSurfaceTransportSuite() const;
+    const MIRVASDK_ControlSurfaceMarkerSuite1* GetControlSurfaceMarkerSuite() const;
+    const MIRVASDK_ControlSurfaceCommandSuite1* GetControlSurfaceCommandSuite() const;
     // Optional: null when the plug-in publishes none.
-    const MIRVASDK_ControlSurfaceStatusSuite1* GetControlSurfaceStatusSuite() const { return statusSuite_; }
+    const MIRVASDK_ControlSurfaceStatusSuite1* GetControlSurfaceStatusSuite() const;
 
 private:
-    const MIRVASDK_ControlSurfacePluginFuncs* GetModuleInterface() const;
-    void AcquireSuites();
-    void ReleaseSuites();
-    void ReleaseAllSuites();
-    bool RunLoadSequence(unsigned long hostID);
-    bool HasMandatoryEntries() const;
-    void DeleteInstanceIfAny();
-    void AbandonFailedLoad() noexcept;
-    // An entry that returns a string through an out handle; empty when absent or failing.
-    using StringEntry = MIRVASDK_Result (*MIRVASDK_ControlSurfacePluginSuite1::*)(MIRVASDK_ControlSurfacePluginInstance*,
-                                                                                MIRVASDK_String*);
-    zorcore::UString CallStringEntry(StringEntry entry) const;
-    bool LoadInOwnProcess(unsigned long hostID);
+    // The way the next Load takes.
+    PluginImplementation& Chosen() const;
+    const PluginSuites& Suites() const;
     // After its process died: the settings text the host last gave to or read from the device
-    // (empty otherwise), and its bindings handed back once it is connected again.
+    // (empty otherwise).
     zorcore::UString KeptSettings() const;
-    void RestoreBindings();
     // The registry adds to the reason why a stopped device is restarted or not.
     friend class ControlSurfacePluginHost;
 
-    zorcore::ModuleHandle module_ = nullptr;
     zorcore::UString path_;
     zorcore::UString cachedID_;
     zorcore::UString cachedDisplayName_;
-    MIRVASDK_ControlSurfacePluginFuncs funcs_{};
-    bool loaded_ = false;
-    const MIRVASDK_ControlSurfacePluginSuite1* pluginSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceMixerSuite1* mixerSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceTransportSuite1* transportSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceMarkerSuite1* markerSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite_ = nullptr;
-    const MIRVASDK_ControlSurfaceStatusSuite1* statusSuite_ = nullptr;
-    MIRVASDK_ControlSurfacePluginInstance* instance_ = nullptr;
-    MIRVASDK_ControlSurface* surface_ = nullptr;
-    PKSuiteList* suiteList_ = nullptr;
     std::string loadError_;
     bool ownProcess_ = false;
-    std::shared_ptr<ControlSurfaceBridgeClient> bridge_;
-    std::shared_ptr<BridgedDeviceMemory> memory_;
-    bool restoreOnConnect_ = false;
-    StopHandler stopHandler_;
-    // The module as first mapped and its entry function; kept by Unload, which only forgets
-    // module_.
-    zorcore::ModuleHandle mappedModule_ = nullptr;
-    void* mappedEntryPoint_ = nullptr;
+    // Both kept for the object's life: each holds what outlives an unload (the mapped module,
+    // what the host kept for a device whose process died).
+    std::unique_ptr<InProcessPlugin> inProcess_;
+    std::unique_ptr<BridgedPlugin> bridged_;
+    // The one that loaded; null while not loaded.
+    PluginImplementation* loaded_ = nullptr;
+    MIRVASDK_ControlSurface* surface_ = nullptr;
 };
 
 using ControlSurfacePluginPtr = zorcore::RefPtr<ControlSurfacePlugin>;
