@@ -15,6 +15,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
+#include <optional>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -469,6 +470,35 @@ bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& 
 namespace {
 // The bridges whose host calls this thread is serving, innermost last.
 thread_local std::vector<const ControlSurfaceBridgeClient*> tServingHostCalls;
+
+// A plug-in's call of a host suite entry, served from the table the application published
+// under name.
+template <typename Table, bool (*Entries)(const Table*, std::uint32_t, WireReader&, WireWriter&, Client*)>
+bool ServeFromHost(const char* name, std::uint32_t op, WireReader& in, WireWriter& out, Client* client)
+{
+    return Entries(HostTable<Table>(name), op, in, out, client);
+}
+
+struct HostSuiteRow {
+    std::uint32_t number;
+    const char* name;
+    bool (*serve)(const char* name, std::uint32_t op, WireReader& in, WireWriter& out, Client* client);
+};
+
+// One row a host suite.
+const HostSuiteRow kHostSuites[] = {
+    {bridge::kHostSuite, kMIRVASDK_ControlSurfaceHostSuite,
+     &ServeFromHost<MIRVASDK_ControlSurfaceHostSuite1, &bridge::HostServe<HostPolicy>>},
+    {bridge::kHostTransportSuite, kMIRVASDK_ControlSurfaceHostTransportSuite,
+     &ServeFromHost<MIRVASDK_ControlSurfaceHostTransportSuite1, &bridge::HostTransportServe<HostPolicy>>},
+    {bridge::kHostMixerSuite, kMIRVASDK_ControlSurfaceHostMixerSuite,
+     &ServeFromHost<MIRVASDK_ControlSurfaceHostMixerSuite1, &bridge::HostMixerServe<HostPolicy>>},
+    {bridge::kHostCommandSuite, kMIRVASDK_ControlSurfaceHostCommandSuite,
+     &ServeFromHost<MIRVASDK_ControlSurfaceHostCommandSuite1, &bridge::HostCommandServe<HostPolicy>>},
+    {bridge::kHostMarkerSuite, kMIRVASDK_ControlSurfaceHostMarkerSuite,
+     &ServeFromHost<MIRVASDK_ControlSurfaceHostMarkerSuite1, &bridge::HostMarkerServe<HostPolicy>>},
+};
+
 } // namespace
 
 void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
@@ -523,35 +553,9 @@ void ControlSurfaceBridgeClient::ServeHostEntry(std::uint32_t op, WireReader& in
         }
         return;
     }
-    bool served = false;
-    switch (op >> 8) {
-    case kHostSuite:
-        served = HostServe<HostPolicy>(
-            HostTable<MIRVASDK_ControlSurfaceHostSuite1>(kMIRVASDK_ControlSurfaceHostSuite), op, in, out, this);
-        break;
-    case kHostTransportSuite:
-        served = HostTransportServe<HostPolicy>(
-            HostTable<MIRVASDK_ControlSurfaceHostTransportSuite1>(kMIRVASDK_ControlSurfaceHostTransportSuite), op, in,
-            out, this);
-        break;
-    case kHostMixerSuite:
-        served = HostMixerServe<HostPolicy>(
-            HostTable<MIRVASDK_ControlSurfaceHostMixerSuite1>(kMIRVASDK_ControlSurfaceHostMixerSuite), op, in, out,
-            this);
-        break;
-    case kHostCommandSuite:
-        served = HostCommandServe<HostPolicy>(
-            HostTable<MIRVASDK_ControlSurfaceHostCommandSuite1>(kMIRVASDK_ControlSurfaceHostCommandSuite), op, in, out,
-            this);
-        break;
-    case kHostMarkerSuite:
-        served = HostMarkerServe<HostPolicy>(
-            HostTable<MIRVASDK_ControlSurfaceHostMarkerSuite1>(kMIRVASDK_ControlSurfaceHostMarkerSuite), op, in, out,
-            this);
-        break;
-    default:
-        break;
-    }
+    const auto row = std::find_if(std::begin(kHostSuites), std::end(kHostSuites),
+                                  [&](const HostSuiteRow& r) { return r.number == op >> 8; });
+    const bool served = row != std::end(kHostSuites) && row->serve(row->name, op, in, out, this);
     if (!served)
         throw std::invalid_argument("no such host suite entry");
 }
@@ -563,17 +567,34 @@ void ControlSurfaceBridgeClient::NoteBinding(const zorcore::UString& buttonID, c
         memory_->NoteBinding(buttonID, data, commandID);
 }
 
-zorcore::UString ControlSurfaceBridgeClient::GetSettings()
+std::optional<std::string> ControlSurfaceBridgeClient::CallForText(std::uint32_t op)
 {
     std::vector<std::uint8_t> reply;
-    if (!CallModule(bridge::kGetSettings, WireWriter(), reply, kCallTimeoutMs))
-        return {};
+    if (!CallModule(op, WireWriter(), reply, kCallTimeoutMs))
+        return std::nullopt;
     WireReader in(reply);
     (void)in.U8();
-    const std::string text = in.Text();
-    if (!in.Ok())
+    std::string text = in.Text();
+    return in.Ok() ? std::optional<std::string>(std::move(text)) : std::nullopt;
+}
+
+bool ControlSurfaceBridgeClient::CallForFlag(std::uint32_t op, std::uint32_t timeoutMs,
+                                             const std::function<void()>& pump)
+{
+    std::vector<std::uint8_t> reply;
+    if (!CallModule(op, WireWriter(), reply, timeoutMs, pump))
+        return false;
+    WireReader in(reply);
+    (void)in.U8();
+    return in.U8() == 1 && in.Ok();
+}
+
+zorcore::UString ControlSurfaceBridgeClient::GetSettings()
+{
+    const std::optional<std::string> text = CallForText(bridge::kGetSettings);
+    if (!text)
         return {};
-    const zorcore::UString settings = zorcore::UTF8to16(text);
+    const zorcore::UString settings = zorcore::UTF8to16(*text);
     if (memory_ && !settings.empty())
         memory_->NoteSettings(settings);
     return settings;
@@ -581,13 +602,8 @@ zorcore::UString ControlSurfaceBridgeClient::GetSettings()
 
 zorcore::UString ControlSurfaceBridgeClient::GetStatusText()
 {
-    std::vector<std::uint8_t> reply;
-    if (!CallModule(bridge::kGetStatusText, WireWriter(), reply, kCallTimeoutMs))
-        return {};
-    WireReader in(reply);
-    (void)in.U8();
-    const std::string text = in.Text();
-    return in.Ok() ? zorcore::UTF8to16(text) : zorcore::UString();
+    const std::optional<std::string> text = CallForText(bridge::kGetStatusText);
+    return text ? zorcore::UTF8to16(*text) : zorcore::UString();
 }
 
 void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
@@ -602,27 +618,17 @@ void ControlSurfaceBridgeClient::SetSettings(const zorcore::UString& settings)
 
 bool ControlSurfaceBridgeClient::HasSettingsDialog()
 {
-    std::vector<std::uint8_t> reply;
-    if (!CallModule(bridge::kHasSettingsDialog, WireWriter(), reply, kCallTimeoutMs))
-        return false;
-    WireReader in(reply);
-    (void)in.U8();
-    return in.U8() == 1 && in.Ok();
+    return CallForFlag(bridge::kHasSettingsDialog, kCallTimeoutMs);
 }
 
 bool ControlSurfaceBridgeClient::RunSettingsDialog()
 {
-    std::vector<std::uint8_t> reply;
     // A dialog stays open as long as the user likes: no time limit, only the process's end.
     // Meanwhile this thread runs its event loop, as a modal dialog in process would: the
     // host's ticks and windows go on (calls into this device fail at once until it closes).
     const auto keep = shared_from_this();
     const auto pump = [] { (void)zorcore::EventLoop::Current().RunOneFor(std::chrono::milliseconds(5)); };
-    if (!CallModule(bridge::kRunSettingsDialog, WireWriter(), reply, 0, pump))
-        return false;
-    WireReader in(reply);
-    (void)in.U8();
-    return in.U8() == 1 && in.Ok();
+    return CallForFlag(bridge::kRunSettingsDialog, 0, pump);
 }
 
 void ControlSurfaceBridgeClient::Suspend()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -103,9 +104,13 @@ private:
     void ServeHostEntry(std::uint32_t op, WireReader& in, WireWriter& out);
     void OnClosed(const std::string& why);
     bool Reap(int& status, int waitMs);
-    // A module op without arguments beyond those written by fill; false when it failed.
+    // A module op; false when the call failed or the bridge refused it.
     bool CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
                     std::uint32_t timeoutMs, const std::function<void()>& pump = {});
+    // A module op without arguments that answers one text, or one flag; nullopt or false when
+    // the call or its answer failed.
+    std::optional<std::string> CallForText(std::uint32_t op);
+    bool CallForFlag(std::uint32_t op, std::uint32_t timeoutMs, const std::function<void()>& pump = {});
 
     pid_t pid_;
     StopHandler onStop_;
