@@ -76,8 +76,8 @@ bool ControlSurfacePlugin::Load(unsigned long hostID)
 void ControlSurfacePlugin::Unload()
 {
     // Both ways: a load in process that failed half-way leaves the module mapped until now.
-    for (PluginImplementation* implementation : {static_cast<PluginImplementation*>(bridged_.get()),
-                                                 static_cast<PluginImplementation*>(inProcess_.get())})
+    PluginImplementation* const both[] = {bridged_.get(), inProcess_.get()};
+    for (PluginImplementation* implementation : both)
         if (std::string why = implementation->Unload(); !why.empty())
             loadError_ = std::move(why);
     loaded_ = nullptr;
