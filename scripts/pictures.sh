@@ -13,7 +13,7 @@ mkdir -p "$out"
 export ZOR_FIXTURE_DIR="$root/build/default/fixtures" ZOR_PLUGIN_DIR="$root/build/default/plugins"
 ZOR_PICTURE_DIR="$out" "$bin/test_ui_config" --gtest_filter='*RendersThePanels' --gtest_brief=1 >/dev/null
 ZOR_PICTURES_DIR="$out" "$bin/test_ui_assign" --gtest_filter='AssignmentDialogPicture.*' --gtest_brief=1 >/dev/null
-ZOR_PICTURE_DIR="$out" "$bin/test_osc_settings_dialog" --gtest_filter='OscSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
+ZOR_PICTURE_DIR="$out" "$bin/test_osc" --gtest_filter='OscSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_mackie_settings_dialog" --gtest_filter='MackieSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_midi_settings_dialog" --gtest_filter='MidiSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null
 ZOR_PICTURE_DIR="$out" "$bin/test_web_settings_dialog" --gtest_filter='WebSettingsDialogTest.RendersTheDialog' --gtest_brief=1 >/dev/null

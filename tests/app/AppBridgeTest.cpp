@@ -2,8 +2,7 @@
 // OSC tools on loopback: misbehaving plug-ins stop only themselves, and the OSC surface works
 // the same in its own process. Every wait is bounded; every process is ended by its ChildProcess.
 
-#include "AppTestSupport.h"
-#include "ChildProcess.h"
+#include "AppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,89 +19,24 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = kAppWait;
-
-class AppBridgeTest : public ::testing::Test {
+class AppBridgeTest : public AppFixture {
 protected:
+    AppBridgeTest() : AppFixture("zorrefapp-bridge") {}
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zorrefapp-bridge-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
-        ASSERT_NE(plugins, nullptr);
-        ASSERT_NE(fixtures, nullptr);
-        fixtureDir_ = fixtures;
-        pluginDir_ = dir_ / "plugins";
-        fs::create_directories(pluginDir_);
-        fs::copy_file(fs::path(plugins) / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        ASSERT_FALSE(BuiltFixtures().empty()) << "ZOR_FIXTURE_DIR is not set";
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder());
     }
-    void TearDown() override
-    {
-        app_.Kill();
-        dump_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
-    void AddFixture(const std::string& name)
-    {
-        ASSERT_TRUE(fs::exists(fixtureDir_ / (name + ".mcsrf")));
-        fs::copy_file(fixtureDir_ / (name + ".mcsrf"), pluginDir_ / (name + ".mcsrf"));
-    }
-
-    std::vector<std::string> AppArgs(const std::vector<std::string>& extra) const
-    {
-        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
-                                         pluginDir_.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return args;
-    }
-
-    std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0)
-    {
-        ChildProcess app;
-        const fs::path out = dir_ / "run.txt";
-        EXPECT_TRUE(app.Start(AppArgs(extra), out.string()));
-        int code = -1;
-        EXPECT_TRUE(app.Wait(kWait, code)) << ReadFile(out);
-        EXPECT_EQ(code, expectedExit) << ReadFile(out);
-        return ReadFile(out);
-    }
-
-    void OscSend(const std::vector<std::string>& message)
-    {
-        std::vector<std::string> args = {"oscsend", "127.0.0.1", std::to_string(oscPort_)};
-        args.insert(args.end(), message.begin(), message.end());
-        ChildProcess send;
-        ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
-        int code = -1;
-        ASSERT_TRUE(send.Wait(kWait, code));
-        ASSERT_EQ(code, 0) << ReadFile(dir_ / "oscsend.txt");
-    }
-
-    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
-    std::string AppOutput() const { return ReadFile(dir_ / "app.txt"); }
 
     void StartAppWithListener(const std::vector<std::string>& extra)
     {
-        // Both children bind port 0 and the test learns what they got (the surface on
-        // --osc-port auto says it), so no port picked here can be taken in the meantime.
-        ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
+        ASSERT_NO_FATAL_FAILURE(StartListener());
         ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
         // Started once its main loop prints status: a surface moved into its own process at
-        // start-up listens anew, on another port, before that.
-        ASSERT_TRUE(WaitFor([&] { return AppOutput().find(" | surfaces ") != std::string::npos; })) << AppOutput();
-        const bool connected = WaitFor([&] {
-            // The last port it said.
-            if ((oscPort_ = SaidOscPort(AppOutput())) == 0)
-                return false;
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "3", "0", "0", std::to_string(dumpPort_)});
-            return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
-        });
-        ASSERT_TRUE(connected) << "app output:\n" << AppOutput() << "\ndump:\n" << Dump();
+        // start-up listens anew, on another port, before that; the last port it said counts.
+        ASSERT_NO_FATAL_FAILURE(WaitForStatus());
+        ASSERT_NO_FATAL_FAILURE(ConnectListener(true));
     }
 
     // Play, a fader and the moving time display: the surface answers and the ticks go on.
@@ -124,23 +58,7 @@ protected:
             << Dump();
     }
 
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code)) << AppOutput();
-        EXPECT_EQ(code, 0) << AppOutput();
-        return AppOutput();
-    }
-
-    std::string Settings() const { return ReadFile(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml"); }
-
-    fs::path dir_;
-    fs::path pluginDir_;
-    fs::path fixtureDir_;
-    int oscPort_ = 0;
-    int dumpPort_ = 0;
-    ChildProcess app_;
-    ChildProcess dump_;
+    std::string Settings() const { return ReadFile(SettingsFile()); }
 };
 
 TEST_F(AppBridgeTest, ADeviceCrashingInItsHookIsStoppedAndRestartedWhileTheAppAndOscGoOn)
@@ -183,7 +101,7 @@ TEST_F(AppBridgeTest, ADeviceThatCrashedTheAppInProcessRunsInItsOwnProcessFromTh
     ChildProcess crashing;
     ASSERT_TRUE(crashing.Start(AppArgs(args), (dir_ / "first.txt").string()));
     int code = 0;
-    ASSERT_TRUE(crashing.Wait(kWait, code));
+    ASSERT_TRUE(crashing.Wait(kAppWait, code));
     const std::string first = ReadFile(dir_ / "first.txt");
     EXPECT_NE(code, 0) << first;
     EXPECT_EQ(first.find("crashed the application"), std::string::npos) << first;
@@ -220,7 +138,7 @@ TEST_F(AppBridgeTest, AMainThreadHeldInADeviceIsNamedAndCtrlCStillSavesAndEnds)
     })) << AppOutput();
     ::kill(app_.Pid(), SIGINT);
     int code = -1;
-    ASSERT_TRUE(app_.Wait(kWait, code)) << AppOutput();
+    ASSERT_TRUE(app_.Wait(kAppWait, code)) << AppOutput();
     EXPECT_EQ(code, 0) << AppOutput();
     EXPECT_NE(AppOutput().find("interrupted while the main thread is held in the control surface Fixture "
                                "hang_in_hook (fixture.hang_in_hook): saving the settings and ending"),

@@ -3,8 +3,7 @@
 // misbehaving plug-in, a closed terminal. What the user saved must survive every case.
 // Every wait is bounded; every process is ended by its ChildProcess.
 
-#include "AppTestSupport.h"
-#include "ChildProcess.h"
+#include "AppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = kAppWait;
-
 void WriteFile(const fs::path& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -39,43 +36,25 @@ bool IsRoot()
     return ::geteuid() == 0;
 }
 
-class AppDataSafetyTest : public ::testing::Test {
+class AppDataSafetyTest : public AppFixture {
 protected:
+    // In /tmp itself, not $TMPDIR: the permission cases need a folder that nobody reaches.
+    AppDataSafetyTest() : AppFixture("zorrefapp-safety", "/tmp") {}
     void SetUp() override
     {
-        // In /tmp itself, not $TMPDIR: the permission cases need a folder that nobody reaches.
-        char pattern[] = "/tmp/zorrefapp-safety-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        ASSERT_FALSE(BuiltFixtures().empty()) << "ZOR_FIXTURE_DIR is not set";
         // Open to the unprivileged user that the permission cases run as under root.
-        fs::permissions(dir_, fs::perms::all);
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
-        ASSERT_NE(plugins, nullptr);
-        ASSERT_NE(fixtures, nullptr);
-        builtPlugins_ = plugins;
-        fixtures_ = fixtures;
-        pluginDir_ = dir_ / "plugins";
-        fs::create_directories(pluginDir_);
-        fs::copy_file(builtPlugins_ / "osc.mcsrf", pluginDir_ / "osc.mcsrf");
-        fs::copy_file(fixtures_ / "good.mcsrf", pluginDir_ / "good.mcsrf");
+        fs::permissions(dir_.Path(), fs::perms::all);
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder());
+        ASSERT_NO_FATAL_FAILURE(AddFixture("good"));
         MakeOpen(pluginDir_);
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        for (auto it = fs::recursive_directory_iterator(dir_, ignored); it != fs::recursive_directory_iterator();
-             it.increment(ignored))
-            if (!it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir_, ignored);
     }
 
     static void MakeOpen(const fs::path& path) { fs::permissions(path, fs::perms::all); }
 
-    fs::path Prefs() const { return dir_ / "prefs"; }
-    fs::path SettingsFolder() const { return Prefs() / "ControlSurface"; }
-    fs::path Settings() const { return SettingsFolder() / "ControlSurfaceSettings.xml"; }
+    fs::path SettingsFolder() const { return SettingsFile().parent_path(); }
+    fs::path Settings() const { return SettingsFile(); }
 
     // Root reads every file: the permission cases drop to nobody to be meaningful. The build
     // may live where nobody cannot reach it (a checkout in a home folder of mode 700), so
@@ -122,7 +101,7 @@ protected:
         args.push_back(unprivilegedProgram_);
         args.push_back("--help");
         int code = -1;
-        if (!probe.Start(args, out.string()) || !probe.Wait(kWait, code) || code != 0)
+        if (!probe.Start(args, out.string()) || !probe.Wait(kAppWait, code) || code != 0)
             GTEST_SKIP() << "the unprivileged user (nobody) cannot run zorrefapp, not even a copy in " << reach
                          << " (exit " << code << "): " << ReadFile(out);
     }
@@ -143,16 +122,9 @@ protected:
         return args;
     }
 
-    // Runs the application to its end; returns its output (stdout and stderr).
     std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0, bool unprivileged = false)
     {
-        ChildProcess app;
-        const fs::path out = dir_ / "run.txt";
-        EXPECT_TRUE(app.Start(AppArgs(extra, unprivileged), out.string()));
-        int code = -1;
-        EXPECT_TRUE(app.Wait(kWait, code)) << "still running: " << ReadFile(out);
-        EXPECT_EQ(code, expectedExit) << ReadFile(out);
-        return ReadFile(out);
+        return RunProgram(AppArgs(extra, unprivileged), expectedExit);
     }
 
     // A real settings file: the OSC surface active with its port, the fixture known.
@@ -182,12 +154,8 @@ protected:
                             fs::perm_options::add, error);
     }
 
-    fs::path dir_;
     std::vector<std::string> unprivilegedPrefix_;
     std::string unprivilegedProgram_;
-    fs::path builtPlugins_;
-    fs::path fixtures_;
-    fs::path pluginDir_;
 };
 
 struct Damage {
@@ -277,7 +245,7 @@ TEST_F(AppDataSafetyTest, APlainListingWritesNoSettingsAndTheNextRunIsStillAFirs
     RunApp({"--osc-port", "auto", "--seconds", "0.1"});
     ASSERT_TRUE(fs::exists(Settings()));
     const std::string stored = ReadFile(Settings());
-    fs::copy_file(fixtures_ / "kit_sample.mcsrf", pluginDir_ / "kit_sample.mcsrf");
+    fs::copy_file(BuiltFixtures() / "kit_sample.mcsrf", pluginDir_ / "kit_sample.mcsrf");
     out = RunApp({"--list-devices"});
     EXPECT_EQ(ReadFile(Settings()), stored);
     // A listing that also asks for a change saves it.
@@ -343,7 +311,7 @@ TEST_F(AppDataSafetyTest, LinkedFilesStayLinksAndTheirTargetsAreUpdated)
               std::string::npos)
         << ReadFile(buttons);
     // No temporary file of the saves is left anywhere.
-    for (const fs::path& folder : {elsewhere, SettingsFolder(), dir_})
+    for (const fs::path& folder : {elsewhere, SettingsFolder(), dir_.Path()})
         for (const auto& entry : fs::directory_iterator(folder))
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
 }
@@ -465,7 +433,7 @@ TEST_F(AppDataSafetyTest, ASecondInstanceOnTheSamePreferencesSavesNothing)
     }
 
     int code = -1;
-    ASSERT_TRUE(first.Terminate(kWait, code));
+    ASSERT_TRUE(first.Terminate(kAppWait, code));
     EXPECT_EQ(code, 0) << ReadFile(firstOut);
     EXPECT_EQ(ReadFile(firstOut).find("another program"), std::string::npos);
 }
@@ -482,7 +450,7 @@ TEST_F(AppDataSafetyTest, AStoredDeviceComesBackAfterARunOverAnotherPluginFolder
     // A run over a folder with another module only: the OSC module's cache entry goes.
     const fs::path other = dir_ / "other-plugins";
     fs::create_directories(other);
-    fs::copy_file(fixtures_ / "good.mcsrf", other / "good.mcsrf");
+    fs::copy_file(BuiltFixtures() / "good.mcsrf", other / "good.mcsrf");
     const fs::path home = pluginDir_;
     pluginDir_ = other;
     std::string out = RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
@@ -499,7 +467,7 @@ TEST_F(AppDataSafetyTest, AStoredDeviceComesBackAfterARunOverAnotherPluginFolder
 
 TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
 {
-    const std::string module = ReadFile(builtPlugins_ / "osc.mcsrf");
+    const std::string module = ReadFile(BuiltPlugins() / "osc.mcsrf");
     for (const std::size_t length : {700u, 5000u, 65536u}) {
         ASSERT_LT(length, module.size());
         WriteFile(pluginDir_ / ("cut" + std::to_string(length) + ".mcsrf"), module.substr(0, length));
@@ -521,7 +489,7 @@ TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
 
     // An active device whose module is damaged later: named, and not counted as connected.
     RunApp({"--activate", "fixture.good", "--seconds", "0.1"});
-    WriteFile(pluginDir_ / "good.mcsrf", ReadFile(fixtures_ / "good.mcsrf").substr(0, 5000));
+    WriteFile(pluginDir_ / "good.mcsrf", ReadFile(BuiltFixtures() / "good.mcsrf").substr(0, 5000));
     out = RunApp({"--seconds", "1.5"});
     EXPECT_NE(out.find("| surfaces 1 | not connected: fixture.good (truncated module"), std::string::npos) << out;
     out = RunApp({"--list-devices"});
@@ -533,7 +501,7 @@ TEST_F(AppDataSafetyTest, DamagedModulesAreNamedAndNeverCrashTheApplication)
 
 TEST_F(AppDataSafetyTest, APluginWithBillionsOfButtonsIsRefusedNotFollowed)
 {
-    fs::copy_file(fixtures_ / "huge_buttons.mcsrf", pluginDir_ / "huge_buttons.mcsrf");
+    fs::copy_file(BuiltFixtures() / "huge_buttons.mcsrf", pluginDir_ / "huge_buttons.mcsrf");
     const std::string out = RunApp({"--osc-port", "auto", "--activate", "fixture.huge_buttons",
                                     "--button-file", (dir_ / "buttons.xml").string(), "--assign-button",
                                     "button1=transport.play", "--seconds", "0.1"});
@@ -554,7 +522,7 @@ TEST_F(AppDataSafetyTest, ChangesAreOnDiskWhileRunningAndAHangUpSavesLikeCtrlC)
     ASSERT_TRUE(WaitFor([&] { return ReadFile(out).find("surfaces 2") != std::string::npos; })) << ReadFile(out);
     ::kill(app.Pid(), SIGHUP);
     int code = -1;
-    ASSERT_TRUE(app.Wait(kWait, code));
+    ASSERT_TRUE(app.Wait(kAppWait, code));
     EXPECT_EQ(code, 0) << ReadFile(out);
     EXPECT_NE(ReadFile(out).find("transport: stopped"), std::string::npos) << ReadFile(out);
 }
@@ -583,7 +551,7 @@ TEST_F(AppDataSafetyTest, AClosedOutputPipeEndsTheRunCleanly)
     ::close(fds[0]);
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    const auto deadline = std::chrono::steady_clock::now() + kAppWait;
     pid_t done = 0;
     while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
@@ -605,7 +573,7 @@ TEST_F(AppDataSafetyTest, PathsThatAreNotUtf8AreRefused)
         const fs::path out = dir_ / "run.txt";
         ASSERT_TRUE(app.Start({ZOR_REFAPP_EXE, option, (dir_ / "caf\xE9").string(), "--list-devices"}, out.string()));
         int code = -1;
-        ASSERT_TRUE(app.Wait(kWait, code));
+        ASSERT_TRUE(app.Wait(kAppWait, code));
         EXPECT_EQ(code, 2);
         EXPECT_NE(ReadFile(out).find(std::string(option) + " wants a path that is valid UTF-8"), std::string::npos)
             << ReadFile(out);

@@ -2,8 +2,7 @@
 // Both bind port 0 and the test learns the ports they got. Every wait is bounded; every
 // process is ended by its ChildProcess.
 
-#include "AppTestSupport.h"
-#include "ChildProcess.h"
+#include "AppFixture.h"
 #include "OscScriptedClient.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kWait = kAppWait;
-
-
 void SendRaw(int port, const void* data, std::size_t size)
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -41,107 +37,32 @@ void SendRaw(int port, const void* data, std::size_t size)
     ::close(fd);
 }
 
-class AppEndToEndTest : public ::testing::Test {
+class AppEndToEndTest : public AppFixture {
 protected:
+    AppEndToEndTest() : AppFixture("zorrefapp-test") {}
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zorrefapp-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        ASSERT_NE(plugins, nullptr);
-        pluginDir_ = plugins;
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         ASSERT_TRUE(fs::exists(pluginDir_ / "osc.mcsrf"));
-    }
-    void TearDown() override
-    {
-        app_.Kill();
-        dump_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // A plug-in folder of its own: the OSC surface and the fixture module "good".
     void UseOscAndFixtureFolder()
     {
-        const fs::path plugins = dir_ / "plugins";
-        fs::create_directories(plugins);
-        fs::copy_file(pluginDir_ / "osc.mcsrf", plugins / "osc.mcsrf");
-        const char* fixtures = std::getenv("ZOR_FIXTURE_DIR");
-        ASSERT_NE(fixtures, nullptr);
-        ASSERT_TRUE(fs::exists(fs::path(fixtures) / "good.mcsrf"));
-        fs::copy_file(fs::path(fixtures) / "good.mcsrf", plugins / "good.mcsrf");
-        pluginDir_ = plugins;
-    }
-
-    std::vector<std::string> AppArgs(const std::vector<std::string>& extra) const
-    {
-        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
-                                         pluginDir_.string()};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return args;
-    }
-
-    // Runs the application to its end; returns its output.
-    std::string RunApp(const std::vector<std::string>& extra, int expectedExit = 0)
-    {
-        ChildProcess app;
-        const fs::path out = dir_ / "run.txt";
-        EXPECT_TRUE(app.Start(AppArgs(extra), out.string()));
-        int code = -1;
-        EXPECT_TRUE(app.Wait(kWait, code));
-        EXPECT_EQ(code, expectedExit) << ReadFile(out);
-        return ReadFile(out);
-    }
-
-    void OscSend(const std::vector<std::string>& message)
-    {
-        std::vector<std::string> args = {"oscsend", "127.0.0.1", std::to_string(oscPort_)};
-        args.insert(args.end(), message.begin(), message.end());
-        ChildProcess send;
-        ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
-        int code = -1;
-        ASSERT_TRUE(send.Wait(kWait, code));
-        ASSERT_EQ(code, 0) << ReadFile(dir_ / "oscsend.txt");
-    }
-
-    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
-
-    // Starts the application; done once the surface says where it listens ("port=auto").
-    void StartApp(const std::vector<std::string>& extra, const std::string& address = "127.0.0.1")
-    {
-        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"), address)) != 0; }))
-            << ReadFile(dir_ / "app.txt");
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder());
+        ASSERT_NO_FATAL_FAILURE(AddFixture("good"));
     }
 
     // Starts the application and an oscdump listener, and points the surface's feedback at
     // the listener; done once the surface reports its transport there.
     void StartAppWithListener(const std::vector<std::string>& extra)
     {
-        // Both children bind port 0 and the test learns what they got: no port is picked
-        // free here and handed on, for another process to take in the meantime.
-        ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (dumpPort_ = BoundUdpPort(dump_.Pid())) != 0; })) << "oscdump bound no port";
+        ASSERT_NO_FATAL_FAILURE(StartListener());
         ASSERT_NO_FATAL_FAILURE(StartApp(extra));
-        const bool connected = WaitFor([&] {
-            // Strip buttons and values, master section and timecode.
-            OscSend({"/set_surface", "iiiiiii", "8", "0", "83", "3", "0", "0", std::to_string(dumpPort_)});
-            return WaitFor([&] { return Dump().find(" /transport_stop i ") != std::string::npos; }, 200ms);
-        });
-        ASSERT_TRUE(connected) << "app output:\n" << ReadFile(dir_ / "app.txt") << "\ndump:\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(ConnectListener());
         // The surface answers from its own thread as soon as it listens; the application has
         // bound its buttons (button file, --assign-button) once its main loop prints status.
-        ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(" | surfaces ") != std::string::npos; }))
-            << ReadFile(dir_ / "app.txt");
-    }
-
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code));
-        EXPECT_EQ(code, 0);
-        return ReadFile(dir_ / "app.txt");
+        ASSERT_NO_FATAL_FAILURE(WaitForStatus());
     }
 
     // The /position/smpte texts the listener received after the first occurrence of marker.
@@ -160,12 +81,6 @@ protected:
         return positions;
     }
 
-    fs::path dir_;
-    fs::path pluginDir_;
-    int oscPort_ = 0;
-    int dumpPort_ = 0;
-    ChildProcess app_;
-    ChildProcess dump_;
 };
 
 TEST_F(AppEndToEndTest, PlayFaderAndHostilePacketsThroughRealOscTools)
@@ -235,7 +150,7 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
     ASSERT_TRUE(WaitFor([&] {
         send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83), Arg::I(3), Arg::I(0), Arg::I(0), Arg::I(0)});
         return client.WaitFor("/transport_stop i 1", 200ms);
-    })) << ReadFile(dir_ / "app.txt");
+    })) << AppOutput();
 
     const std::vector<Step> steps = {
         {"/strip/fader", {Arg::I(2), Arg::F(0.25f)}, {"/strip/fader if 2 0.250"}},
@@ -284,12 +199,12 @@ TEST_F(AppEndToEndTest, EveryAddressOfTheTableWithItsFeedback)
         const std::size_t mark = client.Received().size();
         send(step.path, step.args);
         for (const std::string& expected : step.feedback)
-            ASSERT_TRUE(client.WaitFor(expected, kWait, mark)) << expected;
+            ASSERT_TRUE(client.WaitFor(expected, kAppWait, mark)) << expected;
     }
     for (const char* path : {"/add_marker", "/remove_marker", "/toggle_click", "/save_state"})
         send(path, {});
     send("/transport_speed", {});
-    ASSERT_TRUE(client.WaitFor("/transport_speed f 0.000", kWait));
+    ASSERT_TRUE(client.WaitFor("/transport_speed f 0.000", kAppWait));
 
     const std::string out = StopApp();
     EXPECT_NE(out.find("OSC surface: listening on 127.0.0.1:" + std::to_string(oscPort_) + ", clients: loopback only\n"),
@@ -309,7 +224,7 @@ TEST_F(AppEndToEndTest, AllowListFromTheCommandLineOnLoopback)
     ASSERT_NO_FATAL_FAILURE(StartApp({"--osc-port", "auto", "--device-settings",
                                       "zor.osc.surface=port=auto;listen=127.0.0.2;allow=127.0.0.1", "--seconds", "120"},
                                      "127.0.0.2"));
-    EXPECT_NE(ReadFile(dir_ / "app.txt").find("OSC surface: listening on 127.0.0.2:" + std::to_string(oscPort_) +
+    EXPECT_NE(AppOutput().find("OSC surface: listening on 127.0.0.2:" + std::to_string(oscPort_) +
                                               ", clients: 127.0.0.1\n"),
               std::string::npos);
     zorosc::testing::OscScriptedClient stranger("127.0.0.2"), friendly("127.0.0.1");
@@ -319,9 +234,9 @@ TEST_F(AppEndToEndTest, AllowListFromTheCommandLineOnLoopback)
     ASSERT_TRUE(WaitFor([&] {
         friendly.Send("127.0.0.2", oscPort_, "/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83)});
         return friendly.WaitFor("/transport_stop i 1", 200ms);
-    })) << ReadFile(dir_ / "app.txt");
+    })) << AppOutput();
     friendly.Send("127.0.0.2", oscPort_, "/strip/mute", {Arg::I(2), Arg::I(1)});
-    ASSERT_TRUE(friendly.WaitFor("/strip/mute if 2 1.000", kWait));
+    ASSERT_TRUE(friendly.WaitFor("/strip/mute if 2 1.000", kAppWait));
     stranger.Drain(100ms);
     EXPECT_TRUE(stranger.Received().empty());
     const std::string out = StopApp();
@@ -347,18 +262,18 @@ TEST_F(AppEndToEndTest, FourClientsAtOnceEachGetOnlyTheirOwnFeedback)
             s.client->Send("127.0.0.1", oscPort_, "/set_surface",
                            {Arg::I(s.bank), Arg::I(0), Arg::I(s.feedback), Arg::I(3)});
             return s.client->WaitFor(s.first, 200ms);
-        })) << s.first << "\n" << ReadFile(dir_ / "app.txt");
+        })) << s.first << "\n" << AppOutput();
     }
     b.Send("127.0.0.1", oscPort_, "/bank_up");
-    ASSERT_TRUE(b.WaitFor("/bank_down i 1", kWait));
+    ASSERT_TRUE(b.WaitFor("/bank_down i 1", kAppWait));
 
     a.Send("127.0.0.1", oscPort_, "/strip/fader", {Arg::I(1), Arg::F(0.1f)}); // channel 1
     b.Send("127.0.0.1", oscPort_, "/strip/fader", {Arg::I(1), Arg::F(0.2f)}); // channel 5
-    EXPECT_TRUE(a.WaitFor("/strip/fader if 1 0.100", kWait));
-    EXPECT_TRUE(b.WaitFor("/strip/fader if 1 0.200", kWait));
-    EXPECT_TRUE(d.WaitFor("/strip/fader/1 f 0.100", kWait)) << "a change from elsewhere, on the next tick";
+    EXPECT_TRUE(a.WaitFor("/strip/fader if 1 0.100", kAppWait));
+    EXPECT_TRUE(b.WaitFor("/strip/fader if 1 0.200", kAppWait));
+    EXPECT_TRUE(d.WaitFor("/strip/fader/1 f 0.100", kAppWait)) << "a change from elsewhere, on the next tick";
     c.Send("127.0.0.1", oscPort_, "/transport_play");
-    EXPECT_TRUE(c.WaitFor("/transport_play i 1", kWait));
+    EXPECT_TRUE(c.WaitFor("/transport_play i 1", kAppWait));
     for (auto* client : {&a, &b, &c, &d})
         client->Drain(100ms);
 

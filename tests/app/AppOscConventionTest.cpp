@@ -2,8 +2,7 @@
 // oscsend/oscdump recipe as written, and a table of the convention's cases over one client
 // socket that sends and receives, as tablets do. Loopback only; every process is ended.
 
-#include "AppTestSupport.h"
-#include "ChildProcess.h"
+#include "AppFixture.h"
 #include "OscGainLaw.h"
 #include "OscScriptedClient.h"
 
@@ -22,59 +21,17 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using zorosc::testing::Arg;
 
-constexpr auto kWait = kAppWait;
-
-class AppOscConventionTest : public ::testing::Test {
+class AppOscConventionTest : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/zorrefapp-osc-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        ASSERT_NE(plugins, nullptr);
-        pluginDir_ = plugins;
-    }
-    void TearDown() override
-    {
-        app_.Kill();
-        dump_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    AppOscConventionTest() : AppFixture("zorrefapp-osc") {}
 
+    // On a port of the system's choice, for two minutes at most.
     void StartApp(const std::vector<std::string>& extra = {}, const std::string& address = "127.0.0.1")
     {
-        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
-                                         pluginDir_.string(), "--osc-port", "auto", "--seconds", "120"};
+        std::vector<std::string> args = {"--osc-port", "auto", "--seconds", "120"};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(ReadFile(dir_ / "app.txt"), address)) != 0; }))
-            << ReadFile(dir_ / "app.txt");
+        ASSERT_NO_FATAL_FAILURE(AppFixture::StartApp(args, address));
     }
-
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code));
-        EXPECT_EQ(code, 0);
-        return ReadFile(dir_ / "app.txt");
-    }
-
-    void Run(const std::vector<std::string>& args)
-    {
-        ChildProcess child;
-        ASSERT_TRUE(child.Start(args, (dir_ / "child.txt").string()));
-        int code = -1;
-        ASSERT_TRUE(child.Wait(kWait, code));
-        ASSERT_EQ(code, 0) << ReadFile(dir_ / "child.txt");
-    }
-
-    std::string Dump() const { return ReadFile(dir_ / "dump.txt"); }
-
-    fs::path dir_, pluginDir_;
-    int oscPort_ = 0;
-    ChildProcess app_, dump_;
 };
 
 // The README's recipe: its oscsend lines as written, with the ports the test got in place of
@@ -98,29 +55,27 @@ TEST_F(AppOscConventionTest, TheReadmeRecipeWorksForAHundredCommands)
     }
     ASSERT_GE(sends.size(), 3u) << block;
 
-    ASSERT_TRUE(dump_.Start({"oscdump", "-L", "0"}, (dir_ / "dump.txt").string()));
-    int dumpPort = 0;
-    ASSERT_TRUE(WaitFor([&] { return (dumpPort = BoundUdpPort(dump_.Pid())) != 0; }));
+    ASSERT_NO_FATAL_FAILURE(StartListener());
     ASSERT_NO_FATAL_FAILURE(StartApp());
     for (std::vector<std::string>& argv : sends)
         for (std::string& word : argv) {
             if (word == "3819")
                 word = std::to_string(oscPort_);
             else if (word == "9000")
-                word = std::to_string(dumpPort);
+                word = std::to_string(dumpPort_);
         }
     // The recipe's first command waits for the surface to listen, as a person would.
     ASSERT_TRUE(WaitFor([&] {
-        Run(sends[0]);
+        RunTool(sends[0]);
         return WaitFor([&] { return Dump().find(" /transport_stop i 1") != std::string::npos; }, 200ms);
-    })) << ReadFile(dir_ / "app.txt");
+    })) << AppOutput();
     for (std::size_t i = 1; i < sends.size(); ++i)
-        ASSERT_NO_FATAL_FAILURE(Run(sends[i]));
+        ASSERT_NO_FATAL_FAILURE(RunTool(sends[i]));
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /transport_play i 1") != std::string::npos; })) << Dump();
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 2 0.500000") != std::string::npos; })) << Dump();
 
     for (int i = 1; i <= 100; ++i)
-        ASSERT_NO_FATAL_FAILURE(Run({"oscsend", "localhost", std::to_string(oscPort_), "/strip/fader/3", "f",
+        ASSERT_NO_FATAL_FAILURE(RunTool({"oscsend", "localhost", std::to_string(oscPort_), "/strip/fader/3", "f",
                                      std::to_string(i / 200.0)}));
     ASSERT_TRUE(WaitFor([&] { return Dump().find(" /strip/fader if 3 0.500000") != std::string::npos; }))
         << "the hundredth command's feedback\n" << Dump();
@@ -140,19 +95,19 @@ TEST_F(AppOscConventionTest, ListDevicesAfterARunCountsRefusedClients)
     for (int i = 0; i < 3; ++i)
         stranger.Send("127.0.0.2", oscPort_, "/transport_play");
     int code = -1;
-    ASSERT_TRUE(app_.Wait(kWait, code));
+    ASSERT_TRUE(app_.Wait(kAppWait, code));
     EXPECT_EQ(code, 0);
-    const std::string out = ReadFile(dir_ / "app.txt");
+    const std::string out = AppOutput();
     EXPECT_NE(out.find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\trefused 3 packets from 1 client\n"),
               std::string::npos)
         << out;
 
     ASSERT_NO_FATAL_FAILURE(StartApp({"--list-devices", "--seconds", "0.5"}, "127.0.0.2"));
-    ASSERT_TRUE(app_.Wait(kWait, code));
-    EXPECT_NE(ReadFile(dir_ / "app.txt").find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"),
+    ASSERT_TRUE(app_.Wait(kAppWait, code));
+    EXPECT_NE(AppOutput().find("zor.osc.surface\tOSC Control Surface\tactive\tloaded\n"),
               std::string::npos)
         << "a new run, nothing refused: four columns\n"
-        << ReadFile(dir_ / "app.txt");
+        << AppOutput();
 }
 
 // A client outside allow= is said on stderr, once for many packets; the served one is not.
@@ -169,13 +124,13 @@ TEST_F(AppOscConventionTest, ARefusedClientIsSaidOnce)
         return friendly.WaitFor("/transport_stop i 1", 200ms);
     }));
     const std::string line = "OSC surface: refused 127.0.0.2 port ";
-    ASSERT_TRUE(WaitFor([&] { return ReadFile(dir_ / "app.txt").find(line) != std::string::npos; }))
-        << ReadFile(dir_ / "app.txt");
+    ASSERT_TRUE(WaitFor([&] { return AppOutput().find(line) != std::string::npos; }))
+        << AppOutput();
     // The count where the user looks: the status line, after the device's name.
     ASSERT_TRUE(WaitFor([&] {
-        return ReadFile(dir_ / "app.txt").find(" | OSC Control Surface: refused 5 packets from 1 client") !=
+        return AppOutput().find(" | OSC Control Surface: refused 5 packets from 1 client") !=
                std::string::npos;
-    })) << ReadFile(dir_ / "app.txt");
+    })) << AppOutput();
     const std::string out = StopApp();
     const std::size_t at = out.find(line);
     EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said once\n" << out;
@@ -212,7 +167,7 @@ TEST_F(AppOscConventionTest, TheConventionsCasesOverOneClientSocket)
     ASSERT_TRUE(WaitFor([&] {
         send("/set_surface", {Arg::I(8), Arg::I(0), Arg::I(83 + 8192), Arg::I(0), Arg::I(0), Arg::I(0), Arg::I(0)});
         return client.WaitFor("/transport_stop i 1", 200ms);
-    })) << ReadFile(dir_ / "app.txt");
+    })) << AppOutput();
 
     const float minus6 = OscGainLaw::PositionToDB(OscGainLaw::DBToPosition(-6.f));
     const float plus3 = OscGainLaw::PositionToDB(OscGainLaw::DBToPosition(3.f));
@@ -255,22 +210,22 @@ TEST_F(AppOscConventionTest, TheConventionsCasesOverOneClientSocket)
         const std::size_t mark = client.Received().size();
         send(c.path, c.args);
         for (const std::string& expected : c.feedback)
-            ASSERT_TRUE(client.WaitFor(expected, kWait, mark)) << expected;
+            ASSERT_TRUE(client.WaitFor(expected, kAppWait, mark)) << expected;
     }
 
     // /locate after playing: the playhead rests between frames, the locate lands on the frame.
     for (int second = 20; second < 26; ++second) {
         SCOPED_TRACE(second);
         send("/transport_play");
-        ASSERT_TRUE(client.WaitFor("/transport_play i 1", kWait));
+        ASSERT_TRUE(client.WaitFor("/transport_play i 1", kAppWait));
         const std::size_t mark = client.Received().size();
-        ASSERT_TRUE(client.WaitFor("/position/smpte", kWait, mark));
+        ASSERT_TRUE(client.WaitFor("/position/smpte", kAppWait, mark));
         send("/transport_stop");
-        ASSERT_TRUE(client.WaitFor("/transport_play i 0", kWait));
+        ASSERT_TRUE(client.WaitFor("/transport_play i 0", kAppWait));
         char at[64];
         std::snprintf(at, sizeof at, "/position/smpte s 00:00:%02d:00", second);
         send("/locate", {Arg::I(second * 48000)});
-        ASSERT_TRUE(client.WaitFor(at, kWait)) << at;
+        ASSERT_TRUE(client.WaitFor(at, kAppWait)) << at;
     }
     StopApp();
 }

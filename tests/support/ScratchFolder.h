@@ -22,12 +22,14 @@ namespace zortest {
 
 class ScratchFolder {
 public:
-    // "<prefix>-p<pid>-XXXXXX"; Made() is false (and Path() empty) when it could not be made.
-    explicit ScratchFolder(const std::string& prefix)
+    // "<prefix>-p<pid>-XXXXXX" in base (empty: the temporary folder); Made() is false (and
+    // Path() empty) when it could not be made.
+    explicit ScratchFolder(const std::string& prefix, std::filesystem::path base = {})
     {
         std::error_code error;
-        std::filesystem::path base = std::filesystem::temp_directory_path(error);
-        if (error)
+        if (base.empty())
+            base = std::filesystem::temp_directory_path(error);
+        if (error || base.empty())
             base = "/tmp";
         RemoveOrphans(base, prefix);
         std::string pattern = (base / (prefix + "-p" + std::to_string(::getpid()) + "-XXXXXX")).string();

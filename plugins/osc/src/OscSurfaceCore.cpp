@@ -5,12 +5,8 @@
 
 #include <zorrefapp/RefAppProfile.h>
 
-#include <lo/lo.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -24,8 +20,6 @@ constexpr int kMaxBundleDepth = 4;
 constexpr std::uint32_t kMaxChannelsWalked = 4096;
 constexpr float kTrimRangeDB = 20.0f;
 constexpr float kPanCentre = 0.5f;
-constexpr float kSignalLevel = 0.01f; // -40 dB
-constexpr int kMeterLeds = 16;
 constexpr float kDeltaRangeDB = 200.0f;
 // The convention's jog unit: a fifth of a second; with crawl, one frame.
 constexpr double kJogUnitSeconds = 0.2;
@@ -34,96 +28,6 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* p)
 {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
-
-// liblo hands out argument pointers into the packet, aligned to 4 bytes only: values are
-// copied out rather than read through its 8-byte-aligned union.
-template <typename T>
-T ReadArg(const void* arg)
-{
-    T value;
-    std::memcpy(&value, arg, sizeof value);
-    return value;
-}
-
-struct Args {
-    const char* types;
-    int argc;
-    void** argv;
-};
-
-// A numeric argument of any of the usual OSC number types; booleans count as 0 and 1.
-std::optional<double> Number(const Args& m, int i)
-{
-    if (i >= m.argc)
-        return std::nullopt;
-    const void* arg = m.argv[i];
-    double value = 0;
-    switch (m.types[i]) {
-    case LO_INT32: value = ReadArg<std::int32_t>(arg); break;
-    case LO_FLOAT: value = ReadArg<float>(arg); break;
-    case LO_DOUBLE: value = ReadArg<double>(arg); break;
-    case LO_INT64: value = static_cast<double>(ReadArg<std::int64_t>(arg)); break;
-    case LO_TRUE: return 1.0;
-    case LO_FALSE: return 0.0;
-    default: return std::nullopt;
-    }
-    if (!std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-// A whole number within [lo, hi]; fractions and anything outside are refused.
-std::optional<std::uint32_t> Index(const Args& m, int i, std::uint32_t lo, std::uint32_t hi)
-{
-    const std::optional<double> v = Number(m, i);
-    if (!v || *v != std::floor(*v) || *v < lo || *v > hi)
-        return std::nullopt;
-    return static_cast<std::uint32_t>(*v);
-}
-
-// Press-style messages act with no argument or a non-zero first argument; a zero is the
-// key's release. A first argument that is not a number makes the message invalid.
-std::optional<bool> Pressed(const Args& m)
-{
-    if (m.argc == 0)
-        return true;
-    const std::optional<double> v = Number(m, 0);
-    if (!v)
-        return std::nullopt;
-    return *v != 0.0;
-}
-
-// "12" -> 12; anything but a plain decimal number from 1 up is refused.
-std::optional<std::uint32_t> PathNumber(const std::string& text)
-{
-    if (text.empty() || text.size() > 9 || text[0] == '0')
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    return value;
-}
-
-// Owns one liblo message (an opaque pointer in liblo's interface).
-class MessagePtr {
-public:
-    explicit MessagePtr(lo_message message) : message_(message) {}
-    ~MessagePtr()
-    {
-        if (message_)
-            lo_message_free(message_);
-    }
-    MessagePtr(const MessagePtr&) = delete;
-    MessagePtr& operator=(const MessagePtr&) = delete;
-    lo_message get() const { return message_; }
-    explicit operator bool() const { return message_ != nullptr; }
-
-private:
-    lo_message message_;
-};
 
 const char* LampPath(OscTransportLamp lamp)
 {
@@ -138,21 +42,6 @@ const char* LampPath(OscTransportLamp lamp)
     case OscTransportLamp::Count: break;
     }
     return nullptr;
-}
-
-float MeterDB(float level)
-{
-    return level > 0.f ? std::max(OscGainLaw::kMinimumDB, 20.f * std::log10(level)) : OscGainLaw::kMinimumDB;
-}
-
-// The gain as gain mode 1 shows it in the name's place.
-std::string GainText(float dB)
-{
-    if (dB <= OscGainLaw::kMinimumDB)
-        return "-inf dB";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f dB", static_cast<double>(dB));
-    return text;
 }
 
 enum class StripControl { Fader, Gain, DbDelta, Trim, Pan, Mute, Solo, Rec, Select };
@@ -186,9 +75,9 @@ std::optional<OscChannelState> StateFor(StripControl control)
 }
 
 // The control's value as the client sent it, checked against the control's range.
-std::optional<double> ControlValue(StripControl control, const Args& m, int i)
+std::optional<double> ControlValue(StripControl control, const OscArgs& m, int i)
 {
-    const std::optional<double> v = Number(m, i);
+    const std::optional<double> v = m.Number(i);
     if (!v)
         return std::nullopt;
     switch (control) {
@@ -217,24 +106,109 @@ std::optional<double> ControlValue(StripControl control, const Args& m, int i)
 // EchoSelect's control for a write to one of the selected channel's sends.
 constexpr int kEchoSelectSends = -1;
 
-// "Send 3" -> 3; 0 for any other name.
-std::uint32_t SendNumber(const std::string& name)
+// A send's value as /strip/send/... and /select/send_... carry it: gain in dB, fader a
+// position 0..1, enable any number (0 off).
+std::optional<double> SendValue(const std::string& what, const OscArgs& m, int i)
 {
-    static const std::string kPrefix = "Send ";
-    if (name.compare(0, kPrefix.size(), kPrefix) != 0)
-        return 0;
-    return PathNumber(name.substr(kPrefix.size())).value_or(0);
+    const std::optional<double> v = m.Number(i);
+    if (!v)
+        return std::nullopt;
+    if (what == "gain")
+        return std::fabs(*v) <= 1000.0 ? v : std::nullopt;
+    if (what == "fader")
+        return *v >= 0.0 && *v <= 1.0 ? v : std::nullopt;
+    if (what == "enable")
+        return v;
+    return std::nullopt;
 }
+
+// /set_surface's arguments in order, each also an address of its own (/set_surface/feedback).
+struct SurfaceField {
+    const char* name;
+    std::uint32_t limit;
+};
+constexpr SurfaceField kSurfaceFields[] = {
+    {"bank_size", 0xFFFFFFFFu}, {"strip_types", 0xFFFFFFFFu}, {"feedback", 0xFFFFFFFFu}, {"gainmode", 3},
+    {"send_page_size", 0xFFFFu}, {"plugin_page_size", 0xFFFFu}, {"port", 65535},
+};
+constexpr std::size_t kSurfaceFieldCount = std::size(kSurfaceFields);
 
 } // namespace
 
-OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), sink_(sink)
+OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), writer_(sink, settings_)
 {
     OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
+    AddAddresses();
 }
 
-// Found by name, as the host calls them, so that no component number is assumed; looked up
-// once per channel (the host is asked without the lock) and kept until the layout changes.
+// Every address the surface answers, one row each; the families under /strip/, /master/ and
+// /select/ by their prefix, their handler reading the rest.
+void OscSurfaceCore::AddAddresses()
+{
+    OscAddressTable& t = table_;
+    using A = OscTransportAction;
+    t.Add("/transport_play", [this](const Call& c) { return PressTransport(c.args, A::Play); });
+    t.Add("/transport_stop", [this](const Call& c) { return PressTransport(c.args, A::Stop); });
+    t.Add("/rec_enable_toggle", [this](const Call& c) { return PressTransport(c.args, A::Record); });
+    t.Add("/goto_start", [this](const Call& c) { return PressTransport(c.args, A::GotoStart); });
+    t.Add("/loop_toggle", [this](const Call& c) { return PressTransport(c.args, A::ToggleCycle); });
+    t.Add("/next_marker", [this](const Call& c) { return PressTransport(c.args, A::GotoNext); });
+    t.Add("/prev_marker", [this](const Call& c) { return PressTransport(c.args, A::GotoPrevious); });
+    t.Add("/toggle_roll", [this](const Call& c) { return ToggleRoll(c.args); });
+    t.Add("/ffwd", [this](const Call& c) { return Wind(c.args, true); });
+    t.Add("/rewind", [this](const Call& c) { return Wind(c.args, false); });
+    t.Add("/set_transport_speed", [this](const Call& c) { return SetTransportSpeed(c.args); });
+    t.Add("/transport_speed", [this](const Call& c) {
+        std::lock_guard lock(mutex_);
+        writer_.Send(*c.client, "/transport_speed", {SpeedLocked()});
+        return true;
+    });
+    t.Add("/locate", [this](const Call& c) { return Locate(c.args); });
+    t.Add("/transport_frame", [this](const Call& c) {
+        double position = 0;
+        return !host_.GetPositionSeconds(position) ||
+               Reply(c.client, "/transport_frame", static_cast<std::int64_t>(std::llround(position * kLocateSampleRate)));
+    });
+    // /jog delta [crawl]: in the convention's units; /jump_seconds seconds; /scrub (ours) frames.
+    t.Add("/jog", [this](const Call& c) { return Jog(c.args, false); });
+    t.Add("/jump_seconds", [this](const Call& c) { return Jog(c.args, true); });
+    t.Add("/scrub", [this](const Call& c) { return Scrub(c.args); });
+    t.Add("/session_name", [this](const Call& c) {
+        // The application's project name, or an empty text when it gives none.
+        std::string name;
+        if (!host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
+            name.clear();
+        return Reply(c.client, "/session_name", name);
+    });
+    t.Add("/marker", [this](const Call& c) { return GotoMarker(c.args); });
+    t.Add("/goto_marker", [this](const Call& c) { return GotoMarker(c.args); });
+    t.Add("/goto_end", [this](const Call& c) { return RunCommand(&OscSettings::gotoEndCommand, c.args); });
+    t.Add("/add_marker", [this](const Call& c) { return RunCommand(&OscSettings::addMarkerCommand, c.args); });
+    t.Add("/remove_marker", [this](const Call& c) { return RunCommand(&OscSettings::removeMarkerCommand, c.args); });
+    t.Add("/save_state", [this](const Call& c) { return RunCommand(&OscSettings::saveCommand, c.args); });
+    t.Add("/toggle_click", [this](const Call& c) { return RunCommand(&OscSettings::clickCommand, c.args); });
+    t.Add("/cancel_all_solos", [this](const Call& c) { return CancelAllSolos(c.args); });
+    t.Add("/bank_up", [this](const Call& c) { return PressBank(c.args, c.client, 1); });
+    t.Add("/bank_down", [this](const Call& c) { return PressBank(c.args, c.client, -1); });
+    t.Add("/bank_delta", [this](const Call& c) { return BankDelta(c.args, c.client); });
+    t.Add("/refresh", [this](const Call& c) { return Refresh(c.client); });
+    t.Add("/button", [this](const Call& c) { return PressButton(c.args); });
+    t.Add("/set_surface", [this](const Call& c) { return SetSurface(c.args, c.client, std::nullopt); });
+    for (std::size_t field = 0; field < kSurfaceFieldCount; ++field)
+        t.Add(std::string("/set_surface/") + kSurfaceFields[field].name,
+              [this, field](const Call& c) { return SetSurface(c.args, c.client, field); });
+    t.AddPrefix("/strip/send/", [this](const Call& c) { return StripSend(c); });
+    t.AddPrefix("/strip/", [this](const Call& c) { return Strip(c); });
+    t.AddPrefix("/master/", [this](const Call& c) { return Master(c); });
+    t.Add("/select/next", [this](const Call& c) { return MoveSelection(c.args, 1); });
+    t.Add("/select/prev", [this](const Call& c) { return MoveSelection(c.args, -1); });
+    t.Add("/select/previous", [this](const Call& c) { return MoveSelection(c.args, -1); });
+    t.AddPrefix("/select/send_", [this](const Call& c) { return SelectSend(c); });
+    t.AddPrefix("/select/", [this](const Call& c) { return Select(c); });
+}
+
+// Looked up once per channel (the host is asked without the lock) and kept until the layout
+// changes.
 OscSurfaceCore::ChannelComponents OscSurfaceCore::ComponentsOf(std::uint32_t channel)
 {
     {
@@ -242,21 +216,7 @@ OscSurfaceCore::ChannelComponents OscSurfaceCore::ComponentsOf(std::uint32_t cha
         if (const auto it = components_.find(channel); it != components_.end())
             return it->second;
     }
-    ChannelComponents found;
-    std::map<std::uint32_t, std::uint32_t> sends; // send number -> component
-    for (std::uint32_t component = 0; component < kMaxComponentsLooked; ++component) {
-        bool has = false;
-        std::string name;
-        if (!host_.HasComponent(channel, component, has) || !has || !host_.GetComponentName(channel, component, name))
-            continue;
-        if ((name == "Pan" || name == "Balance") && !found.pan)
-            found.pan = component;
-        else if (const std::uint32_t n = SendNumber(name); n != 0)
-            sends.emplace(n, component);
-    }
-    // Send 1, 2, ... as long as they follow on.
-    for (std::uint32_t n = 1; sends.count(n); ++n)
-        found.sends.push_back(sends[n]);
+    const ChannelComponents found = ChannelComponents::Find(host_, channel);
     std::lock_guard lock(mutex_);
     components_[channel] = found;
     return found;
@@ -291,7 +251,7 @@ void OscSurfaceCore::Apply(std::uint32_t channel, int controlNumber, double valu
 }
 
 bool OscSurfaceCore::SetSend(std::uint32_t channel, std::uint32_t send, const std::string& what, double value,
-                             SendSnapshot& now)
+                             OscSendSnapshot& now)
 {
     const ChannelComponents components = ComponentsOf(channel);
     if (send == 0 || send > components.sends.size())
@@ -421,32 +381,22 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
         return false;
     const std::string path(reinterpret_cast<const char*>(data), static_cast<const std::uint8_t*>(nul) - data);
 
-    // liblo validates the layout and converts to host byte order in its own copy.
-    std::vector<std::uint8_t> copy(data, data + size);
-    int result = 0;
-    MessagePtr message(lo_message_deserialise(copy.data(), copy.size(), &result));
-    if (!message)
-        return false;
-    const char* types = lo_message_get_types(message.get());
-    const int argc = lo_message_get_argc(message.get());
-    void** argv = reinterpret_cast<void**>(lo_message_get_argv(message.get()));
-    if (!types)
-        types = "";
-    if (argc < 0 || static_cast<int>(std::strlen(types)) != argc)
+    const std::optional<OscArgs> args = OscArgs::Unpack(data, size);
+    if (!args)
         return false;
 
     ClientPtr client;
     bool isNew = false;
     {
         std::lock_guard lock(mutex_);
-        nowMs_ = std::max(nowMs_, now);
+        writer_.SeeTime(now);
         client = FindClientLocked(from);
         if (!client) {
             client = NewClientLocked(from, now);
             isNew = true;
         }
     }
-    if (!Dispatch(path, Message{types, argc, argv}, client))
+    if (!table_.Dispatch(path, *args, client))
         return false;
     std::lock_guard lock(mutex_);
     client->lastHeardMs = now;
@@ -459,333 +409,168 @@ bool OscSurfaceCore::HandleMessage(const std::uint8_t* data, std::size_t size, c
     return true;
 }
 
-bool OscSurfaceCore::Dispatch(const std::string& path, const Message& m, const ClientPtr& client)
+bool OscSurfaceCore::Reply(const ClientPtr& client, const std::string& path, const Arg& value)
 {
-    static const std::string kStripPrefix = "/strip/";
-    static const std::string kMasterPrefix = "/master/";
-    static const std::string kSurfacePrefix = "/set_surface";
-    if (path.compare(0, kStripPrefix.size(), kStripPrefix) == 0) {
-        std::string rest = path.substr(kStripPrefix.size());
-        static const std::string kSend = "send/";
-        const bool send = rest.compare(0, kSend.size(), kSend) == 0;
-        if (send)
-            rest.erase(0, kSend.size());
-        const std::size_t slash = rest.find('/');
-        if (send) {
-            std::optional<std::uint32_t> ssid;
-            if (slash != std::string::npos && !(ssid = PathNumber(rest.substr(slash + 1))))
-                return false;
-            return DispatchStripSend(rest.substr(0, slash), ssid, m, client);
-        }
-        if (slash == std::string::npos)
-            return DispatchStrip(rest, std::nullopt, m, client);
-        const std::optional<std::uint32_t> ssid = PathNumber(rest.substr(slash + 1));
-        if (!ssid)
-            return false;
-        return DispatchStrip(rest.substr(0, slash), ssid, m, client);
-    }
-    if (path.compare(0, kMasterPrefix.size(), kMasterPrefix) == 0)
-        return DispatchMaster(path.substr(kMasterPrefix.size()), m, client);
-    static const std::string kSelectPrefix = "/select/";
-    if (path.compare(0, kSelectPrefix.size(), kSelectPrefix) == 0)
-        return DispatchSelect(path.substr(kSelectPrefix.size()), m, client);
-    if (path.compare(0, kSurfacePrefix.size(), kSurfacePrefix) == 0)
-        return DispatchSurface(path, m, client);
-    return DispatchTransport(path, m, client);
+    std::lock_guard lock(mutex_);
+    writer_.Send(*client, path, {value});
+    return true;
 }
 
-bool OscSurfaceCore::DispatchTransport(const std::string& path, const Message& msg, const ClientPtr& client)
+bool OscSurfaceCore::PressTransport(const OscArgs& m, OscTransportAction action)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    struct TransportEntry {
-        const char* path;
-        OscTransportAction action;
-    };
-    static constexpr TransportEntry kTransport[] = {
-        {"/transport_play", OscTransportAction::Play},
-        {"/transport_stop", OscTransportAction::Stop},
-        {"/rec_enable_toggle", OscTransportAction::Record},
-        {"/goto_start", OscTransportAction::GotoStart},
-        {"/loop_toggle", OscTransportAction::ToggleCycle},
-        {"/next_marker", OscTransportAction::GotoNext},
-        {"/prev_marker", OscTransportAction::GotoPrevious},
-    };
-    for (const TransportEntry& entry : kTransport) {
-        if (path != entry.path)
-            continue;
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        if (*pressed) {
-            host_.Transport(entry.action);
-            EchoTransport();
-        }
-        return true;
-    }
-
-    if (path == "/toggle_roll") {
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        if (*pressed) {
-            bool rolling;
-            {
-                std::lock_guard lock(mutex_);
-                rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
-            }
-            host_.Transport(rolling ? OscTransportAction::Stop : OscTransportAction::Play);
-            EchoTransport();
-        }
-        return true;
-    }
-
-    if (path == "/ffwd" || path == "/rewind") {
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        if (!*pressed)
-            return true;
-        const bool forward = path == "/ffwd";
-        bool running;
-        {
-            std::lock_guard lock(mutex_);
-            running = lamps_[static_cast<std::size_t>(forward ? OscTransportLamp::Forward : OscTransportLamp::Rewind)];
-        }
-        if (forward)
-            host_.Transport(running ? OscTransportAction::EndForward : OscTransportAction::BeginForward);
-        else
-            host_.Transport(running ? OscTransportAction::EndRewind : OscTransportAction::BeginRewind);
-        return true;
-    }
-
-    if (path == "/set_transport_speed") {
-        // The host knows play, stop and fast wind: the sign and size pick the nearest.
-        const std::optional<double> speed = Number(m, 0);
-        if (!speed || std::fabs(*speed) > 1000.0)
-            return false;
-        if (*speed == 0.0)
-            host_.Transport(OscTransportAction::Stop);
-        else if (*speed < 0.0)
-            host_.Transport(OscTransportAction::BeginRewind);
-        else if (*speed > 1.0)
-            host_.Transport(OscTransportAction::BeginForward);
-        else
-            host_.Transport(OscTransportAction::Play);
+    const std::optional<bool> pressed = m.Pressed();
+    if (!pressed)
+        return false;
+    if (*pressed) {
+        host_.Transport(action);
         EchoTransport();
-        return true;
     }
+    return true;
+}
 
-    if (path == "/transport_speed") {
-        std::lock_guard lock(mutex_);
-        SendLocked(*client, "/transport_speed", {SpeedLocked()});
-        return true;
-    }
-
-    if (path == "/locate") {
-        // samples [roll]: the host moves by frames, so the jump is the difference. The playhead
-        // is read to the millisecond and may rest between frames: the jump is not rounded to
-        // whole frames, and aims a millisecond inside the target's frame, so that it lands in
-        // that frame whatever the reading's rounding.
-        const std::optional<double> samples = Number(m, 0);
-        if (!samples || *samples < 0.0 || *samples > 1e13)
-            return false;
-        std::optional<double> roll;
-        if (m.argc >= 2 && !(roll = Number(m, 1)))
-            return false;
-        double position = 0;
-        if (host_.GetPositionSeconds(position)) {
-            constexpr double kFrame = 1.0 / ZORREFAPP_FRAMES_PER_SECOND, kReading = 0.001;
-            const double target = *samples / kLocateSampleRate;
-            const double frameStart = std::floor(target / kFrame + 1e-9) * kFrame;
-            const double aim = std::clamp(target, frameStart + kReading, frameStart + kFrame - kReading);
-            const double frames = (aim - position) * ZORREFAPP_FRAMES_PER_SECOND;
-            if (std::fabs(frames) >= kReading)
-                host_.Jog(static_cast<float>(frames));
-        }
-        if (roll && *roll != 0.0)
-            host_.Transport(OscTransportAction::Play);
-        return true;
-    }
-
-    if (path == "/transport_frame") {
-        double position = 0;
-        if (!host_.GetPositionSeconds(position))
-            return true;
-        std::lock_guard lock(mutex_);
-        SendLocked(*client, "/transport_frame", {static_cast<std::int64_t>(std::llround(position * kLocateSampleRate))});
-        return true;
-    }
-
-    if (path == "/jog" || path == "/jump_seconds") {
-        // /jog delta [crawl]: in the convention's units; /jump_seconds seconds.
-        const std::optional<double> delta = Number(m, 0);
-        if (!delta || std::fabs(*delta) > 1e6)
-            return false;
-        std::optional<double> crawl;
-        if (m.argc >= 2 && !(crawl = Number(m, 1)))
-            return false;
-        const double seconds = path == "/jump_seconds" ? 1.0 : crawl && *crawl != 0.0 ? 1.0 / ZORREFAPP_FRAMES_PER_SECOND
-                                                                                     : kJogUnitSeconds;
-        if (*delta != 0.0)
-            host_.Jog(static_cast<float>(*delta * seconds * ZORREFAPP_FRAMES_PER_SECOND));
-        return true;
-    }
-
-    if (path == "/scrub") {
-        // Ours: frames, signed.
-        const std::optional<double> delta = Number(m, 0);
-        if (!delta || std::fabs(*delta) > 1e6)
-            return false;
-        if (*delta != 0.0)
-            host_.Jog(static_cast<float>(*delta));
-        return true;
-    }
-
-    if (path == "/session_name") {
-        // The application's project name, or an empty text when it gives none.
-        std::string name;
-        if (!host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
-            name.clear();
-        std::lock_guard lock(mutex_);
-        SendLocked(*client, "/session_name", {name});
-        return true;
-    }
-
-    if (path == "/marker" || path == "/goto_marker") {
-        std::uint32_t count = 0;
-        if (m.argc < 1)
-            return false;
-        std::optional<std::uint32_t> index;
-        std::string name;
-        if (m.types[0] == LO_STRING) {
-            const std::string wanted(static_cast<const char*>(m.argv[0]));
-            if (host_.GetMarkerCount(count)) {
-                for (std::uint32_t i = 0; i < count && i < 100000 && !index; ++i)
-                    if (host_.GetMarkerName(i, name) && name == wanted)
-                        index = i;
-            }
-        } else {
-            // Markers count from 1 on the wire, as strips do.
-            const std::optional<std::uint32_t> number = Index(m, 0, 1, 0xFFFFFFFFu);
-            if (!number)
-                return false;
-            if (host_.GetMarkerCount(count) && *number <= count && host_.GetMarkerName(*number - 1, name))
-                index = *number - 1;
-        }
-        if (index) {
-            host_.GotoMarker(*index);
-            std::lock_guard lock(mutex_);
-            markerName_ = name;
-            BroadcastLocked(feedback::kMaster, "/marker_name", {name});
-        }
-        return true;
-    }
-
-    std::string command;
+bool OscSurfaceCore::ToggleRoll(const OscArgs& m)
+{
+    bool rolling;
     {
         std::lock_guard lock(mutex_);
-        if (path == "/goto_end")
-            command = settings_.gotoEndCommand;
-        else if (path == "/add_marker")
-            command = settings_.addMarkerCommand;
-        else if (path == "/remove_marker")
-            command = settings_.removeMarkerCommand;
-        else if (path == "/save_state")
-            command = settings_.saveCommand;
-        else if (path == "/toggle_click")
-            command = settings_.clickCommand;
-        else
-            command = "\n"; // none of these
+        rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
     }
-    if (command != "\n")
-        return RunCommand(command, msg);
-
-    if (path == "/cancel_all_solos") {
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        std::uint32_t count = 0;
-        if (*pressed && host_.GetChannelCount(count)) {
-            for (std::uint32_t i = 0; i < count && i < kMaxChannelsWalked; ++i) {
-                std::uint32_t channel = 0;
-                bool solo = false;
-                if (host_.GetChannelIDForIndex(i, channel) &&
-                    host_.GetChannelState(channel, OscChannelState::Solo, solo) && solo)
-                    host_.SetChannelState(channel, OscChannelState::Solo, false);
-            }
-        }
-        return true;
-    }
-
-    if (path == "/bank_up" || path == "/bank_down") {
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        if (*pressed) {
-            std::uint32_t count = 0, size;
-            host_.GetChannelCount(count);
-            {
-                std::lock_guard lock(mutex_);
-                size = BankSizeLocked(*client, count);
-            }
-            MoveBank(client, path == "/bank_up" ? std::int64_t(size) : -std::int64_t(size));
-        }
-        return true;
-    }
-
-    if (path == "/bank_delta") {
-        const std::optional<double> delta = Number(m, 0);
-        if (!delta || *delta != std::floor(*delta) || std::fabs(*delta) > 1e6)
-            return false;
-        std::uint32_t count = 0, size;
-        host_.GetChannelCount(count);
-        {
-            std::lock_guard lock(mutex_);
-            size = BankSizeLocked(*client, count);
-        }
-        MoveBank(client, static_cast<std::int64_t>(*delta) * size);
-        return true;
-    }
-
-    if (path == "/refresh") {
-        std::lock_guard lock(mutex_);
-        client->askedForFeedback = true;
-        client->Forget();
-        SendGlobalsLocked(*client);
-        return true;
-    }
-
-    if (path == "/button") {
-        const std::optional<std::uint32_t> number = Index(m, 0, 1, OscSettings::kButtonCount);
-        if (!number)
-            return false;
-        if (m.argc >= 2) {
-            const std::optional<double> press = Number(m, 1);
-            if (!press)
-                return false;
-            if (*press == 0.0)
-                return true;
-        }
-        OscSettings::Button button;
-        {
-            std::lock_guard lock(mutex_);
-            button = settings_.buttons[*number - 1];
-        }
-        if (!button.commandID.empty())
-            host_.ExecuteCommand(button.commandData, button.commandID);
-        return true;
-    }
-    return false;
+    return PressTransport(m, rolling ? OscTransportAction::Stop : OscTransportAction::Play);
 }
 
-// Addresses that run a host command: no argument, a press value, or a name (which the host's
-// command has no use for).
-bool OscSurfaceCore::RunCommand(const std::string& commandID, const Message& msg)
+// A press starts winding that way, the next press ends it.
+bool OscSurfaceCore::Wind(const OscArgs& m, bool forward)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    bool run = m.argc == 0 || m.types[0] == LO_STRING;
+    const std::optional<bool> pressed = m.Pressed();
+    if (!pressed)
+        return false;
+    if (!*pressed)
+        return true;
+    bool running;
+    {
+        std::lock_guard lock(mutex_);
+        running = lamps_[static_cast<std::size_t>(forward ? OscTransportLamp::Forward : OscTransportLamp::Rewind)];
+    }
+    if (forward)
+        host_.Transport(running ? OscTransportAction::EndForward : OscTransportAction::BeginForward);
+    else
+        host_.Transport(running ? OscTransportAction::EndRewind : OscTransportAction::BeginRewind);
+    return true;
+}
+
+// The host knows play, stop and fast wind: the sign and size pick the nearest.
+bool OscSurfaceCore::SetTransportSpeed(const OscArgs& m)
+{
+    const std::optional<double> speed = m.Number(0);
+    if (!speed || std::fabs(*speed) > 1000.0)
+        return false;
+    if (*speed == 0.0)
+        host_.Transport(OscTransportAction::Stop);
+    else if (*speed < 0.0)
+        host_.Transport(OscTransportAction::BeginRewind);
+    else if (*speed > 1.0)
+        host_.Transport(OscTransportAction::BeginForward);
+    else
+        host_.Transport(OscTransportAction::Play);
+    EchoTransport();
+    return true;
+}
+
+// samples [roll]: the host moves by frames, so the jump is the difference. The playhead is
+// read to the millisecond and may rest between frames: the jump is not rounded to whole
+// frames, and aims a millisecond inside the target's frame, so that it lands in that frame
+// whatever the reading's rounding.
+bool OscSurfaceCore::Locate(const OscArgs& m)
+{
+    const std::optional<double> samples = m.Number(0);
+    if (!samples || *samples < 0.0 || *samples > 1e13)
+        return false;
+    std::optional<double> roll;
+    if (m.Count() >= 2 && !(roll = m.Number(1)))
+        return false;
+    double position = 0;
+    if (host_.GetPositionSeconds(position)) {
+        constexpr double kFrame = 1.0 / ZORREFAPP_FRAMES_PER_SECOND, kReading = 0.001;
+        const double target = *samples / kLocateSampleRate;
+        const double frameStart = std::floor(target / kFrame + 1e-9) * kFrame;
+        const double aim = std::clamp(target, frameStart + kReading, frameStart + kFrame - kReading);
+        const double frames = (aim - position) * ZORREFAPP_FRAMES_PER_SECOND;
+        if (std::fabs(frames) >= kReading)
+            host_.Jog(static_cast<float>(frames));
+    }
+    if (roll && *roll != 0.0)
+        host_.Transport(OscTransportAction::Play);
+    return true;
+}
+
+// delta [crawl]: a jog in the convention's units (frames with crawl on), or whole seconds.
+bool OscSurfaceCore::Jog(const OscArgs& m, bool seconds)
+{
+    const std::optional<double> delta = m.Number(0);
+    if (!delta || std::fabs(*delta) > 1e6)
+        return false;
+    std::optional<double> crawl;
+    if (m.Count() >= 2 && !(crawl = m.Number(1)))
+        return false;
+    const double unit = seconds ? 1.0 : crawl && *crawl != 0.0 ? 1.0 / ZORREFAPP_FRAMES_PER_SECOND : kJogUnitSeconds;
+    if (*delta != 0.0)
+        host_.Jog(static_cast<float>(*delta * unit * ZORREFAPP_FRAMES_PER_SECOND));
+    return true;
+}
+
+bool OscSurfaceCore::Scrub(const OscArgs& m)
+{
+    const std::optional<double> delta = m.Number(0);
+    if (!delta || std::fabs(*delta) > 1e6)
+        return false;
+    if (*delta != 0.0)
+        host_.Jog(static_cast<float>(*delta));
+    return true;
+}
+
+// A marker by its name, or by its number from 1 on the wire, as strips count.
+bool OscSurfaceCore::GotoMarker(const OscArgs& m)
+{
+    std::uint32_t count = 0;
+    if (m.Count() < 1)
+        return false;
+    std::optional<std::uint32_t> index;
+    std::string name;
+    if (m.IsString(0)) {
+        const std::string wanted = m.String(0);
+        if (host_.GetMarkerCount(count)) {
+            for (std::uint32_t i = 0; i < count && i < 100000 && !index; ++i)
+                if (host_.GetMarkerName(i, name) && name == wanted)
+                    index = i;
+        }
+    } else {
+        const std::optional<std::uint32_t> number = m.Index(0, 1, 0xFFFFFFFFu);
+        if (!number)
+            return false;
+        if (host_.GetMarkerCount(count) && *number <= count && host_.GetMarkerName(*number - 1, name))
+            index = *number - 1;
+    }
+    if (index) {
+        host_.GotoMarker(*index);
+        std::lock_guard lock(mutex_);
+        markerName_ = name;
+        BroadcastLocked(feedback::kMaster, "/marker_name", {name});
+    }
+    return true;
+}
+
+// Addresses that run the host command the settings name: no argument, a press value, or a
+// name (which the host's command has no use for).
+bool OscSurfaceCore::RunCommand(std::string OscSettings::*command, const OscArgs& m)
+{
+    std::string commandID;
+    {
+        std::lock_guard lock(mutex_);
+        commandID = settings_.*command;
+    }
+    bool run = m.Count() == 0 || m.IsString(0);
     if (!run) {
-        const std::optional<bool> pressed = Pressed(m);
+        const std::optional<bool> pressed = m.Pressed();
         if (!pressed)
             return false;
         run = *pressed;
@@ -795,27 +580,97 @@ bool OscSurfaceCore::RunCommand(const std::string& commandID, const Message& msg
     return true;
 }
 
-bool OscSurfaceCore::DispatchSurface(const std::string& path, const Message& msg, const ClientPtr& client)
+bool OscSurfaceCore::CancelAllSolos(const OscArgs& m)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    // bank_size strip_types feedback fader_mode send_page_size plugin_page_size port
-    static const char* const kFields[] = {"bank_size", "strip_types", "feedback", "gainmode",
-                                          "send_page_size", "plugin_page_size", "port"};
-    static constexpr std::uint32_t kLimits[] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 3, 0xFFFFu, 0xFFFFu, 65535};
-    std::optional<std::uint32_t> values[7];
-    if (path == "/set_surface") {
-        if (m.argc < 1)
+    const std::optional<bool> pressed = m.Pressed();
+    if (!pressed)
+        return false;
+    std::uint32_t count = 0;
+    if (*pressed && host_.GetChannelCount(count)) {
+        for (std::uint32_t i = 0; i < count && i < kMaxChannelsWalked; ++i) {
+            std::uint32_t channel = 0;
+            bool solo = false;
+            if (host_.GetChannelIDForIndex(i, channel) && host_.GetChannelState(channel, OscChannelState::Solo, solo) &&
+                solo)
+                host_.SetChannelState(channel, OscChannelState::Solo, false);
+        }
+    }
+    return true;
+}
+
+std::uint32_t OscSurfaceCore::BankSize(const ClientPtr& client)
+{
+    std::uint32_t count = 0;
+    host_.GetChannelCount(count);
+    std::lock_guard lock(mutex_);
+    return BankSizeLocked(*client, count);
+}
+
+bool OscSurfaceCore::PressBank(const OscArgs& m, const ClientPtr& client, int direction)
+{
+    const std::optional<bool> pressed = m.Pressed();
+    if (!pressed)
+        return false;
+    if (*pressed)
+        MoveBank(client, direction * std::int64_t(BankSize(client)));
+    return true;
+}
+
+bool OscSurfaceCore::BankDelta(const OscArgs& m, const ClientPtr& client)
+{
+    const std::optional<double> delta = m.Number(0);
+    if (!delta || *delta != std::floor(*delta) || std::fabs(*delta) > 1e6)
+        return false;
+    MoveBank(client, static_cast<std::int64_t>(*delta) * BankSize(client));
+    return true;
+}
+
+bool OscSurfaceCore::Refresh(const ClientPtr& client)
+{
+    std::lock_guard lock(mutex_);
+    client->askedForFeedback = true;
+    client->Forget();
+    SendGlobalsLocked(*client);
+    return true;
+}
+
+// button [press]: a user button's command, on the press.
+bool OscSurfaceCore::PressButton(const OscArgs& m)
+{
+    const std::optional<std::uint32_t> number = m.Index(0, 1, OscSettings::kButtonCount);
+    if (!number)
+        return false;
+    if (m.Count() >= 2) {
+        const std::optional<double> press = m.Number(1);
+        if (!press)
             return false;
-        for (int i = 0; i < 7 && i < m.argc; ++i)
-            if (!(values[i] = Index(m, i, 0, kLimits[i])))
-                return false;
+        if (*press == 0.0)
+            return true;
+    }
+    OscSettings::Button button;
+    {
+        std::lock_guard lock(mutex_);
+        button = settings_.buttons[*number - 1];
+    }
+    if (!button.commandID.empty())
+        host_.ExecuteCommand(button.commandData, button.commandID);
+    return true;
+}
+
+// /set_surface bank_size strip_types feedback gainmode send_page_size plugin_page_size port
+// (leading ones at least), or one field by its own address.
+bool OscSurfaceCore::SetSurface(const OscArgs& m, const ClientPtr& client, std::optional<std::size_t> field)
+{
+    std::optional<std::uint32_t> values[kSurfaceFieldCount];
+    if (field) {
+        if (!(values[*field] = m.Index(0, 0, kSurfaceFields[*field].limit)))
+            return false;
     } else {
-        int field = -1;
-        for (int i = 0; i < 7; ++i)
-            if (path == std::string("/set_surface/") + kFields[i])
-                field = i;
-        if (field < 0 || !(values[field] = Index(m, 0, 0, kLimits[field])))
+        if (m.Count() < 1)
             return false;
+        for (int i = 0; i < static_cast<int>(kSurfaceFieldCount) && i < m.Count(); ++i)
+            if (!(values[i] = m.Index(i, 0, kSurfaceFields[i].limit)))
+                return false;
     }
 
     std::lock_guard lock(mutex_);
@@ -848,34 +703,60 @@ bool OscSurfaceCore::DispatchSurface(const std::string& path, const Message& msg
     return true;
 }
 
-bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid,
-                                   const Message& msg, const ClientPtr& client)
+// /strip/NAME strip value, or /strip/NAME/strip value.
+bool OscSurfaceCore::Strip(const Call& call)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    const std::optional<StripControl> control = StripControlFor(what);
-    if (!control)
-        return false;
-    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : Index(m, 0, 1, 0xFFFFFFFFu);
-    if (!ssid)
-        return false;
-    const std::optional<double> value = ControlValue(*control, m, pathSsid ? 0 : 1);
-    if (!value)
-        return false;
+    const std::size_t slash = call.rest.find('/');
+    if (slash == std::string::npos)
+        return DispatchStrip(call.rest, std::nullopt, call.args, call.client);
+    const std::optional<std::uint32_t> ssid = OscAddressTable::PathNumber(call.rest.substr(slash + 1));
+    return ssid && DispatchStrip(call.rest.substr(0, slash), ssid, call.args, call.client);
+}
 
+// /strip/send/NAME strip send value, or /strip/send/NAME/strip send value.
+bool OscSurfaceCore::StripSend(const Call& call)
+{
+    const std::size_t slash = call.rest.find('/');
+    std::optional<std::uint32_t> ssid;
+    if (slash != std::string::npos && !(ssid = OscAddressTable::PathNumber(call.rest.substr(slash + 1))))
+        return false;
+    return DispatchStripSend(call.rest.substr(0, slash), ssid, call.args, call.client);
+}
+
+bool OscSurfaceCore::StripChannel(const ClientPtr& client, std::uint32_t ssid, std::optional<std::uint32_t>& channel)
+{
     std::uint32_t count = 0, index;
     host_.GetChannelCount(count);
     {
         std::lock_guard lock(mutex_);
-        if (*ssid > BankSizeLocked(*client, count))
+        if (ssid > BankSizeLocked(*client, count))
             return false;
-        index = client->bankOffset + *ssid - 1;
+        index = client->bankOffset + ssid - 1;
     }
-    std::uint32_t channel = 0;
+    std::uint32_t id = 0;
     // A strip past the last channel is empty: valid, with nothing to act on.
-    if (index >= count || !host_.GetChannelIDForIndex(index, channel))
-        return true;
-    Apply(channel, static_cast<int>(*control), *value);
-    EchoStrip(client, *ssid, channel, what);
+    if (index < count && host_.GetChannelIDForIndex(index, id))
+        channel = id;
+    return true;
+}
+
+bool OscSurfaceCore::DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const OscArgs& m,
+                                   const ClientPtr& client)
+{
+    const std::optional<StripControl> control = StripControlFor(what);
+    if (!control)
+        return false;
+    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : m.Index(0, 1, 0xFFFFFFFFu);
+    if (!ssid)
+        return false;
+    const std::optional<double> value = ControlValue(*control, m, pathSsid ? 0 : 1);
+    std::optional<std::uint32_t> channel;
+    if (!value || !StripChannel(client, *ssid, channel))
+        return false;
+    if (channel) {
+        Apply(*channel, static_cast<int>(*control), *value);
+        EchoStrip(client, *ssid, *channel, what);
+    }
     return true;
 }
 
@@ -916,40 +797,41 @@ void OscSurfaceCore::EchoStrip(const ClientPtr& client, std::uint32_t ssid, std:
     case StripControl::DbDelta:
         // In the client's gain mode, whichever address it wrote to.
         if (values)
-            SendLevelLocked(c, ssid, cache, Section::Strip, fader, true);
+            writer_.SendLevel(c, ssid, cache, Section::Strip, fader, true);
         break;
     case StripControl::Trim:
         cache.trim = 0.f;
         if (values)
-            SendStripLocked(c, "/strip/trimdB", ssid, 0.f);
+            writer_.SendStrip(c, "/strip/trimdB", ssid, 0.f);
         break;
     case StripControl::Pan:
         cache.pan = pan;
         if (values)
-            SendStripLocked(c, "/strip/pan_stereo_position", ssid, pan);
+            writer_.SendStrip(c, "/strip/pan_stereo_position", ssid, pan);
         break;
-    case StripControl::Mute: cache.mute = on; if (buttons) SendStripLocked(c, "/strip/mute", ssid, on); break;
-    case StripControl::Solo: cache.solo = on; if (buttons) SendStripLocked(c, "/strip/solo", ssid, on); break;
-    case StripControl::Rec: cache.rec = on; if (buttons) SendStripLocked(c, "/strip/recenable", ssid, on); break;
-    case StripControl::Select: cache.select = on; if (buttons) SendStripLocked(c, "/strip/select", ssid, on); break;
+    case StripControl::Mute: cache.mute = on; if (buttons) writer_.SendStrip(c, "/strip/mute", ssid, on); break;
+    case StripControl::Solo: cache.solo = on; if (buttons) writer_.SendStrip(c, "/strip/solo", ssid, on); break;
+    case StripControl::Rec: cache.rec = on; if (buttons) writer_.SendStrip(c, "/strip/recenable", ssid, on); break;
+    case StripControl::Select: cache.select = on; if (buttons) writer_.SendStrip(c, "/strip/select", ssid, on); break;
     }
 }
 
-bool OscSurfaceCore::DispatchMaster(const std::string& what, const Message& msg, const ClientPtr& client)
+// /master/NAME value.
+bool OscSurfaceCore::Master(const Call& call)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
+    const std::string& what = call.rest;
     const std::optional<StripControl> control = StripControlFor(what);
     if (!control || *control == StripControl::Solo || *control == StripControl::Rec ||
         *control == StripControl::Select)
         return false;
-    const std::optional<double> value = ControlValue(*control, m, 0);
+    const std::optional<double> value = ControlValue(*control, call.args, 0);
     if (!value)
         return false;
     std::uint32_t master = 0;
     if (!host_.GetMasterChannelID(master))
         return true;
     Apply(master, static_cast<int>(*control), *value);
-    EchoMaster(client, what);
+    EchoMaster(call.client, what);
     return true;
 }
 
@@ -980,99 +862,69 @@ void OscSurfaceCore::EchoMaster(const ClientPtr& client, const std::string& what
     case StripControl::Gain:
     case StripControl::DbDelta:
         if (wanted)
-            SendLevelLocked(c, 0, cache, Section::Master, fader, true);
+            writer_.SendLevel(c, 0, cache, Section::Master, fader, true);
         break;
     case StripControl::Mute:
         cache.mute = mute ? 1.f : 0.f;
         if (wanted)
-            SendLocked(c, "/master/mute", {*cache.mute});
+            writer_.Send(c, "/master/mute", {*cache.mute});
         break;
     case StripControl::Trim:
         cache.trim = 0.f;
         if (wanted)
-            SendLocked(c, "/master/trimdB", {0.f});
+            writer_.Send(c, "/master/trimdB", {0.f});
         break;
     case StripControl::Pan:
         cache.pan = pan;
         if (wanted)
-            SendLocked(c, "/master/pan_stereo_position", {pan});
+            writer_.Send(c, "/master/pan_stereo_position", {pan});
         break;
     default: break;
     }
 }
 
-// The host's selected channel as one more strip; next and previous move the selection.
-bool OscSurfaceCore::DispatchSelect(const std::string& what, const Message& msg, const ClientPtr& client)
+bool OscSurfaceCore::MoveSelection(const OscArgs& m, int direction)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    if (what == "next" || what == "prev" || what == "previous") {
-        const std::optional<bool> pressed = Pressed(m);
-        if (!pressed)
-            return false;
-        if (*pressed)
-            host_.MoveSelection(what == "next" ? 1 : -1);
-        return true;
-    }
-    if (what.rfind("send_", 0) == 0)
-        return DispatchSelectSend(what.substr(5), msg, client);
-    const std::optional<StripControl> control = StripControlFor(what);
+    const std::optional<bool> pressed = m.Pressed();
+    if (!pressed)
+        return false;
+    if (*pressed)
+        host_.MoveSelection(direction);
+    return true;
+}
+
+// The host's selected channel as one more strip: /select/NAME value.
+bool OscSurfaceCore::Select(const Call& call)
+{
+    const std::optional<StripControl> control = StripControlFor(call.rest);
     if (!control || *control == StripControl::Select)
         return false;
-    const std::optional<double> value = ControlValue(*control, m, 0);
+    const std::optional<double> value = ControlValue(*control, call.args, 0);
     if (!value)
         return false;
     std::uint32_t channel = 0;
     if (!host_.GetSelectedChannel(channel))
         return true; // nothing selected: valid, with nothing to act on
     Apply(channel, static_cast<int>(*control), *value);
-    EchoSelect(client, static_cast<int>(*control));
+    EchoSelect(call.client, static_cast<int>(*control));
     return true;
 }
-
-namespace {
-
-// A send's value as /strip/send/... and /select/send_... carry it: gain in dB, fader a
-// position 0..1, enable any number (0 off).
-std::optional<double> SendValue(const std::string& what, const Args& m, int i)
-{
-    const std::optional<double> v = Number(m, i);
-    if (!v)
-        return std::nullopt;
-    if (what == "gain")
-        return std::fabs(*v) <= 1000.0 ? v : std::nullopt;
-    if (what == "fader")
-        return *v >= 0.0 && *v <= 1.0 ? v : std::nullopt;
-    if (what == "enable")
-        return v;
-    return std::nullopt;
-}
-
-} // namespace
 
 // /strip/send/gain|fader|enable strip send value (or the strip in the path); the writer
 // hears what the host made of it.
 bool OscSurfaceCore::DispatchStripSend(const std::string& what, std::optional<std::uint32_t> pathSsid,
-                                       const Message& msg, const ClientPtr& client)
+                                       const OscArgs& m, const ClientPtr& client)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
     const int first = pathSsid ? 0 : 1;
-    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : Index(m, 0, 1, 0xFFFFFFFFu);
-    const std::optional<std::uint32_t> send = Index(m, first, 1, 0xFFFFu);
+    const std::optional<std::uint32_t> ssid = pathSsid ? pathSsid : m.Index(0, 1, 0xFFFFFFFFu);
+    const std::optional<std::uint32_t> send = m.Index(first, 1, 0xFFFFu);
     const std::optional<double> value = SendValue(what, m, first + 1);
-    if (!ssid || !send || !value)
+    std::optional<std::uint32_t> channel;
+    if (!ssid || !send || !value || !StripChannel(client, *ssid, channel))
         return false;
-    std::uint32_t count = 0, index;
-    host_.GetChannelCount(count);
-    {
-        std::lock_guard lock(mutex_);
-        if (*ssid > BankSizeLocked(*client, count))
-            return false;
-        index = client->bankOffset + *ssid - 1;
-    }
-    std::uint32_t channel = 0;
-    SendSnapshot now;
+    OscSendSnapshot now;
     // An empty strip or a send the channel lacks: valid, with nothing to act on.
-    if (index >= count || !host_.GetChannelIDForIndex(index, channel) || !SetSend(channel, *send, what, *value, now))
+    if (!channel || !SetSend(*channel, *send, what, *value, now))
         return true;
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
@@ -1080,10 +932,10 @@ bool OscSurfaceCore::DispatchStripSend(const std::string& what, std::optional<st
         return true;
     const auto echo = [&](const char* name, const Arg& v) {
         if (pathSsid)
-            SendLocked(c, std::string("/strip/send/") + name + "/" + std::to_string(*ssid),
+            writer_.Send(c, std::string("/strip/send/") + name + "/" + std::to_string(*ssid),
                        {static_cast<std::int32_t>(*send), v});
         else
-            SendLocked(c, std::string("/strip/send/") + name,
+            writer_.Send(c, std::string("/strip/send/") + name,
                        {static_cast<std::int32_t>(*ssid), static_cast<std::int32_t>(*send), v});
     };
     if (what == "enable")
@@ -1098,17 +950,16 @@ bool OscSurfaceCore::DispatchStripSend(const std::string& what, std::optional<st
 }
 
 // /select/send_gain|send_fader|send_enable send value, on the host's selected channel.
-bool OscSurfaceCore::DispatchSelectSend(const std::string& what, const Message& msg, const ClientPtr& client)
+bool OscSurfaceCore::SelectSend(const Call& call)
 {
-    const Args m{msg.types, msg.argc, msg.argv};
-    const std::optional<std::uint32_t> send = Index(m, 0, 1, 0xFFFFu);
-    const std::optional<double> value = SendValue(what, m, 1);
+    const std::optional<std::uint32_t> send = call.args.Index(0, 1, 0xFFFFu);
+    const std::optional<double> value = SendValue(call.rest, call.args, 1);
     if (!send || !value)
         return false;
     std::uint32_t channel = 0;
-    SendSnapshot now;
-    if (host_.GetSelectedChannel(channel) && SetSend(channel, *send, what, *value, now))
-        EchoSelect(client, kEchoSelectSends);
+    OscSendSnapshot now;
+    if (host_.GetSelectedChannel(channel) && SetSend(channel, *send, call.rest, *value, now))
+        EchoSelect(call.client, kEchoSelectSends);
     return true;
 }
 
@@ -1117,16 +968,11 @@ void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
     std::uint32_t channel = 0;
     if (!host_.GetSelectedChannel(channel))
         return;
-    const ChannelSnapshot strip = ReadChannel(channel, false, true, channel, true);
+    const OscChannelSnapshot strip = ReadChannel(channel, false, true, channel, true);
     std::lock_guard lock(mutex_);
     OscClientSurface& c = *client;
     ++c.echoes;
-    if (c.selectedChannel != channel) {
-        const std::size_t shown = c.selected.sends.size();
-        c.selected = {};
-        c.selected.sends.resize(shown);
-        c.selectedChannel = channel;
-    }
+    FollowSelectionLocked(c, channel);
     // The writer hears its own value even when it did not change.
     switch (control == kEchoSelectSends ? StripControl::Select : static_cast<StripControl>(control)) {
     case StripControl::Mute: c.selected.mute.reset(); break;
@@ -1140,20 +986,20 @@ void OscSurfaceCore::EchoSelect(const ClientPtr& client, int control)
         break;
     default: c.selected.fader.reset(); break;
     }
-    DiffStripLocked(c, 0, c.selected, strip, Section::Select);
+    writer_.DiffStrip(c, 0, c.selected, strip, Section::Select);
 }
 
-OscSurfaceCore::ChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channel, bool meters, bool haveSelected,
+OscChannelSnapshot OscSurfaceCore::ReadChannel(std::uint32_t channel, bool meters, bool haveSelected,
                                                             std::uint32_t selected, bool sends)
 {
-    ChannelSnapshot strip;
+    OscChannelSnapshot strip;
     strip.exists = true;
     const ChannelComponents components = ComponentsOf(channel);
     // Without a pan component the strip shows the centre, as a host without pan sounds.
     if (components.pan)
         host_.GetParameterValue(channel, *components.pan, ZORREFAPP_PAN_PARAMETER_POSITION, strip.pan);
     for (std::size_t i = 0; sends && i < components.sends.size(); ++i) {
-        SendSnapshot& send = strip.sends.emplace_back();
+        OscSendSnapshot& send = strip.sends.emplace_back();
         host_.GetComponentName(channel, components.sends[i], send.name);
         host_.GetParameterValue(channel, components.sends[i], ZORREFAPP_SEND_PARAMETER_LEVEL, send.level);
         host_.GetParameterValue(channel, components.sends[i], ZORREFAPP_SEND_PARAMETER_ON, send.on);
@@ -1268,12 +1114,17 @@ void OscSurfaceCore::DropDuplicatesLocked(const ClientPtr& client)
 
 OscPeer OscSurfaceCore::DestinationLocked(const ClientPtr& client) const
 {
-    OscPeer to{client->source.address, client->source.port};
-    if (client->feedbackPort != 0)
-        to.port = client->feedbackPort;
-    else if (settings_.feedbackPort != 0)
-        to.port = settings_.feedbackPort;
-    return to;
+    return writer_.Destination(*client);
+}
+
+void OscSurfaceCore::FollowSelectionLocked(OscClientSurface& c, std::optional<std::uint32_t> channel)
+{
+    if (c.selectedChannel == channel)
+        return;
+    const std::size_t shown = c.selected.sends.size();
+    c.selected = {};
+    c.selected.sends.resize(shown);
+    c.selectedChannel = channel;
 }
 
 bool OscSurfaceCore::IsOwnPortLocked(const OscPeer& peer) const
@@ -1287,82 +1138,10 @@ std::uint32_t OscSurfaceCore::BankSizeLocked(const OscClientSurface& client, std
     return client.bankSize == 0 ? std::min(channelCount, kMaxBankSize) : client.bankSize;
 }
 
-void OscSurfaceCore::SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args)
-{
-    OscPeer to = client.source;
-    if (client.feedbackPort != 0)
-        to.port = client.feedbackPort;
-    else if (settings_.feedbackPort != 0)
-        to.port = settings_.feedbackPort;
-    // Never to anyone outside the list, whatever the client's setup says.
-    if (!to.Valid() || !settings_.allow.Allows(to))
-        return;
-    MessagePtr message(lo_message_new());
-    if (!message)
-        return;
-    for (const Arg& arg : args) {
-        if (const std::int32_t* i = std::get_if<std::int32_t>(&arg))
-            lo_message_add_int32(message.get(), *i);
-        else if (const float* f = std::get_if<float>(&arg))
-            lo_message_add_float(message.get(), *f);
-        else if (const std::int64_t* h = std::get_if<std::int64_t>(&arg))
-            lo_message_add_int64(message.get(), *h);
-        else
-            lo_message_add_string(message.get(), std::get<std::string>(arg).c_str());
-    }
-    std::size_t size = 0;
-    void* bytes = lo_message_serialise(message.get(), path.c_str(), nullptr, &size);
-    if (!bytes)
-        return;
-    sink_.Send(to, bytes, size);
-    std::free(bytes);
-}
-
-void OscSurfaceCore::SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid,
-                                     const Arg& value)
-{
-    if (client.Wants(feedback::kSsidInPath))
-        SendLocked(client, std::string(path) + "/" + std::to_string(ssid), {value});
-    else
-        SendLocked(client, path, {static_cast<std::int32_t>(ssid), value});
-}
-
-void OscSurfaceCore::SendSectionLocked(const OscClientSurface& c, Section section, std::uint32_t ssid,
-                                       const char* name, const Arg& value)
-{
-    switch (section) {
-    case Section::Strip: SendStripLocked(c, (std::string("/strip/") + name).c_str(), ssid, value); break;
-    case Section::Master: SendLocked(c, std::string("/master/") + name, {value}); break;
-    case Section::Select: SendLocked(c, std::string("/select/") + name, {value}); break;
-    }
-}
-
-// The fader as the client's gain mode has it. A change in mode 1 shows the gain in the
-// name's place until kGainNameMs have passed.
-void OscSurfaceCore::SendLevelLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                                     Section section, float position, bool force)
-{
-    const float dB = OscGainLaw::PositionToDB(position);
-    const bool changed = force || cache.fader != position;
-    cache.fader = position;
-    cache.gain = dB;
-    if (!changed)
-        return;
-    if (c.SendsGain())
-        SendSectionLocked(c, section, ssid, "gain", dB);
-    if (c.SendsFader())
-        SendSectionLocked(c, section, ssid, "fader", position);
-    if (c.GainAsName()) {
-        cache.name = GainText(dB);
-        SendSectionLocked(c, section, ssid, "name", *cache.name);
-        cache.nameBackMs = std::max<std::uint64_t>(nowMs_ + kGainNameMs, 1);
-    }
-}
-
 void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp)
 {
     if (const char* path = LampPath(lamp); path && client.Wants(feedback::kMaster))
-        SendLocked(client, path, {std::int32_t(lamps_[static_cast<std::size_t>(lamp)] ? 1 : 0)});
+        writer_.Send(client, path, {std::int32_t(lamps_[static_cast<std::size_t>(lamp)] ? 1 : 0)});
 }
 
 // What a client that just arrived or asked again must know beyond its strips.
@@ -1371,11 +1150,11 @@ void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
     for (std::size_t i = 0; i < lamps_.size(); ++i)
         SendTransportLocked(client, static_cast<OscTransportLamp>(i));
     if (client.Wants(feedback::kMaster))
-        SendLocked(client, "/transport_speed", {SpeedLocked()});
+        writer_.Send(client, "/transport_speed", {SpeedLocked()});
     if (client.Wants(feedback::kTimecode) && !timeDisplay_.empty())
-        SendLocked(client, "/position/smpte", {timeDisplay_});
+        writer_.Send(client, "/position/smpte", {timeDisplay_});
     if (client.Wants(feedback::kMaster) && markerName_)
-        SendLocked(client, "/marker_name", {*markerName_});
+        writer_.Send(client, "/marker_name", {*markerName_});
 }
 
 float OscSurfaceCore::SpeedLocked() const
@@ -1392,7 +1171,7 @@ void OscSurfaceCore::BroadcastLocked(std::uint32_t bits, const std::string& path
 {
     for (const ClientPtr& client : clients_)
         if (client->Wants(bits))
-            SendLocked(*client, path, args);
+            writer_.Send(*client, path, args);
 }
 
 void OscSurfaceCore::SetTransportLamp(OscTransportLamp lamp, bool on)
@@ -1433,97 +1212,6 @@ void OscSurfaceCore::InvalidateStrips()
         client->Forget();
 }
 
-void OscSurfaceCore::DiffStripLocked(OscClientSurface& c, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                                     const ChannelSnapshot& strip, Section section)
-{
-    const bool master = section == Section::Master;
-    const bool values = c.Wants(master ? feedback::kMaster : feedback::kStripValues);
-    const bool buttons = c.Wants(master ? feedback::kMaster : feedback::kStripButtons);
-    const auto update = [&](auto& cached, auto value, const char* name) {
-        if (cached != value) {
-            cached = value;
-            SendSectionLocked(c, section, ssid, name, Arg(value));
-        }
-    };
-    // An empty strip says so: a blank name and everything at rest.
-    const std::string name = strip.exists ? strip.name : " ";
-    const float on = 1.f, off = 0.f;
-    // The name comes back once a gain shown in its place has had its moment.
-    const bool nameBack = cache.nameBackMs != 0 && nowMs_ >= cache.nameBackMs;
-    if (nameBack) {
-        cache.nameBackMs = 0;
-        cache.name.reset();
-    }
-    if ((buttons || nameBack) && cache.nameBackMs == 0)
-        update(cache.name, name, "name");
-    if (buttons) {
-        update(cache.mute, strip.mute ? on : off, "mute");
-        if (!master) {
-            update(cache.solo, strip.solo ? on : off, "solo");
-            update(cache.rec, strip.rec ? on : off, "recenable");
-        }
-        if (section == Section::Strip)
-            update(cache.select, strip.select ? on : off, "select");
-    }
-    if (values) {
-        SendLevelLocked(c, ssid, cache, section, strip.exists ? strip.fader : 0.f, false);
-        update(cache.trim, 0.f, "trimdB");
-        update(cache.pan, strip.exists ? strip.pan : 0.f, "pan_stereo_position");
-    }
-    if (section == Section::Select)
-        SendSelectSendsLocked(c, strip, values, buttons);
-    if (section != Section::Strip)
-        return;
-    const float level = strip.exists ? strip.meter : 0.f;
-    if (c.Wants(feedback::kMeter)) {
-        // On the fader's scale unless the client counts in dB, so a meter lines up with its fader.
-        const float shown = c.MetersInDB() ? MeterDB(level) : OscGainLaw::DBToPosition(MeterDB(level));
-        const float step = c.MetersInDB() ? 0.1f : 0.001f;
-        if (!cache.meter || std::fabs(*cache.meter - shown) > step) {
-            cache.meter = shown;
-            SendStripLocked(c, "/strip/meter", ssid, shown);
-        }
-    }
-    if (c.Wants(feedback::kMeterLeds)) {
-        const int lit = std::clamp(static_cast<int>(std::lround(level * kMeterLeds)), 0, kMeterLeds);
-        update(cache.leds, static_cast<std::int32_t>((1u << lit) - 1u), "meter");
-    }
-    if (c.Wants(feedback::kSignal))
-        update(cache.signal, level > kSignalLevel ? on : off, "signal");
-}
-
-// The selected channel's sends: /select/send_gain and/or send_fader (the gain mode's choice),
-// send_enable and send_name, each with the send's number from 1. Sends the channel lacks
-// (after the selection moved to one with fewer) are told blank and at rest once.
-void OscSurfaceCore::SendSelectSendsLocked(OscClientSurface& c, const ChannelSnapshot& strip, bool values,
-                                           bool buttons)
-{
-    std::size_t count = strip.sends.size();
-    if (c.sendPageSize != 0)
-        count = std::min<std::size_t>(count, c.sendPageSize);
-    if (c.selected.sends.size() < count)
-        c.selected.sends.resize(count);
-    static const SendSnapshot kNone{" ", 0.f, 0.f};
-    for (std::size_t i = 0; i < c.selected.sends.size(); ++i) {
-        OscClientSurface::SendCache& cache = c.selected.sends[i];
-        const SendSnapshot& send = i < count ? strip.sends[i] : kNone;
-        const std::int32_t id = static_cast<std::int32_t>(i + 1);
-        if (buttons && cache.name != send.name)
-            SendLocked(c, "/select/send_name", {id, *(cache.name = send.name)});
-        if (!values)
-            continue;
-        if (cache.level != send.level) {
-            cache.level = send.level;
-            if (c.SendsGain())
-                SendLocked(c, "/select/send_gain", {id, OscGainLaw::PositionToDB(send.level)});
-            if (c.SendsFader())
-                SendLocked(c, "/select/send_fader", {id, send.level});
-        }
-        if (cache.on != send.on)
-            SendLocked(c, "/select/send_enable", {id, *(cache.on = send.on)});
-    }
-}
-
 std::uint64_t OscSurfaceCore::Tick(std::uint64_t nowMs)
 {
     return TickAt(nowMs, false);
@@ -1555,7 +1243,7 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
         if (!hostRhythm && ticked_ && nowMs < lastTick_ + kTickMs)
             return lastTick_ + kTickMs;
         lastTick_ = nowMs;
-        nowMs_ = std::max(nowMs_, nowMs);
+        writer_.SeeTime(nowMs);
         ticked_ = true;
         for (const ClientPtr& client : clients_) {
             OscClientSurface& c = *client;
@@ -1565,7 +1253,7 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
                 else if (nowMs - c.lastHeartbeatMs >= kHeartbeatMs) {
                     c.lastHeartbeatMs = nowMs;
                     c.heartbeatOn = !c.heartbeatOn;
-                    SendLocked(c, "/heartbeat", {c.heartbeatOn ? 1.0f : 0.0f});
+                    writer_.Send(c, "/heartbeat", {c.heartbeatOn ? 1.0f : 0.0f});
                 }
             }
             if (!c.Wants(kStripBits | feedback::kMaster | feedback::kSelect))
@@ -1590,8 +1278,8 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
     if (!haveCount)
         count = 0;
     const bool haveSelected = host_.GetSelectedChannel(selected);
-    std::map<std::uint32_t, ChannelSnapshot> channels;
-    const auto read = [&](std::uint32_t channel, ChannelSnapshot& strip) {
+    std::map<std::uint32_t, OscChannelSnapshot> channels;
+    const auto read = [&](std::uint32_t channel, OscChannelSnapshot& strip) {
         strip = ReadChannel(channel, wantMeters, haveSelected, selected);
     };
     for (const auto& [offset, bankSize] : ranges) {
@@ -1599,18 +1287,18 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
         for (std::uint32_t i = offset; i < count && i - offset < size; ++i) {
             if (channels.count(i))
                 continue;
-            ChannelSnapshot& strip = channels[i];
+            OscChannelSnapshot& strip = channels[i];
             std::uint32_t channel = 0;
             if (host_.GetChannelIDForIndex(i, channel))
                 read(channel, strip);
         }
     }
-    ChannelSnapshot master;
+    OscChannelSnapshot master;
     std::uint32_t masterID = 0;
     if (wantMaster && host_.GetMasterChannelID(masterID))
         read(masterID, master);
     master.select = false;
-    ChannelSnapshot selectedStrip;
+    OscChannelSnapshot selectedStrip;
     if (wantSelect && haveSelected)
         selectedStrip = ReadChannel(selected, false, true, selected, true);
     std::string marker;
@@ -1621,7 +1309,7 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
         markerName_ = marker;
         BroadcastLocked(feedback::kMaster, "/marker_name", {marker});
     }
-    static const ChannelSnapshot kEmpty;
+    static const OscChannelSnapshot kEmpty;
     for (const Planned& p : planned) {
         OscClientSurface& c = *p.client;
         // A bank change, a reset or an echo of its own write meanwhile makes this round stale
@@ -1634,27 +1322,22 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
             c.strips.resize(size);
             for (std::uint32_t s = 0; s < size; ++s) {
                 const auto it = channels.find(c.bankOffset + s);
-                DiffStripLocked(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, Section::Strip);
+                writer_.DiffStrip(c, s + 1, c.strips[s], it == channels.end() ? kEmpty : it->second, Section::Strip);
             }
             if (c.Wants(feedback::kStripButtons)) {
                 const std::int32_t up = c.bankOffset + size < count ? 1 : 0, down = c.bankOffset > 0 ? 1 : 0;
                 if (c.bankUp != up)
-                    SendLocked(c, "/bank_up", {*(c.bankUp = up)});
+                    writer_.Send(c, "/bank_up", {*(c.bankUp = up)});
                 if (c.bankDown != down)
-                    SendLocked(c, "/bank_down", {*(c.bankDown = down)});
+                    writer_.Send(c, "/bank_down", {*(c.bankDown = down)});
             }
         }
         if (c.Wants(feedback::kMaster))
-            DiffStripLocked(c, 0, c.master, master, Section::Master);
+            writer_.DiffStrip(c, 0, c.master, master, Section::Master);
         if (c.Wants(feedback::kSelect)) {
             const std::optional<std::uint32_t> now = haveSelected ? std::optional<std::uint32_t>(selected) : std::nullopt;
-            if (c.selectedChannel != now) {
-                const std::size_t shown = c.selected.sends.size();
-                c.selected = {};
-                c.selected.sends.resize(shown); // blanked if the new channel has fewer
-                c.selectedChannel = now;
-            }
-            DiffStripLocked(c, 0, c.selected, selectedStrip, Section::Select);
+            FollowSelectionLocked(c, now);
+            writer_.DiffStrip(c, 0, c.selected, selectedStrip, Section::Select);
         }
     }
     return lastTick_ + kTickMs;

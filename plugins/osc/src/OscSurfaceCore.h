@@ -1,9 +1,14 @@
 #pragma once
 
+#include "OscAddressTable.h"
+#include "OscChannelSnapshot.h"
 #include "OscClientSurface.h"
 #include "OscFeedbackSink.h"
+#include "OscFeedbackWriter.h"
 #include "OscHostInterface.h"
 #include "OscSettings.h"
+
+#include <mirvasdk/kit/ChannelComponents.h>
 
 #include <array>
 #include <cstddef>
@@ -15,7 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace zorosc {
@@ -35,7 +39,7 @@ public:
     static constexpr std::uint64_t kTickMs = 10;
     static constexpr std::uint64_t kHeartbeatMs = 1000;
     // How long gain mode 1 shows a strip's gain in place of its name.
-    static constexpr std::uint64_t kGainNameMs = 1000;
+    static constexpr std::uint64_t kGainNameMs = OscFeedbackWriter::kGainNameMs;
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     // /locate counts in samples at this rate, as the convention's clients do.
     static constexpr double kLocateSampleRate = 48000.0;
@@ -106,62 +110,65 @@ public:
 
 private:
     using ClientPtr = std::shared_ptr<OscClientSurface>;
-    using Arg = std::variant<std::int32_t, float, std::string, std::int64_t>;
-    // Which addresses a strip's feedback goes under: /strip/... with its number, /master/...,
-    // or /select/... for the host's selected channel.
-    enum class Section { Strip, Master, Select };
-    struct Message {
-        const char* types;
-        int argc;
-        void** argv;
-    };
-    struct SendSnapshot {
-        std::string name;
-        float level = 0.f, on = 0.f;
-    };
-    struct ChannelSnapshot {
-        bool exists = false;
-        std::string name;
-        float fader = 0.f, meter = 0.f, pan = 0.5f;
-        bool mute = false, solo = false, rec = false, select = false;
-        std::vector<SendSnapshot> sends; // read for the selected channel only
-    };
+    using Arg = OscFeedbackWriter::Arg;
+    using Section = OscFeedbackWriter::Section;
+    using Call = OscAddressTable::Call;
     // A channel's pan and sends, found by their names once and kept until the layout changes.
-    struct ChannelComponents {
-        std::optional<std::uint32_t> pan;
-        std::vector<std::uint32_t> sends; // the components of "Send 1", "Send 2"... in order
-    };
-    static constexpr std::uint32_t kMaxComponentsLooked = 32;
+    using ChannelComponents = mirvasdk::kit::ChannelComponents;
 
+    void AddAddresses();
     bool HandlePacketAtDepth(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now,
                              int depth);
     bool HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now);
-    bool Dispatch(const std::string& path, const Message& m, const ClientPtr& client);
-    bool DispatchTransport(const std::string& path, const Message& m, const ClientPtr& client);
-    bool DispatchSurface(const std::string& path, const Message& m, const ClientPtr& client);
-    bool DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
+
+    // The table's handlers, one per address or family of addresses.
+    bool PressTransport(const OscArgs& m, OscTransportAction action);
+    bool ToggleRoll(const OscArgs& m);
+    bool Wind(const OscArgs& m, bool forward);
+    bool SetTransportSpeed(const OscArgs& m);
+    bool Locate(const OscArgs& m);
+    bool Jog(const OscArgs& m, bool seconds);
+    bool Scrub(const OscArgs& m);
+    bool GotoMarker(const OscArgs& m);
+    bool RunCommand(std::string OscSettings::*command, const OscArgs& m);
+    bool CancelAllSolos(const OscArgs& m);
+    bool PressBank(const OscArgs& m, const ClientPtr& client, int direction);
+    bool BankDelta(const OscArgs& m, const ClientPtr& client);
+    bool Refresh(const ClientPtr& client);
+    bool PressButton(const OscArgs& m);
+    bool Reply(const ClientPtr& client, const std::string& path, const Arg& value);
+    bool SetSurface(const OscArgs& m, const ClientPtr& client, std::optional<std::size_t> field);
+    bool Strip(const Call& call);
+    bool StripSend(const Call& call);
+    bool Master(const Call& call);
+    bool MoveSelection(const OscArgs& m, int direction);
+    bool Select(const Call& call);
+    bool SelectSend(const Call& call);
+
+    bool DispatchStrip(const std::string& what, std::optional<std::uint32_t> pathSsid, const OscArgs& m,
                        const ClientPtr& client);
-    bool DispatchMaster(const std::string& what, const Message& m, const ClientPtr& client);
-    bool DispatchSelect(const std::string& what, const Message& m, const ClientPtr& client);
-    bool DispatchStripSend(const std::string& what, std::optional<std::uint32_t> pathSsid, const Message& m,
+    bool DispatchStripSend(const std::string& what, std::optional<std::uint32_t> pathSsid, const OscArgs& m,
                            const ClientPtr& client);
-    bool DispatchSelectSend(const std::string& what, const Message& m, const ClientPtr& client);
+    // The channel a strip of the client's bank shows; false when the strip is past the bank
+    // (an invalid message), true with no channel when the strip is empty.
+    bool StripChannel(const ClientPtr& client, std::uint32_t ssid, std::optional<std::uint32_t>& channel);
+    std::uint32_t BankSize(const ClientPtr& client);
     ChannelComponents ComponentsOf(std::uint32_t channel);
     void Apply(std::uint32_t channel, int control, double value);
     // The send's level or on/off as the address names it ("gain", "fader", "enable"), set and
     // read back; false when the channel has no such send.
     bool SetSend(std::uint32_t channel, std::uint32_t send, const std::string& what, double value,
-                 SendSnapshot& now);
-    void SendSelectSendsLocked(OscClientSurface& c, const ChannelSnapshot& strip, bool values, bool buttons);
+                 OscSendSnapshot& now);
     void EchoSelect(const ClientPtr& client, int control);
     bool EchoTransport();
-    ChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected,
-                                bool sends = false);
-    bool RunCommand(const std::string& commandID, const Message& m);
+    OscChannelSnapshot ReadChannel(std::uint32_t channel, bool meters, bool haveSelected, std::uint32_t selected,
+                                   bool sends = false);
     void MoveBank(const ClientPtr& client, std::int64_t strips);
-    std::optional<std::uint32_t> ChannelForStrip(const ClientPtr& client, std::uint32_t ssid);
     void EchoStrip(const ClientPtr& client, std::uint32_t ssid, std::uint32_t channel, const std::string& what);
     void EchoMaster(const ClientPtr& client, const std::string& what);
+    // The client's /select/... now shows another channel (or none): its sends are told afresh
+    // (blank where the new channel has fewer).
+    static void FollowSelectionLocked(OscClientSurface& c, std::optional<std::uint32_t> channel);
 
     std::string RefuseLocked(const OscPeer& from, std::uint64_t nowMs);
     std::uint64_t TickAt(std::uint64_t nowMs, bool hostRhythm);
@@ -173,27 +180,20 @@ private:
     bool IsOwnPortLocked(const OscPeer& peer) const;
     std::uint32_t BankSizeLocked(const OscClientSurface& client, std::uint32_t channelCount) const;
 
-    void SendLocked(const OscClientSurface& client, const std::string& path, const std::vector<Arg>& args);
-    void SendStripLocked(const OscClientSurface& client, const char* path, std::uint32_t ssid, const Arg& value);
-    void SendSectionLocked(const OscClientSurface& client, Section section, std::uint32_t ssid, const char* name,
-                           const Arg& value);
-    void SendLevelLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                         Section section, float position, bool force);
     void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
     void SendGlobalsLocked(const OscClientSurface& client);
     float SpeedLocked() const;
     void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
-    void DiffStripLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
-                         const ChannelSnapshot& strip, Section section);
 
     OscHostInterface& host_;
-    OscFeedbackSink& sink_;
+    OscAddressTable table_;
 
     mutable std::mutex mutex_;
     // Reading the transport back and telling it are one step (a host call under this one,
     // never under mutex_): two threads cannot tell an older reading after a newer one.
     std::mutex transportMutex_;
     OscSettings settings_;
+    OscFeedbackWriter writer_; // over settings_, under mutex_
     OscPeer listenAddress_;
     std::uint16_t boundPort_ = 0;
     std::vector<ClientPtr> clients_;
@@ -215,7 +215,6 @@ private:
     bool markerStale_ = true;
     std::uint64_t lastTick_ = 0;
     std::optional<std::uint64_t> lastHostTick_;
-    std::uint64_t nowMs_ = 0; // the latest time a packet or tick brought
     bool ticked_ = false;
 };
 
