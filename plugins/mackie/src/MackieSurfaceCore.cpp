@@ -2,6 +2,7 @@
 
 #include "MackieButtonTable.h"
 #include "MackieKeyProfile.h"
+#include "MackieKeyTable.h"
 #include "MackieProtocol.h"
 
 #include <algorithm>
@@ -406,13 +407,13 @@ enum class MackieSurfaceCore::Combo { GotoStart, GotoEnd, ExclusiveSolo, EveryCh
 
 namespace {
 
-constexpr std::uint8_t kShiftBit = 1, kOptionBit = 2, kControlBit = 4, kAltBit = 8;
-constexpr std::uint8_t kShiftKey = 0x46; // then Option, Control, Alt
+constexpr std::uint8_t kShiftBit = MackieKeyProfile::kShift, kOptionBit = MackieKeyProfile::kOption;
 
 struct ComboRow {
     std::uint8_t modifiers;
     std::uint8_t first, last; // the keys' note range
     int combo;
+    MackieChannelState state = MackieChannelState::Mute; // EveryChannel: the state the keys switch
 };
 
 } // namespace
@@ -423,7 +424,9 @@ bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
         {kShiftBit, mcu::kRewind, mcu::kRewind, static_cast<int>(Combo::GotoStart)},
         {kShiftBit, mcu::kForward, mcu::kForward, static_cast<int>(Combo::GotoEnd)},
         {kShiftBit, mcu::kSolo, mcu::kSolo + 7, static_cast<int>(Combo::ExclusiveSolo)},
-        {kOptionBit, mcu::kRecArm, mcu::kMute + 7, static_cast<int>(Combo::EveryChannel)},
+        {kOptionBit, mcu::kRecArm, mcu::kRecArm + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::RecordArm},
+        {kOptionBit, mcu::kSolo, mcu::kSolo + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::Solo},
+        {kOptionBit, mcu::kMute, mcu::kMute + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::Mute},
         {kOptionBit, mcu::kVPotPush, mcu::kVPotPush + 7, static_cast<int>(Combo::ResetParameter)},
         {kShiftBit, mcu::kBankLeft, mcu::kBankLeft, static_cast<int>(Combo::FirstBank)},
         {kShiftBit, mcu::kBankRight, mcu::kBankRight, static_cast<int>(Combo::LastBank)},
@@ -456,9 +459,7 @@ bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
         break;
     case Combo::EveryChannel: {
         // The key's state switched on this channel, and every channel set the same.
-        const MackieChannelState state = note < mcu::kSolo   ? MackieChannelState::RecordArm
-                                         : note < mcu::kMute ? MackieChannelState::Solo
-                                                             : MackieChannelState::Mute;
+        const MackieChannelState state = row->state;
         bool value = false;
         if (!ChannelForStrip(strip, channel) || !host_.GetChannelCount(count))
             break;
@@ -566,10 +567,7 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
         // Its channel selected and its EQ on the V-Pots.
         if (haveChannel) {
             host_.SelectChannel(channel);
-            std::lock_guard lock(mutex_);
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = ZORREFAPP_COMPONENT_EQ;
-            modes_.page = 0;
+            OpenComponent(ZORREFAPP_COMPONENT_EQ);
         }
         break;
     case MackieVPotMode::Send:
@@ -585,10 +583,7 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
         // The strip's component opens, its parameters over the strips.
         bool has = false;
         if (host_.HasComponent(selected, strip, has) && has) {
-            std::lock_guard lock(mutex_);
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = strip;
-            modes_.page = 0;
+            OpenComponent(strip);
         }
         break;
     }
@@ -602,379 +597,339 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
     RequestRefresh();
 }
 
+// What each job does. A row with press acts once per press, after the modifier combinations
+// (strip: the strip a strip key is on); one with key sees the presses and the releases.
+struct MackieSurfaceCore::KeyJobRow {
+    MackieKeyJob job;
+    void (*press)(MackieSurfaceCore&, std::uint32_t strip);
+    void (*key)(MackieSurfaceCore&, const KeyEvent&);
+    bool refresh; // after press: what it changed shows at once
+};
+
 void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed, std::uint64_t nowMs)
 {
     (void)nowMs;
-    std::size_t main;
+    const MackieKey* key = MackieKeyTable::ForNote(note);
+    if (!key)
+        return;
     {
         std::lock_guard lock(mutex_);
-        if (index >= units_.size())
+        // Strip keys on every unit; the others are the main unit's.
+        if (index >= units_.size() || (!key->IsStrip() && index != MainUnitLocked()))
             return;
-        main = MainUnitLocked();
+        // Modifiers: held state for the combinations and the key profile.
+        if (key->modifier)
+            modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | key->modifier)
+                                 : static_cast<std::uint8_t>(modifiers_ & ~key->modifier);
     }
-    const std::uint32_t strip = static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7));
-
-    if (note >= mcu::kFaderTouch && note < mcu::kFaderTouch + mcu::kStrips) {
-        {
-            std::lock_guard lock(mutex_);
-            if (index >= units_.size()) // the units changed meanwhile
-                return;
-            touched_[strip] = pressed;
-            // On release the motor goes to the host's value, whatever the fader says.
-            if (pressed)
-                return;
-            units_[index]->faders[note & 7] = -1;
-            haveMoved_[strip] = false;
-        }
-        RequestRefresh();
+    const KeyEvent event{index, note, static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7)), pressed};
+    // The key profile comes before the key's own job, a user button's command too.
+    if (OnBoundKey(*key, event) || OnUserButton(*key, event))
         return;
-    }
-    if (note == mcu::kMasterTouch && index == main) {
-        {
-            std::lock_guard lock(mutex_);
-            if (index >= units_.size())
-                return;
-            touched_[kMaxStrips] = pressed;
-            if (pressed)
-                return;
-            units_[index]->faders[mcu::kMasterFader] = -1;
-            haveMoved_[kMaxStrips] = false;
-        }
-        RequestRefresh();
-        return;
-    }
-    // Modifiers: held state for the combinations and the key profile.
-    if (index == main && note >= kShiftKey && note < kShiftKey + 4) {
-        std::lock_guard lock(mutex_);
-        const auto bit = static_cast<std::uint8_t>(1u << (note - kShiftKey));
-        modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | bit) : static_cast<std::uint8_t>(modifiers_ & ~bit);
-    }
-    // The key profile comes before the key's own job.
-    if (OnBoundKey(index, note, pressed))
-        return;
-    if (note < mcu::kAssignTrack) {
-        if (!pressed || OnCombo(note, strip))
-            return;
-        const std::uint8_t group = note & 0xF8;
-        if (group == mcu::kVPotPush) {
-            OnVPotPush(strip);
-            return;
-        }
-        std::uint32_t channel = 0;
-        if (!ChannelForStrip(strip, channel))
-            return;
-        if (group == mcu::kSelect) {
-            host_.SelectChannel(channel);
-        } else {
-            const MackieChannelState state = group == mcu::kRecArm ? MackieChannelState::RecordArm
-                                             : group == mcu::kSolo ? MackieChannelState::Solo
-                                                                   : MackieChannelState::Mute;
-            bool value = false;
-            host_.GetChannelState(channel, state, value);
-            host_.SetChannelState(channel, state, !value);
-        }
-        RequestRefresh();
-        return;
-    }
-    if (index == main)
-        OnMainKey(note, pressed);
+    const KeyJobRow& job = JobFor(key->job);
+    if (job.key)
+        job.key(*this, event);
+    else if (pressed && !OnCombo(note, key->IsStrip() ? event.strip : 0))
+        RunPress(job, event.strip);
 }
 
-// What the main unit's keys do when no command is bound to them (a bound command comes first).
-enum class MackieSurfaceCore::KeyFunction {
-    None,
-    Play, Stop, Record, Cycle, Left, Right, Up, Down,
-    BankLeft, BankRight, ChannelLeft, ChannelRight,
-    Flip, Marker, Nudge, Pan, Send, Plugin, Eq, SmpteBeats, GlobalView, Zoom, Scrub,
-};
-
-namespace {
-
-struct KeyRow {
-    std::uint8_t note;
-    int function;
-};
-
-} // namespace
-
-namespace {
-
-// The key profile's function names (MackieKeyProfile::Functions) in KeyFunction's order from Play.
-int FunctionForName(const std::string& name)
+const MackieSurfaceCore::KeyJobRow& MackieSurfaceCore::JobFor(MackieKeyJob job)
 {
-    const std::vector<std::string>& names = MackieKeyProfile::Functions();
-    const auto it = std::find(names.begin(), names.end(), name);
-    return it == names.end() ? 0 : 1 + static_cast<int>(it - names.begin());
+    using C = MackieSurfaceCore;
+    using E = const KeyEvent&;
+    using J = MackieKeyJob;
+    using T = MackieTransportAction;
+    using S = std::uint32_t;
+    static const KeyJobRow kJobs[] = {
+        {J::Nothing, nullptr, [](C&, E) {}, false},
+        {J::Button, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
+        {J::Modifier, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
+        {J::View, nullptr, [](C& c, E e) { c.OnViewKey(e); }, false},
+        {J::Rec, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::RecordArm); }, nullptr, false},
+        {J::Solo, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::Solo); }, nullptr, false},
+        {J::Mute, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::Mute); }, nullptr, false},
+        {J::Select, [](C& c, S s) { c.SelectStrip(s); }, nullptr, false},
+        {J::VPotPush, [](C& c, S s) { c.OnVPotPush(s); }, nullptr, false},
+        {J::FaderTouch, nullptr, [](C& c, E e) { c.OnTouch(e, e.note & 7u, e.strip); }, false},
+        {J::MasterTouch, nullptr, [](C& c, E e) { c.OnTouch(e, mcu::kMasterFader, kMaxStrips); }, false},
+        {J::Rewind, nullptr, [](C& c, E e) { c.Wind(e, T::BeginRewind, T::EndRewind); }, false},
+        {J::Forward, nullptr, [](C& c, E e) { c.Wind(e, T::BeginForward, T::EndForward); }, false},
+        {J::Play, [](C& c, S) { c.host_.Transport(T::Play); }, nullptr, false},
+        {J::Stop, [](C& c, S) { c.host_.Transport(T::Stop); }, nullptr, false},
+        {J::Record, [](C& c, S) { c.host_.Transport(T::Record); }, nullptr, false},
+        {J::Cycle, [](C& c, S) { c.host_.Transport(T::ToggleCycle); }, nullptr, false},
+        {J::Left, [](C& c, S) { c.host_.Transport(T::GotoPrevious); }, nullptr, false},
+        {J::Right, [](C& c, S) { c.host_.Transport(T::GotoNext); }, nullptr, false},
+        {J::Up, [](C& c, S) { c.ZoomOrNavigate(-1); }, nullptr, false},
+        {J::Down, [](C& c, S) { c.ZoomOrNavigate(1); }, nullptr, false},
+        {J::BankLeft, [](C& c, S) { c.Bank(-1, true); }, nullptr, true},
+        {J::BankRight, [](C& c, S) { c.Bank(1, true); }, nullptr, true},
+        {J::ChannelLeft, [](C& c, S) { c.PageOrBank(-1); }, nullptr, true},
+        {J::ChannelRight, [](C& c, S) { c.PageOrBank(1); }, nullptr, true},
+        {J::Flip, [](C& c, S) { c.Toggle(c.modes_.flip); }, nullptr, true},
+        {J::Marker, [](C& c, S) { c.Toggle(c.markerMode_); }, nullptr, true},
+        {J::Nudge, [](C& c, S) { c.Toggle(c.nudgeMode_); }, nullptr, true},
+        {J::Zoom, [](C& c, S) { c.Toggle(c.zoomMode_); }, nullptr, true},
+        {J::Pan, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Pan); }, nullptr, true},
+        {J::Send, [](C& c, S) { c.NextSendMode(); }, nullptr, true},
+        {J::Plugin, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Plugins); }, nullptr, true},
+        {J::Eq, [](C& c, S) { c.OpenComponent(ZORREFAPP_COMPONENT_EQ); }, nullptr, true},
+        {J::SmpteBeats, [](C& c, S) { c.NextTimeKind(); }, nullptr, true},
+        {J::GlobalView, [](C& c, S) { c.ToggleGlobalView(); }, nullptr, true},
+        {J::Scrub, [](C& c, S) { c.ToggleScrub(); }, nullptr, true},
+    };
+    for (const KeyJobRow& row : kJobs)
+        if (row.job == job)
+            return row;
+    return kJobs[0];
 }
 
-} // namespace
+void MackieSurfaceCore::RunPress(const KeyJobRow& job, std::uint32_t strip)
+{
+    job.press(*this, strip);
+    if (job.refresh)
+        RequestRefresh();
+}
 
-bool MackieSurfaceCore::OnBoundKey(std::size_t index, std::uint8_t note, bool pressed)
+bool MackieSurfaceCore::OnBoundKey(const MackieKey& key, const KeyEvent& event)
 {
     MackieKeyBinding binding;
     {
         std::lock_guard lock(mutex_);
-        // Strip keys on every unit; the others are the main unit's.
-        if (settings_.keys.empty() || index >= units_.size() || (note >= mcu::kAssignTrack && index != MainUnitLocked()))
+        if (settings_.keys.empty())
             return false;
-        std::uint8_t held = modifiers_;
-        if (note >= kShiftKey && note < kShiftKey + 4)
-            held = static_cast<std::uint8_t>(held & ~(1u << (note - kShiftKey))); // a modifier is not held with itself
-        const auto it = settings_.keys.find(MackieKeyProfile::FormatKey(note, held));
+        // A modifier is not held with itself.
+        const auto held = static_cast<std::uint8_t>(modifiers_ & ~key.modifier);
+        const auto it = settings_.keys.find(MackieKeyProfile::FormatKey(event.note, held));
         if (it == settings_.keys.end())
             return false;
         binding = it->second;
         // Lit while held, as a user button; strip keys keep showing the channel's state.
-        if (note >= mcu::kAssignTrack && binding.kind != MackieKeyBinding::Kind::Nothing)
-            SetMainLampLocked(note, pressed);
+        if (!key.IsStrip() && binding.kind != MackieKeyBinding::Kind::Nothing)
+            SetMainLampLocked(event.note, event.pressed);
     }
-    if (!pressed)
+    if (!event.pressed)
         return true;
     if (binding.kind == MackieKeyBinding::Kind::Command)
         host_.ExecuteCommand(binding.data, binding.command);
-    else if (binding.kind == MackieKeyBinding::Kind::Function)
-        RunKeyFunction(static_cast<KeyFunction>(FunctionForName(binding.function)));
+    else if (const MackieKey* bound = MackieKeyTable::FunctionNamed(binding.function);
+             bound && binding.kind == MackieKeyBinding::Kind::Function)
+        RunPress(JobFor(bound->job), 0);
     return true;
 }
 
-void MackieSurfaceCore::OnKeyFunction(std::uint8_t note)
+bool MackieSurfaceCore::OnUserButton(const MackieKey& key, const KeyEvent& event)
 {
-    using F = KeyFunction;
-    static const KeyRow kKeys[] = {
-        {mcu::kPlay, static_cast<int>(F::Play)},          {mcu::kStop, static_cast<int>(F::Stop)},
-        {mcu::kRecord, static_cast<int>(F::Record)},      {mcu::kCycle, static_cast<int>(F::Cycle)},
-        {mcu::kLeft, static_cast<int>(F::Left)},          {mcu::kRight, static_cast<int>(F::Right)},
-        {mcu::kUp, static_cast<int>(F::Up)},              {mcu::kDown, static_cast<int>(F::Down)},
-        {mcu::kBankLeft, static_cast<int>(F::BankLeft)},  {mcu::kBankRight, static_cast<int>(F::BankRight)},
-        {mcu::kChannelLeft, static_cast<int>(F::ChannelLeft)}, {mcu::kChannelRight, static_cast<int>(F::ChannelRight)},
-        {mcu::kFlip, static_cast<int>(F::Flip)},          {mcu::kMarker, static_cast<int>(F::Marker)},
-        {mcu::kNudge, static_cast<int>(F::Nudge)},        {mcu::kAssignPan, static_cast<int>(F::Pan)},
-        {mcu::kAssignSend, static_cast<int>(F::Send)},    {mcu::kAssignPlugin, static_cast<int>(F::Plugin)},
-        {mcu::kAssignEq, static_cast<int>(F::Eq)},        {mcu::kSmpteBeats, static_cast<int>(F::SmpteBeats)},
-        {mcu::kGlobalView, static_cast<int>(F::GlobalView)}, {mcu::kZoom, static_cast<int>(F::Zoom)},
-        {mcu::kScrub, static_cast<int>(F::Scrub)},
-    };
-    F function = F::None;
-    for (const KeyRow& row : kKeys)
-        if (row.note == note)
-            function = static_cast<F>(row.function);
-    RunKeyFunction(function);
-}
-
-void MackieSurfaceCore::RunKeyFunction(KeyFunction function)
-{
-    using F = KeyFunction;
-    bool zoom, scrub;
-    std::uint32_t strips;
+    if (!key.buttonName)
+        return false;
+    MackieSettings::Button binding;
     {
         std::lock_guard lock(mutex_);
-        zoom = zoomMode_;
-        scrub = scrubMode_;
-        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+        const auto it = settings_.buttons.find(key.name);
+        if (it == settings_.buttons.end() || it->second.commandID.empty())
+            return false;
+        binding = it->second;
+        SetMainLampLocked(event.note, event.pressed);
     }
-    switch (function) {
-    case F::None: return;
-    case F::Play: host_.Transport(MackieTransportAction::Play); return;
-    case F::Stop: host_.Transport(MackieTransportAction::Stop); return;
-    case F::Record: host_.Transport(MackieTransportAction::Record); return;
-    case F::Cycle: host_.Transport(MackieTransportAction::ToggleCycle); return;
-    case F::Left: host_.Transport(MackieTransportAction::GotoPrevious); return;
-    case F::Right: host_.Transport(MackieTransportAction::GotoNext); return;
-    case F::Up:
-    case F::Down:
-        if (zoom)
-            host_.ExecuteCommand(std::string(), function == F::Up ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
-        else
-            host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, function == F::Up ? -1 : 1);
-        return;
-    case F::BankLeft: Bank(-1, true); break;
-    case F::BankRight: Bank(1, true); break;
-    case F::ChannelLeft:
-    case F::ChannelRight: {
-        // With a component's parameters on the V-Pots these page through them.
-        const int delta = function == F::ChannelLeft ? -1 : 1;
-        Modes modes;
-        {
-            std::lock_guard lock(mutex_);
-            modes = modes_;
-        }
-        std::uint32_t selected = 0, count = 0;
-        if (modes.mode == MackieVPotMode::Component) {
-            if (host_.GetSelectedChannel(selected) && host_.GetParameterCount(selected, modes.component, count)) {
-                const std::uint32_t pages = std::max<std::uint32_t>(1, (count + strips - 1) / strips);
-                std::lock_guard lock(mutex_);
-                if (delta < 0 && modes_.page > 0)
-                    --modes_.page;
-                else if (delta > 0 && modes_.page + 1 < pages)
-                    ++modes_.page;
-            }
-        } else {
-            Bank(delta, false);
-        }
-        break;
-    }
-    case F::Scrub:
-        // Lit: the jog wheel shuttles; off again: the shuttle stops.
-        {
-            std::lock_guard lock(mutex_);
-            scrubMode_ = !scrubMode_;
-        }
-        if (scrub)
-            host_.Transport(MackieTransportAction::ShuttleStop);
-        break;
-    default: {
+    if (event.pressed)
+        host_.ExecuteCommand(binding.commandData, binding.commandID);
+    return true;
+}
+
+void MackieSurfaceCore::LampWhileHeld(const KeyEvent& event)
+{
+    std::lock_guard lock(mutex_);
+    SetMainLampLocked(event.note, event.pressed);
+}
+
+void MackieSurfaceCore::OnTouch(const KeyEvent& event, std::size_t fader, std::uint32_t strip)
+{
+    {
         std::lock_guard lock(mutex_);
-        switch (function) {
-        case F::Flip: modes_.flip = !modes_.flip; break;
-        case F::Marker: markerMode_ = !markerMode_; break;
-        case F::Nudge: nudgeMode_ = !nudgeMode_; break;
-        case F::Zoom: zoomMode_ = !zoomMode_; break;
-        case F::Pan: modes_.mode = MackieVPotMode::Pan; break;
-        case F::Send:
-            // Send 1 across the strips, then send 2, then every send of the selected channel.
-            if (modes_.mode == MackieVPotMode::Send && modes_.send + 1 < ZORREFAPP_SEND_COUNT) {
-                ++modes_.send;
-            } else if (modes_.mode == MackieVPotMode::Send) {
-                modes_.mode = MackieVPotMode::ChannelSends;
-            } else {
-                modes_.mode = MackieVPotMode::Send;
-                modes_.send = 0;
-            }
-            break;
-        case F::Plugin: modes_.mode = MackieVPotMode::Plugins; break;
-        case F::Eq:
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = ZORREFAPP_COMPONENT_EQ;
-            modes_.page = 0;
-            break;
-        case F::SmpteBeats:
-            timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
-                                                                      : ZORREFAPP_TIME_DISPLAY_TIMECODE;
-            // The new kind is read at once, not left blank until the host next reports it.
-            timeText_.clear();
-            pollTime_ = true;
-            break;
-        case F::GlobalView:
-            globalView_ = !globalView_;
-            if (!globalView_ && !view_.empty()) {
-                view_.clear();
-                viewFlag_ = 0;
-                bankOffset_ = 0;
-                ++generation_;
-            }
-            break;
-        default: break;
-        }
-        break;
-    }
+        if (event.unit >= units_.size()) // the units changed meanwhile
+            return;
+        touched_[strip] = event.pressed;
+        // On release the motor goes to the host's value, whatever the fader says.
+        if (event.pressed)
+            return;
+        units_[event.unit]->faders[fader] = -1;
+        haveMoved_[strip] = false;
     }
     RequestRefresh();
 }
 
-namespace {
-
-// The global-view row: channel kinds, with the channel flag that marks each where the
-// application has one (zorrefapp's channels are all audio; the other kinds it has not).
-struct ViewRow {
-    std::uint8_t note;
-    const char* name;
-    std::uint32_t flag;
-};
-constexpr ViewRow kViews[] = {
-    {0x3E, "MIDI tracks", 0},
-    {0x3F, "Inputs", 0},
-    {0x40, "Audio tracks", ZORREFAPP_CHANNEL_FLAG_AUDIO},
-    {0x41, "Instruments", 0},
-    {0x42, "Aux", 0},
-    {0x43, "Busses", 0},
-    {0x44, "Outputs", 0},
-    {0x45, "User", 0},
-};
-
-} // namespace
-
-void MackieSurfaceCore::OnViewKey(std::uint8_t note)
+void MackieSurfaceCore::ToggleStripState(std::uint32_t strip, MackieChannelState state)
 {
-    const ViewRow* row = nullptr;
-    for (const ViewRow& r : kViews)
-        if (r.note == note)
-            row = &r;
-    if (!row)
+    std::uint32_t channel = 0;
+    if (!ChannelForStrip(strip, channel))
+        return;
+    bool value = false;
+    host_.GetChannelState(channel, state, value);
+    host_.SetChannelState(channel, state, !value);
+    RequestRefresh();
+}
+
+void MackieSurfaceCore::SelectStrip(std::uint32_t strip)
+{
+    std::uint32_t channel = 0;
+    if (!ChannelForStrip(strip, channel))
+        return;
+    host_.SelectChannel(channel);
+    RequestRefresh();
+}
+
+void MackieSurfaceCore::Wind(const KeyEvent& event, MackieTransportAction begin, MackieTransportAction end)
+{
+    if (event.pressed && OnCombo(event.note, 0))
+        return;
+    host_.Transport(event.pressed ? begin : end);
+}
+
+void MackieSurfaceCore::ZoomOrNavigate(int delta)
+{
+    bool zoom;
+    {
+        std::lock_guard lock(mutex_);
+        zoom = zoomMode_;
+    }
+    if (zoom)
+        host_.ExecuteCommand(std::string(), delta < 0 ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
+    else
+        host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, delta);
+}
+
+void MackieSurfaceCore::PageOrBank(int delta)
+{
+    // With a component's parameters on the V-Pots these page through them.
+    Modes modes;
+    std::uint32_t strips;
+    {
+        std::lock_guard lock(mutex_);
+        modes = modes_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+    }
+    if (modes.mode != MackieVPotMode::Component) {
+        Bank(delta, false);
+        return;
+    }
+    std::uint32_t selected = 0, count = 0;
+    if (!host_.GetSelectedChannel(selected) || !host_.GetParameterCount(selected, modes.component, count))
+        return;
+    const std::uint32_t pages = std::max<std::uint32_t>(1, (count + strips - 1) / strips);
+    std::lock_guard lock(mutex_);
+    if (delta < 0 && modes_.page > 0)
+        --modes_.page;
+    else if (delta > 0 && modes_.page + 1 < pages)
+        ++modes_.page;
+}
+
+void MackieSurfaceCore::Toggle(bool& flag)
+{
+    std::lock_guard lock(mutex_);
+    flag = !flag;
+}
+
+void MackieSurfaceCore::SetVPotMode(MackieVPotMode mode)
+{
+    std::lock_guard lock(mutex_);
+    modes_.mode = mode;
+}
+
+void MackieSurfaceCore::OpenComponent(std::uint32_t component)
+{
+    std::lock_guard lock(mutex_);
+    modes_.mode = MackieVPotMode::Component;
+    modes_.component = component;
+    modes_.page = 0;
+}
+
+void MackieSurfaceCore::NextSendMode()
+{
+    // Send 1 across the strips, then send 2, then every send of the selected channel.
+    std::lock_guard lock(mutex_);
+    if (modes_.mode == MackieVPotMode::Send && modes_.send + 1 < ZORREFAPP_SEND_COUNT) {
+        ++modes_.send;
+    } else if (modes_.mode == MackieVPotMode::Send) {
+        modes_.mode = MackieVPotMode::ChannelSends;
+    } else {
+        modes_.mode = MackieVPotMode::Send;
+        modes_.send = 0;
+    }
+}
+
+void MackieSurfaceCore::NextTimeKind()
+{
+    std::lock_guard lock(mutex_);
+    timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
+                                                              : ZORREFAPP_TIME_DISPLAY_TIMECODE;
+    // The new kind is read at once, not left blank until the host next reports it.
+    timeText_.clear();
+    pollTime_ = true;
+}
+
+void MackieSurfaceCore::ToggleGlobalView()
+{
+    std::lock_guard lock(mutex_);
+    globalView_ = !globalView_;
+    if (!globalView_ && !view_.empty()) {
+        view_.clear();
+        viewFlag_ = 0;
+        bankOffset_ = 0;
+        ++generation_;
+    }
+}
+
+void MackieSurfaceCore::ToggleScrub()
+{
+    // Lit: the jog wheel shuttles; off again: the shuttle stops.
+    bool was;
+    {
+        std::lock_guard lock(mutex_);
+        was = scrubMode_;
+        scrubMode_ = !scrubMode_;
+    }
+    if (was)
+        host_.Transport(MackieTransportAction::ShuttleStop);
+}
+
+void MackieSurfaceCore::OnViewKey(const KeyEvent& event)
+{
+    bool globalView;
+    {
+        std::lock_guard lock(mutex_);
+        globalView = globalView_;
+    }
+    // Out of global view a view key is a user button like any other.
+    if (!globalView) {
+        LampWhileHeld(event);
+        return;
+    }
+    const MackieKey* key = MackieKeyTable::ForNote(event.note);
+    if (!event.pressed || !key)
         return;
     std::vector<std::uint32_t> view;
     std::uint32_t count = 0;
-    if (row->flag != 0 && host_.GetChannelCount(count)) {
+    if (key->viewFlag != 0 && host_.GetChannelCount(count)) {
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t id = 0, flags = 0;
-            if (host_.GetChannelIDForIndex(i, id) && host_.GetChannelFlags(id, flags) && (flags & row->flag))
+            if (host_.GetChannelIDForIndex(i, id) && host_.GetChannelFlags(id, flags) && (flags & key->viewFlag))
                 view.push_back(i);
         }
     }
     {
         std::lock_guard lock(mutex_);
         if (view.empty()) {
-            note_ = std::string(row->name) + ": this application has none";
+            note_ = std::string(key->viewName) + ": this application has none";
             noteUntil_ = lastNow_ + kNoteMs;
         } else {
             view_ = std::move(view);
-            viewFlag_ = row->flag;
+            viewFlag_ = key->viewFlag;
             bankOffset_ = 0;
             ++generation_;
             note_.clear();
         }
     }
     RequestRefresh();
-}
-
-void MackieSurfaceCore::OnMainKey(std::uint8_t note, bool pressed)
-{
-    if (const MackieUserButton* button = MackieButtonTable::ForNote(note)) {
-        MackieSettings::Button binding;
-        bool globalView;
-        {
-            std::lock_guard lock(mutex_);
-            if (auto it = settings_.buttons.find(button->id); it != settings_.buttons.end())
-                binding = it->second;
-            globalView = globalView_;
-        }
-        if (!binding.commandID.empty()) {
-            {
-                std::lock_guard lock(mutex_);
-                SetMainLampLocked(note, pressed);
-            }
-            if (pressed)
-                host_.ExecuteCommand(binding.commandData, binding.commandID);
-            return;
-        }
-        if (globalView && note >= kViews[0].note && note <= kViews[std::size(kViews) - 1].note) {
-            if (pressed)
-                OnViewKey(note);
-            return;
-        }
-        const bool hasFunction = note == mcu::kAssignSend || note == mcu::kGlobalView || note == mcu::kZoom ||
-                                 note == mcu::kScrub;
-        if (!hasFunction) {
-            std::lock_guard lock(mutex_);
-            SetMainLampLocked(note, pressed);
-            return;
-        }
-    }
-    switch (note) {
-    case mcu::kRewind:
-        if (pressed && OnCombo(note, 0))
-            return;
-        host_.Transport(pressed ? MackieTransportAction::BeginRewind : MackieTransportAction::EndRewind);
-        return;
-    case mcu::kForward:
-        if (pressed && OnCombo(note, 0))
-            return;
-        host_.Transport(pressed ? MackieTransportAction::BeginForward : MackieTransportAction::EndForward);
-        return;
-    default: break;
-    }
-    if (!pressed || OnCombo(note, 0))
-        return;
-    OnKeyFunction(note);
 }
 
 void MackieSurfaceCore::Bank(int delta, bool byBank)
@@ -1391,9 +1346,9 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         lamp(mcu::kZoom, zoomMode_);
         lamp(mcu::kScrub, scrubMode_);
         lamp(mcu::kGlobalView, globalView_);
-        for (const ViewRow& row : kViews)
-            if (globalView_)
-                lamp(row.note, viewFlag_ != 0 && row.flag == viewFlag_);
+        for (std::size_t k = 0; k < MackieKeyTable::Count() && globalView_; ++k)
+            if (const MackieKey& key = MackieKeyTable::At(k); key.job == MackieKeyJob::View)
+                lamp(key.note, viewFlag_ != 0 && key.viewFlag == viewFlag_);
         lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
         lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
         lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
