@@ -19,7 +19,7 @@ enum class MackieKeyJob : std::uint8_t {
     Rewind, Forward,
     // The surface's functions, from here to the end: the key profile binds them by the key's name.
     Play, Stop, Record, Cycle, Left, Right, Up, Down, BankLeft, BankRight, ChannelLeft, ChannelRight,
-    Flip, Marker, Nudge, Pan, Send, Plugin, Eq, SmpteBeats, GlobalView, Zoom, Scrub,
+    Flip, Marker, Nudge, Pan, Send, Plugin, Eq, SmpteBeats, GlobalView, Zoom, Scrub, // Scrub last
 };
 
 // One key, or one strip key for all eight strips. The order of the user buttons among the

@@ -640,7 +640,8 @@ const MackieSurfaceCore::KeyJobRow& MackieSurfaceCore::JobFor(MackieKeyJob job)
     using J = MackieKeyJob;
     using T = MackieTransportAction;
     using S = std::uint32_t;
-    static const KeyJobRow kJobs[] = {
+    // In the order of MackieKeyJob, checked below.
+    static constexpr KeyJobRow kJobs[] = {
         {J::Nothing, nullptr, [](C&, E) {}, false},
         {J::Button, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
         {J::Modifier, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
@@ -669,19 +670,23 @@ const MackieSurfaceCore::KeyJobRow& MackieSurfaceCore::JobFor(MackieKeyJob job)
         {J::Flip, [](C& c, S) { c.Toggle(c.modes_.flip); }, nullptr, true},
         {J::Marker, [](C& c, S) { c.Toggle(c.markerMode_); }, nullptr, true},
         {J::Nudge, [](C& c, S) { c.Toggle(c.nudgeMode_); }, nullptr, true},
-        {J::Zoom, [](C& c, S) { c.Toggle(c.zoomMode_); }, nullptr, true},
         {J::Pan, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Pan); }, nullptr, true},
         {J::Send, [](C& c, S) { c.NextSendMode(); }, nullptr, true},
         {J::Plugin, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Plugins); }, nullptr, true},
         {J::Eq, [](C& c, S) { c.OpenComponent(ZORREFAPP_COMPONENT_EQ); }, nullptr, true},
         {J::SmpteBeats, [](C& c, S) { c.NextTimeKind(); }, nullptr, true},
         {J::GlobalView, [](C& c, S) { c.ToggleGlobalView(); }, nullptr, true},
+        {J::Zoom, [](C& c, S) { c.Toggle(c.zoomMode_); }, nullptr, true},
         {J::Scrub, [](C& c, S) { c.ToggleScrub(); }, nullptr, true},
     };
-    for (const KeyJobRow& row : kJobs)
-        if (row.job == job)
-            return row;
-    return kJobs[0];
+    static_assert(std::size(kJobs) == static_cast<std::size_t>(J::Scrub) + 1);
+    static_assert([] {
+        for (std::size_t i = 0; i < std::size(kJobs); ++i)
+            if (static_cast<std::size_t>(kJobs[i].job) != i)
+                return false;
+        return true;
+    }());
+    return kJobs[static_cast<std::size_t>(job)];
 }
 
 void MackieSurfaceCore::RunPress(const KeyJobRow& job, std::uint32_t strip)
