@@ -108,6 +108,19 @@ struct MackieSurfaceCore::UnitState {
     std::uint64_t lastRefill = 0;
     std::uint64_t bytesSent = 0;
     std::size_t meterCursor = 0;
+
+    // The budget refilled by the time passed, capped to a short burst.
+    void Refill(std::uint64_t nowMs)
+    {
+        if (pace > 0) {
+            const double rate = pace;
+            const double burst = std::max(kMinBurst, rate * kBurstSeconds);
+            tokens = std::min(burst, tokens + rate * static_cast<double>(nowMs - lastRefill) / 1000.0);
+        }
+        lastRefill = nowMs;
+    }
+    // Only a limited rate has a budget.
+    bool Fits(std::size_t size) const { return pace == 0 || tokens >= static_cast<double>(size); }
 };
 
 MackieSurfaceCore::MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
@@ -214,14 +227,10 @@ void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs, st
     unit.pace = settings_.PaceFor(unit.name, cableBytesPerSecond);
     unit.online = unit.confirmed = false;
     unit.lastHeard = 0;
-    unit.lastQuery = nowMs;
-    unit.queryOpen = true;
     unit.tokens = 0;
     unit.lastRefill = nowMs;
     ResetShadowLocked(index);
-    std::vector<std::uint8_t> query;
-    mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
-    SendLocked(index, query);
+    SendQueryLocked(index, nowMs);
     textStale_ = true;
 }
 
@@ -1310,184 +1319,222 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
     if (!unit.connected)
         return;
     const bool isMain = unit.model == mcu::kModelMain && index == MainUnitLocked();
+    KeepAliveLocked(index, nowMs, tick);
+    unit.Refill(nowMs);
+    // Most important first: what a unit is short of budget for goes out on a later tick.
+    WantLampsLocked(index, snapshot, isMain);
+    FlushLampsLocked(index);
+    SendFadersLocked(index, snapshot, nowMs, isMain);
+    SendDisplayLocked(index, nowMs, isMain);
+    SendColoursLocked(index, snapshot);
+    if (isMain)
+        SendDigitsLocked(index);
+    SendRingsLocked(index, snapshot);
+    SendMetersLocked(index, snapshot, nowMs, tick);
+}
 
-    // Keep-alive: the device query again; a unit that stopped answering it is offline.
-    if (tick && nowMs - unit.lastQuery >= kKeepAliveMs) {
-        unit.lastQuery = nowMs;
-        unit.queryOpen = true;
-        std::vector<std::uint8_t> query;
-        mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
-        SendLocked(index, query);
-    }
+void MackieSurfaceCore::SendQueryLocked(std::size_t index, std::uint64_t nowMs)
+{
+    UnitState& unit = *units_[index];
+    unit.lastQuery = nowMs;
+    unit.queryOpen = true;
+    std::vector<std::uint8_t> query;
+    mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
+    SendLocked(index, query);
+}
+
+void MackieSurfaceCore::KeepAliveLocked(std::size_t index, std::uint64_t nowMs, bool tick)
+{
+    // The device query again; a unit that stopped answering it is offline.
+    UnitState& unit = *units_[index];
+    if (tick && nowMs - unit.lastQuery >= kKeepAliveMs)
+        SendQueryLocked(index, nowMs);
     if (unit.confirmed && unit.online && nowMs - unit.lastHeard > kOfflineMs)
         unit.online = false;
+}
 
-    // Budget: refill by the time passed, capped to a short burst.
-    const double rate = unit.pace;
-    const bool limited = rate > 0;
-    if (limited) {
-        const double burst = std::max(kMinBurst, rate * kBurstSeconds);
-        unit.tokens = std::min(burst, unit.tokens + rate * static_cast<double>(nowMs - unit.lastRefill) / 1000.0);
-    }
-    unit.lastRefill = nowMs;
-    auto fits = [&](std::size_t size) { return !limited || unit.tokens >= static_cast<double>(size); };
-
-    // Lamps: strip keys from the host's states, the main unit's modes and transport.
+void MackieSurfaceCore::WantLampsLocked(std::size_t index, const Snapshot& snapshot, bool isMain)
+{
+    // Strip keys from the host's states, the main unit's modes and transport.
+    UnitState& unit = *units_[index];
+    auto lamp = [&](std::size_t note, bool on) { unit.wantLamps[note] = on ? kLampOn : kLampOff; };
     const std::size_t base = index * kStripsPerUnit;
     for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
         const StripView& strip = snapshot.strips[base + s];
-        unit.wantLamps[mcu::kRecArm + s] = strip.rec ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kSolo + s] = strip.solo ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kMute + s] = strip.mute ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kSelect + s] = strip.select ? kLampOn : kLampOff;
+        lamp(mcu::kRecArm + s, strip.rec);
+        lamp(mcu::kSolo + s, strip.solo);
+        lamp(mcu::kMute + s, strip.mute);
+        lamp(mcu::kSelect + s, strip.select);
     }
-    if (isMain) {
-        const MackieVPotMode mode = modes_.mode;
-        const bool eq = mode == MackieVPotMode::Component && modes_.component == ZORREFAPP_COMPONENT_EQ;
-        auto lamp = [&](std::uint8_t note, bool on) { unit.wantLamps[note] = on ? kLampOn : kLampOff; };
-        lamp(mcu::kFlip, modes_.flip);
-        lamp(mcu::kMarker, markerMode_);
-        lamp(mcu::kNudge, nudgeMode_);
-        lamp(mcu::kZoom, zoomMode_);
-        lamp(mcu::kScrub, scrubMode_);
-        lamp(mcu::kGlobalView, globalView_);
-        for (std::size_t k = 0; k < MackieKeyTable::Count() && globalView_; ++k)
-            if (const MackieKey& key = MackieKeyTable::At(k); key.job == MackieKeyJob::View)
-                lamp(key.note, viewFlag_ != 0 && key.viewFlag == viewFlag_);
-        lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
-        lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
-        lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
-        lamp(mcu::kAssignEq, eq);
-        lamp(mcu::kSmpteLed, timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE);
-        lamp(mcu::kBeatsLed, false);
-        lamp(mcu::kRudeSoloLed, rudeSolo_);
-        for (std::size_t l = 0; l < transport_.size(); ++l)
-            if (const std::uint8_t note = LampNote(static_cast<MackieLamp>(l)); note != 0xFF)
-                unit.wantLamps[note] = transport_[l] ? kLampOn : kLampOff;
-    }
-    FlushLampsLocked(index);
+    if (!isMain)
+        return;
+    const MackieVPotMode mode = modes_.mode;
+    const bool eq = mode == MackieVPotMode::Component && modes_.component == ZORREFAPP_COMPONENT_EQ;
+    lamp(mcu::kFlip, modes_.flip);
+    lamp(mcu::kMarker, markerMode_);
+    lamp(mcu::kNudge, nudgeMode_);
+    lamp(mcu::kZoom, zoomMode_);
+    lamp(mcu::kScrub, scrubMode_);
+    lamp(mcu::kGlobalView, globalView_);
+    for (std::size_t k = 0; k < MackieKeyTable::Count() && globalView_; ++k)
+        if (const MackieKey& key = MackieKeyTable::At(k); key.job == MackieKeyJob::View)
+            lamp(key.note, viewFlag_ != 0 && key.viewFlag == viewFlag_);
+    lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
+    lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
+    lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
+    lamp(mcu::kAssignEq, eq);
+    lamp(mcu::kSmpteLed, timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE);
+    lamp(mcu::kBeatsLed, false);
+    lamp(mcu::kRudeSoloLed, rudeSolo_);
+    for (std::size_t l = 0; l < transport_.size(); ++l)
+        if (const std::uint8_t note = LampNote(static_cast<MackieLamp>(l)); note != 0xFF)
+            lamp(note, transport_[l]);
+}
 
-    std::vector<std::uint8_t> bytes;
-    auto flush = [&] {
-        SendLocked(index, bytes);
-        bytes.clear();
-    };
-
+void MackieSurfaceCore::SendFadersLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs, bool isMain)
+{
     // Motor faders follow the host, except while touched or just moved by hand.
+    UnitState& unit = *units_[index];
+    std::vector<std::uint8_t> bytes;
     auto motor = [&](std::size_t channel, std::uint32_t strip, float value) {
         const std::int32_t wire = mcu::FaderToWire(value);
         if (touched_[strip] || (haveMoved_[strip] && nowMs - lastMoved_[strip] < kTouchGraceMs) ||
-            unit.faders[channel] == wire || !fits(bytes.size() + 3))
+            unit.faders[channel] == wire || !unit.Fits(bytes.size() + 3))
             return;
         unit.faders[channel] = wire;
         mcu::AppendPitchBend(bytes, static_cast<std::uint8_t>(channel), static_cast<std::uint16_t>(wire));
     };
+    const std::size_t base = index * kStripsPerUnit;
     for (std::size_t s = 0; s < kStripsPerUnit; ++s)
         motor(s, static_cast<std::uint32_t>(base + s),
               snapshot.strips[base + s].exists || modes_.flip ? snapshot.strips[base + s].fader : 0.f);
     if (isMain && snapshot.haveMaster)
         motor(mcu::kMasterFader, kMaxStrips, snapshot.master);
-    flush();
+    SendLocked(index, bytes);
+}
 
-    // Display: the changed span of each line in one message. A note replaces the main
-    // unit's top line for a while.
+void MackieSurfaceCore::SendDisplayLocked(std::size_t index, std::uint64_t nowMs, bool isMain)
+{
+    // The changed span of each line in one message. A note replaces the main unit's top line
+    // for a while.
+    UnitState& unit = *units_[index];
     const MackieDeviceProfile& device = settings_.device;
-    if (device.rows > 0 && topText_.size() >= base + kStripsPerUnit) {
-        std::string want(mcu::kLcdSize, ' ');
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-            want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
-            want.replace(mcu::kLcdColumns + s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, bottomText_[base + s]);
-        }
-        if (isMain && !note_.empty() && nowMs < noteUntil_) {
-            std::string line = note_.substr(0, mcu::kLcdColumns);
-            line.resize(mcu::kLcdColumns, ' ');
-            want.replace(0, mcu::kLcdColumns, line);
-        }
-        for (std::size_t line = 0; line < std::min<std::size_t>(device.rows, 2); ++line) {
-            const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
-            std::size_t first = to, last = from;
-            for (std::size_t i = from; i < to; ++i) {
-                if (unit.lcd[i] != want[i]) {
-                    first = std::min(first, i);
-                    last = i;
-                }
-            }
-            if (first == to)
-                continue;
-            const std::string span = want.substr(first, last - first + 1);
-            if (!fits(span.size() + 8))
-                break;
-            mcu::AppendLcd(bytes, unit.model, first, span);
-            unit.lcd.replace(first, span.size(), span);
-            flush();
-        }
-    }
-
-    // Strip colours where the controller has them: a strip with a channel lit, the
-    // selected channel's apart, an empty strip dark.
-    if (device.colourCommand != 0) {
-        std::array<std::uint8_t, kStripsPerUnit> colours{};
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-            const StripView& strip = snapshot.strips[base + s];
-            colours[s] = !strip.exists ? kColourOff : strip.select ? kColourSelected : kColourChannel;
-        }
-        bool changed = false;
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s)
-            changed = changed || unit.colours[s] != colours[s];
-        if (changed && fits(8 + kStripsPerUnit)) {
-            mcu::AppendSysex(bytes, unit.model, device.colourCommand, colours.data(), colours.size());
-            std::copy(colours.begin(), colours.end(), unit.colours.begin());
-            flush();
-        }
-    }
-
-    if (isMain) {
-        const mcu::TimecodeDigits digits = mcu::LayoutTimecode(device.timecode ? timeText_ : std::string());
-        for (std::size_t d = 0; d < mcu::kTimecodeDigits && device.timecode; ++d) {
-            // Digit 0 of the layout is the leftmost, on the highest control number.
-            const std::uint8_t code = mcu::SevenSegment(digits.chars[d], digits.dots[d]);
-            if (unit.digits[d] == code || !fits(bytes.size() + 3))
-                continue;
-            unit.digits[d] = code;
-            mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d), code);
-        }
-        const std::string letters = AssignmentLocked();
-        for (std::size_t d = 0; d < 2 && device.assignment; ++d) {
-            const std::uint8_t code = mcu::SevenSegment(letters[d], false);
-            if (unit.assign[d] == code || !fits(bytes.size() + 3))
-                continue;
-            unit.assign[d] = code;
-            mcu::AppendControl(bytes, d == 0 ? mcu::kAssignLeft : mcu::kAssignRight, code);
-        }
-        flush();
-    }
-
+    const std::size_t base = index * kStripsPerUnit;
+    if (device.rows == 0 || topText_.size() < base + kStripsPerUnit)
+        return;
+    std::string want(mcu::kLcdSize, ' ');
     for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-        const std::uint8_t ring = snapshot.strips[base + s].ring;
-        if (unit.rings[s] == ring || !fits(bytes.size() + 3))
+        want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
+        want.replace(mcu::kLcdColumns + s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, bottomText_[base + s]);
+    }
+    if (isMain && !note_.empty() && nowMs < noteUntil_) {
+        std::string line = note_.substr(0, mcu::kLcdColumns);
+        line.resize(mcu::kLcdColumns, ' ');
+        want.replace(0, mcu::kLcdColumns, line);
+    }
+    for (std::size_t line = 0; line < std::min<std::size_t>(device.rows, 2); ++line) {
+        const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
+        std::size_t first = to, last = from;
+        for (std::size_t i = from; i < to; ++i) {
+            if (unit.lcd[i] != want[i]) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first == to)
+            continue;
+        const std::string span = want.substr(first, last - first + 1);
+        if (!unit.Fits(span.size() + 8))
+            break;
+        std::vector<std::uint8_t> bytes;
+        mcu::AppendLcd(bytes, unit.model, first, span);
+        unit.lcd.replace(first, span.size(), span);
+        SendLocked(index, bytes);
+    }
+}
+
+void MackieSurfaceCore::SendColoursLocked(std::size_t index, const Snapshot& snapshot)
+{
+    // Where the controller has them: a strip with a channel lit, the selected channel's
+    // apart, an empty strip dark.
+    UnitState& unit = *units_[index];
+    const std::uint8_t command = settings_.device.colourCommand;
+    if (command == 0)
+        return;
+    std::array<std::uint8_t, kStripsPerUnit> colours{};
+    bool changed = false;
+    for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
+        const StripView& strip = snapshot.strips[index * kStripsPerUnit + s];
+        colours[s] = !strip.exists ? kColourOff : strip.select ? kColourSelected : kColourChannel;
+        changed = changed || unit.colours[s] != colours[s];
+    }
+    if (!changed || !unit.Fits(8 + kStripsPerUnit))
+        return;
+    std::vector<std::uint8_t> bytes;
+    mcu::AppendSysex(bytes, unit.model, command, colours.data(), colours.size());
+    std::copy(colours.begin(), colours.end(), unit.colours.begin());
+    SendLocked(index, bytes);
+}
+
+void MackieSurfaceCore::SendDigitsLocked(std::size_t index)
+{
+    // The time on the timecode digits, the V-Pot mode on the assignment's two.
+    UnitState& unit = *units_[index];
+    const MackieDeviceProfile& device = settings_.device;
+    std::vector<std::uint8_t> bytes;
+    auto digit = [&](std::int16_t& sent, std::uint8_t control, std::uint8_t code) {
+        if (sent == code || !unit.Fits(bytes.size() + 3))
+            return;
+        sent = code;
+        mcu::AppendControl(bytes, control, code);
+    };
+    const mcu::TimecodeDigits digits = mcu::LayoutTimecode(device.timecode ? timeText_ : std::string());
+    for (std::size_t d = 0; d < mcu::kTimecodeDigits && device.timecode; ++d) {
+        // Digit 0 of the layout is the leftmost, on the highest control number.
+        digit(unit.digits[d], static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d),
+              mcu::SevenSegment(digits.chars[d], digits.dots[d]));
+    }
+    const std::string letters = AssignmentLocked();
+    for (std::size_t d = 0; d < 2 && device.assignment; ++d)
+        digit(unit.assign[d], d == 0 ? mcu::kAssignLeft : mcu::kAssignRight, mcu::SevenSegment(letters[d], false));
+    SendLocked(index, bytes);
+}
+
+void MackieSurfaceCore::SendRingsLocked(std::size_t index, const Snapshot& snapshot)
+{
+    UnitState& unit = *units_[index];
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
+        const std::uint8_t ring = snapshot.strips[index * kStripsPerUnit + s].ring;
+        if (unit.rings[s] == ring || !unit.Fits(bytes.size() + 3))
             continue;
         unit.rings[s] = ring;
         mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kVPotRing + s), ring);
     }
-    flush();
+    SendLocked(index, bytes);
+}
 
-    if (!device.meters)
+void MackieSurfaceCore::SendMetersLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs, bool tick)
+{
+    UnitState& unit = *units_[index];
+    if (!settings_.device.meters)
         return;
-    if (!unit.meterModeSent && fits(8 * 9)) {
+    std::vector<std::uint8_t> bytes;
+    if (!unit.meterModeSent && unit.Fits(8 * 9)) {
         for (std::uint8_t s = 0; s < kStripsPerUnit; ++s) {
             const std::uint8_t body[2] = {s, 0x01}; // signal LED on
             mcu::AppendSysex(bytes, unit.model, mcu::kMeterMode, body, 2);
         }
         unit.meterModeSent = true;
-        flush();
+        SendLocked(index, bytes);
+        bytes.clear();
     }
     if (!tick)
         return;
-
     // Meters last, round robin, so that a tight budget still serves every strip in turn.
     for (std::size_t k = 0; k < kStripsPerUnit; ++k) {
         const std::size_t s = (unit.meterCursor + k) % kStripsPerUnit;
-        const StripView& strip = snapshot.strips[base + s];
+        const StripView& strip = snapshot.strips[index * kStripsPerUnit + s];
         float meter = strip.exists ? strip.meter : 0.f;
         if (!std::isfinite(meter))
             meter = 0;
@@ -1495,7 +1542,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         const bool refresh = level > 0 && nowMs - unit.meterSentAt[s] >= kMeterRefreshMs;
         if (unit.meters[s] == level && !refresh)
             continue;
-        if (!fits(bytes.size() + 2)) {
+        if (!unit.Fits(bytes.size() + 2)) {
             unit.meterCursor = s;
             break;
         }
@@ -1504,7 +1551,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         bytes.push_back(0xD0);
         bytes.push_back(static_cast<std::uint8_t>((s << 4) | static_cast<std::size_t>(level)));
     }
-    flush();
+    SendLocked(index, bytes);
 }
 
 bool MackieSurfaceCore::GetButton(const std::string& id, MackieSettings::Button& out) const

@@ -191,7 +191,17 @@ private:
     void ResetShadowLocked(std::size_t unit);
     void FlushLampsLocked(std::size_t unit);
     void SetMainLampLocked(std::uint8_t note, bool on);
+    // One unit's feedback from a reading of the host, in steps, most important first.
     void UpdateUnitLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool tick);
+    void SendQueryLocked(std::size_t unit, std::uint64_t nowMs);
+    void KeepAliveLocked(std::size_t unit, std::uint64_t nowMs, bool tick);
+    void WantLampsLocked(std::size_t unit, const Snapshot& snapshot, bool isMain);
+    void SendFadersLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool isMain);
+    void SendDisplayLocked(std::size_t unit, std::uint64_t nowMs, bool isMain);
+    void SendColoursLocked(std::size_t unit, const Snapshot& snapshot);
+    void SendDigitsLocked(std::size_t unit);
+    void SendRingsLocked(std::size_t unit, const Snapshot& snapshot);
+    void SendMetersLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool tick);
     std::string AssignmentLocked() const;
     std::size_t MainUnitLocked() const;
 
