@@ -606,12 +606,25 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         shift = shift_;
         lamps = lamps_;
     }
-    // What each feedback address should show now; the active layer's binding wins an address.
-    std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>> wanted;
+    const Feedback wanted = WantedFeedback(*table, offset, shift, lamps);
+    std::vector<std::uint8_t> out;
+    {
+        std::lock_guard lock(mutex_);
+        TakeDueLocked(wanted, nowMs, out);
+    }
+    if (!out.empty())
+        sink_.Send(out.data(), out.size());
+}
+
+// What each feedback address should show now; the active layer's binding wins an address.
+MidiSurfaceCore::Feedback MidiSurfaceCore::WantedFeedback(const Table& table, std::uint32_t offset, bool shift,
+                                                          const std::map<MidiTargetKind, bool>& lamps)
+{
+    Feedback wanted;
     std::uint32_t selected = 0;
     const bool hasSelected = host_.GetSelectedChannel(selected);
     const MidiLayer layer = shift ? MidiLayer::Shift : MidiLayer::Base;
-    for (const MidiBinding& binding : table->bindings) {
+    for (const MidiBinding& binding : table.bindings) {
         if (!binding.feedback || binding.source.kind == MidiSourceKind::Program)
             continue;
         if (binding.layer != layer && binding.target.kind != MidiTargetKind::Shift)
@@ -652,44 +665,43 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         if (raw)
             wanted[address.Key()] = {address, *raw};
     }
+    return wanted;
+}
 
-    std::vector<std::uint8_t> out;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, entry] : wanted) {
-            const auto sent = sent_.find(key);
-            if (sent == sent_.end() || sent->second != entry.second)
-                pending_[key] = entry;
-            else
-                pending_.erase(key);
-        }
-        const std::uint32_t rate = settings_.bytesPerSecond;
-        const std::uint64_t elapsed = nowMs > lastTickMs_ ? nowMs - lastTickMs_ : 0;
-        lastTickMs_ = nowMs;
-        // At most a tenth of a second's worth saved up, so a burst after a quiet spell stays short.
-        budget_ = std::min(budget_ + static_cast<double>(rate) * static_cast<double>(elapsed) / 1000.0,
-                           std::max(static_cast<double>(rate) / 10.0, 12.0));
-        // After a tick that could not send everything, go on from where it stopped, so that
-        // values changing on every tick cannot keep the others waiting.
-        auto it = starved_ ? pending_.upper_bound(resumeAfter_) : pending_.begin();
-        for (std::size_t left = pending_.size(); left > 0; --left) {
-            if (it == pending_.end())
-                it = pending_.begin();
-            std::vector<std::uint8_t> message;
-            Emit(it->second.first, it->second.second, message);
-            if (rate != 0 && static_cast<double>(message.size()) > budget_)
-                break;
-            if (rate != 0)
-                budget_ -= static_cast<double>(message.size());
-            out.insert(out.end(), message.begin(), message.end());
-            sent_[it->first] = it->second.second;
-            resumeAfter_ = it->first;
-            it = pending_.erase(it);
-        }
-        starved_ = !pending_.empty();
+// What differs from what was sent, within the byte budget.
+void MidiSurfaceCore::TakeDueLocked(const Feedback& wanted, std::uint64_t nowMs, std::vector<std::uint8_t>& out)
+{
+    for (const auto& [key, entry] : wanted) {
+        const auto sent = sent_.find(key);
+        if (sent == sent_.end() || sent->second != entry.second)
+            pending_[key] = entry;
+        else
+            pending_.erase(key);
     }
-    if (!out.empty())
-        sink_.Send(out.data(), out.size());
+    const std::uint32_t rate = settings_.bytesPerSecond;
+    const std::uint64_t elapsed = nowMs > lastTickMs_ ? nowMs - lastTickMs_ : 0;
+    lastTickMs_ = nowMs;
+    // At most a tenth of a second's worth saved up, so a burst after a quiet spell stays short.
+    budget_ = std::min(budget_ + static_cast<double>(rate) * static_cast<double>(elapsed) / 1000.0,
+                       std::max(static_cast<double>(rate) / 10.0, 12.0));
+    // After a tick that could not send everything, go on from where it stopped, so that
+    // values changing on every tick cannot keep the others waiting.
+    auto it = starved_ ? pending_.upper_bound(resumeAfter_) : pending_.begin();
+    for (std::size_t left = pending_.size(); left > 0; --left) {
+        if (it == pending_.end())
+            it = pending_.begin();
+        std::vector<std::uint8_t> message;
+        Emit(it->second.first, it->second.second, message);
+        if (rate != 0 && static_cast<double>(message.size()) > budget_)
+            break;
+        if (rate != 0)
+            budget_ -= static_cast<double>(message.size());
+        out.insert(out.end(), message.begin(), message.end());
+        sent_[it->first] = it->second.second;
+        resumeAfter_ = it->first;
+        it = pending_.erase(it);
+    }
+    starved_ = !pending_.empty();
 }
 
 } // namespace zormidisurface

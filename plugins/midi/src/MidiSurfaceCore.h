@@ -109,6 +109,11 @@ private:
     void WriteValue(const MidiTarget& target, std::uint32_t channelID, float value);
     void Rebuild(std::vector<MidiBinding> bindings); // lock held
     void Emit(const MidiSource& address, std::uint16_t raw, std::vector<std::uint8_t>& out) const;
+    // Feedback address key -> the address and what it should show.
+    using Feedback = std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>>;
+    Feedback WantedFeedback(const Table& table, std::uint32_t offset, bool shift,
+                            const std::map<MidiTargetKind, bool>& lamps);
+    void TakeDueLocked(const Feedback& wanted, std::uint64_t nowMs, std::vector<std::uint8_t>& out);
     void NoteSent(const MidiSource& address, std::uint16_t raw);
 
     MidiHostInterface& host_;
