@@ -5,6 +5,7 @@
 #include "FakeMackieHost.h"
 
 #include "MackieButtonTable.h"
+#include "MackieKeyTable.h"
 #include "MackieSurfaceCore.h"
 
 #include <gtest/gtest.h>
@@ -349,6 +350,22 @@ TEST_F(MackieCoreTest, UserButtonsRunTheirBoundCommands)
         EXPECT_EQ(zormackie::MackieButtonTable::ForID(button.id), &button);
         EXPECT_EQ(zormackie::MackieButtonTable::ForNote(button.note), &button);
     }
+}
+
+TEST(MackieKeyTableTest, EachNoteIsOneKeysAndEachFunctionOneKeys)
+{
+    using zormackie::MackieKeyTable;
+    for (std::size_t i = 0; i < MackieKeyTable::Count(); ++i) {
+        const zormackie::MackieKey& key = MackieKeyTable::At(i);
+        for (std::uint8_t s = 0; s < (key.IsStrip() ? mcu::kStrips : 1); ++s) {
+            EXPECT_EQ(MackieKeyTable::ForNote(static_cast<std::uint8_t>(key.note + s)), &key) << int(key.note + s);
+        }
+        if (key.IsFunction()) {
+            EXPECT_EQ(MackieKeyTable::FunctionNamed(key.name), &key) << key.name;
+        }
+    }
+    EXPECT_EQ(MackieKeyTable::ForNote(mcu::kSmpteLed), nullptr) << "a lamp, no key";
+    EXPECT_EQ(MackieKeyTable::FunctionNamed("rewind"), nullptr) << "held, not a function";
 }
 
 TEST_F(MackieCoreTest, StripKeysSwitchStatesAndLampsFollowTheHost)

@@ -6,8 +6,8 @@
 
 namespace zormackie {
 
-// The keys of the main unit that have no fixed function: F1..F8 and the other assignable
-// keys. Each is one of the plug-in's user buttons, bound to a host command.
+// The main unit's keys that are user buttons (F1..F8 and the other assignable keys), as the
+// key table (MackieKeyTable) marks them, in its order. Each can be bound to a host command.
 struct MackieUserButton {
     const char* id;   // the button identifier, stable across versions
     const char* name; // its display name

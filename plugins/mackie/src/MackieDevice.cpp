@@ -2,10 +2,10 @@
 
 #include "MidiPortChoice.h"
 #include "MidiPortTransport.h"
+#include "MidiPortWatch.h"
 #include "UdpMidiTransport.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace zormackie {
 
@@ -20,8 +20,7 @@ std::string UnitTitle(const std::string& name)
 
 MackieDevice::MackieDevice(MackieHostInterface& host, TransportFactory factory, Reporter reporter)
     : core_(host, *this), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
-      reporter_(reporter ? std::move(reporter)
-                         : Reporter([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }))
+      reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {
 }
 
@@ -32,9 +31,7 @@ MackieDevice::~MackieDevice()
 
 std::uint64_t MackieDevice::NowMs()
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return zormidi::MidiPortWatch::NowMs();
 }
 
 std::unique_ptr<zormidi::MidiTransport> MackieDevice::DefaultTransport(const MackieSettings::Unit& unit)
@@ -152,42 +149,28 @@ void MackieDevice::RunFeedback()
 void MackieDevice::Run()
 {
     const std::size_t count = transports_.size();
-    std::vector<bool> open(count, false);
-    std::vector<std::string> waitingFor(count);
+    std::vector<zormidi::MidiPortWatch> watches(count);
     std::unique_lock lock(mutex_);
     while (!stop_) {
         lock.unlock();
         for (std::size_t i = 0; i < count; ++i) {
-            zormidi::MidiTransport* transport = transports_[i].get();
-            if (!transport)
+            if (!transports_[i])
                 continue;
-            const std::string title = "Mackie surface " + UnitTitle(names_[i]);
-            if (open[i]) {
-                if (transport->StillThere())
-                    continue;
-                transport->Close();
-                core_.UnitDisconnected(i);
-                open[i] = false;
-                waitingFor[i] = "lost";
-                Report(i, title + ": " + transport->Describe() + " went away; waiting for it");
-                continue;
-            }
-            std::string reason;
-            const bool opened = transport->Open(
+            std::string line;
+            const auto change = watches[i].Poll(
+                "Mackie surface " + UnitTitle(names_[i]), *transports_[i],
                 [this, i](const std::uint8_t* data, std::size_t size) { core_.HandleInput(i, data, size, NowMs()); },
-                reason);
-            if (opened) {
-                open[i] = true;
-                waitingFor[i].clear();
-                core_.UnitConnected(i, NowMs(), transport->CableBytesPerSecond());
+                line);
+            if (change == zormidi::MidiPortWatch::Change::None)
+                continue;
+            if (change == zormidi::MidiPortWatch::Change::Lost)
+                core_.UnitDisconnected(i);
+            if (change == zormidi::MidiPortWatch::Change::Connected) {
+                core_.UnitConnected(i, NowMs(), transports_[i]->CableBytesPerSecond());
                 const std::uint32_t pace = core_.GetPace(i);
-                Report(i, title + ": connected on " + transport->Describe() + "; feedback " +
-                              (pace ? "paced at " + std::to_string(pace) + " bytes/s" : "not paced"));
-            } else if (waitingFor[i] != reason) {
-                // Said once per reason, not once a second.
-                waitingFor[i] = reason;
-                Report(i, title + ": waiting for " + transport->Describe() + " (" + reason + ")");
+                line += "; feedback " + (pace ? "paced at " + std::to_string(pace) + " bytes/s" : "not paced");
             }
+            Report(i, line);
         }
         lock.lock();
         wake_.wait_for(lock, std::chrono::milliseconds(kPortPollMs), [this] { return stop_; });

@@ -1,6 +1,6 @@
 #include "MackieKeyProfile.h"
 
-#include "MackieButtonTable.h"
+#include "MackieKeyTable.h"
 #include "MackieProtocol.h"
 
 #include <algorithm>
@@ -20,28 +20,19 @@ std::string Trim(const std::string& text)
 
 std::vector<std::pair<std::string, std::uint8_t>> BuildKeys()
 {
+    // Every key of the key table that has a name; a strip key by strip 1..8 ("mute3").
     std::vector<std::pair<std::string, std::uint8_t>> keys;
-    // Strip keys on every unit, by strip 1..8.
-    const std::pair<const char*, std::uint8_t> strips[] = {
-        {"rec", mcu::kRecArm}, {"solo", mcu::kSolo}, {"mute", mcu::kMute}, {"select", mcu::kSelect}, {"vpot", mcu::kVPotPush}};
-    for (const auto& [name, base] : strips)
+    for (std::size_t i = 0; i < MackieKeyTable::Count(); ++i) {
+        const MackieKey& key = MackieKeyTable::At(i);
+        if (!key.name)
+            continue;
+        if (!key.IsStrip()) {
+            keys.emplace_back(key.name, key.note);
+            continue;
+        }
         for (std::uint8_t s = 0; s < mcu::kStrips; ++s)
-            keys.emplace_back(std::string(name) + std::to_string(s + 1), static_cast<std::uint8_t>(base + s));
-    // The main unit's keys with a function of their own; the rest as the user buttons name them.
-    const std::pair<const char*, std::uint8_t> fixed[] = {
-        {"pan", mcu::kAssignPan},       {"plugin", mcu::kAssignPlugin},   {"eq", mcu::kAssignEq},
-        {"bank_left", mcu::kBankLeft},  {"bank_right", mcu::kBankRight},  {"channel_left", mcu::kChannelLeft},
-        {"channel_right", mcu::kChannelRight}, {"flip", mcu::kFlip},      {"name_value", mcu::kNameValue},
-        {"smpte_beats", mcu::kSmpteBeats}, {"marker", mcu::kMarker},      {"nudge", mcu::kNudge},
-        {"cycle", mcu::kCycle},         {"rewind", mcu::kRewind},         {"forward", mcu::kForward},
-        {"stop", mcu::kStop},           {"play", mcu::kPlay},             {"record", mcu::kRecord},
-        {"up", mcu::kUp},               {"down", mcu::kDown},             {"left", mcu::kLeft},
-        {"right", mcu::kRight},
-    };
-    for (const auto& [name, note] : fixed)
-        keys.emplace_back(name, note);
-    for (std::size_t i = 0; i < MackieButtonTable::Count(); ++i)
-        keys.emplace_back(MackieButtonTable::At(i).id, MackieButtonTable::At(i).note);
+            keys.emplace_back(std::string(key.name) + std::to_string(s + 1), static_cast<std::uint8_t>(key.note + s));
+    }
     return keys;
 }
 
@@ -55,12 +46,14 @@ const std::vector<std::pair<std::string, std::uint8_t>>& MackieKeyProfile::Keys(
 
 const std::vector<std::string>& MackieKeyProfile::Functions()
 {
-    // The surface's own jobs, as the keys that have them do them.
-    static const std::vector<std::string> kFunctions = {
-        "play", "stop", "record", "cycle", "left", "right", "up", "down", "bank_left", "bank_right",
-        "channel_left", "channel_right", "flip", "marker", "nudge", "pan", "send", "plugin", "eq",
-        "smpte_beats", "global_view", "zoom", "scrub",
-    };
+    // The surface's own jobs, named after the keys that have them.
+    static const std::vector<std::string> kFunctions = [] {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < MackieKeyTable::Count(); ++i)
+            if (MackieKeyTable::At(i).IsFunction())
+                names.emplace_back(MackieKeyTable::At(i).name);
+        return names;
+    }();
     return kFunctions;
 }
 

@@ -2,6 +2,7 @@
 
 #include "MackieButtonTable.h"
 #include "MackieKeyProfile.h"
+#include "MackieKeyTable.h"
 #include "MackieProtocol.h"
 
 #include <algorithm>
@@ -107,6 +108,19 @@ struct MackieSurfaceCore::UnitState {
     std::uint64_t lastRefill = 0;
     std::uint64_t bytesSent = 0;
     std::size_t meterCursor = 0;
+
+    // The budget refilled by the time passed, capped to a short burst.
+    void Refill(std::uint64_t nowMs)
+    {
+        if (pace > 0) {
+            const double rate = pace;
+            const double burst = std::max(kMinBurst, rate * kBurstSeconds);
+            tokens = std::min(burst, tokens + rate * static_cast<double>(nowMs - lastRefill) / 1000.0);
+        }
+        lastRefill = nowMs;
+    }
+    // Only a limited rate has a budget.
+    bool Fits(std::size_t size) const { return pace == 0 || tokens >= static_cast<double>(size); }
 };
 
 MackieSurfaceCore::MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
@@ -213,14 +227,10 @@ void MackieSurfaceCore::UnitConnected(std::size_t index, std::uint64_t nowMs, st
     unit.pace = settings_.PaceFor(unit.name, cableBytesPerSecond);
     unit.online = unit.confirmed = false;
     unit.lastHeard = 0;
-    unit.lastQuery = nowMs;
-    unit.queryOpen = true;
     unit.tokens = 0;
     unit.lastRefill = nowMs;
     ResetShadowLocked(index);
-    std::vector<std::uint8_t> query;
-    mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
-    SendLocked(index, query);
+    SendQueryLocked(index, nowMs);
     textStale_ = true;
 }
 
@@ -406,13 +416,13 @@ enum class MackieSurfaceCore::Combo { GotoStart, GotoEnd, ExclusiveSolo, EveryCh
 
 namespace {
 
-constexpr std::uint8_t kShiftBit = 1, kOptionBit = 2, kControlBit = 4, kAltBit = 8;
-constexpr std::uint8_t kShiftKey = 0x46; // then Option, Control, Alt
+constexpr std::uint8_t kShiftBit = MackieKeyProfile::kShift, kOptionBit = MackieKeyProfile::kOption;
 
 struct ComboRow {
     std::uint8_t modifiers;
     std::uint8_t first, last; // the keys' note range
     int combo;
+    MackieChannelState state = MackieChannelState::Mute; // EveryChannel: the state the keys switch
 };
 
 } // namespace
@@ -423,7 +433,9 @@ bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
         {kShiftBit, mcu::kRewind, mcu::kRewind, static_cast<int>(Combo::GotoStart)},
         {kShiftBit, mcu::kForward, mcu::kForward, static_cast<int>(Combo::GotoEnd)},
         {kShiftBit, mcu::kSolo, mcu::kSolo + 7, static_cast<int>(Combo::ExclusiveSolo)},
-        {kOptionBit, mcu::kRecArm, mcu::kMute + 7, static_cast<int>(Combo::EveryChannel)},
+        {kOptionBit, mcu::kRecArm, mcu::kRecArm + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::RecordArm},
+        {kOptionBit, mcu::kSolo, mcu::kSolo + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::Solo},
+        {kOptionBit, mcu::kMute, mcu::kMute + 7, static_cast<int>(Combo::EveryChannel), MackieChannelState::Mute},
         {kOptionBit, mcu::kVPotPush, mcu::kVPotPush + 7, static_cast<int>(Combo::ResetParameter)},
         {kShiftBit, mcu::kBankLeft, mcu::kBankLeft, static_cast<int>(Combo::FirstBank)},
         {kShiftBit, mcu::kBankRight, mcu::kBankRight, static_cast<int>(Combo::LastBank)},
@@ -456,9 +468,7 @@ bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
         break;
     case Combo::EveryChannel: {
         // The key's state switched on this channel, and every channel set the same.
-        const MackieChannelState state = note < mcu::kSolo   ? MackieChannelState::RecordArm
-                                         : note < mcu::kMute ? MackieChannelState::Solo
-                                                             : MackieChannelState::Mute;
+        const MackieChannelState state = row->state;
         bool value = false;
         if (!ChannelForStrip(strip, channel) || !host_.GetChannelCount(count))
             break;
@@ -566,10 +576,7 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
         // Its channel selected and its EQ on the V-Pots.
         if (haveChannel) {
             host_.SelectChannel(channel);
-            std::lock_guard lock(mutex_);
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = ZORREFAPP_COMPONENT_EQ;
-            modes_.page = 0;
+            OpenComponent(ZORREFAPP_COMPONENT_EQ);
         }
         break;
     case MackieVPotMode::Send:
@@ -585,10 +592,7 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
         // The strip's component opens, its parameters over the strips.
         bool has = false;
         if (host_.HasComponent(selected, strip, has) && has) {
-            std::lock_guard lock(mutex_);
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = strip;
-            modes_.page = 0;
+            OpenComponent(strip);
         }
         break;
     }
@@ -602,379 +606,344 @@ void MackieSurfaceCore::OnVPotPush(std::uint32_t strip)
     RequestRefresh();
 }
 
+// What each job does. A row with press acts once per press, after the modifier combinations
+// (strip: the strip a strip key is on); one with key sees the presses and the releases.
+struct MackieSurfaceCore::KeyJobRow {
+    MackieKeyJob job;
+    void (*press)(MackieSurfaceCore&, std::uint32_t strip);
+    void (*key)(MackieSurfaceCore&, const KeyEvent&);
+    bool refresh; // after press: what it changed shows at once
+};
+
 void MackieSurfaceCore::OnKey(std::size_t index, std::uint8_t note, bool pressed, std::uint64_t nowMs)
 {
     (void)nowMs;
-    std::size_t main;
+    const MackieKey* key = MackieKeyTable::ForNote(note);
+    if (!key)
+        return;
     {
         std::lock_guard lock(mutex_);
-        if (index >= units_.size())
+        // Strip keys on every unit; the others are the main unit's.
+        if (index >= units_.size() || (!key->IsStrip() && index != MainUnitLocked()))
             return;
-        main = MainUnitLocked();
+        // Modifiers: held state for the combinations and the key profile.
+        if (key->modifier)
+            modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | key->modifier)
+                                 : static_cast<std::uint8_t>(modifiers_ & ~key->modifier);
     }
-    const std::uint32_t strip = static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7));
-
-    if (note >= mcu::kFaderTouch && note < mcu::kFaderTouch + mcu::kStrips) {
-        {
-            std::lock_guard lock(mutex_);
-            if (index >= units_.size()) // the units changed meanwhile
-                return;
-            touched_[strip] = pressed;
-            // On release the motor goes to the host's value, whatever the fader says.
-            if (pressed)
-                return;
-            units_[index]->faders[note & 7] = -1;
-            haveMoved_[strip] = false;
-        }
-        RequestRefresh();
+    const KeyEvent event{index, note, static_cast<std::uint32_t>(index * kStripsPerUnit + (note & 7)), pressed};
+    // The key profile comes before the key's own job, a user button's command too.
+    if (OnBoundKey(*key, event) || OnUserButton(*key, event))
         return;
-    }
-    if (note == mcu::kMasterTouch && index == main) {
-        {
-            std::lock_guard lock(mutex_);
-            if (index >= units_.size())
-                return;
-            touched_[kMaxStrips] = pressed;
-            if (pressed)
-                return;
-            units_[index]->faders[mcu::kMasterFader] = -1;
-            haveMoved_[kMaxStrips] = false;
-        }
-        RequestRefresh();
-        return;
-    }
-    // Modifiers: held state for the combinations and the key profile.
-    if (index == main && note >= kShiftKey && note < kShiftKey + 4) {
-        std::lock_guard lock(mutex_);
-        const auto bit = static_cast<std::uint8_t>(1u << (note - kShiftKey));
-        modifiers_ = pressed ? static_cast<std::uint8_t>(modifiers_ | bit) : static_cast<std::uint8_t>(modifiers_ & ~bit);
-    }
-    // The key profile comes before the key's own job.
-    if (OnBoundKey(index, note, pressed))
-        return;
-    if (note < mcu::kAssignTrack) {
-        if (!pressed || OnCombo(note, strip))
-            return;
-        const std::uint8_t group = note & 0xF8;
-        if (group == mcu::kVPotPush) {
-            OnVPotPush(strip);
-            return;
-        }
-        std::uint32_t channel = 0;
-        if (!ChannelForStrip(strip, channel))
-            return;
-        if (group == mcu::kSelect) {
-            host_.SelectChannel(channel);
-        } else {
-            const MackieChannelState state = group == mcu::kRecArm ? MackieChannelState::RecordArm
-                                             : group == mcu::kSolo ? MackieChannelState::Solo
-                                                                   : MackieChannelState::Mute;
-            bool value = false;
-            host_.GetChannelState(channel, state, value);
-            host_.SetChannelState(channel, state, !value);
-        }
-        RequestRefresh();
-        return;
-    }
-    if (index == main)
-        OnMainKey(note, pressed);
+    const KeyJobRow& job = JobFor(key->job);
+    if (job.key)
+        job.key(*this, event);
+    else if (pressed && !OnCombo(note, key->IsStrip() ? event.strip : 0))
+        RunPress(job, event.strip);
 }
 
-// What the main unit's keys do when no command is bound to them (a bound command comes first).
-enum class MackieSurfaceCore::KeyFunction {
-    None,
-    Play, Stop, Record, Cycle, Left, Right, Up, Down,
-    BankLeft, BankRight, ChannelLeft, ChannelRight,
-    Flip, Marker, Nudge, Pan, Send, Plugin, Eq, SmpteBeats, GlobalView, Zoom, Scrub,
-};
-
-namespace {
-
-struct KeyRow {
-    std::uint8_t note;
-    int function;
-};
-
-} // namespace
-
-namespace {
-
-// The key profile's function names (MackieKeyProfile::Functions) in KeyFunction's order from Play.
-int FunctionForName(const std::string& name)
+const MackieSurfaceCore::KeyJobRow& MackieSurfaceCore::JobFor(MackieKeyJob job)
 {
-    const std::vector<std::string>& names = MackieKeyProfile::Functions();
-    const auto it = std::find(names.begin(), names.end(), name);
-    return it == names.end() ? 0 : 1 + static_cast<int>(it - names.begin());
+    using C = MackieSurfaceCore;
+    using E = const KeyEvent&;
+    using J = MackieKeyJob;
+    using T = MackieTransportAction;
+    using S = std::uint32_t;
+    // In the order of MackieKeyJob, checked below.
+    static constexpr KeyJobRow kJobs[] = {
+        {J::Nothing, nullptr, [](C&, E) {}, false},
+        {J::Button, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
+        {J::Modifier, nullptr, [](C& c, E e) { c.LampWhileHeld(e); }, false},
+        {J::View, nullptr, [](C& c, E e) { c.OnViewKey(e); }, false},
+        {J::Rec, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::RecordArm); }, nullptr, false},
+        {J::Solo, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::Solo); }, nullptr, false},
+        {J::Mute, [](C& c, S s) { c.ToggleStripState(s, MackieChannelState::Mute); }, nullptr, false},
+        {J::Select, [](C& c, S s) { c.SelectStrip(s); }, nullptr, false},
+        {J::VPotPush, [](C& c, S s) { c.OnVPotPush(s); }, nullptr, false},
+        {J::FaderTouch, nullptr, [](C& c, E e) { c.OnTouch(e, e.note & 7u, e.strip); }, false},
+        {J::MasterTouch, nullptr, [](C& c, E e) { c.OnTouch(e, mcu::kMasterFader, kMaxStrips); }, false},
+        {J::Rewind, nullptr, [](C& c, E e) { c.Wind(e, T::BeginRewind, T::EndRewind); }, false},
+        {J::Forward, nullptr, [](C& c, E e) { c.Wind(e, T::BeginForward, T::EndForward); }, false},
+        {J::Play, [](C& c, S) { c.host_.Transport(T::Play); }, nullptr, false},
+        {J::Stop, [](C& c, S) { c.host_.Transport(T::Stop); }, nullptr, false},
+        {J::Record, [](C& c, S) { c.host_.Transport(T::Record); }, nullptr, false},
+        {J::Cycle, [](C& c, S) { c.host_.Transport(T::ToggleCycle); }, nullptr, false},
+        {J::Left, [](C& c, S) { c.host_.Transport(T::GotoPrevious); }, nullptr, false},
+        {J::Right, [](C& c, S) { c.host_.Transport(T::GotoNext); }, nullptr, false},
+        {J::Up, [](C& c, S) { c.ZoomOrNavigate(-1); }, nullptr, false},
+        {J::Down, [](C& c, S) { c.ZoomOrNavigate(1); }, nullptr, false},
+        {J::BankLeft, [](C& c, S) { c.Bank(-1, true); }, nullptr, true},
+        {J::BankRight, [](C& c, S) { c.Bank(1, true); }, nullptr, true},
+        {J::ChannelLeft, [](C& c, S) { c.PageOrBank(-1); }, nullptr, true},
+        {J::ChannelRight, [](C& c, S) { c.PageOrBank(1); }, nullptr, true},
+        {J::Flip, [](C& c, S) { c.Toggle(c.modes_.flip); }, nullptr, true},
+        {J::Marker, [](C& c, S) { c.Toggle(c.markerMode_); }, nullptr, true},
+        {J::Nudge, [](C& c, S) { c.Toggle(c.nudgeMode_); }, nullptr, true},
+        {J::Pan, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Pan); }, nullptr, true},
+        {J::Send, [](C& c, S) { c.NextSendMode(); }, nullptr, true},
+        {J::Plugin, [](C& c, S) { c.SetVPotMode(MackieVPotMode::Plugins); }, nullptr, true},
+        {J::Eq, [](C& c, S) { c.OpenComponent(ZORREFAPP_COMPONENT_EQ); }, nullptr, true},
+        {J::SmpteBeats, [](C& c, S) { c.NextTimeKind(); }, nullptr, true},
+        {J::GlobalView, [](C& c, S) { c.ToggleGlobalView(); }, nullptr, true},
+        {J::Zoom, [](C& c, S) { c.Toggle(c.zoomMode_); }, nullptr, true},
+        {J::Scrub, [](C& c, S) { c.ToggleScrub(); }, nullptr, true},
+    };
+    static_assert(std::size(kJobs) == static_cast<std::size_t>(J::Scrub) + 1);
+    static_assert([] {
+        for (std::size_t i = 0; i < std::size(kJobs); ++i)
+            if (static_cast<std::size_t>(kJobs[i].job) != i)
+                return false;
+        return true;
+    }());
+    return kJobs[static_cast<std::size_t>(job)];
 }
 
-} // namespace
+void MackieSurfaceCore::RunPress(const KeyJobRow& job, std::uint32_t strip)
+{
+    job.press(*this, strip);
+    if (job.refresh)
+        RequestRefresh();
+}
 
-bool MackieSurfaceCore::OnBoundKey(std::size_t index, std::uint8_t note, bool pressed)
+bool MackieSurfaceCore::OnBoundKey(const MackieKey& key, const KeyEvent& event)
 {
     MackieKeyBinding binding;
     {
         std::lock_guard lock(mutex_);
-        // Strip keys on every unit; the others are the main unit's.
-        if (settings_.keys.empty() || index >= units_.size() || (note >= mcu::kAssignTrack && index != MainUnitLocked()))
+        if (settings_.keys.empty())
             return false;
-        std::uint8_t held = modifiers_;
-        if (note >= kShiftKey && note < kShiftKey + 4)
-            held = static_cast<std::uint8_t>(held & ~(1u << (note - kShiftKey))); // a modifier is not held with itself
-        const auto it = settings_.keys.find(MackieKeyProfile::FormatKey(note, held));
+        // A modifier is not held with itself.
+        const auto held = static_cast<std::uint8_t>(modifiers_ & ~key.modifier);
+        const auto it = settings_.keys.find(MackieKeyProfile::FormatKey(event.note, held));
         if (it == settings_.keys.end())
             return false;
         binding = it->second;
         // Lit while held, as a user button; strip keys keep showing the channel's state.
-        if (note >= mcu::kAssignTrack && binding.kind != MackieKeyBinding::Kind::Nothing)
-            SetMainLampLocked(note, pressed);
+        if (!key.IsStrip() && binding.kind != MackieKeyBinding::Kind::Nothing)
+            SetMainLampLocked(event.note, event.pressed);
     }
-    if (!pressed)
+    if (!event.pressed)
         return true;
     if (binding.kind == MackieKeyBinding::Kind::Command)
         host_.ExecuteCommand(binding.data, binding.command);
-    else if (binding.kind == MackieKeyBinding::Kind::Function)
-        RunKeyFunction(static_cast<KeyFunction>(FunctionForName(binding.function)));
+    else if (const MackieKey* bound = MackieKeyTable::FunctionNamed(binding.function);
+             bound && binding.kind == MackieKeyBinding::Kind::Function)
+        RunPress(JobFor(bound->job), 0);
     return true;
 }
 
-void MackieSurfaceCore::OnKeyFunction(std::uint8_t note)
+bool MackieSurfaceCore::OnUserButton(const MackieKey& key, const KeyEvent& event)
 {
-    using F = KeyFunction;
-    static const KeyRow kKeys[] = {
-        {mcu::kPlay, static_cast<int>(F::Play)},          {mcu::kStop, static_cast<int>(F::Stop)},
-        {mcu::kRecord, static_cast<int>(F::Record)},      {mcu::kCycle, static_cast<int>(F::Cycle)},
-        {mcu::kLeft, static_cast<int>(F::Left)},          {mcu::kRight, static_cast<int>(F::Right)},
-        {mcu::kUp, static_cast<int>(F::Up)},              {mcu::kDown, static_cast<int>(F::Down)},
-        {mcu::kBankLeft, static_cast<int>(F::BankLeft)},  {mcu::kBankRight, static_cast<int>(F::BankRight)},
-        {mcu::kChannelLeft, static_cast<int>(F::ChannelLeft)}, {mcu::kChannelRight, static_cast<int>(F::ChannelRight)},
-        {mcu::kFlip, static_cast<int>(F::Flip)},          {mcu::kMarker, static_cast<int>(F::Marker)},
-        {mcu::kNudge, static_cast<int>(F::Nudge)},        {mcu::kAssignPan, static_cast<int>(F::Pan)},
-        {mcu::kAssignSend, static_cast<int>(F::Send)},    {mcu::kAssignPlugin, static_cast<int>(F::Plugin)},
-        {mcu::kAssignEq, static_cast<int>(F::Eq)},        {mcu::kSmpteBeats, static_cast<int>(F::SmpteBeats)},
-        {mcu::kGlobalView, static_cast<int>(F::GlobalView)}, {mcu::kZoom, static_cast<int>(F::Zoom)},
-        {mcu::kScrub, static_cast<int>(F::Scrub)},
-    };
-    F function = F::None;
-    for (const KeyRow& row : kKeys)
-        if (row.note == note)
-            function = static_cast<F>(row.function);
-    RunKeyFunction(function);
-}
-
-void MackieSurfaceCore::RunKeyFunction(KeyFunction function)
-{
-    using F = KeyFunction;
-    bool zoom, scrub;
-    std::uint32_t strips;
+    if (!key.buttonName)
+        return false;
+    MackieSettings::Button binding;
     {
         std::lock_guard lock(mutex_);
-        zoom = zoomMode_;
-        scrub = scrubMode_;
-        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+        const auto it = settings_.buttons.find(key.name);
+        if (it == settings_.buttons.end() || it->second.commandID.empty())
+            return false;
+        binding = it->second;
+        SetMainLampLocked(event.note, event.pressed);
     }
-    switch (function) {
-    case F::None: return;
-    case F::Play: host_.Transport(MackieTransportAction::Play); return;
-    case F::Stop: host_.Transport(MackieTransportAction::Stop); return;
-    case F::Record: host_.Transport(MackieTransportAction::Record); return;
-    case F::Cycle: host_.Transport(MackieTransportAction::ToggleCycle); return;
-    case F::Left: host_.Transport(MackieTransportAction::GotoPrevious); return;
-    case F::Right: host_.Transport(MackieTransportAction::GotoNext); return;
-    case F::Up:
-    case F::Down:
-        if (zoom)
-            host_.ExecuteCommand(std::string(), function == F::Up ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
-        else
-            host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, function == F::Up ? -1 : 1);
-        return;
-    case F::BankLeft: Bank(-1, true); break;
-    case F::BankRight: Bank(1, true); break;
-    case F::ChannelLeft:
-    case F::ChannelRight: {
-        // With a component's parameters on the V-Pots these page through them.
-        const int delta = function == F::ChannelLeft ? -1 : 1;
-        Modes modes;
-        {
-            std::lock_guard lock(mutex_);
-            modes = modes_;
-        }
-        std::uint32_t selected = 0, count = 0;
-        if (modes.mode == MackieVPotMode::Component) {
-            if (host_.GetSelectedChannel(selected) && host_.GetParameterCount(selected, modes.component, count)) {
-                const std::uint32_t pages = std::max<std::uint32_t>(1, (count + strips - 1) / strips);
-                std::lock_guard lock(mutex_);
-                if (delta < 0 && modes_.page > 0)
-                    --modes_.page;
-                else if (delta > 0 && modes_.page + 1 < pages)
-                    ++modes_.page;
-            }
-        } else {
-            Bank(delta, false);
-        }
-        break;
-    }
-    case F::Scrub:
-        // Lit: the jog wheel shuttles; off again: the shuttle stops.
-        {
-            std::lock_guard lock(mutex_);
-            scrubMode_ = !scrubMode_;
-        }
-        if (scrub)
-            host_.Transport(MackieTransportAction::ShuttleStop);
-        break;
-    default: {
+    if (event.pressed)
+        host_.ExecuteCommand(binding.commandData, binding.commandID);
+    return true;
+}
+
+void MackieSurfaceCore::LampWhileHeld(const KeyEvent& event)
+{
+    std::lock_guard lock(mutex_);
+    SetMainLampLocked(event.note, event.pressed);
+}
+
+void MackieSurfaceCore::OnTouch(const KeyEvent& event, std::size_t fader, std::uint32_t strip)
+{
+    {
         std::lock_guard lock(mutex_);
-        switch (function) {
-        case F::Flip: modes_.flip = !modes_.flip; break;
-        case F::Marker: markerMode_ = !markerMode_; break;
-        case F::Nudge: nudgeMode_ = !nudgeMode_; break;
-        case F::Zoom: zoomMode_ = !zoomMode_; break;
-        case F::Pan: modes_.mode = MackieVPotMode::Pan; break;
-        case F::Send:
-            // Send 1 across the strips, then send 2, then every send of the selected channel.
-            if (modes_.mode == MackieVPotMode::Send && modes_.send + 1 < ZORREFAPP_SEND_COUNT) {
-                ++modes_.send;
-            } else if (modes_.mode == MackieVPotMode::Send) {
-                modes_.mode = MackieVPotMode::ChannelSends;
-            } else {
-                modes_.mode = MackieVPotMode::Send;
-                modes_.send = 0;
-            }
-            break;
-        case F::Plugin: modes_.mode = MackieVPotMode::Plugins; break;
-        case F::Eq:
-            modes_.mode = MackieVPotMode::Component;
-            modes_.component = ZORREFAPP_COMPONENT_EQ;
-            modes_.page = 0;
-            break;
-        case F::SmpteBeats:
-            timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
-                                                                      : ZORREFAPP_TIME_DISPLAY_TIMECODE;
-            // The new kind is read at once, not left blank until the host next reports it.
-            timeText_.clear();
-            pollTime_ = true;
-            break;
-        case F::GlobalView:
-            globalView_ = !globalView_;
-            if (!globalView_ && !view_.empty()) {
-                view_.clear();
-                viewFlag_ = 0;
-                bankOffset_ = 0;
-                ++generation_;
-            }
-            break;
-        default: break;
-        }
-        break;
-    }
+        if (event.unit >= units_.size()) // the units changed meanwhile
+            return;
+        touched_[strip] = event.pressed;
+        // On release the motor goes to the host's value, whatever the fader says.
+        if (event.pressed)
+            return;
+        units_[event.unit]->faders[fader] = -1;
+        haveMoved_[strip] = false;
     }
     RequestRefresh();
 }
 
-namespace {
-
-// The global-view row: channel kinds, with the channel flag that marks each where the
-// application has one (zorrefapp's channels are all audio; the other kinds it has not).
-struct ViewRow {
-    std::uint8_t note;
-    const char* name;
-    std::uint32_t flag;
-};
-constexpr ViewRow kViews[] = {
-    {0x3E, "MIDI tracks", 0},
-    {0x3F, "Inputs", 0},
-    {0x40, "Audio tracks", ZORREFAPP_CHANNEL_FLAG_AUDIO},
-    {0x41, "Instruments", 0},
-    {0x42, "Aux", 0},
-    {0x43, "Busses", 0},
-    {0x44, "Outputs", 0},
-    {0x45, "User", 0},
-};
-
-} // namespace
-
-void MackieSurfaceCore::OnViewKey(std::uint8_t note)
+void MackieSurfaceCore::ToggleStripState(std::uint32_t strip, MackieChannelState state)
 {
-    const ViewRow* row = nullptr;
-    for (const ViewRow& r : kViews)
-        if (r.note == note)
-            row = &r;
-    if (!row)
+    std::uint32_t channel = 0;
+    if (!ChannelForStrip(strip, channel))
+        return;
+    bool value = false;
+    host_.GetChannelState(channel, state, value);
+    host_.SetChannelState(channel, state, !value);
+    RequestRefresh();
+}
+
+void MackieSurfaceCore::SelectStrip(std::uint32_t strip)
+{
+    std::uint32_t channel = 0;
+    if (!ChannelForStrip(strip, channel))
+        return;
+    host_.SelectChannel(channel);
+    RequestRefresh();
+}
+
+void MackieSurfaceCore::Wind(const KeyEvent& event, MackieTransportAction begin, MackieTransportAction end)
+{
+    if (event.pressed && OnCombo(event.note, 0))
+        return;
+    host_.Transport(event.pressed ? begin : end);
+}
+
+void MackieSurfaceCore::ZoomOrNavigate(int delta)
+{
+    bool zoom;
+    {
+        std::lock_guard lock(mutex_);
+        zoom = zoomMode_;
+    }
+    if (zoom)
+        host_.ExecuteCommand(std::string(), delta < 0 ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
+    else
+        host_.Navigate(ZORREFAPP_NAVIGATE_CHANNELS, delta);
+}
+
+void MackieSurfaceCore::PageOrBank(int delta)
+{
+    // With a component's parameters on the V-Pots these page through them.
+    Modes modes;
+    std::uint32_t strips;
+    {
+        std::lock_guard lock(mutex_);
+        modes = modes_;
+        strips = static_cast<std::uint32_t>(units_.size()) * kStripsPerUnit;
+    }
+    if (modes.mode != MackieVPotMode::Component) {
+        Bank(delta, false);
+        return;
+    }
+    std::uint32_t selected = 0, count = 0;
+    if (!host_.GetSelectedChannel(selected) || !host_.GetParameterCount(selected, modes.component, count))
+        return;
+    const std::uint32_t pages = std::max<std::uint32_t>(1, (count + strips - 1) / strips);
+    std::lock_guard lock(mutex_);
+    if (delta < 0 && modes_.page > 0)
+        --modes_.page;
+    else if (delta > 0 && modes_.page + 1 < pages)
+        ++modes_.page;
+}
+
+void MackieSurfaceCore::Toggle(bool& flag)
+{
+    std::lock_guard lock(mutex_);
+    flag = !flag;
+}
+
+void MackieSurfaceCore::SetVPotMode(MackieVPotMode mode)
+{
+    std::lock_guard lock(mutex_);
+    modes_.mode = mode;
+}
+
+void MackieSurfaceCore::OpenComponent(std::uint32_t component)
+{
+    std::lock_guard lock(mutex_);
+    modes_.mode = MackieVPotMode::Component;
+    modes_.component = component;
+    modes_.page = 0;
+}
+
+void MackieSurfaceCore::NextSendMode()
+{
+    // Send 1 across the strips, then send 2, then every send of the selected channel.
+    std::lock_guard lock(mutex_);
+    if (modes_.mode == MackieVPotMode::Send && modes_.send + 1 < ZORREFAPP_SEND_COUNT) {
+        ++modes_.send;
+    } else if (modes_.mode == MackieVPotMode::Send) {
+        modes_.mode = MackieVPotMode::ChannelSends;
+    } else {
+        modes_.mode = MackieVPotMode::Send;
+        modes_.send = 0;
+    }
+}
+
+void MackieSurfaceCore::NextTimeKind()
+{
+    std::lock_guard lock(mutex_);
+    timeKind_ = timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE ? ZORREFAPP_TIME_DISPLAY_SECONDS
+                                                              : ZORREFAPP_TIME_DISPLAY_TIMECODE;
+    // The new kind is read at once, not left blank until the host next reports it.
+    timeText_.clear();
+    pollTime_ = true;
+}
+
+void MackieSurfaceCore::ToggleGlobalView()
+{
+    std::lock_guard lock(mutex_);
+    globalView_ = !globalView_;
+    if (!globalView_ && !view_.empty()) {
+        view_.clear();
+        viewFlag_ = 0;
+        bankOffset_ = 0;
+        ++generation_;
+    }
+}
+
+void MackieSurfaceCore::ToggleScrub()
+{
+    // Lit: the jog wheel shuttles; off again: the shuttle stops.
+    bool was;
+    {
+        std::lock_guard lock(mutex_);
+        was = scrubMode_;
+        scrubMode_ = !scrubMode_;
+    }
+    if (was)
+        host_.Transport(MackieTransportAction::ShuttleStop);
+}
+
+void MackieSurfaceCore::OnViewKey(const KeyEvent& event)
+{
+    bool globalView;
+    {
+        std::lock_guard lock(mutex_);
+        globalView = globalView_;
+    }
+    // Out of global view a view key is a user button like any other.
+    if (!globalView) {
+        LampWhileHeld(event);
+        return;
+    }
+    const MackieKey* key = MackieKeyTable::ForNote(event.note);
+    if (!event.pressed || !key)
         return;
     std::vector<std::uint32_t> view;
     std::uint32_t count = 0;
-    if (row->flag != 0 && host_.GetChannelCount(count)) {
+    if (key->viewFlag != 0 && host_.GetChannelCount(count)) {
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint32_t id = 0, flags = 0;
-            if (host_.GetChannelIDForIndex(i, id) && host_.GetChannelFlags(id, flags) && (flags & row->flag))
+            if (host_.GetChannelIDForIndex(i, id) && host_.GetChannelFlags(id, flags) && (flags & key->viewFlag))
                 view.push_back(i);
         }
     }
     {
         std::lock_guard lock(mutex_);
         if (view.empty()) {
-            note_ = std::string(row->name) + ": this application has none";
+            note_ = std::string(key->viewName) + ": this application has none";
             noteUntil_ = lastNow_ + kNoteMs;
         } else {
             view_ = std::move(view);
-            viewFlag_ = row->flag;
+            viewFlag_ = key->viewFlag;
             bankOffset_ = 0;
             ++generation_;
             note_.clear();
         }
     }
     RequestRefresh();
-}
-
-void MackieSurfaceCore::OnMainKey(std::uint8_t note, bool pressed)
-{
-    if (const MackieUserButton* button = MackieButtonTable::ForNote(note)) {
-        MackieSettings::Button binding;
-        bool globalView;
-        {
-            std::lock_guard lock(mutex_);
-            if (auto it = settings_.buttons.find(button->id); it != settings_.buttons.end())
-                binding = it->second;
-            globalView = globalView_;
-        }
-        if (!binding.commandID.empty()) {
-            {
-                std::lock_guard lock(mutex_);
-                SetMainLampLocked(note, pressed);
-            }
-            if (pressed)
-                host_.ExecuteCommand(binding.commandData, binding.commandID);
-            return;
-        }
-        if (globalView && note >= kViews[0].note && note <= kViews[std::size(kViews) - 1].note) {
-            if (pressed)
-                OnViewKey(note);
-            return;
-        }
-        const bool hasFunction = note == mcu::kAssignSend || note == mcu::kGlobalView || note == mcu::kZoom ||
-                                 note == mcu::kScrub;
-        if (!hasFunction) {
-            std::lock_guard lock(mutex_);
-            SetMainLampLocked(note, pressed);
-            return;
-        }
-    }
-    switch (note) {
-    case mcu::kRewind:
-        if (pressed && OnCombo(note, 0))
-            return;
-        host_.Transport(pressed ? MackieTransportAction::BeginRewind : MackieTransportAction::EndRewind);
-        return;
-    case mcu::kForward:
-        if (pressed && OnCombo(note, 0))
-            return;
-        host_.Transport(pressed ? MackieTransportAction::BeginForward : MackieTransportAction::EndForward);
-        return;
-    default: break;
-    }
-    if (!pressed || OnCombo(note, 0))
-        return;
-    OnKeyFunction(note);
 }
 
 void MackieSurfaceCore::Bank(int delta, bool byBank)
@@ -1350,184 +1319,222 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
     if (!unit.connected)
         return;
     const bool isMain = unit.model == mcu::kModelMain && index == MainUnitLocked();
+    KeepAliveLocked(index, nowMs, tick);
+    unit.Refill(nowMs);
+    // Most important first: what a unit is short of budget for goes out on a later tick.
+    WantLampsLocked(index, snapshot, isMain);
+    FlushLampsLocked(index);
+    SendFadersLocked(index, snapshot, nowMs, isMain);
+    SendDisplayLocked(index, nowMs, isMain);
+    SendColoursLocked(index, snapshot);
+    if (isMain)
+        SendDigitsLocked(index);
+    SendRingsLocked(index, snapshot);
+    SendMetersLocked(index, snapshot, nowMs, tick);
+}
 
-    // Keep-alive: the device query again; a unit that stopped answering it is offline.
-    if (tick && nowMs - unit.lastQuery >= kKeepAliveMs) {
-        unit.lastQuery = nowMs;
-        unit.queryOpen = true;
-        std::vector<std::uint8_t> query;
-        mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
-        SendLocked(index, query);
-    }
+void MackieSurfaceCore::SendQueryLocked(std::size_t index, std::uint64_t nowMs)
+{
+    UnitState& unit = *units_[index];
+    unit.lastQuery = nowMs;
+    unit.queryOpen = true;
+    std::vector<std::uint8_t> query;
+    mcu::AppendSysex(query, unit.model, mcu::kDeviceQuery, nullptr, 0);
+    SendLocked(index, query);
+}
+
+void MackieSurfaceCore::KeepAliveLocked(std::size_t index, std::uint64_t nowMs, bool tick)
+{
+    // The device query again; a unit that stopped answering it is offline.
+    UnitState& unit = *units_[index];
+    if (tick && nowMs - unit.lastQuery >= kKeepAliveMs)
+        SendQueryLocked(index, nowMs);
     if (unit.confirmed && unit.online && nowMs - unit.lastHeard > kOfflineMs)
         unit.online = false;
+}
 
-    // Budget: refill by the time passed, capped to a short burst.
-    const double rate = unit.pace;
-    const bool limited = rate > 0;
-    if (limited) {
-        const double burst = std::max(kMinBurst, rate * kBurstSeconds);
-        unit.tokens = std::min(burst, unit.tokens + rate * static_cast<double>(nowMs - unit.lastRefill) / 1000.0);
-    }
-    unit.lastRefill = nowMs;
-    auto fits = [&](std::size_t size) { return !limited || unit.tokens >= static_cast<double>(size); };
-
-    // Lamps: strip keys from the host's states, the main unit's modes and transport.
+void MackieSurfaceCore::WantLampsLocked(std::size_t index, const Snapshot& snapshot, bool isMain)
+{
+    // Strip keys from the host's states, the main unit's modes and transport.
+    UnitState& unit = *units_[index];
+    auto lamp = [&](std::size_t note, bool on) { unit.wantLamps[note] = on ? kLampOn : kLampOff; };
     const std::size_t base = index * kStripsPerUnit;
     for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
         const StripView& strip = snapshot.strips[base + s];
-        unit.wantLamps[mcu::kRecArm + s] = strip.rec ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kSolo + s] = strip.solo ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kMute + s] = strip.mute ? kLampOn : kLampOff;
-        unit.wantLamps[mcu::kSelect + s] = strip.select ? kLampOn : kLampOff;
+        lamp(mcu::kRecArm + s, strip.rec);
+        lamp(mcu::kSolo + s, strip.solo);
+        lamp(mcu::kMute + s, strip.mute);
+        lamp(mcu::kSelect + s, strip.select);
     }
-    if (isMain) {
-        const MackieVPotMode mode = modes_.mode;
-        const bool eq = mode == MackieVPotMode::Component && modes_.component == ZORREFAPP_COMPONENT_EQ;
-        auto lamp = [&](std::uint8_t note, bool on) { unit.wantLamps[note] = on ? kLampOn : kLampOff; };
-        lamp(mcu::kFlip, modes_.flip);
-        lamp(mcu::kMarker, markerMode_);
-        lamp(mcu::kNudge, nudgeMode_);
-        lamp(mcu::kZoom, zoomMode_);
-        lamp(mcu::kScrub, scrubMode_);
-        lamp(mcu::kGlobalView, globalView_);
-        for (const ViewRow& row : kViews)
-            if (globalView_)
-                lamp(row.note, viewFlag_ != 0 && row.flag == viewFlag_);
-        lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
-        lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
-        lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
-        lamp(mcu::kAssignEq, eq);
-        lamp(mcu::kSmpteLed, timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE);
-        lamp(mcu::kBeatsLed, false);
-        lamp(mcu::kRudeSoloLed, rudeSolo_);
-        for (std::size_t l = 0; l < transport_.size(); ++l)
-            if (const std::uint8_t note = LampNote(static_cast<MackieLamp>(l)); note != 0xFF)
-                unit.wantLamps[note] = transport_[l] ? kLampOn : kLampOff;
-    }
-    FlushLampsLocked(index);
+    if (!isMain)
+        return;
+    const MackieVPotMode mode = modes_.mode;
+    const bool eq = mode == MackieVPotMode::Component && modes_.component == ZORREFAPP_COMPONENT_EQ;
+    lamp(mcu::kFlip, modes_.flip);
+    lamp(mcu::kMarker, markerMode_);
+    lamp(mcu::kNudge, nudgeMode_);
+    lamp(mcu::kZoom, zoomMode_);
+    lamp(mcu::kScrub, scrubMode_);
+    lamp(mcu::kGlobalView, globalView_);
+    for (std::size_t k = 0; k < MackieKeyTable::Count() && globalView_; ++k)
+        if (const MackieKey& key = MackieKeyTable::At(k); key.job == MackieKeyJob::View)
+            lamp(key.note, viewFlag_ != 0 && key.viewFlag == viewFlag_);
+    lamp(mcu::kAssignPan, mode == MackieVPotMode::Pan);
+    lamp(mcu::kAssignSend, mode == MackieVPotMode::Send || mode == MackieVPotMode::ChannelSends);
+    lamp(mcu::kAssignPlugin, mode == MackieVPotMode::Plugins || (mode == MackieVPotMode::Component && !eq));
+    lamp(mcu::kAssignEq, eq);
+    lamp(mcu::kSmpteLed, timeKind_ == ZORREFAPP_TIME_DISPLAY_TIMECODE);
+    lamp(mcu::kBeatsLed, false);
+    lamp(mcu::kRudeSoloLed, rudeSolo_);
+    for (std::size_t l = 0; l < transport_.size(); ++l)
+        if (const std::uint8_t note = LampNote(static_cast<MackieLamp>(l)); note != 0xFF)
+            lamp(note, transport_[l]);
+}
 
-    std::vector<std::uint8_t> bytes;
-    auto flush = [&] {
-        SendLocked(index, bytes);
-        bytes.clear();
-    };
-
+void MackieSurfaceCore::SendFadersLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs, bool isMain)
+{
     // Motor faders follow the host, except while touched or just moved by hand.
+    UnitState& unit = *units_[index];
+    std::vector<std::uint8_t> bytes;
     auto motor = [&](std::size_t channel, std::uint32_t strip, float value) {
         const std::int32_t wire = mcu::FaderToWire(value);
         if (touched_[strip] || (haveMoved_[strip] && nowMs - lastMoved_[strip] < kTouchGraceMs) ||
-            unit.faders[channel] == wire || !fits(bytes.size() + 3))
+            unit.faders[channel] == wire || !unit.Fits(bytes.size() + 3))
             return;
         unit.faders[channel] = wire;
         mcu::AppendPitchBend(bytes, static_cast<std::uint8_t>(channel), static_cast<std::uint16_t>(wire));
     };
+    const std::size_t base = index * kStripsPerUnit;
     for (std::size_t s = 0; s < kStripsPerUnit; ++s)
         motor(s, static_cast<std::uint32_t>(base + s),
               snapshot.strips[base + s].exists || modes_.flip ? snapshot.strips[base + s].fader : 0.f);
     if (isMain && snapshot.haveMaster)
         motor(mcu::kMasterFader, kMaxStrips, snapshot.master);
-    flush();
+    SendLocked(index, bytes);
+}
 
-    // Display: the changed span of each line in one message. A note replaces the main
-    // unit's top line for a while.
+void MackieSurfaceCore::SendDisplayLocked(std::size_t index, std::uint64_t nowMs, bool isMain)
+{
+    // The changed span of each line in one message. A note replaces the main unit's top line
+    // for a while.
+    UnitState& unit = *units_[index];
     const MackieDeviceProfile& device = settings_.device;
-    if (device.rows > 0 && topText_.size() >= base + kStripsPerUnit) {
-        std::string want(mcu::kLcdSize, ' ');
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-            want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
-            want.replace(mcu::kLcdColumns + s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, bottomText_[base + s]);
-        }
-        if (isMain && !note_.empty() && nowMs < noteUntil_) {
-            std::string line = note_.substr(0, mcu::kLcdColumns);
-            line.resize(mcu::kLcdColumns, ' ');
-            want.replace(0, mcu::kLcdColumns, line);
-        }
-        for (std::size_t line = 0; line < std::min<std::size_t>(device.rows, 2); ++line) {
-            const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
-            std::size_t first = to, last = from;
-            for (std::size_t i = from; i < to; ++i) {
-                if (unit.lcd[i] != want[i]) {
-                    first = std::min(first, i);
-                    last = i;
-                }
-            }
-            if (first == to)
-                continue;
-            const std::string span = want.substr(first, last - first + 1);
-            if (!fits(span.size() + 8))
-                break;
-            mcu::AppendLcd(bytes, unit.model, first, span);
-            unit.lcd.replace(first, span.size(), span);
-            flush();
-        }
-    }
-
-    // Strip colours where the controller has them: a strip with a channel lit, the
-    // selected channel's apart, an empty strip dark.
-    if (device.colourCommand != 0) {
-        std::array<std::uint8_t, kStripsPerUnit> colours{};
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-            const StripView& strip = snapshot.strips[base + s];
-            colours[s] = !strip.exists ? kColourOff : strip.select ? kColourSelected : kColourChannel;
-        }
-        bool changed = false;
-        for (std::size_t s = 0; s < kStripsPerUnit; ++s)
-            changed = changed || unit.colours[s] != colours[s];
-        if (changed && fits(8 + kStripsPerUnit)) {
-            mcu::AppendSysex(bytes, unit.model, device.colourCommand, colours.data(), colours.size());
-            std::copy(colours.begin(), colours.end(), unit.colours.begin());
-            flush();
-        }
-    }
-
-    if (isMain) {
-        const mcu::TimecodeDigits digits = mcu::LayoutTimecode(device.timecode ? timeText_ : std::string());
-        for (std::size_t d = 0; d < mcu::kTimecodeDigits && device.timecode; ++d) {
-            // Digit 0 of the layout is the leftmost, on the highest control number.
-            const std::uint8_t code = mcu::SevenSegment(digits.chars[d], digits.dots[d]);
-            if (unit.digits[d] == code || !fits(bytes.size() + 3))
-                continue;
-            unit.digits[d] = code;
-            mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d), code);
-        }
-        const std::string letters = AssignmentLocked();
-        for (std::size_t d = 0; d < 2 && device.assignment; ++d) {
-            const std::uint8_t code = mcu::SevenSegment(letters[d], false);
-            if (unit.assign[d] == code || !fits(bytes.size() + 3))
-                continue;
-            unit.assign[d] = code;
-            mcu::AppendControl(bytes, d == 0 ? mcu::kAssignLeft : mcu::kAssignRight, code);
-        }
-        flush();
-    }
-
+    const std::size_t base = index * kStripsPerUnit;
+    if (device.rows == 0 || topText_.size() < base + kStripsPerUnit)
+        return;
+    std::string want(mcu::kLcdSize, ' ');
     for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
-        const std::uint8_t ring = snapshot.strips[base + s].ring;
-        if (unit.rings[s] == ring || !fits(bytes.size() + 3))
+        want.replace(s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, topText_[base + s]);
+        want.replace(mcu::kLcdColumns + s * mcu::kLcdCellWidth, mcu::kLcdCellWidth - 1, bottomText_[base + s]);
+    }
+    if (isMain && !note_.empty() && nowMs < noteUntil_) {
+        std::string line = note_.substr(0, mcu::kLcdColumns);
+        line.resize(mcu::kLcdColumns, ' ');
+        want.replace(0, mcu::kLcdColumns, line);
+    }
+    for (std::size_t line = 0; line < std::min<std::size_t>(device.rows, 2); ++line) {
+        const std::size_t from = line * mcu::kLcdColumns, to = from + mcu::kLcdColumns;
+        std::size_t first = to, last = from;
+        for (std::size_t i = from; i < to; ++i) {
+            if (unit.lcd[i] != want[i]) {
+                first = std::min(first, i);
+                last = i;
+            }
+        }
+        if (first == to)
+            continue;
+        const std::string span = want.substr(first, last - first + 1);
+        if (!unit.Fits(span.size() + 8))
+            break;
+        std::vector<std::uint8_t> bytes;
+        mcu::AppendLcd(bytes, unit.model, first, span);
+        unit.lcd.replace(first, span.size(), span);
+        SendLocked(index, bytes);
+    }
+}
+
+void MackieSurfaceCore::SendColoursLocked(std::size_t index, const Snapshot& snapshot)
+{
+    // Where the controller has them: a strip with a channel lit, the selected channel's
+    // apart, an empty strip dark.
+    UnitState& unit = *units_[index];
+    const std::uint8_t command = settings_.device.colourCommand;
+    if (command == 0)
+        return;
+    std::array<std::uint8_t, kStripsPerUnit> colours{};
+    bool changed = false;
+    for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
+        const StripView& strip = snapshot.strips[index * kStripsPerUnit + s];
+        colours[s] = !strip.exists ? kColourOff : strip.select ? kColourSelected : kColourChannel;
+        changed = changed || unit.colours[s] != colours[s];
+    }
+    if (!changed || !unit.Fits(8 + kStripsPerUnit))
+        return;
+    std::vector<std::uint8_t> bytes;
+    mcu::AppendSysex(bytes, unit.model, command, colours.data(), colours.size());
+    std::copy(colours.begin(), colours.end(), unit.colours.begin());
+    SendLocked(index, bytes);
+}
+
+void MackieSurfaceCore::SendDigitsLocked(std::size_t index)
+{
+    // The time on the timecode digits, the V-Pot mode on the assignment's two.
+    UnitState& unit = *units_[index];
+    const MackieDeviceProfile& device = settings_.device;
+    std::vector<std::uint8_t> bytes;
+    auto digit = [&](std::int16_t& sent, std::uint8_t control, std::uint8_t code) {
+        if (sent == code || !unit.Fits(bytes.size() + 3))
+            return;
+        sent = code;
+        mcu::AppendControl(bytes, control, code);
+    };
+    const mcu::TimecodeDigits digits = mcu::LayoutTimecode(device.timecode ? timeText_ : std::string());
+    for (std::size_t d = 0; d < mcu::kTimecodeDigits && device.timecode; ++d) {
+        // Digit 0 of the layout is the leftmost, on the highest control number.
+        digit(unit.digits[d], static_cast<std::uint8_t>(mcu::kTimecode + mcu::kTimecodeDigits - 1 - d),
+              mcu::SevenSegment(digits.chars[d], digits.dots[d]));
+    }
+    const std::string letters = AssignmentLocked();
+    for (std::size_t d = 0; d < 2 && device.assignment; ++d)
+        digit(unit.assign[d], d == 0 ? mcu::kAssignLeft : mcu::kAssignRight, mcu::SevenSegment(letters[d], false));
+    SendLocked(index, bytes);
+}
+
+void MackieSurfaceCore::SendRingsLocked(std::size_t index, const Snapshot& snapshot)
+{
+    UnitState& unit = *units_[index];
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t s = 0; s < kStripsPerUnit; ++s) {
+        const std::uint8_t ring = snapshot.strips[index * kStripsPerUnit + s].ring;
+        if (unit.rings[s] == ring || !unit.Fits(bytes.size() + 3))
             continue;
         unit.rings[s] = ring;
         mcu::AppendControl(bytes, static_cast<std::uint8_t>(mcu::kVPotRing + s), ring);
     }
-    flush();
+    SendLocked(index, bytes);
+}
 
-    if (!device.meters)
+void MackieSurfaceCore::SendMetersLocked(std::size_t index, const Snapshot& snapshot, std::uint64_t nowMs, bool tick)
+{
+    UnitState& unit = *units_[index];
+    if (!settings_.device.meters)
         return;
-    if (!unit.meterModeSent && fits(8 * 9)) {
+    std::vector<std::uint8_t> bytes;
+    if (!unit.meterModeSent && unit.Fits(8 * 9)) {
         for (std::uint8_t s = 0; s < kStripsPerUnit; ++s) {
             const std::uint8_t body[2] = {s, 0x01}; // signal LED on
             mcu::AppendSysex(bytes, unit.model, mcu::kMeterMode, body, 2);
         }
         unit.meterModeSent = true;
-        flush();
+        SendLocked(index, bytes);
+        bytes.clear();
     }
     if (!tick)
         return;
-
     // Meters last, round robin, so that a tight budget still serves every strip in turn.
     for (std::size_t k = 0; k < kStripsPerUnit; ++k) {
         const std::size_t s = (unit.meterCursor + k) % kStripsPerUnit;
-        const StripView& strip = snapshot.strips[base + s];
+        const StripView& strip = snapshot.strips[index * kStripsPerUnit + s];
         float meter = strip.exists ? strip.meter : 0.f;
         if (!std::isfinite(meter))
             meter = 0;
@@ -1535,7 +1542,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         const bool refresh = level > 0 && nowMs - unit.meterSentAt[s] >= kMeterRefreshMs;
         if (unit.meters[s] == level && !refresh)
             continue;
-        if (!fits(bytes.size() + 2)) {
+        if (!unit.Fits(bytes.size() + 2)) {
             unit.meterCursor = s;
             break;
         }
@@ -1544,7 +1551,7 @@ void MackieSurfaceCore::UpdateUnitLocked(std::size_t index, const Snapshot& snap
         bytes.push_back(0xD0);
         bytes.push_back(static_cast<std::uint8_t>((s << 4) | static_cast<std::size_t>(level)));
     }
-    flush();
+    SendLocked(index, bytes);
 }
 
 bool MackieSurfaceCore::GetButton(const std::string& id, MackieSettings::Button& out) const

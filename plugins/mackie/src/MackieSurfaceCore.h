@@ -2,6 +2,7 @@
 
 #include "MackieFeedbackSink.h"
 #include "MackieHostInterface.h"
+#include "MackieKeyTable.h"
 #include "MackieSettings.h"
 #include "MidiParser.h"
 
@@ -133,18 +134,41 @@ private:
         std::uint32_t channel = 0, component = 0, parameter = 0;
     };
     enum class Combo;
-    enum class KeyFunction;
+    // A key of a unit: strip is the strip it is on, for a strip key.
+    struct KeyEvent {
+        std::size_t unit;
+        std::uint8_t note;
+        std::uint32_t strip;
+        bool pressed;
+    };
+    struct KeyJobRow;
 
     void OnMessage(std::size_t unit, const zormidi::MidiMessage& message, std::uint64_t nowMs);
     void OnSysex(std::size_t unit, const std::uint8_t* body, std::size_t size, std::uint64_t nowMs);
     void OnKey(std::size_t unit, std::uint8_t note, bool pressed, std::uint64_t nowMs);
-    void OnMainKey(std::uint8_t note, bool pressed);
+    static const KeyJobRow& JobFor(MackieKeyJob job);
+    void RunPress(const KeyJobRow& job, std::uint32_t strip);
     bool OnCombo(std::uint8_t note, std::uint32_t strip);
-    void OnKeyFunction(std::uint8_t note);
-    void RunKeyFunction(KeyFunction function);
     // A key profile binding for the key with the modifiers held: true when it took the key.
-    bool OnBoundKey(std::size_t unit, std::uint8_t note, bool pressed);
-    void OnViewKey(std::uint8_t note);
+    bool OnBoundKey(const MackieKey& key, const KeyEvent& event);
+    // A user button's command: true when one is bound.
+    bool OnUserButton(const MackieKey& key, const KeyEvent& event);
+    // What the keys' jobs do (KeyJobRow).
+    void LampWhileHeld(const KeyEvent& event);
+    void OnTouch(const KeyEvent& event, std::size_t fader, std::uint32_t strip);
+    void ToggleStripState(std::uint32_t strip, MackieChannelState state);
+    void SelectStrip(std::uint32_t strip);
+    void Wind(const KeyEvent& event, MackieTransportAction begin, MackieTransportAction end);
+    void ZoomOrNavigate(int delta);
+    void PageOrBank(int delta);
+    void Toggle(bool& flag);
+    void SetVPotMode(MackieVPotMode mode);
+    void OpenComponent(std::uint32_t component);
+    void NextSendMode();
+    void NextTimeKind();
+    void ToggleGlobalView();
+    void ToggleScrub();
+    void OnViewKey(const KeyEvent& event);
     Target TargetFor(const Modes& modes, std::uint32_t strip, std::uint32_t stripChannel, std::uint32_t selected,
                      std::uint32_t strips);
     void OnVPotPush(std::uint32_t strip);
@@ -167,7 +191,17 @@ private:
     void ResetShadowLocked(std::size_t unit);
     void FlushLampsLocked(std::size_t unit);
     void SetMainLampLocked(std::uint8_t note, bool on);
+    // One unit's feedback from a reading of the host, in steps, most important first.
     void UpdateUnitLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool tick);
+    void SendQueryLocked(std::size_t unit, std::uint64_t nowMs);
+    void KeepAliveLocked(std::size_t unit, std::uint64_t nowMs, bool tick);
+    void WantLampsLocked(std::size_t unit, const Snapshot& snapshot, bool isMain);
+    void SendFadersLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool isMain);
+    void SendDisplayLocked(std::size_t unit, std::uint64_t nowMs, bool isMain);
+    void SendColoursLocked(std::size_t unit, const Snapshot& snapshot);
+    void SendDigitsLocked(std::size_t unit);
+    void SendRingsLocked(std::size_t unit, const Snapshot& snapshot);
+    void SendMetersLocked(std::size_t unit, const Snapshot& snapshot, std::uint64_t nowMs, bool tick);
     std::string AssignmentLocked() const;
     std::size_t MainUnitLocked() const;
 

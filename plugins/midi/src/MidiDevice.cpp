@@ -2,10 +2,10 @@
 
 #include "MidiPortChoice.h"
 #include "MidiPortTransport.h"
+#include "MidiPortWatch.h"
 #include "UdpMidiTransport.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace zormidisurface {
 
@@ -15,8 +15,7 @@ constexpr const char* kTitle = "MIDI surface";
 
 MidiDevice::MidiDevice(MidiHostInterface& host, MidiMapLibrary maps, TransportFactory factory, Reporter reporter)
     : core_(host, *this, std::move(maps)), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
-      reporter_(reporter ? std::move(reporter)
-                         : Reporter([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }))
+      reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {
 }
 
@@ -27,9 +26,7 @@ MidiDevice::~MidiDevice()
 
 std::uint64_t MidiDevice::NowMs()
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    return zormidi::MidiPortWatch::NowMs();
 }
 
 std::unique_ptr<zormidi::MidiTransport> MidiDevice::DefaultTransport(const MidiSettings& settings)
@@ -86,35 +83,23 @@ void MidiDevice::Send(const std::uint8_t* data, std::size_t size)
 
 void MidiDevice::Run()
 {
-    bool open = false;
-    std::string waitingFor;
+    zormidi::MidiPortWatch watch;
     std::unique_lock lock(mutex_);
     while (!stop_) {
         lock.unlock();
-        if (transport_) {
-            if (open) {
-                if (!transport_->StillThere()) {
-                    transport_->Close();
-                    core_.Disconnected();
-                    open = false;
-                    waitingFor = "lost";
-                    reporter_(std::string(kTitle) + ": " + transport_->Describe() + " went away; waiting for it");
-                }
-            } else {
-                std::string reason;
-                if (transport_->Open([this](const std::uint8_t* data,
-                                            std::size_t size) { core_.HandleInput(data, size, NowMs()); },
-                                     reason)) {
-                    open = true;
-                    waitingFor.clear();
-                    core_.Connected(NowMs());
-                    reporter_(std::string(kTitle) + ": connected on " + transport_->Describe());
-                } else if (waitingFor != reason) {
-                    waitingFor = reason;
-                    reporter_(std::string(kTitle) + ": waiting for " + transport_->Describe() + " (" + reason + ")");
-                }
-            }
-        }
+        std::string line;
+        const auto change =
+            transport_ ? watch.Poll(
+                             kTitle, *transport_,
+                             [this](const std::uint8_t* data, std::size_t size) { core_.HandleInput(data, size, NowMs()); },
+                             line)
+                       : zormidi::MidiPortWatch::Change::None;
+        if (change == zormidi::MidiPortWatch::Change::Lost)
+            core_.Disconnected();
+        if (change == zormidi::MidiPortWatch::Change::Connected)
+            core_.Connected(NowMs());
+        if (change != zormidi::MidiPortWatch::Change::None)
+            reporter_(line);
         lock.lock();
         wake_.wait_for(lock, std::chrono::milliseconds(kPortPollMs), [this] { return stop_; });
     }

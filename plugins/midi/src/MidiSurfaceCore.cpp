@@ -352,75 +352,88 @@ void MidiSurfaceCore::Bank(int direction)
 
 void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event)
 {
-    const MidiTarget& target = binding.target;
-    std::uint32_t offset = 0;
+    Gesture gesture;
     {
         std::lock_guard lock(mutex_);
-        offset = offset_;
+        gesture.offset = offset_;
     }
-    const bool relative = binding.IsRelative() || event.increment || event.decrement;
-    int clicks = 0;
+    gesture.relative = binding.IsRelative() || event.increment || event.decrement;
     if (event.increment || event.decrement)
-        clicks = event.increment ? event.value : -static_cast<int>(event.value);
+        gesture.clicks = event.increment ? event.value : -static_cast<int>(event.value);
     else if (binding.IsRelative())
-        clicks = binding.Clicks(event.value);
+        gesture.clicks = binding.Clicks(event.value);
 
+    const MidiTarget& target = binding.target;
     if (target.kind == MidiTargetKind::Jog) {
-        if (relative && clicks != 0)
-            host_.Jog(static_cast<float>(clicks) * binding.step * (binding.invert ? -1.0f : 1.0f));
+        if (gesture.relative && gesture.clicks != 0)
+            host_.Jog(static_cast<float>(gesture.clicks) * binding.step * (binding.invert ? -1.0f : 1.0f));
         return;
     }
-
     if (target.IsContinuous()) {
-        std::uint32_t channelID = 0, component = 0, parameter = 0;
-        if (!ResolveChannel(target, offset, channelID))
-            return;
-        if (IsComponentTarget(target.kind) && !Locate(target, channelID, component, parameter))
-            return; // the channel has no such component (the master has no sends)
-        float current = 0.0f;
-        const bool known = ReadValue(target, channelID, current);
-        float value = 0.0f;
-        if (relative) {
-            if (!known || clicks == 0)
-                return;
-            const float lo = std::min(binding.min, binding.max), hi = std::max(binding.min, binding.max);
-            value = std::clamp(current + static_cast<float>(clicks) * binding.step * (binding.invert ? -1.0f : 1.0f),
-                               lo, hi);
-        } else {
-            value = binding.ToTarget(event.value);
-            if (binding.pickup && known) {
-                std::lock_guard lock(mutex_);
-                Pickup& pickup = pickups_[index];
-                // Another channel under the control, or the host moved the value since: take over anew.
-                if (pickup.channelID != channelID || (pickup.engaged && std::fabs(current - pickup.lastSet) > 0.001f)) {
-                    pickup = Pickup();
-                    pickup.channelID = channelID;
-                }
-                if (!pickup.engaged) {
-                    const bool near = std::fabs(value - current) <= kPickupDistance;
-                    const bool crossed = pickup.hasPrevious && (pickup.previous - current) * (value - current) <= 0.0f;
-                    pickup.previous = value;
-                    pickup.hasPrevious = true;
-                    if (!near && !crossed)
-                        return;
-                    pickup.engaged = true;
-                }
-                pickup.lastSet = value;
-            }
-        }
-        WriteValue(target, channelID, value);
-        // What the control shows already: no echo to a fader under the hand.
-        if (binding.feedback && !relative)
-            NoteSent(binding.FeedbackAddress(), event.value);
+        ActOnValue(binding, index, event, gesture);
         return;
     }
-
     // Keys. A relative control's click counts as a press.
-    const bool pressed = relative ? clicks != 0 : event.value > 0;
-    const bool release = !relative && !pressed && event.kind != MidiSourceKind::Program;
-    if (!pressed && !release)
-        return;
+    const bool pressed = gesture.relative ? gesture.clicks != 0 : event.value > 0;
+    const bool release = !gesture.relative && !pressed && event.kind != MidiSourceKind::Program;
+    if (pressed || release)
+        ActOnKey(binding, index, gesture.offset, pressed);
+}
 
+void MidiSurfaceCore::ActOnValue(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event,
+                                 const Gesture& gesture)
+{
+    const MidiTarget& target = binding.target;
+    std::uint32_t channelID = 0, component = 0, parameter = 0;
+    if (!ResolveChannel(target, gesture.offset, channelID))
+        return;
+    if (IsComponentTarget(target.kind) && !Locate(target, channelID, component, parameter))
+        return; // the channel has no such component (the master has no sends)
+    float current = 0.0f;
+    const bool known = ReadValue(target, channelID, current);
+    float value = 0.0f;
+    if (gesture.relative) {
+        if (!known || gesture.clicks == 0)
+            return;
+        const float lo = std::min(binding.min, binding.max), hi = std::max(binding.min, binding.max);
+        value = std::clamp(current + static_cast<float>(gesture.clicks) * binding.step * (binding.invert ? -1.0f : 1.0f),
+                           lo, hi);
+    } else {
+        value = binding.ToTarget(event.value);
+        if (binding.pickup && known && !PickedUp(index, channelID, current, value))
+            return;
+    }
+    WriteValue(target, channelID, value);
+    // What the control shows already: no echo to a fader under the hand.
+    if (binding.feedback && !gesture.relative)
+        NoteSent(binding.FeedbackAddress(), event.value);
+}
+
+bool MidiSurfaceCore::PickedUp(std::size_t index, std::uint32_t channelID, float current, float value)
+{
+    std::lock_guard lock(mutex_);
+    Pickup& pickup = pickups_[index];
+    // Another channel under the control, or the host moved the value since: take over anew.
+    if (pickup.channelID != channelID || (pickup.engaged && std::fabs(current - pickup.lastSet) > 0.001f)) {
+        pickup = Pickup();
+        pickup.channelID = channelID;
+    }
+    if (!pickup.engaged) {
+        const bool near = std::fabs(value - current) <= kPickupDistance;
+        const bool crossed = pickup.hasPrevious && (pickup.previous - current) * (value - current) <= 0.0f;
+        pickup.previous = value;
+        pickup.hasPrevious = true;
+        if (!near && !crossed)
+            return false;
+        pickup.engaged = true;
+    }
+    pickup.lastSet = value;
+    return true;
+}
+
+void MidiSurfaceCore::ActOnKey(const MidiBinding& binding, std::size_t index, std::uint32_t offset, bool pressed)
+{
+    const MidiTarget& target = binding.target;
     switch (target.kind) {
     case MidiTargetKind::Shift: {
         std::lock_guard lock(mutex_);
@@ -436,46 +449,55 @@ void MidiSurfaceCore::Act(const MidiBinding& binding, std::size_t index, const M
     case MidiTargetKind::Mute:
     case MidiTargetKind::Solo:
     case MidiTargetKind::SendOn:
-    case MidiTargetKind::RecordArm: {
-        std::uint32_t channelID = 0;
-        if (!ResolveChannel(target, offset, channelID))
-            return;
-        if (target.kind == MidiTargetKind::SendOn) {
-            float state = 0.0f;
-            if (!binding.toggle)
-                WriteValue(target, channelID, pressed ? 1.0f : 0.0f);
-            else if (pressed && ReadValue(target, channelID, state))
-                WriteValue(target, channelID, state >= 0.5f ? 0.0f : 1.0f);
-            return;
-        }
-        const std::uint32_t selector = StateSelector(target.kind);
-        if (binding.toggle) {
-            bool state = false;
-            if (pressed && host_.GetChannelState(channelID, selector, state))
-                host_.SetChannelState(channelID, selector, !state);
-        } else {
-            host_.SetChannelState(channelID, selector, pressed);
-        }
-        return;
-    }
+    case MidiTargetKind::RecordArm: ActOnChannelKey(binding, offset, pressed); return;
     case MidiTargetKind::Rewind:
-    case MidiTargetKind::Forward: {
-        const bool rewind = target.kind == MidiTargetKind::Rewind;
-        bool begin = pressed;
-        if (binding.toggle) {
-            if (!pressed)
-                return;
-            std::lock_guard lock(mutex_);
-            begin = toggled_[index] = !toggled_[index];
-        }
-        host_.Transport(rewind ? (begin ? MidiTransportKey::BeginRewind : MidiTransportKey::EndRewind)
-                               : (begin ? MidiTransportKey::BeginForward : MidiTransportKey::EndForward));
-        return;
-    }
+    case MidiTargetKind::Forward: ActOnWindKey(binding, index, pressed); return;
     default: break;
     }
-    if (!pressed)
-        return; // the rest act once per press
+    if (pressed) // the rest act once per press
+        ActOnPress(target, offset);
+}
+
+void MidiSurfaceCore::ActOnChannelKey(const MidiBinding& binding, std::uint32_t offset, bool pressed)
+{
+    const MidiTarget& target = binding.target;
+    std::uint32_t channelID = 0;
+    if (!ResolveChannel(target, offset, channelID))
+        return;
+    if (target.kind == MidiTargetKind::SendOn) {
+        float state = 0.0f;
+        if (!binding.toggle)
+            WriteValue(target, channelID, pressed ? 1.0f : 0.0f);
+        else if (pressed && ReadValue(target, channelID, state))
+            WriteValue(target, channelID, state >= 0.5f ? 0.0f : 1.0f);
+        return;
+    }
+    const std::uint32_t selector = StateSelector(target.kind);
+    if (binding.toggle) {
+        bool state = false;
+        if (pressed && host_.GetChannelState(channelID, selector, state))
+            host_.SetChannelState(channelID, selector, !state);
+    } else {
+        host_.SetChannelState(channelID, selector, pressed);
+    }
+}
+
+void MidiSurfaceCore::ActOnWindKey(const MidiBinding& binding, std::size_t index, bool pressed)
+{
+    const bool rewind = binding.target.kind == MidiTargetKind::Rewind;
+    bool begin = pressed;
+    if (binding.toggle) {
+        if (!pressed)
+            return;
+        std::lock_guard lock(mutex_);
+        begin = toggled_[index] = !toggled_[index];
+    }
+    host_.Transport(rewind ? (begin ? MidiTransportKey::BeginRewind : MidiTransportKey::EndRewind)
+                           : (begin ? MidiTransportKey::BeginForward : MidiTransportKey::EndForward));
+}
+
+void MidiSurfaceCore::ActOnPress(const MidiTarget& target, std::uint32_t offset)
+{
     switch (target.kind) {
     case MidiTargetKind::Play: host_.Transport(MidiTransportKey::Play); break;
     case MidiTargetKind::Stop: host_.Transport(MidiTransportKey::Stop); break;
@@ -584,12 +606,25 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         shift = shift_;
         lamps = lamps_;
     }
-    // What each feedback address should show now; the active layer's binding wins an address.
-    std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>> wanted;
+    const Feedback wanted = WantedFeedback(*table, offset, shift, lamps);
+    std::vector<std::uint8_t> out;
+    {
+        std::lock_guard lock(mutex_);
+        TakeDueLocked(wanted, nowMs, out);
+    }
+    if (!out.empty())
+        sink_.Send(out.data(), out.size());
+}
+
+// What each feedback address should show now; the active layer's binding wins an address.
+MidiSurfaceCore::Feedback MidiSurfaceCore::WantedFeedback(const Table& table, std::uint32_t offset, bool shift,
+                                                          const std::map<MidiTargetKind, bool>& lamps)
+{
+    Feedback wanted;
     std::uint32_t selected = 0;
     const bool hasSelected = host_.GetSelectedChannel(selected);
     const MidiLayer layer = shift ? MidiLayer::Shift : MidiLayer::Base;
-    for (const MidiBinding& binding : table->bindings) {
+    for (const MidiBinding& binding : table.bindings) {
         if (!binding.feedback || binding.source.kind == MidiSourceKind::Program)
             continue;
         if (binding.layer != layer && binding.target.kind != MidiTargetKind::Shift)
@@ -630,44 +665,43 @@ void MidiSurfaceCore::Tick(std::uint64_t nowMs)
         if (raw)
             wanted[address.Key()] = {address, *raw};
     }
+    return wanted;
+}
 
-    std::vector<std::uint8_t> out;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& [key, entry] : wanted) {
-            const auto sent = sent_.find(key);
-            if (sent == sent_.end() || sent->second != entry.second)
-                pending_[key] = entry;
-            else
-                pending_.erase(key);
-        }
-        const std::uint32_t rate = settings_.bytesPerSecond;
-        const std::uint64_t elapsed = nowMs > lastTickMs_ ? nowMs - lastTickMs_ : 0;
-        lastTickMs_ = nowMs;
-        // At most a tenth of a second's worth saved up, so a burst after a quiet spell stays short.
-        budget_ = std::min(budget_ + static_cast<double>(rate) * static_cast<double>(elapsed) / 1000.0,
-                           std::max(static_cast<double>(rate) / 10.0, 12.0));
-        // After a tick that could not send everything, go on from where it stopped, so that
-        // values changing on every tick cannot keep the others waiting.
-        auto it = starved_ ? pending_.upper_bound(resumeAfter_) : pending_.begin();
-        for (std::size_t left = pending_.size(); left > 0; --left) {
-            if (it == pending_.end())
-                it = pending_.begin();
-            std::vector<std::uint8_t> message;
-            Emit(it->second.first, it->second.second, message);
-            if (rate != 0 && static_cast<double>(message.size()) > budget_)
-                break;
-            if (rate != 0)
-                budget_ -= static_cast<double>(message.size());
-            out.insert(out.end(), message.begin(), message.end());
-            sent_[it->first] = it->second.second;
-            resumeAfter_ = it->first;
-            it = pending_.erase(it);
-        }
-        starved_ = !pending_.empty();
+// What differs from what was sent, within the byte budget.
+void MidiSurfaceCore::TakeDueLocked(const Feedback& wanted, std::uint64_t nowMs, std::vector<std::uint8_t>& out)
+{
+    for (const auto& [key, entry] : wanted) {
+        const auto sent = sent_.find(key);
+        if (sent == sent_.end() || sent->second != entry.second)
+            pending_[key] = entry;
+        else
+            pending_.erase(key);
     }
-    if (!out.empty())
-        sink_.Send(out.data(), out.size());
+    const std::uint32_t rate = settings_.bytesPerSecond;
+    const std::uint64_t elapsed = nowMs > lastTickMs_ ? nowMs - lastTickMs_ : 0;
+    lastTickMs_ = nowMs;
+    // At most a tenth of a second's worth saved up, so a burst after a quiet spell stays short.
+    budget_ = std::min(budget_ + static_cast<double>(rate) * static_cast<double>(elapsed) / 1000.0,
+                       std::max(static_cast<double>(rate) / 10.0, 12.0));
+    // After a tick that could not send everything, go on from where it stopped, so that
+    // values changing on every tick cannot keep the others waiting.
+    auto it = starved_ ? pending_.upper_bound(resumeAfter_) : pending_.begin();
+    for (std::size_t left = pending_.size(); left > 0; --left) {
+        if (it == pending_.end())
+            it = pending_.begin();
+        std::vector<std::uint8_t> message;
+        Emit(it->second.first, it->second.second, message);
+        if (rate != 0 && static_cast<double>(message.size()) > budget_)
+            break;
+        if (rate != 0)
+            budget_ -= static_cast<double>(message.size());
+        out.insert(out.end(), message.begin(), message.end());
+        sent_[it->first] = it->second.second;
+        resumeAfter_ = it->first;
+        it = pending_.erase(it);
+    }
+    starved_ = !pending_.empty();
 }
 
 } // namespace zormidisurface

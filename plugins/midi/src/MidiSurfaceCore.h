@@ -84,7 +84,21 @@ private:
     static constexpr std::uint32_t kMaxComponentsLooked = 32;
 
     void OnEvent(const MidiControlEvent& event);
+    // What one event does through one binding (index: its place in the table), in steps.
+    struct Gesture {
+        bool relative = false; // an encoder's or an increment's clicks, not a position
+        int clicks = 0;
+        std::uint32_t offset = 0; // the bank
+    };
     void Act(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event);
+    void ActOnValue(const MidiBinding& binding, std::size_t index, const MidiControlEvent& event,
+                    const Gesture& gesture);
+    // Soft takeover: true once the control has met the value it is to move.
+    bool PickedUp(std::size_t index, std::uint32_t channelID, float current, float value);
+    void ActOnKey(const MidiBinding& binding, std::size_t index, std::uint32_t offset, bool pressed);
+    void ActOnChannelKey(const MidiBinding& binding, std::uint32_t offset, bool pressed);
+    void ActOnWindKey(const MidiBinding& binding, std::size_t index, bool pressed);
+    void ActOnPress(const MidiTarget& target, std::uint32_t offset);
     bool ResolveChannel(const MidiTarget& target, std::uint32_t offset, std::uint32_t& channelID);
     void Bank(int direction);
     Components ComponentsOf(std::uint32_t channelID);
@@ -95,6 +109,11 @@ private:
     void WriteValue(const MidiTarget& target, std::uint32_t channelID, float value);
     void Rebuild(std::vector<MidiBinding> bindings); // lock held
     void Emit(const MidiSource& address, std::uint16_t raw, std::vector<std::uint8_t>& out) const;
+    // Feedback address key -> the address and what it should show.
+    using Feedback = std::map<std::uint32_t, std::pair<MidiSource, std::uint16_t>>;
+    Feedback WantedFeedback(const Table& table, std::uint32_t offset, bool shift,
+                            const std::map<MidiTargetKind, bool>& lamps);
+    void TakeDueLocked(const Feedback& wanted, std::uint64_t nowMs, std::vector<std::uint8_t>& out);
     void NoteSent(const MidiSource& address, std::uint16_t raw);
 
     MidiHostInterface& host_;
