@@ -2,6 +2,7 @@
 #include "../support/UPath.h"
 
 #include <zorcore/Error.h>
+#include <zorcore/File.h>
 #include <zorcore/Localizer.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "../support/ScratchFolder.h"
 #include "../support/UPath.h"
 
+#include <zorcore/Dir.h>
 #include <zorcore/Error.h>
 #include <zorcore/SafeSave.h>
 
