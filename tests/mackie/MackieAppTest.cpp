@@ -274,7 +274,7 @@ TEST_F(MackieAppTest, AKeyProfileBindingRunsItsCommand)
     EXPECT_EQ(output.find("PLAY"), std::string::npos) << "Shift+Play did not play: " << output;
 }
 
-// The same unit on a real MIDI port through RtMidi: a private JACK server stands in for the
+// The same unit on a real MIDI port through JACK: a private JACK server stands in for the
 // machine's MIDI system, as on a machine with a controller on JACK and no ALSA sequencer.
 TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
 {

@@ -170,7 +170,9 @@ bool JackMidiTransport::StillThere()
     std::lock_guard lock(mutex_);
     if (!client_ || shutDown_)
         return false;
-    return jack_port_by_name(client_, theirOut_.c_str()) && jack_port_by_name(client_, theirIn_.c_str());
+    // By our connections, not by name: the client keeps every port it ever looked up by name,
+    // so a look-up still finds the unit's ports after they went.
+    return jack_port_connected_to(in_, theirOut_.c_str()) && jack_port_connected_to(out_, theirIn_.c_str());
 }
 
 void JackMidiTransport::Send(const std::uint8_t* data, std::size_t size)
