@@ -1,5 +1,7 @@
 #include "RegistryScratch.h"
 
+#include "../tests/support/UPath.h"
+
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <pkbroker/PKBroker.h>
@@ -10,7 +12,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -18,14 +19,13 @@ namespace csh = zorcontrolsurfacehost;
 
 RegistryScratch::RegistryScratch(int count)
 {
+    if (!root_.Made())
+        std::abort();
+    root_.MakeFolder("plugins");
+    root_.MakeFolder("prefs/ControlSurface");
     // Fontconfig's cache stays out of the home folder.
-    std::random_device random;
-    root_ = fs::temp_directory_path() / ("zorconfig-bench-" + std::to_string(random()));
-    fs::create_directories(root_ / "plugins");
-    fs::create_directories(root_ / "prefs" / "ControlSurface");
-    fs::create_directories(root_ / "cache");
-    setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
-    zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((root_ / "prefs").string()));
+    setenv("XDG_CACHE_HOME", root_.MakeFolder("cache").c_str(), 1);
+    zorcore::Dir::SetPrefDirOverride(zortest::U(root_ / "prefs"));
 
     zorcore::PropList settings;
     settings.SetUInt32("SettingsVersion", 1);
@@ -40,11 +40,10 @@ RegistryScratch::RegistryScratch(int count)
         entry->SetUString("Name", zorcore::UTF8to16("Example control surface with a long name " + name));
         ids->SetUString("PluginID" + std::to_string(i), zorcore::UTF8to16("com.example." + name));
     }
-    zorcore::SavePropList(settings, zorcore::File(zorcore::UTF8to16(
-                                        (root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml").string())));
+    zorcore::SavePropList(settings, zorcore::File(zortest::U(root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml")));
 
     csh::ControlSurfacePluginHost& registry = csh::ControlSurfacePluginHost::GetInstance();
-    registry.Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zorcore::UTF8to16((root_ / "plugins").string())),
+    registry.Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zortest::U(root_ / "plugins")),
                         [](const csh::ControlSurfacePluginHost::PluginList&) {});
     registry.LoadSettings();
 }
@@ -53,6 +52,4 @@ RegistryScratch::~RegistryScratch()
 {
     csh::ControlSurfacePluginHost::GetInstance().Terminate();
     zorcore::Dir::SetPrefDirOverride(zorcore::UString());
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <filesystem>
+#include "../tests/support/ScratchFolder.h"
 
 // A plug-in folder of `count` cached modules, all active, under scratch preferences (and a
 // scratch font cache), with the registry initialised over it: the panels get their layouts,
@@ -13,5 +13,5 @@ public:
     RegistryScratch& operator=(const RegistryScratch&) = delete;
 
 private:
-    std::filesystem::path root_;
+    const zortest::ScratchFolder root_{"zorconfig-bench"};
 };

@@ -11,7 +11,7 @@ packages=(
   liblo-dev liblo-tools
   nlohmann-json3-dev
   chromium chromium-driver python3-selenium
-  librtmidi-dev libasound2-dev
+  libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libxml2-utils
   make dpkg-dev file binutils lintian mmdebstrap
@@ -30,6 +30,10 @@ for p in "${packages[@]}"; do
 done
 # The JACK tests need a jackd: either one will do, so an installed jackd2 is never swapped out.
 installed jackd1 || installed jackd2 || missing+=(jackd1)
+# JACK's headers, from the library that goes with that jackd (the two libraries conflict).
+if ! installed libjack-dev && ! installed libjack-jackd2-dev; then
+  if installed jackd2; then missing+=(libjack-jackd2-dev); else missing+=(libjack-dev); fi
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

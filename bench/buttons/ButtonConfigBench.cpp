@@ -1,4 +1,7 @@
 // Saving and loading the button file of a large device: 1,000 buttons, all bound.
+#include "../../tests/support/ScratchFolder.h"
+#include "../../tests/support/UPath.h"
+
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 
 #include <zorcore/File.h>
@@ -16,18 +19,13 @@ namespace {
 
 constexpr int kButtons = 1000;
 
-struct Scratch {
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zor-buttonbench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        dir = pattern;
-    }
-    ~Scratch() { std::filesystem::remove_all(dir); }
-    zorcore::File FileNamed(const std::string& name) const { return zorcore::File(zorcore::UTF8to16((dir / name).string())); }
-    std::filesystem::path dir;
-};
+// The button file in a scratch folder of its own.
+zorcore::File ButtonFile(const zortest::ScratchFolder& scratch)
+{
+    if (!scratch.Made())
+        std::abort();
+    return zorcore::File(zortest::U(scratch / "buttons.xml"));
+}
 
 ControlSurfaceUserButtons Buttons(bool bound)
 {
@@ -43,8 +41,8 @@ ControlSurfaceUserButtons Buttons(bool bound)
 
 void BM_SaveButtons(benchmark::State& state)
 {
-    const Scratch scratch;
-    const auto file = scratch.FileNamed("buttons.xml");
+    const zortest::ScratchFolder scratch("zor-buttonbench");
+    const auto file = ButtonFile(scratch);
     const auto buttons = Buttons(true);
     for (auto _ : state)
         buttons.Save(file);
@@ -54,8 +52,8 @@ BENCHMARK(BM_SaveButtons)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadButtons(benchmark::State& state)
 {
-    const Scratch scratch;
-    const auto file = scratch.FileNamed("buttons.xml");
+    const zortest::ScratchFolder scratch("zor-buttonbench");
+    const auto file = ButtonFile(scratch);
     Buttons(true).Save(file);
     const auto unbound = Buttons(false);
     for (auto _ : state) {
@@ -70,8 +68,8 @@ BENCHMARK(BM_LoadButtons)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveThenLoadButtons(benchmark::State& state)
 {
-    const Scratch scratch;
-    const auto file = scratch.FileNamed("buttons.xml");
+    const zortest::ScratchFolder scratch("zor-buttonbench");
+    const auto file = ButtonFile(scratch);
     const auto bound = Buttons(true);
     const auto unbound = Buttons(false);
     for (auto _ : state) {

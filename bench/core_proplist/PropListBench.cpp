@@ -1,12 +1,14 @@
 // Settings-file sized property lists: 1,000 cached plug-ins, their settings and 100 active
 // identifiers, as the settings store keeps them.
+#include "../../tests/support/ScratchFolder.h"
+#include "../../tests/support/UPath.h"
+
 #include <zorcore/File.h>
 #include <zorcore/PropList.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <string>
 
@@ -56,14 +58,16 @@ BENCHMARK(BM_WritePropListToString)->Unit(benchmark::kMillisecond);
 void BM_SavePropList(benchmark::State& state)
 {
     const PropList settings = MakeSettings();
-    const auto dir = std::filesystem::temp_directory_path() / ("proplist-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const File file(UTF8to16((dir / "ControlSurfaceSettings.xml").string()));
+    const zortest::ScratchFolder scratch("proplist-bench");
+    if (!scratch.Made()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const File file(zortest::U(scratch / "ControlSurfaceSettings.xml"));
     for (auto _ : state)
         SavePropList(settings, file);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(std::filesystem::file_size(dir / "ControlSurfaceSettings.xml")));
-    std::filesystem::remove_all(dir);
+                            static_cast<std::int64_t>(std::filesystem::file_size(scratch / "ControlSurfaceSettings.xml")));
 }
 BENCHMARK(BM_SavePropList)->Unit(benchmark::kMillisecond);
 

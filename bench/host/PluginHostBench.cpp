@@ -8,6 +8,8 @@
 // opens them, and activating one is a load that fails at the loader, as a module does whose
 // file is damaged. Real modules are copies of the authoring kit's sample plug-in.
 #include "../GrowthReporter.h"
+#include "../../tests/support/ScratchFolder.h"
+#include "../../tests/support/UPath.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
@@ -18,11 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -49,17 +51,12 @@ class Scratch {
 public:
     explicit Scratch(int count) : count_(count)
     {
-        std::random_device random;
-        root_ = fs::temp_directory_path() / ("zorhost-bench-" + std::to_string(random()));
-        fs::create_directories(root_ / "plugins");
-        fs::create_directories(root_ / "prefs" / "ControlSurface");
+        if (!root_.Made())
+            std::abort();
+        root_.MakeFolder("plugins");
+        root_.MakeFolder("prefs/ControlSurface");
         for (int i = 0; i < count; ++i)
             std::ofstream(ModulePath(i)).close();
-    }
-    ~Scratch()
-    {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
 
     static Scratch& ForSize(int count)
@@ -68,7 +65,7 @@ public:
         auto& scratch = made[count];
         if (!scratch)
             scratch = std::make_unique<Scratch>(count);
-        zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((scratch->root_ / "prefs").string()));
+        zorcore::Dir::SetPrefDirOverride(zortest::U(scratch->root_ / "prefs"));
         return *scratch;
     }
 
@@ -93,19 +90,18 @@ public:
                 perPlugin->CreateList(ID(i))->SetUString("PluginSettings", u"cG9ydD05MDAwO2xlZD1vbg==");
             }
         }
-        zorcore::SavePropList(settings, zorcore::File(zorcore::UTF8to16(
-                                            (root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml").string())));
+        zorcore::SavePropList(settings, zorcore::File(zortest::U(root_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml")));
     }
 
 private:
     int count_;
-    fs::path root_;
+    const zortest::ScratchFolder root_{"zorhost-bench"};
 };
 
 Access::Owned MakeHost(const Scratch& scratch)
 {
     auto host = Access::Make();
-    host->Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zorcore::UTF8to16(scratch.Plugins().string())),
+    host->Initialize(1, PKBroker_GetBasicSuite(), zorcore::Dir(zortest::U(scratch.Plugins())),
                      [](const csh::ControlSurfacePluginHost::PluginList&) {});
     return host;
 }
@@ -197,12 +193,12 @@ void BM_LoadAndUnloadModules(benchmark::State& state)
     }
     const int count = static_cast<int>(state.range(0));
     Scratch scratch(0);
-    zorcore::Dir::SetPrefDirOverride(zorcore::UTF8to16((scratch.Plugins().parent_path() / "prefs").string()));
+    zorcore::Dir::SetPrefDirOverride(zortest::U(scratch.Plugins().parent_path() / "prefs"));
     std::vector<csh::ControlSurfacePluginPtr> plugins;
     for (int i = 0; i < count; ++i) {
         const fs::path copy = scratch.Plugins() / ("real" + std::to_string(i) + ".mcsrf");
         fs::copy_file(fixture, copy);
-        plugins.emplace_back(new csh::ControlSurfacePlugin(zorcore::UTF8to16(copy.string())));
+        plugins.emplace_back(new csh::ControlSurfacePlugin(zortest::U(copy)));
     }
     auto host = MakeHost(scratch); // binds the broker and publishes the string suite
     for (const auto& plugin : plugins) { // maps every module before timing

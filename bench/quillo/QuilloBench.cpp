@@ -131,14 +131,14 @@ private:
 void BM_RenderDialogToPNG(benchmark::State& state)
 {
     ListDialog dialog;
-    const std::string path = (std::filesystem::temp_directory_path() / "quillo-bench-dialog.png").string();
+    const zortest::ScratchFolder scratch("quillo-bench-png");
+    const std::string path = (scratch / "dialog.png").string();
     for (auto _ : state) {
         if (!RenderToPNG(dialog, 657, 515, path)) {
             state.SkipWithError("PNG not written");
             break;
         }
     }
-    std::filesystem::remove(path);
 }
 BENCHMARK(BM_RenderDialogToPNG)->Unit(benchmark::kMillisecond);
 

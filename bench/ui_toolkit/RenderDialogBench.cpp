@@ -25,7 +25,6 @@
 #include <map>
 #include <string>
 
-#include <unistd.h>
 
 namespace {
 
@@ -114,16 +113,14 @@ void BM_RenderToolkitDialogToPNG(benchmark::State& state)
 {
     AssignmentLikeDialog d;
     d.lower.tree->ScrollRowIntoView(d.lower.tree->GetDisplayedRows()[static_cast<std::size_t>(state.range(0))]);
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("zorui-bench-dialog-" + std::to_string(::getpid()) + ".png"))
-                                 .string();
+    const zortest::ScratchFolder scratch("zorui-bench-png");
+    const std::string path = (scratch / "dialog.png").string();
     for (auto _ : state) {
         if (!Quillo::RenderToPNG(*d.dialog, 657, 515, path, d.dialog->UI_GetDrawSupplier())) {
             state.SkipWithError("PNG not written");
             break;
         }
     }
-    std::filesystem::remove(path);
 }
 // Scrolled to the top, and to the last of the 1,000 rows.
 BENCHMARK(BM_RenderToolkitDialogToPNG)->Arg(0)->Arg(999)->Unit(benchmark::kMillisecond);

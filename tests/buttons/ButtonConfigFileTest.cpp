@@ -1,3 +1,6 @@
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
+
 #include <zorcontrolsurfacehost/ControlSurfaceUserButtons.h>
 
 #include <zorcore/Error.h>
@@ -6,10 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 using namespace zorcontrolsurfacehost;
@@ -21,38 +22,21 @@ namespace fs = std::filesystem;
 
 class ButtonConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zor-buttons-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        zorcore::FileUtils::SetWriteFaultInjector(nullptr);
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
+    void TearDown() override { zorcore::FileUtils::SetWriteFaultInjector(nullptr); }
 
-    zorcore::File FileNamed(const std::string& name) const { return zorcore::File(zorcore::UTF8to16((dir_ / name).string())); }
+    zorcore::File FileNamed(const std::string& name) const { return zorcore::File(zortest::U(scratch_ / name)); }
 
     zorcore::File Write(const std::string& bytes, const std::string& name = "buttons.xml") const
     {
-        std::ofstream(dir_ / name, std::ios::binary) << bytes;
-        return FileNamed(name);
+        return zorcore::File(zortest::U(scratch_.Write(name, bytes)));
     }
 
-    std::string Read(const std::string& name = "buttons.xml") const
-    {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string Read(const std::string& name = "buttons.xml") const { return scratch_.Read(name); }
 
-    std::size_t EntriesInFolder() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
+    std::size_t EntriesInFolder() const { return scratch_.Listing().size(); }
 
-    fs::path dir_;
+    const zortest::ScratchFolder scratch_{"zor-buttons"};
 };
 
 // Three device buttons, one bound; IDs as a plug-in reports them.
@@ -247,7 +231,7 @@ class BadButtonFile : public ButtonConfigFileTest, public ::testing::WithParamIn
 TEST_P(BadButtonFile, LoadFailsAndChangesNothing)
 {
     auto buttons = DeviceButtons();
-    const std::string secret = (dir_ / "secret.txt").string();
+    const std::string secret = (scratch_ / "secret.txt").string();
     std::ofstream(secret) << "TOPSECRET";
     std::string document = GetParam().document;
     if (const auto at = document.find("SECRET_PATH"); at != std::string::npos)
@@ -281,7 +265,7 @@ TEST_F(ButtonConfigFileTest, LoadOfMissingOrUnreadableFileFails)
 {
     auto buttons = DeviceButtons();
     EXPECT_FALSE(buttons.Load(FileNamed("missing.xml")));
-    fs::create_directory(dir_ / "folder.xml");
+    fs::create_directory(scratch_ / "folder.xml");
     EXPECT_FALSE(buttons.Load(FileNamed("folder.xml")));
     EXPECT_EQ(Commands(buttons), (std::vector<UString>{u"", u"cmd.keep", u""}));
 }
@@ -309,7 +293,7 @@ TEST_F(ButtonConfigFileTest, FailedSaveThrowsAndLeavesTheOldFile)
         EXPECT_EQ(Read(), "previous contents, byte for byte\n");
         EXPECT_EQ(EntriesInFolder(), entries); // no temporary file left behind
     }
-    EXPECT_THROW(DeviceButtons().Save(zorcore::File(zorcore::UTF8to16((dir_ / "no" / "such.xml").string()))),
+    EXPECT_THROW(DeviceButtons().Save(FileNamed("no/such.xml")),
                  zorcore::Error);
     // A later save still works.
     DeviceButtons().Save(file);

@@ -1,4 +1,5 @@
-#include "TempFolder.h"
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
 
 #include <zorcore/Dir.h>
 #include <zorcore/File.h>
@@ -14,7 +15,8 @@
 #include <vector>
 
 using namespace zorcore;
-using testsupport::TempFolder;
+using zortest::ScratchFolder;
+using zortest::U;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -36,62 +38,63 @@ class DirWalk : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(temp.Made());
         for (const char* name : {"b.mcsrf", "a.mcsrf", "c.txt", "D.MCSRF", ".hidden.mcsrf"})
             temp.Write(name, "x");
-        std::filesystem::create_directory(temp.Native("x.mcsrf")); // a folder is never a file
+        std::filesystem::create_directory(temp / "x.mcsrf"); // a folder is never a file
         temp.Write("x.mcsrf/inner.mcsrf", "x");                  // nor is it walked into
-        std::filesystem::create_symlink(temp.Native("a.mcsrf"), temp.Native("link.mcsrf"));
-        std::filesystem::create_symlink(temp.Native("nowhere"), temp.Native("dead.mcsrf"));
-        std::filesystem::create_directory_symlink(temp.Native("x.mcsrf"), temp.Native("folderlink.mcsrf"));
-        std::filesystem::create_symlink(temp.Native("loop.mcsrf"), temp.Native("loop.mcsrf"));
+        std::filesystem::create_symlink(temp / "a.mcsrf", temp / "link.mcsrf");
+        std::filesystem::create_symlink(temp / "nowhere", temp / "dead.mcsrf");
+        std::filesystem::create_directory_symlink(temp / "x.mcsrf", temp / "folderlink.mcsrf");
+        std::filesystem::create_symlink(temp / "loop.mcsrf", temp / "loop.mcsrf");
     }
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
 };
 
 TEST_F(DirWalk, YieldsFilesOfTheFolderItselfInNameOrder)
 {
-    EXPECT_THAT(Names(temp.Folder(), false), ElementsAre("D.MCSRF", "a.mcsrf", "b.mcsrf", "c.txt", "link.mcsrf"));
-    EXPECT_THAT(Names(temp.Folder(), true),
+    EXPECT_THAT(Names(Dir(U(temp.Path())), false), ElementsAre("D.MCSRF", "a.mcsrf", "b.mcsrf", "c.txt", "link.mcsrf"));
+    EXPECT_THAT(Names(Dir(U(temp.Path())), true),
                 ElementsAre(".hidden.mcsrf", "D.MCSRF", "a.mcsrf", "b.mcsrf", "c.txt", "link.mcsrf"));
 }
 
 TEST_F(DirWalk, FilterIsACaseSensitiveSuffix)
 {
-    EXPECT_THAT(Names(temp.Folder(), false, u".mcsrf"), ElementsAre("a.mcsrf", "b.mcsrf", "link.mcsrf"));
-    EXPECT_THAT(Names(temp.Folder(), true, u".mcsrf"),
+    EXPECT_THAT(Names(Dir(U(temp.Path())), false, u".mcsrf"), ElementsAre("a.mcsrf", "b.mcsrf", "link.mcsrf"));
+    EXPECT_THAT(Names(Dir(U(temp.Path())), true, u".mcsrf"),
                 ElementsAre(".hidden.mcsrf", "a.mcsrf", "b.mcsrf", "link.mcsrf"));
-    EXPECT_THAT(Names(temp.Folder(), false, u".MCSRF"), ElementsAre("D.MCSRF"));
-    EXPECT_THAT(Names(temp.Folder(), false, u".none"), IsEmpty());
+    EXPECT_THAT(Names(Dir(U(temp.Path())), false, u".MCSRF"), ElementsAre("D.MCSRF"));
+    EXPECT_THAT(Names(Dir(U(temp.Path())), false, u".none"), IsEmpty());
 }
 
 TEST_F(DirWalk, YieldsFullPaths)
 {
-    auto it = temp.Folder().BeginFiles(false, {}, false, u".txt");
-    ASSERT_NE(it, temp.Folder().EndFiles());
-    EXPECT_EQ(it->FullPath(), temp.Path("c.txt"));
+    auto it = Dir(U(temp.Path())).BeginFiles(false, {}, false, u".txt");
+    ASSERT_NE(it, Dir(U(temp.Path())).EndFiles());
+    EXPECT_EQ(it->FullPath(), U(temp / "c.txt"));
     EXPECT_TRUE(it->Exists());
     ++it;
-    EXPECT_EQ(it, temp.Folder().EndFiles());
+    EXPECT_EQ(it, Dir(U(temp.Path())).EndFiles());
 }
 
 TEST_F(DirWalk, CancelStopsBeforeTheNextEntry)
 {
     std::vector<UString> names;
-    const Dir folder = temp.Folder();
+    const Dir folder = Dir(U(temp.Path()));
     for (auto it = folder.BeginFiles(false, [&] { return names.size() >= 2; }, false, {}); it != folder.EndFiles();
          ++it)
         names.push_back(it->Name());
     EXPECT_THAT(names, ElementsAre(u"D.MCSRF", u"a.mcsrf"));
-    EXPECT_THAT(Names(temp.Folder(), false, {}, [] { return true; }), IsEmpty());
+    EXPECT_THAT(Names(Dir(U(temp.Path())), false, {}, [] { return true; }), IsEmpty());
 }
 
 TEST_F(DirWalk, EntriesThatVanishMidWalkAreSkipped)
 {
-    const Dir folder = temp.Folder();
+    const Dir folder = Dir(U(temp.Path()));
     auto it = folder.BeginFiles(false, {}, false, {});
     ASSERT_EQ(it->Name(), u"D.MCSRF");
-    std::filesystem::remove(temp.Native("a.mcsrf")); // the link to it dangles now too
-    std::filesystem::remove(temp.Native("c.txt"));
+    std::filesystem::remove(temp / "a.mcsrf"); // the link to it dangles now too
+    std::filesystem::remove(temp / "c.txt");
     std::vector<UString> rest;
     for (++it; it != folder.EndFiles(); ++it)
         rest.push_back(it->Name());
@@ -100,12 +103,13 @@ TEST_F(DirWalk, EntriesThatVanishMidWalkAreSkipped)
 
 TEST(DirWalkFolder, MissingOrEmptyFolderYieldsNothing)
 {
-    TempFolder temp;
-    EXPECT_THAT(Names(temp.Folder(), true), IsEmpty());
-    EXPECT_THAT(Names(Dir(temp.Path("deleted-by-the-user")), true), IsEmpty());
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    EXPECT_THAT(Names(Dir(U(temp.Path())), true), IsEmpty());
+    EXPECT_THAT(Names(Dir(U(temp / "deleted-by-the-user")), true), IsEmpty());
     EXPECT_THAT(Names(Dir(), true), IsEmpty());
     temp.Write("file", "x");
-    EXPECT_THAT(Names(Dir(temp.Path("file")), true), IsEmpty());
+    EXPECT_THAT(Names(Dir(U(temp / "file")), true), IsEmpty());
 }
 
 // Permissions do not bind root, and CI runs as root: the walk runs in a child process that,
@@ -113,16 +117,17 @@ TEST(DirWalkFolder, MissingOrEmptyFolderYieldsNothing)
 // the folders, so the empty walk is the unreadable folder's doing.
 TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
 {
-    TempFolder temp;
-    std::filesystem::create_directory(temp.Native("locked"));
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    std::filesystem::create_directory(temp / "locked");
     temp.Write("locked/a.mcsrf", "x");
-    std::filesystem::create_directory(temp.Native("open"));
+    std::filesystem::create_directory(temp / "open");
     temp.Write("open/b.mcsrf", "x");
-    std::filesystem::permissions(temp.Native(), std::filesystem::perms::owner_all |
+    std::filesystem::permissions(temp.Path(), std::filesystem::perms::owner_all |
                                                       std::filesystem::perms::others_exec |
                                                       std::filesystem::perms::group_exec);
-    std::filesystem::permissions(temp.Native("open"), std::filesystem::perms::all);
-    std::filesystem::permissions(temp.Native("locked"), std::filesystem::perms::none);
+    std::filesystem::permissions(temp / "open", std::filesystem::perms::all);
+    std::filesystem::permissions(temp / "locked", std::filesystem::perms::none);
 
     enum Outcome { kEmpty = 0, kNotReached = 10, kYieldedFiles = 11, kThrew = 12, kNoUser = 13, kOutOfReach = 14 };
     const pid_t child = ::fork();
@@ -136,12 +141,12 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
                 ::_exit(kNoUser);
         }
         // A temporary folder inside a private one (TMPDIR in a home of mode 700).
-        if (::access(temp.Native().c_str(), X_OK) != 0)
+        if (::access(temp.Path().c_str(), X_OK) != 0)
             ::_exit(kOutOfReach);
         try {
-            if (Names(Dir(temp.Path("open")), true) != std::vector<std::string>{"b.mcsrf"})
+            if (Names(Dir(U(temp / "open")), true) != std::vector<std::string>{"b.mcsrf"})
                 outcome = kNotReached;
-            else if (!Names(Dir(temp.Path("locked")), true).empty())
+            else if (!Names(Dir(U(temp / "locked")), true).empty())
                 outcome = kYieldedFiles;
         } catch (...) {
             outcome = kThrew;
@@ -152,7 +157,7 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == kOutOfReach)
-        GTEST_SKIP() << "the user nobody cannot reach the temporary folder " << temp.Native()
+        GTEST_SKIP() << "the user nobody cannot reach the temporary folder " << temp.Path().string()
                      << " (set TMPDIR to a folder open to all)";
     EXPECT_EQ(WEXITSTATUS(status), kEmpty) << "10: the child could not walk a readable folder, 11: files from the "
                                               "unreadable one, 12: the walk threw, 13: no user nobody";
@@ -160,10 +165,11 @@ TEST(DirWalkFolder, UnreadableFolderYieldsNothing)
 
 TEST(DirWalkFolder, NamesThatAreNotUTF8AreSkipped)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("bad\xFFname.mcsrf", "x");
     temp.Write("good.mcsrf", "x");
-    EXPECT_THAT(Names(temp.Folder(), true), ElementsAre("good.mcsrf"));
+    EXPECT_THAT(Names(Dir(U(temp.Path())), true), ElementsAre("good.mcsrf"));
 }
 
 } // namespace

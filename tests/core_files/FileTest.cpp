@@ -1,4 +1,5 @@
-#include "TempFolder.h"
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
 
 #include <zorcore/Dir.h>
 #include <zorcore/Error.h>
@@ -13,7 +14,8 @@
 #include <unistd.h>
 
 using namespace zorcore;
-using testsupport::TempFolder;
+using zortest::ScratchFolder;
+using zortest::U;
 
 namespace {
 
@@ -60,31 +62,33 @@ TEST(File, NameParentAndJoinedPath)
 
 TEST(File, ExistsOnlyForFilesAndLinksToFiles)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("file.txt", "x");
-    std::filesystem::create_directory(temp.Native("folder"));
-    std::filesystem::create_symlink(temp.Native("file.txt"), temp.Native("link"));
-    std::filesystem::create_symlink(temp.Native("missing"), temp.Native("dangling"));
-    std::filesystem::create_directory_symlink(temp.Native("folder"), temp.Native("folderlink"));
+    std::filesystem::create_directory(temp / "folder");
+    std::filesystem::create_symlink(temp / "file.txt", temp / "link");
+    std::filesystem::create_symlink(temp / "missing", temp / "dangling");
+    std::filesystem::create_directory_symlink(temp / "folder", temp / "folderlink");
 
-    EXPECT_TRUE(File(temp.Path("file.txt")).Exists());
-    EXPECT_TRUE(File(temp.Path("link")).Exists());
-    EXPECT_FALSE(File(temp.Path("folder")).Exists());
-    EXPECT_FALSE(File(temp.Path("folderlink")).Exists());
-    EXPECT_FALSE(File(temp.Path("dangling")).Exists());
-    EXPECT_FALSE(File(temp.Path("missing")).Exists());
+    EXPECT_TRUE(File(U(temp / "file.txt")).Exists());
+    EXPECT_TRUE(File(U(temp / "link")).Exists());
+    EXPECT_FALSE(File(U(temp / "folder")).Exists());
+    EXPECT_FALSE(File(U(temp / "folderlink")).Exists());
+    EXPECT_FALSE(File(U(temp / "dangling")).Exists());
+    EXPECT_FALSE(File(U(temp / "missing")).Exists());
     EXPECT_FALSE(File().Exists());
 
-    EXPECT_TRUE(Dir(temp.Path("folder")).Exists());
-    EXPECT_TRUE(Dir(temp.Path("folderlink")).Exists());
-    EXPECT_FALSE(Dir(temp.Path("file.txt")).Exists());
-    EXPECT_FALSE(Dir(temp.Path("missing")).Exists());
+    EXPECT_TRUE(Dir(U(temp / "folder")).Exists());
+    EXPECT_TRUE(Dir(U(temp / "folderlink")).Exists());
+    EXPECT_FALSE(Dir(U(temp / "file.txt")).Exists());
+    EXPECT_FALSE(Dir(U(temp / "missing")).Exists());
 }
 
 TEST(File, NonAsciiNamesAreUTF8OnDisk)
 {
-    TempFolder temp;
-    const File file(temp.Folder(), u"Ger\u00e4t \U0001F39B.mcsrf");
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    const File file(Dir(U(temp.Path())), u"Ger\u00e4t \U0001F39B.mcsrf");
     temp.Write("Ger\xC3\xA4t \xF0\x9F\x8E\x9B.mcsrf", "x");
     EXPECT_TRUE(file.Exists());
     EXPECT_EQ(file.GetExtension(true), u".mcsrf");
@@ -92,48 +96,52 @@ TEST(File, NonAsciiNamesAreUTF8OnDisk)
 
 TEST(File, DeleteRemovesFileAndToleratesAbsence)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("gone.txt", "x");
-    std::filesystem::create_symlink(temp.Native("missing"), temp.Native("dangling"));
-    File(temp.Path("gone.txt")).Delete();
-    EXPECT_FALSE(std::filesystem::exists(temp.Native("gone.txt")));
-    EXPECT_NO_THROW(File(temp.Path("gone.txt")).Delete());
-    EXPECT_NO_THROW(File(temp.Path("no/such/folder/file")).Delete());
+    std::filesystem::create_symlink(temp / "missing", temp / "dangling");
+    File(U(temp / "gone.txt")).Delete();
+    EXPECT_FALSE(std::filesystem::exists(temp / "gone.txt"));
+    EXPECT_NO_THROW(File(U(temp / "gone.txt")).Delete());
+    EXPECT_NO_THROW(File(U(temp / "no/such/folder/file")).Delete());
     // The link itself goes, not what it names.
-    File(temp.Path("dangling")).Delete();
-    EXPECT_FALSE(std::filesystem::is_symlink(temp.Native("dangling")));
+    File(U(temp / "dangling")).Delete();
+    EXPECT_FALSE(std::filesystem::is_symlink(temp / "dangling"));
 }
 
 TEST(File, DeleteOfAFolderThrowsAndKeepsIt)
 {
-    TempFolder temp;
-    std::filesystem::create_directory(temp.Native("folder"));
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    std::filesystem::create_directory(temp / "folder");
     try {
-        File(temp.Path("folder")).Delete();
+        File(U(temp / "folder")).Delete();
         FAIL() << "no exception";
     } catch (const Error& e) {
         EXPECT_EQ(e.MessageKey().rfind("$$$/zorcore/", 0), 0u);
-        EXPECT_EQ(e.Replacements()[0], temp.Path("folder"));
+        EXPECT_EQ(e.Replacements()[0], U(temp / "folder"));
     }
-    EXPECT_TRUE(std::filesystem::is_directory(temp.Native("folder")));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "folder"));
 }
 
 TEST(Dir, CreateMakesMissingParentsAndAcceptsExisting)
 {
-    TempFolder temp;
-    const Dir deep = temp.Folder().Child(u"a").Child(u"b").Child(u"c");
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    const Dir deep = Dir(U(temp.Path())).Child(u"a").Child(u"b").Child(u"c");
     deep.Create();
     EXPECT_TRUE(deep.Exists());
     EXPECT_NO_THROW(deep.Create());
-    EXPECT_NO_THROW(Dir(temp.Path("trailing/")).Create());
-    EXPECT_TRUE(std::filesystem::is_directory(temp.Native("trailing")));
+    EXPECT_NO_THROW(Dir(U(temp / "trailing/")).Create());
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "trailing"));
 }
 
 TEST(Dir, CreateThroughAFileThrowsWithThePath)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("plain", "x");
-    for (const UString& path : {temp.Path("plain"), temp.Path("plain/below")}) {
+    for (const UString& path : {U(temp / "plain"), U(temp / "plain/below")}) {
         try {
             Dir(path).Create();
             FAIL() << "no exception";
@@ -148,9 +156,10 @@ TEST(Dir, CreateThroughAFileThrowsWithThePath)
 
 TEST(ByteStream, ReadsExactBlocksAndThrowsOnShortRead)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("data", std::string("\x00\x01\xFFrest", 7));
-    auto stream = IPlatformByteStream::Open(File(temp.Path("data")), 1);
+    auto stream = IPlatformByteStream::Open(File(U(temp / "data")), 1);
     EXPECT_EQ(stream->Length(), 7u);
     unsigned char head[3] = {};
     stream->ReadBlock(head, 3);
@@ -164,20 +173,22 @@ TEST(ByteStream, ReadsExactBlocksAndThrowsOnShortRead)
 
 TEST(ByteStream, OpenFailuresThrow)
 {
-    TempFolder temp;
-    std::filesystem::create_directory(temp.Native("folder"));
-    EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("missing")), 1), Error);
-    EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("folder")), 1), Error);
-    EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("x")), 0), Error);
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    std::filesystem::create_directory(temp / "folder");
+    EXPECT_THROW(IPlatformByteStream::Open(File(U(temp / "missing")), 1), Error);
+    EXPECT_THROW(IPlatformByteStream::Open(File(U(temp / "folder")), 1), Error);
+    EXPECT_THROW(IPlatformByteStream::Open(File(U(temp / "x")), 0), Error);
     // A FIFO with no writer would block a plain open for reading; it is refused at once.
-    ASSERT_EQ(::mkfifo(temp.Native("pipe").c_str(), 0600), 0);
-    EXPECT_THROW(IPlatformByteStream::Open(File(temp.Path("pipe")), 1), Error);
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
+    EXPECT_THROW(IPlatformByteStream::Open(File(U(temp / "pipe")), 1), Error);
 }
 
 TEST(ByteStream, WritesThenReadsBack)
 {
-    TempFolder temp;
-    const File file(temp.Path("out"));
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
+    const File file(U(temp / "out"));
     temp.Write("out", "much longer old contents");
     {
         auto stream = IPlatformByteStream::Open(file, IPlatformByteStream::kWrite);

@@ -1,6 +1,8 @@
-#include "TempFolder.h"
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
 
 #include <zorcore/Error.h>
+#include <zorcore/File.h>
 #include <zorcore/Localizer.h>
 
 #include <gtest/gtest.h>
@@ -10,14 +12,16 @@
 #include <vector>
 
 using namespace zorcore;
-using testsupport::TempFolder;
+using zortest::ScratchFolder;
+using zortest::U;
 
 namespace {
 
 class LocalizerTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(temp.Made()); }
     void TearDown() override { Localizer::ClearDictionary(); }
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
 };
 
 struct KeyCase {
@@ -52,7 +56,7 @@ TEST_F(LocalizerTest, DictionaryTranslatesKeysItKnows)
                          "$$$/area/eq=x=y\n"
                          "$$$/area/title=second entry loses\n"
                          "$$$/area/last=no newline");
-    ASSERT_TRUE(Localizer::LoadDictionary(File(temp.Path("fr.txt"))));
+    ASSERT_TRUE(Localizer::LoadDictionary(File(U(temp / "fr.txt"))));
     EXPECT_EQ(Localizer::Get("$$$/area/title=Control Surfaces"), u"Surfaces de contr\u00f4le");
     EXPECT_EQ(Localizer::Get("$$$/area/bare"), u"Nu");
     EXPECT_EQ(Localizer::Get("$$$/area/eq=default"), u"x=y");
@@ -61,7 +65,7 @@ TEST_F(LocalizerTest, DictionaryTranslatesKeysItKnows)
     EXPECT_EQ(Localizer::Get("not a key=ignored"), u"not a key=ignored");
 
     // A dictionary that cannot be read keeps the current one.
-    EXPECT_FALSE(Localizer::LoadDictionary(File(temp.Path("missing.txt"))));
+    EXPECT_FALSE(Localizer::LoadDictionary(File(U(temp / "missing.txt"))));
     EXPECT_EQ(Localizer::Get("$$$/area/bare"), u"Nu");
 
     Localizer::ClearDictionary();
@@ -71,7 +75,7 @@ TEST_F(LocalizerTest, DictionaryTranslatesKeysItKnows)
 TEST_F(LocalizerTest, ErrorMessagesAreTranslated)
 {
     temp.Write("de.txt", "$$$/zorcore/test/Missing=^1 fehlt.\n");
-    ASSERT_TRUE(Localizer::LoadDictionary(File(temp.Path("de.txt"))));
+    ASSERT_TRUE(Localizer::LoadDictionary(File(U(temp / "de.txt"))));
     try {
         ThrowError(1, "$$$/zorcore/test/Missing=^1 is missing.", 0, 0, false, u"okButton");
         FAIL() << "no exception";
@@ -96,7 +100,7 @@ TEST_F(LocalizerTest, ReadersRunWhileDictionariesChange)
             }
         });
     for (int round = 0; round < 200; ++round) {
-        Localizer::LoadDictionary(File(temp.Path(round % 2 ? "a.txt" : "b.txt")));
+        Localizer::LoadDictionary(File(U(temp / (round % 2 ? "a.txt" : "b.txt"))));
         if (round % 7 == 0)
             Localizer::ClearDictionary();
     }

@@ -1,5 +1,7 @@
-#include "TempFolder.h"
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
 
+#include <zorcore/Dir.h>
 #include <zorcore/Error.h>
 #include <zorcore/SafeSave.h>
 
@@ -15,29 +17,25 @@
 #include <vector>
 
 using namespace zorcore;
-using testsupport::TempFolder;
+using zortest::ScratchFolder;
+using zortest::U;
 using ::testing::ElementsAre;
 
 namespace {
-
-std::vector<std::string> Listing(const TempFolder& temp)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.Native()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Old contents with every kind of byte, so a partial or re-encoded write would show.
 const std::string kOldContents = std::string("old\0\xFF\r\n", 7) + std::string(5000, 'o');
 
 class SafeSaveTest : public ::testing::Test {
 protected:
-    void SetUp() override { temp.Write("settings.xml", kOldContents); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.Made());
+        temp.Write("settings.xml", kOldContents);
+    }
     void TearDown() override { FileUtils::SetWriteFaultInjector({}); }
-    File Target() const { return File(temp.Path("settings.xml")); }
-    TempFolder temp;
+    File Target() const { return File(U(temp / "settings.xml")); }
+    const ScratchFolder temp{"zorfiles"};
 };
 
 TEST_F(SafeSaveTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
@@ -56,7 +54,7 @@ TEST_F(SafeSaveTest, CommitReplacesTheTargetAndLeavesNoTemporaryFile)
         EXPECT_NO_THROW(save.Commit()); // a second commit has nothing left to do
     }
     EXPECT_EQ(temp.Read("settings.xml"), "new");
-    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+    EXPECT_THAT(temp.Listing(), ElementsAre("settings.xml"));
 }
 
 TEST_F(SafeSaveTest, AbandonedSaveKeepsTheTargetAndRemovesItsTemporaryFile)
@@ -66,7 +64,7 @@ TEST_F(SafeSaveTest, AbandonedSaveKeepsTheTargetAndRemovesItsTemporaryFile)
         FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "never committed");
     }
     EXPECT_EQ(temp.Read("settings.xml"), kOldContents);
-    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+    EXPECT_THAT(temp.Listing(), ElementsAre("settings.xml"));
 }
 
 TEST_F(SafeSaveTest, TwoSavesOfOneTargetUseDistinctTemporaryFiles)
@@ -99,7 +97,7 @@ TEST_P(SafeSaveFault, FailedSaveLeavesTheTargetIntact)
     }
     EXPECT_EQ(calls, failCommit ? 2 : 1);
     EXPECT_EQ(temp.Read("settings.xml"), kOldContents);
-    EXPECT_THAT(Listing(temp), ElementsAre("settings.xml"));
+    EXPECT_THAT(temp.Listing(), ElementsAre("settings.xml"));
 }
 
 INSTANTIATE_TEST_SUITE_P(WriteOrCommit, SafeSaveFault, ::testing::Bool(),
@@ -110,13 +108,13 @@ TEST_F(SafeSaveTest, InjectedErrorsPassThroughUnchanged)
     FileUtils::SetWriteFaultInjector(
         [](const UString& path) { ThrowError(2, "$$$/test/Injected=Injected fault for ^1.", 42, 0, false, path); });
     try {
-        FileUtils::SimpleWriteStringToFile(temp.Path("other"), "x");
+        FileUtils::SimpleWriteStringToFile(U(temp / "other"), "x");
         FAIL() << "no exception";
     } catch (const Error& e) {
         EXPECT_EQ(e.Code1(), 42);
-        EXPECT_EQ(e.Replacements()[0], temp.Path("other"));
+        EXPECT_EQ(e.Replacements()[0], U(temp / "other"));
     }
-    EXPECT_FALSE(std::filesystem::exists(temp.Native("other")));
+    EXPECT_FALSE(std::filesystem::exists(temp / "other"));
 }
 
 TEST_F(SafeSaveTest, LongestNamesStillGetATemporaryFile)
@@ -125,7 +123,7 @@ TEST_F(SafeSaveTest, LongestNamesStillGetATemporaryFile)
     std::string name;
     for (int i = 0; i < 84; ++i)
         name += "\xE2\x82\xAC";
-    const File target(temp.Folder(), UTF8to16(name));
+    const File target(Dir(U(temp.Path())), UTF8to16(name));
     {
         SafeSave save(target);
         EXPECT_EQ(save.GetTempFile().Parent(), target.Parent());
@@ -137,85 +135,86 @@ TEST_F(SafeSaveTest, LongestNamesStillGetATemporaryFile)
 
 TEST_F(SafeSaveTest, MissingFolderFailsAtOnce)
 {
-    EXPECT_THROW(SafeSave(File(temp.Path("no/such/settings.xml"))), Error);
-    EXPECT_THROW(SafeSave(File(temp.Path("settings.xml/"))), Error);
+    EXPECT_THROW(SafeSave(File(U(temp / "no/such/settings.xml"))), Error);
+    EXPECT_THROW(SafeSave(File(U(temp / "settings.xml/"))), Error);
 }
 
 TEST_F(SafeSaveTest, CommitOverAFolderFailsAndKeepsIt)
 {
-    std::filesystem::create_directory(temp.Native("folder"));
+    std::filesystem::create_directory(temp / "folder");
     {
-        SafeSave save(File(temp.Path("folder")));
+        SafeSave save(File(U(temp / "folder")));
         EXPECT_THROW(save.Commit(), Error);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(temp.Native("folder")));
-    EXPECT_THAT(Listing(temp), ElementsAre("folder", "settings.xml"));
+    EXPECT_TRUE(std::filesystem::is_directory(temp / "folder"));
+    EXPECT_THAT(temp.Listing(), ElementsAre("folder", "settings.xml"));
 }
 
 TEST_F(SafeSaveTest, ReplacedFileKeepsItsPermissionsAndNewFileGetsTheUsualOnes)
 {
-    ::chmod(temp.Native("settings.xml").c_str(), 0640);
+    ::chmod((temp / "settings.xml").c_str(), 0640);
     {
         SafeSave save(Target());
         save.Commit();
     }
     struct stat info {};
-    ASSERT_EQ(::stat(temp.Native("settings.xml").c_str(), &info), 0);
+    ASSERT_EQ(::stat((temp / "settings.xml").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 
     const mode_t oldMask = ::umask(027);
     {
-        SafeSave save(File(temp.Path("fresh.xml")));
+        SafeSave save(File(U(temp / "fresh.xml")));
         save.Commit();
     }
     ::umask(oldMask);
-    ASSERT_EQ(::stat(temp.Native("fresh.xml").c_str(), &info), 0);
+    ASSERT_EQ(::stat((temp / "fresh.xml").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
 TEST_F(SafeSaveTest, ALinkStaysALinkAndItsTargetIsReplacedInItsOwnFolder)
 {
     // settings.xml <- link-b (relative) <- link-a (absolute, in another folder)
-    TempFolder other;
-    std::filesystem::create_symlink("settings.xml", temp.Native("link-b"));
-    std::filesystem::create_symlink(temp.Native("link-b"), other.Native("link-a"));
+    const ScratchFolder other{"zorfiles"};
+    ASSERT_TRUE(other.Made());
+    std::filesystem::create_symlink("settings.xml", temp / "link-b");
+    std::filesystem::create_symlink(temp / "link-b", other / "link-a");
     {
-        SafeSave save(File(other.Path("link-a")));
+        SafeSave save(File(U(other / "link-a")));
         EXPECT_EQ(save.GetResolvedTarget(), Target());
         EXPECT_EQ(save.GetTempFile().Parent(), Target().Parent());
         FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "through the links");
         save.Commit();
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(other.Native("link-a")));
-    EXPECT_TRUE(std::filesystem::is_symlink(temp.Native("link-b")));
+    EXPECT_TRUE(std::filesystem::is_symlink(other / "link-a"));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "link-b"));
     EXPECT_EQ(temp.Read("settings.xml"), "through the links");
 
     // A dangling link gets its target created.
-    std::filesystem::create_symlink("new.xml", temp.Native("dangling"));
+    std::filesystem::create_symlink("new.xml", temp / "dangling");
     {
-        SafeSave save(File(temp.Path("dangling")));
+        SafeSave save(File(U(temp / "dangling")));
         FileUtils::SimpleWriteStringToFile(save.GetTempFile().FullPath(), "created");
         save.Commit();
     }
-    EXPECT_TRUE(std::filesystem::is_symlink(temp.Native("dangling")));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / "dangling"));
     EXPECT_EQ(temp.Read("new.xml"), "created");
 
-    std::filesystem::create_symlink("loop-2", temp.Native("loop-1"));
-    std::filesystem::create_symlink("loop-1", temp.Native("loop-2"));
-    EXPECT_THROW(SafeSave(File(temp.Path("loop-1"))), Error);
+    std::filesystem::create_symlink("loop-2", temp / "loop-1");
+    std::filesystem::create_symlink("loop-1", temp / "loop-2");
+    EXPECT_THROW(SafeSave(File(U(temp / "loop-1"))), Error);
 }
 
 TEST_F(SafeSaveTest, AFifoInTheTargetsPlaceIsNeverReplaced)
 {
-    ASSERT_EQ(::mkfifo(temp.Native("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((temp / "pipe").c_str(), 0600), 0);
     {
-        SafeSave save(File(temp.Path("pipe")));
+        SafeSave save(File(U(temp / "pipe")));
         EXPECT_THROW(save.Commit(), Error);
     }
     struct stat info {};
-    ASSERT_EQ(::lstat(temp.Native("pipe").c_str(), &info), 0);
+    ASSERT_EQ(::lstat((temp / "pipe").c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_THAT(Listing(temp), ElementsAre("pipe", "settings.xml"));
+    EXPECT_THAT(temp.Listing(), ElementsAre("pipe", "settings.xml"));
 }
 
 // What a save killed between writing its temporary file and the rename leaves behind.
@@ -258,22 +257,22 @@ TEST_F(SafeSaveTest, OnlyTheLeftoversOfKilledSavesOfItsTargetAreRemoved)
         temp.Write(name, "the user's");
         kept.push_back(name);
     }
-    std::filesystem::create_directory(temp.Native(".settings.xml.tmp-DDDDDD"));
-    std::filesystem::create_symlink("settings.xml", temp.Native(".settings.xml.tmp-EEEEEE"));
+    std::filesystem::create_directory(temp / ".settings.xml.tmp-DDDDDD");
+    std::filesystem::create_symlink("settings.xml", temp / ".settings.xml.tmp-EEEEEE");
     temp.Write("notes.txt", "linked twice");
-    std::filesystem::create_hard_link(temp.Native("notes.txt"), temp.Native(".settings.xml.tmp-FFFFFF"));
-    ASSERT_EQ(::mkfifo(temp.Native(".settings.xml.tmp-PPPPPP").c_str(), 0600), 0);
+    std::filesystem::create_hard_link(temp / "notes.txt", temp / ".settings.xml.tmp-FFFFFF");
+    ASSERT_EQ(::mkfifo((temp / ".settings.xml.tmp-PPPPPP").c_str(), 0600), 0);
     kept.insert(kept.end(), {".settings.xml.tmp-DDDDDD", ".settings.xml.tmp-EEEEEE", "notes.txt",
                              ".settings.xml.tmp-FFFFFF", ".settings.xml.tmp-PPPPPP"});
     if (::geteuid() == 0) {
         temp.Write(".settings.xml.tmp-HHHHHH", "another user's");
-        ASSERT_EQ(::chown(temp.Native(".settings.xml.tmp-HHHHHH").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown((temp / ".settings.xml.tmp-HHHHHH").c_str(), 65534, 65534), 0);
         kept.push_back(".settings.xml.tmp-HHHHHH");
     }
     std::sort(kept.begin(), kept.end());
 
     EXPECT_EQ(SafeSave::RemoveLeftovers(Target()), 1u);
-    EXPECT_EQ(Listing(temp), kept);
+    EXPECT_EQ(temp.Listing(), kept);
     EXPECT_EQ(SafeSave::RemoveLeftovers(Target()), 0u);
 
     // A commit removes them too, and its own temporary file goes by the rename.
@@ -282,7 +281,7 @@ TEST_F(SafeSaveTest, OnlyTheLeftoversOfKilledSavesOfItsTargetAreRemoved)
     FileUtils::SimpleWriteStringToFile(inProgress.GetTempFile().FullPath(), "new");
     inProgress.Commit();
     kept.erase(std::find(kept.begin(), kept.end(), live));
-    EXPECT_EQ(Listing(temp), kept);
+    EXPECT_EQ(temp.Listing(), kept);
     EXPECT_EQ(temp.Read("settings.xml"), "new");
 }
 
@@ -306,23 +305,24 @@ TEST_F(SafeSaveTest, KeepAsideNeverReplacesAnEarlierCopy)
     EXPECT_EQ(temp.Read("settings.xml.damaged"), kOldContents);
     EXPECT_EQ(temp.Read("settings.xml.damaged-2"), "second damage");
 
-    EXPECT_THROW(FileUtils::KeepAside(File(temp.Path("missing")), "damaged"), Error);
-    std::filesystem::create_directory(temp.Native("folder"));
-    EXPECT_THROW(FileUtils::KeepAside(File(temp.Path("folder")), "damaged"), Error);
+    EXPECT_THROW(FileUtils::KeepAside(File(U(temp / "missing")), "damaged"), Error);
+    std::filesystem::create_directory(temp / "folder");
+    EXPECT_THROW(FileUtils::KeepAside(File(U(temp / "folder")), "damaged"), Error);
 }
 
 TEST(SimpleWriteStringToFile, WritesEveryByteAndTruncates)
 {
-    TempFolder temp;
+    const ScratchFolder temp{"zorfiles"};
+    ASSERT_TRUE(temp.Made());
     temp.Write("file", std::string(100000, 'z'));
     std::string big(3 * 1024 * 1024 + 7, '\0');
     for (std::size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 31 % 251);
-    FileUtils::SimpleWriteStringToFile(temp.Path("file"), big);
+    FileUtils::SimpleWriteStringToFile(U(temp / "file"), big);
     EXPECT_EQ(temp.Read("file"), big);
-    FileUtils::SimpleWriteStringToFile(temp.Path("file"), "");
+    FileUtils::SimpleWriteStringToFile(U(temp / "file"), "");
     EXPECT_EQ(temp.Read("file"), "");
-    EXPECT_THROW(FileUtils::SimpleWriteStringToFile(temp.Path("missing/file"), "x"), Error);
+    EXPECT_THROW(FileUtils::SimpleWriteStringToFile(U(temp / "missing/file"), "x"), Error);
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+#include "../support/ScratchFolder.h"
+#include "../support/UPath.h"
+
 #include <zorcore/Error.h>
 #include <zorcore/PropList.h>
 #include <zorcore/SafeSave.h>
@@ -376,36 +379,14 @@ TEST(PropListXml, ErrorsCarryAReadableMessage)
     }
 }
 
-class TempDir : public ::testing::Test {
+class PropListSave : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string templ = (fs::temp_directory_path() / "proplist-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override
-    {
-        FileUtils::SetWriteFaultInjector(nullptr);
-        fs::remove_all(dir_);
-    }
-    File FileNamed(const std::string& name) const { return File(UTF8to16((dir_ / name).string())); }
-    static std::string Slurp(const fs::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::size_t EntryCount() const
-    {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
-    }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
+    void TearDown() override { FileUtils::SetWriteFaultInjector(nullptr); }
+    File FileNamed(const std::string& name) const { return File(zortest::U(scratch_ / name)); }
 
-    fs::path dir_;
+    const zortest::ScratchFolder scratch_{"proplist"};
 };
-
-using PropListSave = TempDir;
 
 TEST_F(PropListSave, WritesAFileThatReadsBackAndThatXmllintAccepts)
 {
@@ -420,12 +401,12 @@ TEST_F(PropListSave, WritesAFileThatReadsBackAndThatXmllintAccepts)
     p.SetUInt32("n", 12);
     const File file = FileNamed("Settings.xml");
     SavePropList(p, file);
-    const std::string text = Slurp(dir_ / "Settings.xml");
+    const std::string text = scratch_.Read("Settings.xml");
     EXPECT_EQ(text, WritePropListToString(p));
     EXPECT_EQ(ReadPropList(text.data(), text.size()), p);
-    EXPECT_EQ(EntryCount(), 1u); // no temporary file left
+    EXPECT_EQ(scratch_.Listing().size(), 1u); // no temporary file left
 
-    const std::string cmd = "xmllint --noout '" + (dir_ / "Settings.xml").string() + "' 2>&1";
+    const std::string cmd = "xmllint --noout '" + (scratch_ / "Settings.xml").string() + "' 2>&1";
     ASSERT_EQ(std::system("command -v xmllint >/dev/null"), 0) << "xmllint (libxml2-utils) is needed";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
@@ -436,7 +417,7 @@ TEST_F(PropListSave, AFailedSaveThrowsAndLeavesThePreviousFileAsItWas)
     before.SetUString("v", u"old");
     const File file = FileNamed("Settings.xml");
     SavePropList(before, file);
-    const std::string oldBytes = Slurp(dir_ / "Settings.xml");
+    const std::string oldBytes = scratch_.Read("Settings.xml");
 
     PropList after;
     after.SetUString("v", u"new");
@@ -449,8 +430,8 @@ TEST_F(PropListSave, AFailedSaveThrowsAndLeavesThePreviousFileAsItWas)
                 throw std::runtime_error("disk full");
         });
         EXPECT_THROW(SavePropList(after, file), Error);
-        EXPECT_EQ(Slurp(dir_ / "Settings.xml"), oldBytes);
-        EXPECT_EQ(EntryCount(), 1u);
+        EXPECT_EQ(scratch_.Read("Settings.xml"), oldBytes);
+        EXPECT_EQ(scratch_.Listing().size(), 1u);
     }
     FileUtils::SetWriteFaultInjector(nullptr);
 
@@ -460,10 +441,10 @@ TEST_F(PropListSave, AFailedSaveThrowsAndLeavesThePreviousFileAsItWas)
     for (int i = 0; i < 300; ++i)
         at = at->CreateList("k");
     EXPECT_THROW(SavePropList(tooDeep, file), Error);
-    EXPECT_EQ(Slurp(dir_ / "Settings.xml"), oldBytes);
+    EXPECT_EQ(scratch_.Read("Settings.xml"), oldBytes);
 
     SavePropList(after, file);
-    const std::string newBytes = Slurp(dir_ / "Settings.xml");
+    const std::string newBytes = scratch_.Read("Settings.xml");
     EXPECT_EQ(ReadPropList(newBytes.data(), newBytes.size()), after);
 }
 
@@ -471,7 +452,7 @@ TEST_F(PropListSave, SavingIntoAMissingFolderThrows)
 {
     PropList p;
     p.SetBool("b", true);
-    EXPECT_THROW(SavePropList(p, File(UTF8to16((dir_ / "missing" / "x.xml").string()))), Error);
+    EXPECT_THROW(SavePropList(p, FileNamed("missing/x.xml")), Error);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RecordingHandler.h"
 
+#include "../support/ScratchFolder.h"
+
 #include <zorcore/xml/AbstractDocParser.h>
 
 #include <gtest/gtest.h>
@@ -20,20 +22,9 @@ namespace fs = std::filesystem;
 
 class XmlParserTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "zor-xml-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { ASSERT_TRUE(scratch_.Made()); }
 
-    std::string Write(const std::string& name, const std::string& bytes)
-    {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
-    }
+    std::string Write(const std::string& name, const std::string& bytes) { return scratch_.Write(name, bytes).string(); }
 
     // Parses the bytes from a file and from memory; both must agree.
     int ParseBoth(const std::string& bytes)
@@ -52,7 +43,7 @@ protected:
         return fromFile;
     }
 
-    fs::path dir_;
+    const zortest::ScratchFolder scratch_{"zor-xml"};
     std::vector<std::string> log_;
 };
 
@@ -222,10 +213,10 @@ TEST_F(XmlParserTest, NeverReadsLocalFilesThroughEntities)
 TEST_F(XmlParserTest, UnreadableSourcesFailAtOnce)
 {
     auto parser = GetParser(std::make_unique<RecordingHandler>(log_));
-    EXPECT_EQ(parser->Parse(UTF8to16((dir_ / "missing.xml").string())), kParseUnreadable);
-    EXPECT_EQ(parser->Parse(UTF8to16(dir_.string())), kParseUnreadable);
+    EXPECT_EQ(parser->Parse(UTF8to16((scratch_ / "missing.xml").string())), kParseUnreadable);
+    EXPECT_EQ(parser->Parse(UTF8to16(scratch_.Path().string())), kParseUnreadable);
     // A FIFO with no writer would block a plain open.
-    const std::string fifo = (dir_ / "pipe.xml").string();
+    const std::string fifo = (scratch_ / "pipe.xml").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(parser->Parse(UTF8to16(fifo)), kParseUnreadable);
     EXPECT_TRUE(log_.empty());

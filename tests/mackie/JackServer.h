@@ -1,6 +1,6 @@
 #pragma once
 
-// A private JACK server for the tests that take MIDI through RtMidi on a machine without MIDI
+// A private JACK server for the tests that take MIDI through JACK on a machine without MIDI
 // hardware: the dummy driver, no real-time, under a server name of its own (set for this
 // process and the programs it starts), so that it never meets a user's server.
 

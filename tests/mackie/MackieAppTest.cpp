@@ -7,6 +7,7 @@
 #include "JackMidiPort.h"
 #include "JackServer.h"
 #include "UdpTestSocket.h"
+#include "../support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -143,9 +144,7 @@ class MackieAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "zormackie-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(dir_.Made());
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);
         ASSERT_TRUE(fs::exists(fs::path(plugins) / "mackie.mcsrf"));
@@ -157,8 +156,6 @@ protected:
     void TearDown() override
     {
         app_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // Starts the application with the surface's units on UDP: each unit's (name, emulator).
@@ -197,7 +194,7 @@ protected:
     }
     std::string Output() const { return ReadFile(dir_ / "app.txt"); }
 
-    fs::path dir_;
+    const zortest::ScratchFolder dir_{"zormackie-test"};
     std::string extraSettings_; // appended to the surface's settings by StartApp
     ChildProcess app_;
     std::uint16_t oscPort_ = 0;
@@ -277,7 +274,7 @@ TEST_F(MackieAppTest, AKeyProfileBindingRunsItsCommand)
     EXPECT_EQ(output.find("PLAY"), std::string::npos) << "Shift+Play did not play: " << output;
 }
 
-// The same unit on a real MIDI port through RtMidi: a private JACK server stands in for the
+// The same unit on a real MIDI port through JACK: a private JACK server stands in for the
 // machine's MIDI system, as on a machine with a controller on JACK and no ALSA sequencer.
 TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
 {

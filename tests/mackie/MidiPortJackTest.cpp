@@ -2,9 +2,11 @@
 // program offers "Mackie Control" software ports beside a device's, one client for both
 // directions, and the pacing each kind of port gets.
 
+#include "JackMidiPort.h"
 #include "JackServer.h"
 #include "MackieDevice.h"
 #include "MidiPortChoice.h"
+#include "JackMidiTransport.h"
 #include "MidiPortTransport.h"
 
 #include "LockedHost.h"
@@ -12,14 +14,16 @@
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
-#include <jack/midiport.h>
 
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace zormackietest {
 namespace {
@@ -38,61 +42,6 @@ bool Eventually(Condition condition, std::chrono::milliseconds timeout = 5000ms)
     return true;
 }
 
-// Another program's client with an output and an input MIDI port; physical marks them as a
-// device's (as JACK's hardware driver registers them). It counts what reaches its input.
-class JackClient {
-public:
-    JackClient(const std::string& name, const std::string& ports, bool physical)
-    {
-        client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
-        if (!client_)
-            return;
-        const unsigned long flags = physical ? JackPortIsPhysical | JackPortIsTerminal : 0;
-        out_ = jack_port_register(client_, (ports + " out").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput | flags, 0);
-        in_ = jack_port_register(client_, (ports + " in").c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | flags, 0);
-        jack_set_process_callback(client_, &JackClient::Process, this);
-        jack_activate(client_);
-    }
-    ~JackClient()
-    {
-        if (client_)
-            jack_client_close(client_);
-    }
-    JackClient(const JackClient&) = delete;
-    JackClient& operator=(const JackClient&) = delete;
-    bool Ok() const { return client_ && out_ && in_; }
-    std::string OutName() const { return jack_port_name(out_); }
-    std::string InName() const { return jack_port_name(in_); }
-    std::size_t Received() const { return received_; }
-    void SendKey() { key_ = true; }
-
-private:
-    static int Process(jack_nframes_t frames, void* arg)
-    {
-        auto* self = static_cast<JackClient*>(arg);
-        void* in = jack_port_get_buffer(self->in_, frames);
-        const std::uint32_t count = jack_midi_get_event_count(in);
-        for (std::uint32_t i = 0; i < count; ++i) {
-            jack_midi_event_t event;
-            if (jack_midi_event_get(&event, in, i) == 0)
-                self->received_ += event.size;
-        }
-        void* out = jack_port_get_buffer(self->out_, frames);
-        jack_midi_clear_buffer(out);
-        if (self->key_.exchange(false)) {
-            const jack_midi_data_t play[3] = {0x90, 0x5E, 0x7F};
-            jack_midi_event_write(out, 0, play, 3);
-        }
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    jack_port_t* in_ = nullptr;
-    std::atomic<std::size_t> received_{0};
-    std::atomic<bool> key_{false};
-};
-
 TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
 {
     using zormidi::MidiPortChoice;
@@ -103,6 +52,7 @@ TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
         {"zor surface host Mackie:out", {}, false, true},
         {"system:midi_capture_2", {"alsa_pcm:X-Touch/midi_capture_1"}, true, false},
         {"X-Touch:X-Touch MIDI 1", {"20:0"}, true, false},
+        {"X-Touch:X-Touch", {}, true, false},
     };
     struct Case {
         const char* wanted;
@@ -112,6 +62,7 @@ TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
         {"Mackie", -1, "\"OtherDaw:mackie control out\""},      // a DAW's ports by part: never
         {"OtherDaw:mackie control out", 1, ""},                 // by their exact name: yes
         {"x-touch", 3, ""},                                     // a device by part (an alias), case ignored
+        {"X-Touch", 5, ""},                                     // exactly, before the ports that contain it
         {"X-Touch MIDI 1", 4, ""},                              // the port's part without the client
         {"20:0", 4, ""},                                        // the sequencer's address
         {"zor surface host Mackie:out", -1, ""},                // our own: never
@@ -128,6 +79,83 @@ TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
               "alone (give its exact name to use it)");
 }
 
+TEST(MidiPortJackTest, WithoutAnyMidiSystemTheUnitWaitsAndSaysWhy)
+{
+    if (::access("/dev/snd/seq", F_OK) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer";
+    if (zormidi::JackMidiTransport::ServerRuns())
+        GTEST_SKIP() << "a JACK server runs";
+    zormidi::MidiPortTransport transport("Mackie", "Mackie", "zor surface host test");
+    std::string reason;
+    EXPECT_FALSE(transport.Open(nullptr, reason));
+    EXPECT_EQ(reason, "no JACK server (no ALSA sequencer, /dev/snd/seq)");
+    EXPECT_FALSE(transport.StillThere());
+    const std::uint8_t lamp[] = {0x90, 0x5E, 0x7F};
+    transport.Send(lamp, sizeof lamp); // not open: nothing, no crash
+    EXPECT_EQ(transport.Describe(), "MIDI port \"Mackie\"");
+    std::string why;
+    EXPECT_TRUE(zormidi::MidiPortTransport::AvailablePorts(why).empty());
+    EXPECT_EQ(why, "no ALSA sequencer, /dev/snd/seq; no JACK server");
+}
+
+// A program's ports on clients of their own, found by the port's name, both ways; then the
+// program goes and the unit is missed.
+TEST(MidiPortJackTest, AUnitIsFoundTalksBothWaysAndIsMissedWhenItGoes)
+{
+    if (::access("/dev/snd/seq", F_OK) == 0)
+        GTEST_SKIP() << "this machine has an ALSA sequencer, which is looked in first";
+    JackServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
+
+    zormidi::MidiPortTransport transport("EmuUnit", "EmuUnit", "zor surface host test");
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::uint8_t> received;
+    const auto handler = [&](const std::uint8_t* data, std::size_t size) {
+        std::lock_guard lock(mutex);
+        received.insert(received.end(), data, data + size);
+        cv.notify_all();
+    };
+    std::string reason;
+    EXPECT_FALSE(transport.Open(handler, reason));
+    EXPECT_EQ(reason, "no MIDI port named \"EmuUnit\" (no ALSA sequencer, /dev/snd/seq)");
+
+    auto unit = std::make_unique<JackMidiPort>("EmuUnit");
+    ASSERT_TRUE(unit->Ok());
+    std::string none;
+    const std::vector<std::string> ports = zormidi::MidiPortTransport::AvailablePorts(none);
+    EXPECT_NE(std::find(ports.begin(), ports.end(), "EmuUnit:EmuUnit"), ports.end()) << ::testing::PrintToString(ports);
+    ASSERT_TRUE(transport.Open(handler, reason)) << reason;
+    EXPECT_EQ(transport.Describe(), "MIDI ports \"EmuUnit:EmuUnit\" (in) and \"EmuUnit-01:EmuUnit\" (out), software, "
+                                    "on JACK as \"zor surface host test\"");
+    EXPECT_TRUE(transport.StillThere());
+
+    // A key from the unit; a lamp and a display text (system exclusive) to it.
+    unit->Send({0x90, 0x5E, 0x7F});
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(cv.wait_for(lock, 5s, [&] { return received.size() >= 3; }));
+        EXPECT_EQ(received, (std::vector<std::uint8_t>{0x90, 0x5E, 0x7F}));
+    }
+    const std::vector<std::uint8_t> feedback = {0x90, 0x5E, 0x7F, 0xF0, 0x00, 0x00, 0x66, 0x14, 0x12, 0x00, 'H', 'i', 0xF7};
+    transport.Send(feedback.data(), feedback.size());
+    std::vector<std::uint8_t> got;
+    ASSERT_TRUE(Eventually([&] {
+        const std::vector<std::uint8_t> more = unit->Take(50ms);
+        got.insert(got.end(), more.begin(), more.end());
+        return got.size() >= feedback.size();
+    }));
+    EXPECT_EQ(got, feedback);
+
+    // The program ends: the unit is missed.
+    unit.reset();
+    EXPECT_TRUE(Eventually([&] { return !transport.StillThere(); }));
+    transport.Close();
+    const std::uint8_t lamp[] = {0x90, 0x5E, 0x00};
+    transport.Send(lamp, sizeof lamp); // closed: nothing, no crash
+}
+
 TEST(MidiPortJackTest, TheSurfaceTakesTheDeviceNotAnotherProgramsMackiePortsWithOneClient)
 {
     if (::access("/dev/snd/seq", F_OK) == 0)
@@ -137,7 +165,7 @@ TEST(MidiPortJackTest, TheSurfaceTakesTheDeviceNotAnotherProgramsMackiePortsWith
     ASSERT_TRUE(server.Start(why)) << why;
 
     // Another program's "Mackie Control" ports, before any unit is there.
-    JackClient decoy("OtherDaw", "Mackie Control", false);
+    JackMidiPort decoy("OtherDaw", "Mackie Control", false);
     ASSERT_TRUE(decoy.Ok());
     // Lives on: the sanitizer's lock-order check sees a later test's mutexes at a freed
     // host's address as the same ones (std::mutex is never destroyed for it).
@@ -163,7 +191,7 @@ TEST(MidiPortJackTest, TheSurfaceTakesTheDeviceNotAnotherProgramsMackiePortsWith
     })) << ::testing::PrintToString(lines);
 
     // The device appears: it is taken, with one client for both directions, paced at DIN.
-    JackClient unit("EmuHw", "Mackie MCU", true);
+    JackMidiPort unit("EmuHw", "Mackie MCU", true);
     ASSERT_TRUE(unit.Ok());
     ASSERT_TRUE(Eventually([&] {
         return said("connected on MIDI ports \"EmuHw:Mackie MCU out\" (in) and \"EmuHw:Mackie MCU in\" (out), hardware, "
@@ -185,7 +213,7 @@ TEST(MidiPortJackTest, TheSurfaceTakesTheDeviceNotAnotherProgramsMackiePortsWith
     // Both ways: the device query reached the unit, a key from it reaches the host.
     EXPECT_TRUE(Eventually([&] { return unit.Received() >= 7; }));
     EXPECT_EQ(decoy.Received(), 0u) << "nothing for the other program";
-    unit.SendKey();
+    unit.Send({0x90, 0x5E, 0x7F});
     EXPECT_TRUE(Eventually([&] { return host.With([](FakeMackieHost& h) { return !h.actions.empty(); }); }));
     device.Stop();
 }
@@ -197,7 +225,7 @@ TEST(MidiPortJackTest, AProgramsPortGivenByItsExactNameIsTakenUnpaced)
     JackServer server;
     std::string why;
     ASSERT_TRUE(server.Start(why)) << why;
-    JackClient bridge("Bridge", "unit", false);
+    JackMidiPort bridge("Bridge", "unit", false);
     ASSERT_TRUE(bridge.Ok());
     zormidi::MidiPortTransport transport(bridge.OutName(), bridge.InName(), "zor surface host test");
     std::string reason;

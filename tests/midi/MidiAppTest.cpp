@@ -7,6 +7,7 @@
 #include "JackMidiPort.h"
 #include "JackServer.h"
 #include "UdpTestSocket.h"
+#include "../support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,7 @@ class MidiAppTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zormidi-app-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(dir_.Made());
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);
         // A folder of its own: the two surfaces and the shipped maps.
@@ -169,8 +168,6 @@ protected:
     void TearDown() override
     {
         app_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // The transport part of the settings for a controller on UDP.
@@ -243,7 +240,7 @@ protected:
     static constexpr const char* kBindings =
         "bank=4;learn=strip.3.fader;add=note:1:16 strip.1.mute;add=cc:1:100 bank.right;add=cc:1:0 strip.1.fader";
 
-    fs::path dir_;
+    const zortest::ScratchFolder dir_{"zormidi-app"};
     ChildProcess app_;
     std::uint16_t oscPort_ = 0;
     UdpTestSocket osc_;

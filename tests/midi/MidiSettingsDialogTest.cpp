@@ -8,6 +8,7 @@
 #include "MidiSettingsDialog.h"
 #include "MidiSurfaceCore.h"
 #include "../support/Mnemonics.h"
+#include "../support/ScratchFolder.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 namespace zormiditest {
 namespace {
@@ -49,8 +51,8 @@ class MidiSettingsDialogTest : public ::testing::Test {
 protected:
     MidiSettingsDialogTest()
     {
-        char pattern[] = "/tmp/zormidi-dialog-XXXXXX";
-        dir = ::mkdtemp(pattern);
+        if (!dir.Made())
+            throw std::runtime_error("no scratch folder");
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "user");
         std::ofstream(dir / "data" / "pads.xml")
@@ -65,8 +67,6 @@ protected:
     {
         dialog.reset();
         core.reset();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
     int Run(TestDriver::Script script)
     {
@@ -87,7 +87,7 @@ protected:
             zorcore::EventLoop::Current().RunOneFor(std::chrono::milliseconds(10));
     }
 
-    fs::path dir;
+    const zortest::ScratchFolder dir{"zormidi-dialog"};
     FakeMidiHost host;
     RecordingSink sink;
     std::unique_ptr<MidiMapLibrary> maps;
@@ -279,8 +279,7 @@ TEST(MidiPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).
 TEST_F(MidiSettingsDialogTest, RendersTheDialog)
 {
-    const char* env = std::getenv("ZOR_PICTURE_DIR");
-    const fs::path folder = env ? fs::path(env) : fs::temp_directory_path();
+    const zortest::OutputFolder folder("ZOR_PICTURE_DIR", "zormidi-picture");
     Run([&](TestDriver& d) {
         d.ReplaceText("Target", u"strip.3.fader");
         d.Click("Learn");

@@ -5,6 +5,8 @@
 
 #include "MidiSurfaceCore.h"
 
+#include "../support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 namespace zormiditest {
 namespace {
@@ -24,8 +27,8 @@ class MidiCoreTest : public ::testing::Test {
 protected:
     MidiCoreTest()
     {
-        char pattern[] = "/tmp/zormidi-core-XXXXXX";
-        dir = ::mkdtemp(pattern);
+        if (!dir.Made())
+            throw std::runtime_error("no scratch folder");
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "user");
         core = std::make_unique<MidiSurfaceCore>(host, sink, MidiMapLibrary((dir / "data").string(), (dir / "user").string()));
@@ -34,8 +37,6 @@ protected:
     ~MidiCoreTest() override
     {
         core.reset();
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
     }
     void Apply(const std::string& text)
     {
@@ -51,7 +52,7 @@ protected:
     }
     void WriteMap(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-    fs::path dir;
+    const zortest::ScratchFolder dir{"zormidi-core"};
     FakeMidiHost host;
     RecordingSink sink;
     std::unique_ptr<MidiSurfaceCore> core;

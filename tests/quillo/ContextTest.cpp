@@ -1,3 +1,5 @@
+#include "../support/ScratchFolder.h"
+
 #include <quillo/ColorID.h>
 #include <quillo/Context.h>
 #include <quillo/ImageSurface.h>
@@ -108,6 +110,8 @@ TEST_F(ContextTest, ShapesLandOnTheirPixels)
 
 TEST(ContextInvalidSurfaceTest, DrawingOnAnInvalidSurfaceDoesNothing)
 {
+    const zortest::ScratchFolder scratch("quillo-invalid");
+    ASSERT_TRUE(scratch.Made());
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, -1}, std::pair{100000, 10}}) {
         ImageSurface surface(w, h);
         EXPECT_FALSE(surface.IsValid());
@@ -115,6 +119,7 @@ TEST(ContextInvalidSurfaceTest, DrawingOnAnInvalidSurfaceDoesNothing)
         context.FillRect({0, 0, 10, 10}, Brush(Color::FromRGB(0)));
         context.DrawText(u"text", Brush(Color::FromRGB(0)), Font::Create(u"", u"", 11), {0, 10});
         EXPECT_TRUE(context.GetClipRect().IsEmpty());
-        EXPECT_FALSE(surface.WriteToPNG("/tmp/never-written.png"));
+        EXPECT_FALSE(surface.WriteToPNG((scratch / "never-written.png").string()));
+        EXPECT_TRUE(scratch.Listing().empty());
     }
 }

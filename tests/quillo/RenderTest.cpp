@@ -1,3 +1,5 @@
+#include "../support/ScratchFolder.h"
+
 #include <quillo/ColorID.h>
 #include <quillo/Context.h>
 #include <quillo/Drawable.h>
@@ -60,17 +62,11 @@ DarkCount CountDark(const ImageSurface& image, int left, int top, int right, int
 
 class RenderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillo-render-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void SetUp() override { ASSERT_TRUE(folder_.Made()); }
 
     std::string PathFor(const std::string& name) const { return (folder_ / name).string(); }
 
-    std::filesystem::path folder_;
+    const zortest::ScratchFolder folder_{"quillo-render"};
     const Supplier& supplier_ = Supplier::Default();
     Font font_ = supplier_.CreateFont(supplier_.GetFontName(0), u"", 11.0f);
 };

@@ -11,12 +11,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace zortest {
 
@@ -45,6 +48,36 @@ public:
     bool Made() const { return !path_.empty(); }
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+    // A folder inside (with any missing parents), e.g. "plugins" or "prefs/ControlSurface".
+    std::filesystem::path MakeFolder(const std::string& name) const
+    {
+        std::filesystem::create_directories(path_ / name);
+        return path_ / name;
+    }
+    // Writes the bytes as they are into a file inside (its folder must be there), replacing it.
+    std::filesystem::path Write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+        return path_ / name;
+    }
+    // A file's bytes; empty when it is not there.
+    std::string Read(const std::string& name) const
+    {
+        std::ifstream in(path_ / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The names directly inside, sorted: what a save left beside its file.
+    std::vector<std::string> Listing() const
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (auto it = std::filesystem::directory_iterator(path_, ignored);
+             it != std::filesystem::directory_iterator(); it.increment(ignored))
+            names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     // Removes it now (nothing when it is gone already or belongs to another process).
     void Remove() noexcept

@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
 #include "WebTestClient.h"
+#include "../support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ class WebEndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/zorweb-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(dir_.Made());
         const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
         ASSERT_NE(plugins, nullptr);
         fs::create_directories(dir_ / "plugins");
@@ -39,8 +38,6 @@ protected:
     void TearDown() override
     {
         app_.Kill();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     std::string Output() const { return ReadFile(dir_ / "app.txt"); }
@@ -112,7 +109,7 @@ protected:
         return ec ? 0 : static_cast<int>(response.result_int());
     }
 
-    fs::path dir_;
+    const zortest::ScratchFolder dir_{"zorweb-test"};
     ChildProcess app_;
     int webPort_ = 0, oscPort_ = 0;
 };

@@ -15,7 +15,7 @@ namespace zormackie {
 // The Mackie surface's private settings text: "key=value" entries, one a line (';' also
 // ends an entry, so that the text fits on a command line):
 //   order=main,ext1          units from left to right: main and ext1..ext3, each at most once
-//   main.transport=midi      midi (RtMidi: ALSA sequencer or JACK) or udp
+//   main.transport=midi      midi (ALSA sequencer or JACK) or udp
 //   main.port=X-Touch        midi: the port name (exact, else the first port containing it,
 //   main.in=... main.out=... case ignored); in and out override it for one direction
 //   main.local=127.0.0.1:9100  udp: where the surface listens (loopback only)

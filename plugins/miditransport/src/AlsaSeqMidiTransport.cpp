@@ -30,7 +30,7 @@ bool Usable(unsigned capability, unsigned type, bool readable)
 } // namespace
 
 AlsaSeqMidiTransport::AlsaSeqMidiTransport(std::string inPort, std::string outPort, std::string clientName)
-    : inPort_(std::move(inPort)), outPort_(std::move(outPort)), clientName_(std::move(clientName))
+    : names_{std::move(inPort), std::move(outPort), std::move(clientName)}
 {
 }
 
@@ -84,10 +84,8 @@ std::string AlsaSeqMidiTransport::Describe() const
 {
     std::lock_guard lock(mutex_);
     if (!seq_)
-        return inPort_ == outPort_ ? "MIDI port \"" + inPort_ + "\""
-                                   : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)";
-    return "MIDI ports \"" + fromName_ + "\" (in) and \"" + toName_ + "\" (out), " +
-           (hardware_ ? "hardware" : "software") + ", on the ALSA sequencer as \"" + clientName_ + "\"";
+        return names_.Wanted();
+    return MidiPortNames::Connected(fromName_, toName_, hardware_, "the ALSA sequencer", names_.client);
 }
 
 std::uint32_t AlsaSeqMidiTransport::CableBytesPerSecond() const
@@ -108,14 +106,11 @@ bool AlsaSeqMidiTransport::Open(ReceiveHandler handler, std::string& reason)
         reason = "the ALSA sequencer cannot be opened";
         return false;
     }
-    snd_seq_set_client_name(seq, clientName_.c_str());
-    std::string skippedIn, skippedOut;
+    snd_seq_set_client_name(seq, names_.client.c_str());
     const std::vector<MidiPortInfo> readable = Ports(seq, true);
     const std::vector<MidiPortInfo> writable = Ports(seq, false);
-    const int from = MidiPortChoice::Choose(readable, inPort_, skippedIn);
-    const int to = MidiPortChoice::Choose(writable, outPort_, skippedOut);
-    if (from < 0 || to < 0) {
-        reason = from < 0 ? MidiPortChoice::NotFound(inPort_, skippedIn) : MidiPortChoice::NotFound(outPort_, skippedOut);
+    int from = -1, to = -1;
+    if (!names_.Choose(readable, writable, from, to, reason)) {
         snd_seq_close(seq);
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPortChoice.h"
+#include "MidiPortNames.h"
 #include "MidiTransport.h"
 
 #include <mutex>
@@ -43,7 +43,7 @@ private:
     void Run(ReceiveHandler handler);
     void WritePending();
 
-    const std::string inPort_, outPort_, clientName_;
+    const MidiPortNames names_;
     mutable std::mutex mutex_;
     snd_seq_t* seq_ = nullptr;
     int port_ = -1;

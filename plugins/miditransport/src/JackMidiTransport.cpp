@@ -28,7 +28,7 @@ void QuietOnce()
 } // namespace
 
 JackMidiTransport::JackMidiTransport(std::string inPort, std::string outPort, std::string clientName)
-    : inPort_(std::move(inPort)), outPort_(std::move(outPort)), clientName_(std::move(clientName))
+    : names_{std::move(inPort), std::move(outPort), std::move(clientName)}
 {
 }
 
@@ -78,10 +78,8 @@ std::string JackMidiTransport::Describe() const
 {
     std::lock_guard lock(mutex_);
     if (!client_)
-        return inPort_ == outPort_ ? "MIDI port \"" + inPort_ + "\""
-                                   : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)";
-    return "MIDI ports \"" + theirOut_ + "\" (in) and \"" + theirIn_ + "\" (out), " +
-           (hardware_ ? "hardware" : "software") + ", on JACK as \"" + jack_get_client_name(client_) + "\"";
+        return names_.Wanted();
+    return MidiPortNames::Connected(theirOut_, theirIn_, hardware_, "JACK", jack_get_client_name(client_));
 }
 
 std::uint32_t JackMidiTransport::CableBytesPerSecond() const
@@ -94,18 +92,15 @@ bool JackMidiTransport::Open(ReceiveHandler handler, std::string& reason)
 {
     Close();
     QuietOnce();
-    jack_client_t* client = jack_client_open(clientName_.c_str(), JackNoStartServer, nullptr);
+    jack_client_t* client = jack_client_open(names_.client.c_str(), JackNoStartServer, nullptr);
     if (!client) {
         reason = "no JACK server";
         return false;
     }
-    std::string skippedIn, skippedOut;
     const std::vector<MidiPortInfo> outputs = Ports(client, true);
     const std::vector<MidiPortInfo> inputs = Ports(client, false);
-    const int from = MidiPortChoice::Choose(outputs, inPort_, skippedIn);
-    const int to = MidiPortChoice::Choose(inputs, outPort_, skippedOut);
-    if (from < 0 || to < 0) {
-        reason = from < 0 ? MidiPortChoice::NotFound(inPort_, skippedIn) : MidiPortChoice::NotFound(outPort_, skippedOut);
+    int from = -1, to = -1;
+    if (!names_.Choose(outputs, inputs, from, to, reason)) {
         jack_client_close(client);
         return false;
     }
@@ -170,7 +165,9 @@ bool JackMidiTransport::StillThere()
     std::lock_guard lock(mutex_);
     if (!client_ || shutDown_)
         return false;
-    return jack_port_by_name(client_, theirOut_.c_str()) && jack_port_by_name(client_, theirIn_.c_str());
+    // By our connections, not by name: the client keeps every port it ever looked up by name,
+    // so a look-up still finds the unit's ports after they went.
+    return jack_port_connected_to(in_, theirOut_.c_str()) && jack_port_connected_to(out_, theirIn_.c_str());
 }
 
 void JackMidiTransport::Send(const std::uint8_t* data, std::size_t size)

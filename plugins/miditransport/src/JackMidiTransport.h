@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiPortChoice.h"
+#include "MidiPortNames.h"
 #include "MidiTransport.h"
 
 #include <atomic>
@@ -43,7 +43,7 @@ private:
     static int Process(std::uint32_t frames, void* self);
     static void Shutdown(void* self);
 
-    const std::string inPort_, outPort_, clientName_;
+    const MidiPortNames names_;
     ReceiveHandler handler_;
     mutable std::mutex mutex_;
     jack_client_t* client_ = nullptr;

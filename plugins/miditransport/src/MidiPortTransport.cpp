@@ -12,7 +12,7 @@
 namespace zormidi {
 
 MidiPortTransport::MidiPortTransport(std::string inPort, std::string outPort, std::string clientName)
-    : inPort_(std::move(inPort)), outPort_(std::move(outPort)), clientName_(std::move(clientName))
+    : names_{std::move(inPort), std::move(outPort), std::move(clientName)}
 {
 }
 
@@ -26,8 +26,8 @@ bool MidiPortTransport::Open(ReceiveHandler handler, std::string& reason)
     Close();
     std::vector<std::string> reasons;
     std::unique_ptr<MidiTransport> candidates[2] = {
-        std::make_unique<AlsaSeqMidiTransport>(inPort_, outPort_, clientName_),
-        std::make_unique<JackMidiTransport>(inPort_, outPort_, clientName_),
+        std::make_unique<AlsaSeqMidiTransport>(names_.in, names_.out, names_.client),
+        std::make_unique<JackMidiTransport>(names_.in, names_.out, names_.client),
     };
     for (std::unique_ptr<MidiTransport>& candidate : candidates) {
         std::string why;
@@ -74,8 +74,7 @@ std::string MidiPortTransport::Describe() const
     std::lock_guard lock(mutex_);
     if (open_)
         return open_->Describe();
-    return inPort_ == outPort_ ? "MIDI port \"" + inPort_ + "\""
-                               : "MIDI ports \"" + inPort_ + "\" (in) and \"" + outPort_ + "\" (out)";
+    return names_.Wanted();
 }
 
 std::uint32_t MidiPortTransport::CableBytesPerSecond() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MidiPortNames.h"
 #include "MidiTransport.h"
 
 #include <memory>
@@ -34,7 +35,7 @@ public:
     static std::vector<std::string> AvailablePorts(std::string& reason);
 
 private:
-    const std::string inPort_, outPort_, clientName_;
+    const MidiPortNames names_;
     mutable std::mutex mutex_; // guards which transport is open, not its use
     std::unique_ptr<MidiTransport> open_;
 };
