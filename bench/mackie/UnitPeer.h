@@ -38,6 +38,8 @@ public:
         }
         return true;
     }
+    // Takes in whatever comes for the duration: the tail of a refresh spread over cycles.
+    void Drain(std::chrono::milliseconds duration) { WaitFor([] { return false; }, duration); }
     // The unit forgets what it was shown, as when switched off; the handshake that brings
     // it back (a main unit's, with its serial and challenge).
     Bytes Forget()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <jack/ringbuffer.h>
 #include <jack/types.h>
 
 #include <atomic>
@@ -8,8 +9,6 @@
 #include <semaphore>
 #include <string>
 #include <vector>
-
-struct jack_ringbuffer_t;
 
 namespace zorbench {
 
