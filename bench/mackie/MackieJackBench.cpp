@@ -2,11 +2,13 @@
 // server with the dummy driver at 48 kHz and range(0) frames a period, the surface taking the
 // unit's ports by their exact names, the unit emulated by one JACK client with an input and
 // an output. Each path's p50 / p99 / max, also in periods, beside the floor of the same run:
-// a bare JACK client that returns each message in the cycle it came. A message a client
-// sends waits for the next cycle, and the path from the unit back to it crosses the graph's
-// loop, so the echo costs about one period and a half on average; a path whose answer is made
-// off JACK's thread (the surface's feedback thread, zorrefapp's main thread) takes one
-// period more, which is the least it can cost.
+// a bare JACK client that returns each message in the cycle it came.
+// What the periods say: each step starts just after the last answer came, that is just after
+// a cycle, so a message waits almost a whole period for the next one; the way back to the
+// unit crosses the graph's loop (one of the two clients runs first in every cycle), one
+// period more. So the echo costs two periods. An answer made off JACK's thread (the surface's
+// feedback thread, zorrefapp's main thread) goes out in the cycle after it was asked for:
+// one period more than the echo, the least such a path can cost.
 // Skipped with the reason when jackd is not installed.
 
 #include "JackBenchServer.h"
@@ -36,6 +38,7 @@ void ReportPeriods(benchmark::State& state, const LatencySamples& samples, const
 {
     const double period = server.PeriodMicroseconds();
     state.counters["period_us"] = period;
+    state.counters["realtime"] = server.Realtime() ? 1 : 0;
     state.counters["p50_periods"] = samples.At(0.50) / period;
     state.counters["p99_periods"] = samples.At(0.99) / period;
 }

@@ -19,10 +19,25 @@ bool JackBenchServer::Start(std::uint32_t periodFrames, std::string& why)
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
     period_ = periodFrames;
+    // Real-time first, as a JACK user runs it (and then a busy machine delays no cycle);
+    // without the privilege jackd ends at once, and the second try runs without it.
+    for (const bool realtime : {true, false}) {
+        realtime_ = realtime;
+        if (Launch(name, why))
+            return true;
+        if (why != kEndedAtStart)
+            return false;
+    }
+    return false;
+}
+
+bool JackBenchServer::Launch(const std::string& name, std::string& why)
+{
     // The dummy driver's wait is given, so that the timer keeps exactly the period asked for.
     const auto waitUs = static_cast<std::uint64_t>(PeriodMicroseconds());
-    if (!process_.Start({"jackd", "--no-realtime", "--name", name, "-d", "dummy", "-r", std::to_string(kRate), "-p",
-                         std::to_string(periodFrames), "-w", std::to_string(waitUs)})) {
+    if (!process_.Start({"jackd", realtime_ ? "--realtime" : "--no-realtime", "--no-mlock", "--name", name, "-d",
+                         "dummy", "-r", std::to_string(kRate), "-p", std::to_string(period_), "-w",
+                         std::to_string(waitUs)})) {
         why = "jackd is not installed (Debian package jackd1)";
         return false;
     }
@@ -33,7 +48,7 @@ bool JackBenchServer::Start(std::uint32_t periodFrames, std::string& why)
             return true;
         }
         if (process_.Ended()) {
-            why = "jackd ended at start";
+            why = kEndedAtStart;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
