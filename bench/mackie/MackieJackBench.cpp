@@ -98,9 +98,14 @@ void BM_Jack_BareEcho(benchmark::State& state)
         state.SkipWithError("the JACK clients did not connect");
         return;
     }
-    const LatencySamples samples = LatencySamples::Run(state, "echo lost", [&] {
+    std::string lost = "echo lost";
+    const LatencySamples samples = LatencySamples::Run(state, lost, [&] {
         unit.Send(EmulatedUnit::Press(mcu::kMute));
-        return !unit.Receive(2s).empty();
+        if (!unit.Receive(2s).empty())
+            return true;
+        if (!unit.Ok() || !echo.Ok())
+            lost = "the server dropped a client (late beyond its timeout)";
+        return false;
     });
     ReportPeriods(state, samples, server);
 }

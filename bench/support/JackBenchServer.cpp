@@ -34,8 +34,10 @@ bool JackBenchServer::Start(std::uint32_t periodFrames, std::string& why)
 bool JackBenchServer::Launch(const std::string& name, std::string& why)
 {
     // The dummy driver's wait is given, so that the timer keeps exactly the period asked for.
+    // A client late by more than the timeout is dropped from the graph: on a busy machine
+    // (the first cycles also fault their pages in) half a second is not enough.
     const auto waitUs = static_cast<std::uint64_t>(PeriodMicroseconds());
-    if (!process_.Start({"jackd", realtime_ ? "--realtime" : "--no-realtime", "--no-mlock", "--name", name, "-d",
+    if (!process_.Start({"jackd", realtime_ ? "--realtime" : "--no-realtime", "--no-mlock", "--timeout", "5000", "--name", name, "-d",
                          "dummy", "-r", std::to_string(kRate), "-p", std::to_string(period_), "-w",
                          std::to_string(waitUs)})) {
         why = "jackd is not installed (Debian package jackd1)";

@@ -22,6 +22,7 @@ JackMidiLink::JackMidiLink(const std::string& clientName, Mode mode) : mode_(mod
     if (!in_ || !out_ || !toJack_ || !fromJack_)
         return;
     jack_set_process_callback(client_, &JackMidiLink::Process, this);
+    jack_on_shutdown(client_, &JackMidiLink::Dropped, this);
     active_ = jack_activate(client_) == 0;
 }
 
@@ -70,6 +71,11 @@ JackMidiLink::Bytes JackMidiLink::Receive(std::chrono::milliseconds timeout)
     Bytes bytes(jack_ringbuffer_read_space(fromJack_));
     jack_ringbuffer_read(fromJack_, reinterpret_cast<char*>(bytes.data()), bytes.size());
     return bytes;
+}
+
+void JackMidiLink::Dropped(void* self)
+{
+    static_cast<JackMidiLink*>(self)->dropped_ = true;
 }
 
 int JackMidiLink::Process(jack_nframes_t frames, void* arg)

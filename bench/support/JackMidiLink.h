@@ -26,7 +26,8 @@ public:
     JackMidiLink(const JackMidiLink&) = delete;
     JackMidiLink& operator=(const JackMidiLink&) = delete;
 
-    bool Ok() const { return active_; }
+    // False also once the server dropped the client (late beyond its timeout).
+    bool Ok() const { return active_ && !dropped_; }
     // Full port names ("client:in"), as a surface's settings give them.
     std::string InName() const;
     std::string OutName() const;
@@ -40,6 +41,7 @@ public:
 
 private:
     static int Process(jack_nframes_t frames, void* self);
+    static void Dropped(void* self);
 
     const Mode mode_;
     jack_client_t* client_ = nullptr;
@@ -49,6 +51,7 @@ private:
     jack_ringbuffer_t* fromJack_ = nullptr; // the byte stream as it came
     std::counting_semaphore<1 << 20> arrived_{0};
     bool active_ = false;
+    std::atomic<bool> dropped_{false};
 };
 
 } // namespace zorbench

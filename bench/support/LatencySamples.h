@@ -17,8 +17,8 @@ public:
     using Clock = std::chrono::steady_clock;
 
     // Runs the iterations: prepare (untimed, may be empty), then step timed; a step that
-    // returns false ends the run with why as the error. Reports the percentiles and returns
-    // the samples.
+    // returns false ends the run with why as the error (read after the step, which may say
+    // more in it). Reports the percentiles and returns the samples.
     static LatencySamples Run(benchmark::State& state, const std::string& why, const std::function<bool()>& step,
                                     const std::function<void()>& prepare = {});
 
