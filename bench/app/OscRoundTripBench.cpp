@@ -8,6 +8,7 @@
 //   answers every datagram with /transport_play 1 (compare the transport's p99 with its p99).
 // The application runs as a child process on a free port; clients are plain UDP sockets.
 
+#include "LatencySamples.h"
 #include "OscBenchClient.h"
 #include "RefAppProcess.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using zorbench::RefAppProcess;
 
 // Feedback selections of /set_surface.
 constexpr int kValues = 2;
@@ -68,17 +70,6 @@ private:
     std::vector<std::thread> threads_;
 };
 
-void Report(benchmark::State& state, std::vector<double>& samples)
-{
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = samples.back();
-}
-
 bool Matches(const OscBenchClient::Message& m, const char* path, int ssid, float value)
 {
     return m.path == path && m.numbers.size() == 2 && m.numbers[0] == ssid &&
@@ -90,29 +81,29 @@ void BM_TransportPlayRoundTrip(benchmark::State& state)
     // A second argument 1: the OSC surface in a process of its own. Not with the flood: each
     // incoming fader move is a host call across the bridge, and four clients at 1000 moves a
     // second each outrun the surface's one device thread there.
-    RefAppProcess app(state.range(1) ? std::vector<std::string>{"--isolate", "zor.osc.surface"}
-                                     : std::vector<std::string>{});
+    RefAppProcess app(ZOR_REFAPP_EXE, ZOR_PLUGIN_DIR,
+                      state.range(1) ? std::vector<std::string>{"--isolate", "zor.osc.surface"} : std::vector<std::string>{});
     OscBenchClient client(app.Port());
     if (!app.Running() || !Connect(client, 8, kMaster)) {
         state.SkipWithError("the OSC surface did not answer");
         return;
     }
     Flood flood(app.Port(), static_cast<int>(state.range(0)));
-    std::vector<double> samples;
+    zorbench::LatencySamples samples;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         client.Send("/transport_play");
         const bool lit = client.WaitFor("/transport_play", 1, 2s);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
+        samples.Add(seconds * 1e6);
         client.Send("/transport_stop");
         if (!lit || !client.WaitFor("/transport_play", 0, 2s)) {
             state.SkipWithError("feedback lost");
             break;
         }
     }
-    Report(state, samples);
+    samples.Report(state);
 }
 // A thread that answers every datagram at once with /transport_play 1, from the socket it came to.
 class BareResponder {
@@ -165,20 +156,20 @@ void BM_BareUdpResponderRoundTrip(benchmark::State& state)
 {
     BareResponder responder;
     OscBenchClient client(responder.Port());
-    std::vector<double> samples;
+    zorbench::LatencySamples samples;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         client.Send("/transport_play");
         const bool heard = client.WaitFor("/transport_play", 1, 2s);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
+        samples.Add(seconds * 1e6);
         if (!heard) {
             state.SkipWithError("no answer");
             break;
         }
     }
-    Report(state, samples);
+    samples.Report(state);
 }
 BENCHMARK(BM_BareUdpResponderRoundTrip)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -187,7 +178,7 @@ BENCHMARK(BM_TransportPlayRoundTrip)->Args({0, 0})->Args({4, 0})->Args({0, 1})->
 // Moves strip 1's fader from writer until listener hears the new value, once per iteration.
 void MeasureFaderFeedback(benchmark::State& state, OscBenchClient& writer, OscBenchClient& listener)
 {
-    std::vector<double> samples;
+    zorbench::LatencySamples samples;
     int n = 0;
     for (auto _ : state) {
         const float value = 0.2f + 0.1f * static_cast<float>(n++ % 5);
@@ -196,7 +187,7 @@ void MeasureFaderFeedback(benchmark::State& state, OscBenchClient& writer, OscBe
         const bool heard = listener.WaitFor([&](const auto& m) { return Matches(m, "/strip/fader", 1, value); }, 2s);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
+        samples.Add(seconds * 1e6);
         if (&writer != &listener)
             writer.Drain();
         if (!heard) {
@@ -204,12 +195,12 @@ void MeasureFaderFeedback(benchmark::State& state, OscBenchClient& writer, OscBe
             break;
         }
     }
-    Report(state, samples);
+    samples.Report(state);
 }
 
 void BM_OwnFaderWriteEcho(benchmark::State& state)
 {
-    RefAppProcess app;
+    RefAppProcess app(ZOR_REFAPP_EXE, ZOR_PLUGIN_DIR);
     OscBenchClient client(app.Port());
     if (!app.Running() || !Connect(client, 8, kValues)) {
         state.SkipWithError("the OSC surface did not answer");
@@ -223,7 +214,7 @@ BENCHMARK(BM_OwnFaderWriteEcho)->Arg(0)->Arg(4)->Iterations(1000)->UseManualTime
 // The writer hears no strip feedback; the observer sees the move on the surface's next tick.
 void BM_FaderChangeFromElsewhere(benchmark::State& state)
 {
-    RefAppProcess app;
+    RefAppProcess app(ZOR_REFAPP_EXE, ZOR_PLUGIN_DIR);
     OscBenchClient writer(app.Port()), observer(app.Port());
     if (!app.Running() || !Connect(observer, 8, kValues) || !Connect(writer, 8, kMaster)) {
         state.SkipWithError("the OSC surface did not answer");

@@ -9,6 +9,8 @@
 #include <pkbroker/PKBroker.h>
 #include <pkbroker/PKSuites.h>
 
+#include "LatencySamples.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -73,17 +75,6 @@ csh::ControlSurfacePluginPtr LoadBridged(const std::string& path, csh::ControlSu
     return plugin->Load(1) ? plugin : nullptr;
 }
 
-void Percentiles(benchmark::State& state, std::vector<double>& samples)
-{
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = samples.back();
-}
-
 struct Connected {
     Host host;
     csh::ControlSurfacePluginPtr plugin;
@@ -108,8 +99,7 @@ void TimeEach(benchmark::State& state, Call call, std::chrono::microseconds gap 
 {
     for (int i = 0; i < 200; ++i)
         (void)call(); // warm
-    std::vector<double> samples;
-    samples.reserve(static_cast<std::size_t>(state.max_iterations));
+    zorbench::LatencySamples samples;
     for (auto _ : state) {
         if (gap.count())
             std::this_thread::sleep_for(gap);
@@ -117,13 +107,13 @@ void TimeEach(benchmark::State& state, Call call, std::chrono::microseconds gap 
         const MIRVASDK_Result result = call();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
+        samples.Add(seconds * 1e6);
         if (result != MIRVASDK_Success) {
             state.SkipWithError("a call failed");
             break;
         }
     }
-    Percentiles(state, samples);
+    samples.Report(state);
 }
 
 // A call into the bridged plug-in that is answered (the mixer's GetMaxChannelStripCount): one
@@ -173,7 +163,7 @@ void BM_DeadBridgeDetection(benchmark::State& state)
 {
     std::mutex mutex;
     std::condition_variable cv;
-    std::vector<double> samples;
+    zorbench::LatencySamples samples;
     for (auto _ : state) {
         Clock::time_point stoppedAt;
         bool stopped = false;
@@ -196,11 +186,11 @@ void BM_DeadBridgeDetection(benchmark::State& state)
         }
         const double seconds = std::chrono::duration<double>(stoppedAt - killedAt).count();
         state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
+        samples.Add(seconds * 1e6);
         lock.unlock();
         plugin->Unload();
     }
-    Percentiles(state, samples);
+    samples.Report(state);
 }
 BENCHMARK(BM_DeadBridgeDetection)->Iterations(100)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -4,47 +4,29 @@
 // (both at once, no tick) beside a bare UDP echo of the same run, a re-plugged unit's
 // refresh, and the feedback bytes per second of four units with 32 metering strips.
 
-#include "../../tests/support/ScratchFolder.h"
-#include "EmulatedUnit.h"
 #include "FakeMackieHost.h"
+#include "LatencySamples.h"
+#include "RefAppProcess.h"
+#include "UdpEcho.h"
 #include "UdpTestSocket.h"
+#include "UnitPeer.h"
 
 #include "MackieDevice.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <thread>
-#include <filesystem>
 #include <random>
-
-extern char** environ;
+#include <thread>
 
 namespace zormackietest {
 namespace {
 
 namespace mcu = zormackie::mcu;
-using Clock = std::chrono::steady_clock;
+using zorbench::LatencySamples;
 using namespace std::chrono_literals;
-
-void Percentiles(benchmark::State& state, std::vector<double> samples)
-{
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = samples.back();
-}
 
 // The stub host, told when a fader arrives.
 class SignallingHost : public FakeMackieHost {
@@ -89,46 +71,39 @@ private:
     int faderCalls_ = 0;
 };
 
+// A unit's socket on loopback UDP, talking to a surface on port.
+struct UdpUnit {
+    explicit UdpUnit(std::uint16_t surfacePort)
+        : port(surfacePort), peer([this](const Bytes& bytes) { socket.SendTo(port, bytes); },
+                                  [this](std::chrono::milliseconds timeout) { return socket.Receive(timeout); })
+    {
+    }
+    UdpTestSocket socket;
+    std::uint16_t port;
+    UnitPeer peer;
+};
+
 // The plug-in's device on UDP in this process, with one emulated unit at the far end.
 struct InProcessSurface {
-    explicit InProcessSurface(const std::string& pace = "none") : device(host)
+    explicit InProcessSurface(const std::string& pace = "none") : device(host), far(FreeUdpPort())
     {
         host.core = &device.Core();
-        const std::uint16_t surfacePort = FreeUdpPort();
-        peer = std::make_unique<UdpTestSocket>();
-        port = surfacePort;
         device.Core().ApplySettings("order=main;main.pace=" + pace + ";main.transport=udp;main.local=127.0.0.1:" +
-                                    std::to_string(surfacePort) + ";main.remote=127.0.0.1:" +
-                                    std::to_string(peer->Port()));
+                                    std::to_string(far.port) + ";main.remote=127.0.0.1:" +
+                                    std::to_string(far.socket.Port()));
         device.Start();
     }
-    // Feeds the unit what arrives until the condition holds.
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
     {
-        const auto deadline = Clock::now() + timeout;
-        while (!condition()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            const Bytes bytes = peer->Receive(left);
-            if (!bytes.empty())
-                unit.Feed(bytes);
-            for (const Bytes& answer : unit.outbox)
-                peer->SendTo(port, answer);
-            unit.outbox.clear();
-        }
-        return true;
+        return far.peer.WaitFor(condition, timeout);
     }
-    bool Connected()
-    {
-        return WaitFor([&] { return unit.handshakeOk; }, 5s);
-    }
+    void Send(const Bytes& bytes) { far.peer.Send(bytes); }
+    bool Connected() { return WaitFor([&] { return unit.handshakeOk; }, 5s); }
 
     SignallingHost host;
     zormackie::MackieDevice device;
-    std::unique_ptr<UdpTestSocket> peer;
-    std::uint16_t port = 0;
-    EmulatedUnit unit;
+    UdpUnit far;
+    EmulatedUnit& unit = far.peer.unit;
 };
 
 void BM_KeyToLamp_InProcess(benchmark::State& state)
@@ -138,23 +113,14 @@ void BM_KeyToLamp_InProcess(benchmark::State& state)
         state.SkipWithError("no handshake");
         return;
     }
-    std::vector<double> samples;
-    bool play = true;
-    for (auto _ : state) {
-        const std::uint8_t key = play ? mcu::kPlay : mcu::kStop;
-        const Clock::time_point start = Clock::now();
-        surface.peer->SendTo(surface.port, EmulatedUnit::Press(key));
-        const bool lit = surface.WaitFor([&] { return surface.unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!lit) {
-            state.SkipWithError("lamp lost");
-            break;
-        }
-        play = !play;
-    }
-    Percentiles(state, samples);
+    bool play = false;
+    LatencySamples::Run(
+        state, "lamp lost",
+        [&] {
+            surface.Send(EmulatedUnit::Press(play ? mcu::kPlay : mcu::kStop));
+            return surface.WaitFor([&] { return surface.unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
+        },
+        [&] { play = !play; });
 }
 BENCHMARK(BM_KeyToLamp_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -165,21 +131,11 @@ void BM_FaderToHost_InProcess(benchmark::State& state)
         state.SkipWithError("no handshake");
         return;
     }
-    std::vector<double> samples;
     int calls = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        surface.peer->SendTo(surface.port, EmulatedUnit::Fader(2, static_cast<std::uint16_t>(calls * 37 % 16384)));
-        const bool arrived = surface.host.WaitForFaderCalls(++calls, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!arrived) {
-            state.SkipWithError("fader lost");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+    LatencySamples::Run(state, "fader lost", [&] {
+        surface.Send(EmulatedUnit::Fader(2, static_cast<std::uint16_t>(calls * 37 % 16384)));
+        return surface.host.WaitForFaderCalls(++calls, 2s);
+    });
 }
 BENCHMARK(BM_FaderToHost_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -194,35 +150,30 @@ void BM_HostFaderToMotor_Ticks(benchmark::State& state)
     }
     surface.device.Tick();
     double maxTicks = 0;
-    std::vector<double> samples;
     int n = 0;
-    for (auto _ : state) {
-        const float value = static_cast<float>(++n % 100) / 100.f;
-        const int wire = mcu::FaderToWire(value);
-        surface.host.SetHostFader(4, value);
-        const Clock::time_point start = Clock::now();
-        int ticks = 0;
-        bool moved = false;
-        while (!moved && ticks < 5) {
-            surface.device.Tick();
-            ++ticks;
-            moved = surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 200ms);
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        maxTicks = std::max<double>(maxTicks, ticks);
-        if (!moved) {
-            state.SkipWithError("motor feedback lost");
-            break;
-        }
-    }
+    int wire = 0;
+    LatencySamples::Run(
+        state, "motor feedback lost",
+        [&] {
+            int ticks = 0;
+            bool moved = false;
+            while (!moved && ticks < 5) {
+                surface.device.Tick();
+                ++ticks;
+                moved = surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 200ms);
+            }
+            maxTicks = std::max<double>(maxTicks, ticks);
+            return moved;
+        },
+        [&] {
+            const float value = static_cast<float>(++n % 100) / 100.f;
+            wire = mcu::FaderToWire(value);
+            surface.host.SetHostFader(4, value);
+        });
     state.counters["max_ticks"] = maxTicks;
-    Percentiles(state, samples);
 }
 BENCHMARK(BM_HostFaderToMotor_Ticks)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// A strip key to its lamp: the host's state read back and sent at once, no tick.
 // Back-to-back bank moves by one channel over UDP, each timed until the unit's whole top row
 // shows the new channels: unpaced (UDP's default) and paced at DIN's rate as on a cable. The
 // host's 10 ms update tick runs beside, as in the application.
@@ -241,8 +192,7 @@ void BM_BankMoves_BackToBack(benchmark::State& state)
             surface.device.Tick();
         }
     });
-    std::vector<double> samples;
-    bool right = true;
+    bool right = false;
     const auto shows = [&](std::uint32_t first) {
         for (int s = 0; s < 8; ++s)
             if (surface.unit.Cell(0, s) != mcu::StripLabel("Track " + std::to_string(first + 1 + s)))
@@ -250,25 +200,19 @@ void BM_BankMoves_BackToBack(benchmark::State& state)
         return true;
     };
     surface.WaitFor([&] { return shows(0); }, 5s);
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        surface.peer->SendTo(surface.port, EmulatedUnit::Press(right ? mcu::kChannelRight : mcu::kChannelLeft));
-        const bool shown = surface.WaitFor([&] { return shows(right ? 1 : 0); }, 5s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!shown) {
-            state.SkipWithError("display never caught up");
-            break;
-        }
-        right = !right;
-    }
+    LatencySamples::Run(
+        state, "display never caught up",
+        [&] {
+            surface.Send(EmulatedUnit::Press(right ? mcu::kChannelRight : mcu::kChannelLeft));
+            return surface.WaitFor([&] { return shows(right ? 1 : 0); }, 5s);
+        },
+        [&] { right = !right; });
     ticking = false;
     ticker.join();
-    Percentiles(state, samples);
 }
 BENCHMARK(BM_BankMoves_BackToBack)->Arg(0)->Arg(1)->Iterations(300)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A strip key to its lamp: the host's state read back and sent at once, no tick.
 void BM_StripKeyToLamp_InProcess(benchmark::State& state)
 {
     InProcessSurface surface;
@@ -276,22 +220,14 @@ void BM_StripKeyToLamp_InProcess(benchmark::State& state)
         state.SkipWithError("no handshake");
         return;
     }
-    std::vector<double> samples;
-    bool on = true;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        surface.peer->SendTo(surface.port, EmulatedUnit::Press(mcu::kMute + 3));
-        const bool lit = surface.WaitFor([&] { return surface.unit.lamps[mcu::kMute + 3] == (on ? 0x7F : 0); }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!lit) {
-            state.SkipWithError("lamp lost");
-            break;
-        }
-        on = !on;
-    }
-    Percentiles(state, samples);
+    bool on = false;
+    LatencySamples::Run(
+        state, "lamp lost",
+        [&] {
+            surface.Send(EmulatedUnit::Press(mcu::kMute + 3));
+            return surface.WaitFor([&] { return surface.unit.lamps[mcu::kMute + 3] == (on ? 0x7F : 0); }, 2s);
+        },
+        [&] { on = !on; });
 }
 BENCHMARK(BM_StripKeyToLamp_InProcess)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -303,24 +239,14 @@ void BM_HostFaderToMotor_AtOnce(benchmark::State& state)
         state.SkipWithError("no handshake");
         return;
     }
-    std::vector<double> samples;
     int n = 0;
-    for (auto _ : state) {
+    LatencySamples::Run(state, "motor feedback lost", [&] {
         const float value = static_cast<float>(++n % 100) / 100.f;
         const int wire = mcu::FaderToWire(value);
-        const Clock::time_point start = Clock::now();
         surface.host.SetHostFader(4, value);
         surface.device.Core().InvalidateStrips();
-        const bool moved = surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!moved) {
-            state.SkipWithError("motor feedback lost");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+        return surface.WaitFor([&] { return surface.unit.faders[4] == wire; }, 2s);
+    });
 }
 BENCHMARK(BM_HostFaderToMotor_AtOnce)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -328,31 +254,12 @@ BENCHMARK(BM_HostFaderToMotor_AtOnce)->Iterations(2000)->UseManualTime()->Unit(b
 // loopback UDP, in the same process and run. No other Mackie implementation is measured.
 void BM_BareUdpEcho(benchmark::State& state)
 {
-    UdpTestSocket near, far;
-    std::atomic<bool> stop{false};
-    std::thread echo([&] {
-        while (!stop) {
-            const Bytes bytes = far.Receive(20ms);
-            if (!bytes.empty())
-                far.SendTo(near.Port(), bytes);
-        }
+    UdpTestSocket near;
+    zorbench::UdpEcho echo(near.Port());
+    LatencySamples::Run(state, "echo lost", [&] {
+        near.SendTo(echo.Port(), EmulatedUnit::Press(mcu::kMute));
+        return !near.Receive(2s).empty();
     });
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        near.SendTo(far.Port(), EmulatedUnit::Press(mcu::kMute));
-        const bool back = !near.Receive(2s).empty();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!back) {
-            state.SkipWithError("echo lost");
-            break;
-        }
-    }
-    stop = true;
-    echo.join();
-    Percentiles(state, samples);
 }
 BENCHMARK(BM_BareUdpEcho)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -366,35 +273,20 @@ void BM_ReplugRefresh(benchmark::State& state)
         state.SkipWithError("no handshake");
         return;
     }
-    Bytes hello = {0xF0, 0x00, 0x00, 0x66, mcu::kModelMain, mcu::kHostConnectionQuery};
-    hello.insert(hello.end(), std::begin(EmulatedUnit::kSerial), std::end(EmulatedUnit::kSerial));
-    hello.insert(hello.end(), std::begin(EmulatedUnit::kChallenge), std::end(EmulatedUnit::kChallenge));
-    hello.push_back(0xF7);
-    std::vector<double> samples;
-    for (auto _ : state) {
-        EmulatedUnit& unit = surface.unit;
-        unit.lcd.assign(mcu::kLcdSize, '\0');
-        unit.lamps.fill(0);
-        unit.faders.fill(-1);
-        unit.rings.fill(-1);
-        unit.assign.fill(0x20);
-        const Clock::time_point start = Clock::now();
-        surface.peer->SendTo(surface.port, hello);
-        const bool shown = surface.WaitFor(
-            [&] {
-                return unit.Cell(0, 7) == "Track8" && unit.Cell(1, 7) != "      " && unit.lamps[mcu::kMute + 2] == 0x7F &&
-                       unit.faders[7] != -1 && unit.faders[8] != -1 && unit.rings[7] != -1 && unit.assign[1] != 0x20;
-            },
-            2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!shown) {
-            state.SkipWithError("not refreshed");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+    Bytes hello;
+    const EmulatedUnit& unit = surface.unit;
+    LatencySamples::Run(
+        state, "not refreshed",
+        [&] {
+            surface.Send(hello);
+            return surface.WaitFor(
+                [&] {
+                    return unit.Cell(0, 7) == "Track8" && unit.Cell(1, 7) != "      " && unit.lamps[mcu::kMute + 2] == 0x7F &&
+                           unit.faders[7] != -1 && unit.faders[8] != -1 && unit.rings[7] != -1 && unit.assign[1] != 0x20;
+                },
+                2s);
+        },
+        [&] { hello = surface.far.peer.Forget(); });
 }
 BENCHMARK(BM_ReplugRefresh)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -445,79 +337,24 @@ BENCHMARK(BM_FeedbackBytesPerSecond_32Strips)->Arg(3125)->Arg(0)->Iterations(1)-
 // the application's main thread.
 void BM_KeyToLamp_ThroughZorrefapp(benchmark::State& state)
 {
-    const zortest::ScratchFolder scratch("zormackie-bench");
-    if (!scratch.Made()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    const std::string dir = scratch.Path().string();
-    UdpTestSocket peer;
-    const std::uint16_t surfacePort = FreeUdpPort();
+    UdpUnit far(FreeUdpPort());
     const std::string settings = "zor.mackie.surface=order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" +
-                                 std::to_string(surfacePort) + ";main.remote=127.0.0.1:" + std::to_string(peer.Port());
-    const std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", dir + "/prefs", "--plugins", ZOR_PLUGIN_DIR,
-                                           "--osc-port", std::to_string(FreeUdpPort()), "--activate",
-                                           "zor.mackie.surface", "--device-settings", settings, "--seconds", "600"};
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        state.SkipWithError("cannot start zorrefapp");
+                                 std::to_string(far.port) + ";main.remote=127.0.0.1:" + std::to_string(far.socket.Port());
+    const zorbench::RefAppProcess app(ZOR_REFAPP_EXE, ZOR_PLUGIN_DIR,
+                                      {"--activate", "zor.mackie.surface", "--device-settings", settings});
+    EmulatedUnit& unit = far.peer.unit;
+    if (!app.Running() || !far.peer.WaitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; }, 10s)) {
+        state.SkipWithError("the surface did not connect");
         return;
     }
-    EmulatedUnit unit;
-    auto waitFor = [&](const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-        const auto deadline = Clock::now() + timeout;
-        while (!condition()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (left.count() <= 0)
-                return false;
-            const Bytes bytes = peer.Receive(left);
-            if (!bytes.empty())
-                unit.Feed(bytes);
-            for (const Bytes& answer : unit.outbox)
-                peer.SendTo(surfacePort, answer);
-            unit.outbox.clear();
-        }
-        return true;
-    };
-    const bool connected = waitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; }, 10s);
-    std::vector<double> samples;
-    bool play = true;
-    for (auto _ : state) {
-        if (!connected) {
-            state.SkipWithError("the surface did not connect");
-            break;
-        }
-        const Clock::time_point start = Clock::now();
-        peer.SendTo(surfacePort, EmulatedUnit::Press(play ? mcu::kPlay : mcu::kStop));
-        const bool lit = waitFor([&] { return unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!lit) {
-            state.SkipWithError("lamp lost");
-            break;
-        }
-        play = !play;
-    }
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 500 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
-        ::usleep(10000);
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    Percentiles(state, samples);
+    bool play = false;
+    LatencySamples::Run(
+        state, "lamp lost",
+        [&] {
+            far.peer.Send(EmulatedUnit::Press(play ? mcu::kPlay : mcu::kStop));
+            return far.peer.WaitFor([&] { return unit.lamps[mcu::kPlay] == (play ? 0x7F : 0); }, 2s);
+        },
+        [&] { play = !play; });
 }
 BENCHMARK(BM_KeyToLamp_ThroughZorrefapp)->Iterations(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 #endif

@@ -5,13 +5,14 @@
 // hops and no MIDI: the floor each path stands on.
 
 #include "FakeMidiHost.h"
+#include "LatencySamples.h"
+#include "UdpEcho.h"
 #include "UdpTestSocket.h"
 
 #include "MidiDevice.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <thread>
@@ -23,17 +24,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using zormackietest::FreeUdpPort;
 using zormackietest::UdpTestSocket;
-
-void Percentiles(benchmark::State& state, std::vector<double> samples)
-{
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    auto at = [&](double q) { return samples[std::min(samples.size() - 1, static_cast<std::size_t>(q * samples.size()))]; };
-    state.counters["p50_us"] = at(0.50);
-    state.counters["p99_us"] = at(0.99);
-    state.counters["max_us"] = samples.back();
-}
+using zorbench::LatencySamples;
 
 // The stub host, told when a fader arrives.
 class SignallingHost : public FakeMidiHost {
@@ -92,21 +83,11 @@ void BM_MessageToHost(benchmark::State& state)
         state.SkipWithError("not connected");
         return;
     }
-    std::vector<double> samples;
     int calls = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    LatencySamples::Run(state, "message lost", [&] {
         surface.controller.SendTo(surface.port, {0xB0, 7, static_cast<std::uint8_t>(calls % 128)});
-        const bool arrived = surface.host.WaitForCalls(++calls, 2s);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!arrived) {
-            state.SkipWithError("message lost");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+        return surface.host.WaitForCalls(++calls, 2s);
+    });
 }
 BENCHMARK(BM_MessageToHost)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -117,23 +98,17 @@ void BM_HostChangeToLed(benchmark::State& state)
         state.SkipWithError("not connected");
         return;
     }
-    std::vector<double> samples;
     bool on = false;
-    for (auto _ : state) {
-        on = !on;
-        surface.host.SetChannelState(101, ZORREFAPP_CHANNEL_STATE_MUTE, on);
-        const Clock::time_point start = Clock::now();
-        surface.device.Tick();
-        const Bytes led = surface.controller.Receive(2000ms);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (led != Bytes{0x90, 16, static_cast<std::uint8_t>(on ? 127 : 0)}) {
-            state.SkipWithError("LED lost");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+    LatencySamples::Run(
+        state, "LED lost",
+        [&] {
+            surface.device.Tick();
+            return surface.controller.Receive(2000ms) == Bytes{0x90, 16, static_cast<std::uint8_t>(on ? 127 : 0)};
+        },
+        [&] {
+            on = !on;
+            surface.host.SetChannelState(101, ZORREFAPP_CHANNEL_STATE_MUTE, on);
+        });
 }
 BENCHMARK(BM_HostChangeToLed)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -155,25 +130,16 @@ void BM_BareUdp_ToAThread(benchmark::State& state)
             cv.notify_all();
         }
     });
-    std::vector<double> samples;
     int sent = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    LatencySamples::Run(state, "datagram lost", [&] {
         sender.SendTo(receiver.Port(), {0xB0, 7, 1});
         std::unique_lock lock(mutex);
         const bool arrived = cv.wait_for(lock, 2s, [&] { return received > sent; });
         ++sent;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!arrived) {
-            state.SkipWithError("datagram lost");
-            break;
-        }
-    }
+        return arrived;
+    });
     stop = true;
     thread.join();
-    Percentiles(state, samples);
 }
 BENCHMARK(BM_BareUdp_ToAThread)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -181,51 +147,22 @@ BENCHMARK(BM_BareUdp_ToAThread)->Iterations(3000)->UseManualTime()->Unit(benchma
 void BM_BareUdp_SameThread(benchmark::State& state)
 {
     UdpTestSocket receiver, sender;
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    LatencySamples::Run(state, "datagram lost", [&] {
         sender.SendTo(receiver.Port(), {0x90, 16, 127});
-        const bool arrived = !receiver.Receive(2000ms).empty();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!arrived) {
-            state.SkipWithError("datagram lost");
-            break;
-        }
-    }
-    Percentiles(state, samples);
+        return !receiver.Receive(2000ms).empty();
+    });
 }
 BENCHMARK(BM_BareUdp_SameThread)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A whole echo: there and back through an echoing thread.
 void BM_BareUdp_Echo(benchmark::State& state)
 {
-    UdpTestSocket echo, client;
-    std::atomic<bool> stop{false};
-    std::thread thread([&] {
-        while (!stop) {
-            const Bytes got = echo.Receive(50ms);
-            if (!got.empty())
-                echo.SendTo(client.Port(), got);
-        }
-    });
-    std::vector<double> samples;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+    UdpTestSocket client;
+    zorbench::UdpEcho echo(client.Port());
+    LatencySamples::Run(state, "echo lost", [&] {
         client.SendTo(echo.Port(), {0xB0, 7, 1});
-        const bool arrived = !client.Receive(2000ms).empty();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        samples.push_back(seconds * 1e6);
-        if (!arrived) {
-            state.SkipWithError("echo lost");
-            break;
-        }
-    }
-    stop = true;
-    thread.join();
-    Percentiles(state, samples);
+        return !client.Receive(2000ms).empty();
+    });
 }
 BENCHMARK(BM_BareUdp_Echo)->Iterations(3000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

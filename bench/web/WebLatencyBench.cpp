@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using zorwebtest::Json;
 using zorwebtest::WebTestClient;
+using zorbench::RefAppProcess;
 
 int FreeTcpPort()
 {
@@ -37,7 +38,8 @@ int FreeTcpPort()
 struct Session {
     Session()
         : port(FreeTcpPort()),
-          app({"--activate", "zor.web.surface", "--device-settings", "zor.web.surface=port=" + std::to_string(port)})
+          app(ZOR_REFAPP_EXE, ZOR_PLUGIN_DIR,
+              {"--activate", "zor.web.surface", "--device-settings", "zor.web.surface=port=" + std::to_string(port)})
     {
     }
     std::unique_ptr<WebTestClient> Page()

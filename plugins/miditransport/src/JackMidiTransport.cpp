@@ -208,6 +208,10 @@ int JackMidiTransport::Process(std::uint32_t frames, void* arg)
     bool written = false;
     while (jack_ringbuffer_read_space(ring) >= sizeof header) {
         jack_ringbuffer_peek(ring, reinterpret_cast<char*>(&header), sizeof header);
+        // Send writes the length before the bytes, and this thread takes no lock: a message
+        // whose bytes are not all there yet waits for the next cycle.
+        if (jack_ringbuffer_read_space(ring) < sizeof header + header)
+            break;
         jack_midi_data_t* slot =
             jack_midi_max_event_size(outBuffer) >= header ? jack_midi_event_reserve(outBuffer, 0, header) : nullptr;
         if (!slot && written)
