@@ -86,21 +86,21 @@ private:
     // owning thread.
     void DropOffOwningThread(HostPtr host);
 
-    zorcore::ExecutorPtr executor;
+    zorcore::ExecutorPtr executor_;
     // The object's one strand for the worker ticks, made at the first start and kept, so
-    // that a tick of a restarted chain queues behind one still running. Set under timerMutex.
-    zorcore::ExecutorPtr controlSurfaceExecutor;
-    std::uint32_t updateInterval = 10;
-    std::atomic<bool> timersRunning{false};
-    bool useUpdateTimer = true;
+    // that a tick of a restarted chain queues behind one still running. Set under timerMutex_.
+    zorcore::ExecutorPtr controlSurfaceExecutor_;
+    std::uint32_t updateInterval_ = 10;
+    std::atomic<bool> timersRunning_{false};
+    bool useUpdateTimer_ = true;
 
     // An adaptor of its own over the owning thread's loop for the update ticks (and the
     // pointers handed back by the worker), so that stopping discards those and nothing the
     // subclass posted through GetExecutor.
-    zorcore::ExecutorPtr updateTimerExecutor;
-    // Changed together with timersRunning under timerMutex; read by the ticks.
-    std::atomic<std::uint32_t> timerChain{0};
-    mutable std::mutex timerMutex;
+    zorcore::ExecutorPtr updateTimerExecutor_;
+    // Changed together with timersRunning_ under timerMutex_; read by the ticks.
+    std::atomic<std::uint32_t> timerChain_{0};
+    mutable std::mutex timerMutex_;
 };
 
 } // namespace zorcontrolsurfacehost

@@ -10,19 +10,19 @@ template <typename ObjectRef, typename Suite>
 class PluginWrapperContext {
 public:
     PluginWrapperContext() = default;
-    PluginWrapperContext(ObjectRef* objectRef_, const Suite* suite_) : objectRef(objectRef_), suite(suite_) {}
+    PluginWrapperContext(ObjectRef* objectRef, const Suite* suite) : objectRef_(objectRef), suite_(suite) {}
 
-    void SetContext(ObjectRef* objectRef_, const Suite* suite_)
+    void SetContext(ObjectRef* objectRef, const Suite* suite)
     {
-        objectRef = objectRef_;
-        suite = suite_;
+        objectRef_ = objectRef;
+        suite_ = suite;
     }
 
 protected:
     ~PluginWrapperContext() = default;
 
-    ObjectRef* objectRef = nullptr;
-    const Suite* suite = nullptr;
+    ObjectRef* objectRef_ = nullptr;
+    const Suite* suite_ = nullptr;
 };
 
 } // namespace zorcontrolsurfacehost

@@ -33,8 +33,8 @@ protected:
     void CallChanged(const UI_ControlChangedMessage& message);
 
 private:
-    std::vector<ChangedFunction> fChanged;
-    std::vector<InteractiveFunction> fInteractive;
+    std::vector<ChangedFunction> changed_;
+    std::vector<InteractiveFunction> interactive_;
 };
 
 } // namespace zorui
