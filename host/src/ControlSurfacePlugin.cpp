@@ -4,7 +4,7 @@
 
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 #include <zorcontrolsurfacehost/PluginLimits.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 namespace zorcontrolsurfacehost {
 

@@ -1,6 +1,6 @@
 #include <zorcontrolsurfacehost/PluginMixerWrapper.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 namespace zorcontrolsurfacehost {
 

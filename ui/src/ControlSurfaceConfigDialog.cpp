@@ -1,6 +1,6 @@
 #include "ControlSurfaceConfigDialog.h"
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 #include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
