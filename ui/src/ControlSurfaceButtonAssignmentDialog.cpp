@@ -75,6 +75,23 @@ const UString& SpaceIfEmpty(const UString& text)
     return text.empty() ? kEmptyCell : text;
 }
 
+// Both lists are flat, keep exactly one whole row selected, move by arrow keys only, and draw
+// their own cells.
+template <typename DrawCell>
+void SetUpCommandList(UI_MultiColumnTree& list, DrawCell&& drawCell)
+{
+    list.SetAllowChildren(false);
+    list.SetIndicateFocus(true);
+    list.SetSupportNoneSelected(false);
+    list.SetSupportDeselectAllOnEmptyTreeClick(false);
+    list.SetSupportMultipleSelections(false);
+    list.SetFullRowSelection(true);
+    list.SetSupportNonArrowKeysToSelectRow(false);
+    list.SetDrawCellOfRowCallback(
+        MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
+            std::forward<DrawCell>(drawCell)));
+}
+
 } // namespace
 
 ControlSurfaceButtonAssignmentDialog::AssignableCommandsFunction
@@ -145,20 +162,11 @@ void ControlSurfaceButtonAssignmentDialog::SetupButtonCommandList()
     buttonList_ = GetNodeForIDAs<UI_MultiColumnTree>("ButtonCommandList");
     UI_MultiColumnTree& list = *buttonList_;
 
-    list.SetAllowChildren(false);
-    list.SetIndicateFocus(true);
-    list.SetSupportNoneSelected(false);
-    list.SetSupportDeselectAllOnEmptyTreeClick(false);
-    list.SetSupportMultipleSelections(false);
-    list.SetFullRowSelection(true);
-    list.SetSupportNonArrowKeysToSelectRow(false);
+    SetUpCommandList(list, [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
+                                  Quillo::FloatRect rect) {
+        OnButtonCommandListDrawCellOfRow(context, std::move(row), column, rect);
+    });
     list.SetSupportDragOverRow(true);
-
-    list.SetDrawCellOfRowCallback(MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t,
-                                                       Quillo::FloatRect)>(
-        [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column, Quillo::FloatRect rect) {
-            OnButtonCommandListDrawCellOfRow(context, std::move(row), column, rect);
-        }));
     list.SetDropSupportCallback(MakeUI_Callback<bool(DropAction, DropSupportData*)>(
         [this](DropAction action, DropSupportData* data) { return OnButtonCommandListDropSupport(action, data); }));
 
@@ -183,20 +191,11 @@ void ControlSurfaceButtonAssignmentDialog::SetupHostCommandList()
     hostList_ = GetNodeForIDAs<UI_MultiColumnTree>("HostCommandList");
     UI_MultiColumnTree& list = *hostList_;
 
-    list.SetAllowChildren(false);
-    list.SetIndicateFocus(true);
-    list.SetSupportNoneSelected(false);
-    list.SetSupportDeselectAllOnEmptyTreeClick(false);
-    list.SetSupportMultipleSelections(false);
-    list.SetFullRowSelection(true);
-    list.SetSupportNonArrowKeysToSelectRow(false);
+    SetUpCommandList(list, [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
+                                  Quillo::FloatRect rect) {
+        OnHostCommandListDrawCellOfRow(context, std::move(row), column, rect);
+    });
     list.SetAllowRowDragging(true);
-
-    list.SetDrawCellOfRowCallback(MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t,
-                                                       Quillo::FloatRect)>(
-        [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column, Quillo::FloatRect rect) {
-            OnHostCommandListDrawCellOfRow(context, std::move(row), column, rect);
-        }));
     list.SetCellSortDataCallback(MakeUI_Callback<UString(UI_MultiColumnTreeRowPtr, std::uint32_t)>(
         [this](UI_MultiColumnTreeRowPtr row, std::uint32_t column) {
             return OnGetHostCommandListCellText(std::move(row), column);
