@@ -33,6 +33,19 @@ void UI_Control::CallChanged(const UI_ControlChangedMessage& message)
             (*f)(&message);
 }
 
+void UI_Control::SendEditFocus(bool hasFocus, bool& dirty)
+{
+    if (hasFocus) {
+        SendInteractive(kUI_InteractiveChange_BeginEdit);
+        return;
+    }
+    if (dirty) {
+        dirty = false;
+        SendChanged();
+    }
+    SendInteractive(kUI_InteractiveChange_EndEdit);
+}
+
 void UI_Control::SendInteractive(std::uint32_t kind)
 {
     KeepAlive keep(this);

@@ -100,13 +100,7 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
 void UI_SearchBox::UI_FocusChanged(bool hasFocus)
 {
     UI_Node::UI_FocusChanged(hasFocus);
-    if (hasFocus) {
-        SendInteractive(kUI_InteractiveChange_BeginEdit);
-        return;
-    }
-    if (dirty_)
-        Commit();
-    SendInteractive(kUI_InteractiveChange_EndEdit);
+    SendEditFocus(hasFocus, dirty_);
 }
 
 void UI_SearchBox::UI_DrawSelf(Quillo::Context& context)

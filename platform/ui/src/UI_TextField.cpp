@@ -395,13 +395,7 @@ void UI_TextField::UI_FocusChanged(bool hasFocus)
     UI_Node::UI_FocusChanged(hasFocus);
     dragging_ = false;
     UI_Invalidate();
-    if (hasFocus) {
-        SendInteractive(kUI_InteractiveChange_BeginEdit);
-        return;
-    }
-    if (dirty_)
-        Commit();
-    SendInteractive(kUI_InteractiveChange_EndEdit);
+    SendEditFocus(hasFocus, dirty_);
 }
 
 void UI_TextField::UI_DrawSelf(Quillo::Context& context)
