@@ -49,8 +49,9 @@ ControlSurfaceHostBase::ControlSurfaceHostBase(bool useUpdateTimer)
 }
 
 ControlSurfaceHostBase::ControlSurfaceHostBase(const ControlSurfaceHostBase& other)
-    : RefCountedInterface(), RefCountedObject(other), executor_(other.executor_), updateInterval_(other.updateInterval_),
-      useUpdateTimer_(other.useUpdateTimer_), updateTimerExecutor_(zorcore::CreateSubExecutor(executor_, 1))
+    : RefCountedInterface(), RefCountedObject(other), executor_(other.executor_),
+      updateInterval_(other.updateInterval_), useUpdateTimer_(other.useUpdateTimer_),
+      updateTimerExecutor_(zorcore::CreateSubExecutor(executor_, 1))
 {
     // The copy has no ticks; its timer executors are its own, so that stopping one object's
     // timers never discards the other's ticks.
