@@ -5,7 +5,7 @@
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 namespace zorcontrolsurfacehost {
 

@@ -3,7 +3,7 @@
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 #include <algorithm>
 #include <cstdio>

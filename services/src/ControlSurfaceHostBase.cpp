@@ -42,21 +42,22 @@ std::uint32_t ElapsedMs(double startMs, double endMs)
 
 } // namespace
 
-ControlSurfaceHostBase::ControlSurfaceHostBase(bool useUpdateTimer_)
-    : executor(zorcore::AdaptCurrentEventLoopAsExecutor(true)), useUpdateTimer(useUpdateTimer_),
-      updateTimerExecutor(zorcore::CreateSubExecutor(executor, 1))
+ControlSurfaceHostBase::ControlSurfaceHostBase(bool useUpdateTimer)
+    : executor_(zorcore::AdaptCurrentEventLoopAsExecutor(true)), useUpdateTimer_(useUpdateTimer),
+      updateTimerExecutor_(zorcore::CreateSubExecutor(executor_, 1))
 {
 }
 
 ControlSurfaceHostBase::ControlSurfaceHostBase(const ControlSurfaceHostBase& other)
-    : RefCountedInterface(), RefCountedObject(other), executor(other.executor), updateInterval(other.updateInterval),
-      useUpdateTimer(other.useUpdateTimer), updateTimerExecutor(zorcore::CreateSubExecutor(executor, 1))
+    : RefCountedInterface(), RefCountedObject(other), executor_(other.executor_),
+      updateInterval_(other.updateInterval_), useUpdateTimer_(other.useUpdateTimer_),
+      updateTimerExecutor_(zorcore::CreateSubExecutor(executor_, 1))
 {
     // The copy has no ticks; its timer executors are its own, so that stopping one object's
     // timers never discards the other's ticks.
-    const std::lock_guard<std::mutex> lock(other.timerMutex);
-    timersRunning = other.timersRunning.load();
-    timerChain = other.timerChain.load();
+    const std::lock_guard<std::mutex> lock(other.timerMutex_);
+    timersRunning_ = other.timersRunning_.load();
+    timerChain_ = other.timerChain_.load();
 }
 
 ControlSurfaceHostBase::~ControlSurfaceHostBase() = default;
@@ -111,15 +112,15 @@ void ControlSurfaceHostBase::StartUpdateTimers()
 {
     std::uint32_t chain = 0;
     {
-        const std::lock_guard<std::mutex> lock(timerMutex);
-        if (timersRunning)
+        const std::lock_guard<std::mutex> lock(timerMutex_);
+        if (timersRunning_)
             return;
-        chain = ++timerChain;
-        timersRunning = true;
+        chain = ++timerChain_;
+        timersRunning_ = true;
     }
-    if (useUpdateTimer)
-        StartTimer(updateInterval, chain);
-    StartControlSurfaceUpdateTimer(Now() + std::chrono::milliseconds(updateInterval), chain);
+    if (useUpdateTimer_)
+        StartTimer(updateInterval_, chain);
+    StartControlSurfaceUpdateTimer(Now() + std::chrono::milliseconds(updateInterval_), chain);
 }
 
 void ControlSurfaceHostBase::StopUpdateTimers()
@@ -128,11 +129,11 @@ void ControlSurfaceHostBase::StopUpdateTimers()
     const HostPtr self(this);
     zorcore::ExecutorPtr worker;
     {
-        const std::lock_guard<std::mutex> lock(timerMutex);
-        if (!timersRunning)
+        const std::lock_guard<std::mutex> lock(timerMutex_);
+        if (!timersRunning_)
             return;
-        timersRunning = false;
-        worker = controlSurfaceExecutor;
+        timersRunning_ = false;
+        worker = controlSurfaceExecutor_;
     }
     // Only the timers' own queues: the discarded ticks are released here, on the owning
     // thread, and work posted through GetExecutor stays.
@@ -140,22 +141,22 @@ void ControlSurfaceHostBase::StopUpdateTimers()
         worker->Close();
         worker->DiscardQueued();
     }
-    updateTimerExecutor->DiscardQueued();
+    updateTimerExecutor_->DiscardQueued();
 }
 
 bool ControlSurfaceHostBase::UpdateTimersRunning() const
 {
-    return timersRunning;
+    return timersRunning_;
 }
 
 zorcore::ExecutorPtr ControlSurfaceHostBase::GetExecutor() const
 {
-    return executor;
+    return executor_;
 }
 
 void ControlSurfaceHostBase::StartTimer(std::uint32_t delayMs, std::uint32_t chain)
 {
-    updateTimerExecutor->PostDelayed(
+    updateTimerExecutor_->PostDelayed(
         [host = HostPtr(this), chain]() mutable { StaticUpdateTimer(std::move(host), chain); }, delayMs);
 }
 
@@ -167,27 +168,27 @@ void ControlSurfaceHostBase::StaticUpdateTimer(HostPtr host, std::uint32_t chain
 
 void ControlSurfaceHostBase::UpdateTimer(std::uint32_t chain)
 {
-    if (!timersRunning || timerChain != chain)
+    if (!timersRunning_ || timerChain_ != chain)
         return;
     const double start = NowMs();
     OnUpdateTimer();
     const double end = NowMs();
     // The hook may have stopped, or stopped and restarted, the timers.
-    if (!timersRunning || timerChain != chain)
+    if (!timersRunning_ || timerChain_ != chain)
         return;
-    StartTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval), chain);
+    StartTimer(NextTimerDelay(ElapsedMs(start, end), updateInterval_), chain);
 }
 
 void ControlSurfaceHostBase::StartControlSurfaceUpdateTimer(TimePoint due, std::uint32_t chain)
 {
     // Checking the flag and posting under the lock keeps a stop from slipping in between,
     // which would leave a tick queued after the stop discarded the strand's queue.
-    const std::lock_guard<std::mutex> lock(timerMutex);
-    if (!timersRunning || timerChain != chain)
+    const std::lock_guard<std::mutex> lock(timerMutex_);
+    if (!timersRunning_ || timerChain_ != chain)
         return;
-    if (!controlSurfaceExecutor)
-        controlSurfaceExecutor = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
-    controlSurfaceExecutor->PostAt(
+    if (!controlSurfaceExecutor_)
+        controlSurfaceExecutor_ = zorcore::CreateSubExecutor(zorcore::CreateCPUBoundExecutor(), 1);
+    controlSurfaceExecutor_->PostAt(
         [host = HostPtr(this), due, chain]() mutable { StaticControlSurfaceUpdateTimer(std::move(host), due, chain); },
         due);
 }
@@ -213,7 +214,7 @@ void ControlSurfaceHostBase::DropOffOwningThread(HostPtr host)
         return;
     // The stopped object's last reference: its destructor belongs on the owning thread. Should
     // that thread's loop be gone, the refused post releases it here.
-    const zorcore::ExecutorPtr owner = object->updateTimerExecutor;
+    const zorcore::ExecutorPtr owner = object->updateTimerExecutor_;
     owner->Post([last = HostPtr(object, false)] {});
 }
 
@@ -222,9 +223,9 @@ void ControlSurfaceHostBase::ControlSurfaceUpdateTimer(TimePoint due, std::uint3
     // The hook runs even when the timers were stopped meanwhile; only re-arming is withheld.
     OnControlSurfaceUpdateTimer();
     const TimePoint end = Now();
-    if (!timersRunning)
+    if (!timersRunning_)
         return;
-    StartControlSurfaceUpdateTimer(NextTimerDue(due, end, updateInterval), chain);
+    StartControlSurfaceUpdateTimer(NextTimerDue(due, end, updateInterval_), chain);
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include <zorcontrolsurfacehost/PluginCommandWrapper.h>
 #include <zorcontrolsurfacehost/PluginLimits.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 namespace zorcontrolsurfacehost {
 
@@ -15,31 +15,31 @@ MIRVASDK_U32 PluginCommandWrapper::GetUserButtonCount() const
 
 MIRVASDK_U32 PluginCommandWrapper::GetReportedUserButtonCount() const
 {
-    if (!objectRef)
+    if (!objectRef_)
         return 0;
     MIRVASDK_U32 count = 0;
-    if (suite->GetUserButtonCount(objectRef, &count) != MIRVASDK_Success)
+    if (suite_->GetUserButtonCount(objectRef_, &count) != MIRVASDK_Success)
         return 0;
     return count;
 }
 
 zorcore::UString PluginCommandWrapper::GetUserButtonIDAtIndex(MIRVASDK_U32 index) const
 {
-    if (!objectRef)
+    if (!objectRef_)
         return {};
     MIRVASDK_String buttonID{};
-    if (suite->GetUserButtonIDAtIndex(objectRef, index, &buttonID) != MIRVASDK_Success)
+    if (suite_->GetUserButtonIDAtIndex(objectRef_, index, &buttonID) != MIRVASDK_Success)
         return {};
     return detail::TakePluginString(buttonID);
 }
 
 zorcore::UString PluginCommandWrapper::GetUserButtonDisplayName(const zorcore::UString& buttonID) const
 {
-    if (!objectRef)
+    if (!objectRef_)
         return {};
     const detail::CallScopedString idHandle(buttonID);
     MIRVASDK_String displayName{};
-    if (suite->GetUserButtonDisplayName(objectRef, idHandle.get(), &displayName) != MIRVASDK_Success)
+    if (suite_->GetUserButtonDisplayName(objectRef_, idHandle.get(), &displayName) != MIRVASDK_Success)
         return {};
     return detail::TakePluginString(displayName);
 }
@@ -47,12 +47,12 @@ zorcore::UString PluginCommandWrapper::GetUserButtonDisplayName(const zorcore::U
 void PluginCommandWrapper::GetUserButtonCommand(const zorcore::UString& buttonID, zorcore::UString& commandData,
                                                 zorcore::UString& commandID) const
 {
-    if (!objectRef)
+    if (!objectRef_)
         return;
     const detail::CallScopedString idHandle(buttonID);
     MIRVASDK_String dataHandle{};
     MIRVASDK_String commandHandle{};
-    if (suite->GetUserButtonCommand(objectRef, idHandle.get(), &dataHandle, &commandHandle) != MIRVASDK_Success)
+    if (suite_->GetUserButtonCommand(objectRef_, idHandle.get(), &dataHandle, &commandHandle) != MIRVASDK_Success)
         return;
     // Take both before assigning, so that neither handle outlives the call.
     zorcore::UString data = detail::TakePluginString(dataHandle);
@@ -64,13 +64,13 @@ void PluginCommandWrapper::GetUserButtonCommand(const zorcore::UString& buttonID
 void PluginCommandWrapper::SetUserButtonCommand(const zorcore::UString& buttonID, const zorcore::UString& commandData,
                                                 const zorcore::UString& commandID)
 {
-    if (!objectRef)
+    if (!objectRef_)
         return;
     // Disposed in reverse order when the scope ends: commandID, commandData, then the identifier.
     const detail::CallScopedString idHandle(buttonID);
     const detail::CallScopedString dataHandle(commandData);
     const detail::CallScopedString commandHandle(commandID);
-    (void)suite->SetUserButtonCommand(objectRef, idHandle.get(), dataHandle.get(), commandHandle.get());
+    (void)suite_->SetUserButtonCommand(objectRef_, idHandle.get(), dataHandle.get(), commandHandle.get());
 }
 
 } // namespace zorcontrolsurfacehost

@@ -6,14 +6,14 @@ PluginMarkerWrapper::~PluginMarkerWrapper() = default;
 
 void PluginMarkerWrapper::MarkerChanged(MIRVASDK_U32 index)
 {
-    if (objectRef)
-        (void)suite->MarkerChanged(objectRef, index);
+    if (objectRef_)
+        (void)suite_->MarkerChanged(objectRef_, index);
 }
 
 void PluginMarkerWrapper::RebuildMarkers()
 {
-    if (objectRef)
-        (void)suite->RebuildMarkers(objectRef);
+    if (objectRef_)
+        (void)suite_->RebuildMarkers(objectRef_);
 }
 
 } // namespace zorcontrolsurfacehost

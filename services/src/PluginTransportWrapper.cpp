@@ -1,6 +1,6 @@
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 namespace zorcontrolsurfacehost {
 
@@ -9,9 +9,9 @@ PluginTransportWrapper::~PluginTransportWrapper() = default;
 #define ZORCSH_TRANSPORT_SETTER(Name)                                            \
     MIRVASDK_Result PluginTransportWrapper::Name(bool state)                     \
     {                                                                            \
-        if (!objectRef)                                                          \
+        if (!objectRef_)                                                         \
             return MIRVASDK_BadParameter;                                        \
-        return suite->Name(objectRef, detail::ToBoolean(state));                 \
+        return suite_->Name(objectRef_, detail::ToBoolean(state));               \
     }
 
 ZORCSH_TRANSPORT_SETTER(SetStopState)
@@ -26,10 +26,10 @@ ZORCSH_TRANSPORT_SETTER(SetPauseState)
 
 MIRVASDK_Result PluginTransportWrapper::SetTimeDisplay(MIRVASDK_U32 kind, const zorcore::UString& text)
 {
-    if (!objectRef)
+    if (!objectRef_)
         return MIRVASDK_BadParameter;
     const detail::CallScopedString handle(text);
-    return suite->SetTimeDisplay(objectRef, kind, handle.get());
+    return suite_->SetTimeDisplay(objectRef_, kind, handle.get());
 }
 
 } // namespace zorcontrolsurfacehost

@@ -23,9 +23,9 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Bu
                                                                                        std::size_t displayIndex)
 {
     std::vector<zorcore::UString> texts;
-    const auto& rows = d.fButtonList->GetDisplayedRows();
-    const auto header = d.fButtonList->GetHeaderRow();
-    for (std::uint32_t i = 0; i < d.fButtonList->GetNumberOfColumns(); ++i) {
+    const auto& rows = d.buttonList_->GetDisplayedRows();
+    const auto header = d.buttonList_->GetHeaderRow();
+    for (std::uint32_t i = 0; i < d.buttonList_->GetNumberOfColumns(); ++i) {
         zorcore::UString text;
         d.GetButtonCommandListCellTextForRow(rows.at(displayIndex), header->GetColumnAt(i), text);
         texts.push_back(text);
@@ -37,8 +37,8 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Ho
                                                                                      std::size_t displayIndex)
 {
     std::vector<zorcore::UString> texts;
-    const auto& rows = d.fHostList->GetDisplayedRows();
-    for (std::uint32_t i = 0; i < d.fHostList->GetNumberOfColumns(); ++i)
+    const auto& rows = d.hostList_->GetDisplayedRows();
+    for (std::uint32_t i = 0; i < d.hostList_->GetNumberOfColumns(); ++i)
         texts.push_back(d.OnGetHostCommandListCellText(rows.at(displayIndex), i));
     return texts;
 }
@@ -46,9 +46,9 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Ho
 std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::HostCommandNames(Dialog& d)
 {
     std::vector<zorcore::UString> names;
-    for (const auto& row : d.fHostList->GetDisplayedRows()) {
+    for (const auto& row : d.hostList_->GetDisplayedRows()) {
         zorcore::UString text;
-        d.GetHostCommandListCellTextForRow(row, d.fCommandColumnID, text);
+        d.GetHostCommandListCellTextForRow(row, d.commandColumnID_, text);
         names.push_back(text);
     }
     return names;
@@ -57,19 +57,19 @@ std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::Ho
 std::vector<zorcore::UString> ControlSurfaceButtonAssignmentDialogTestAccess::HostCommandIDs(Dialog& d)
 {
     std::vector<zorcore::UString> ids;
-    for (const auto& row : d.fHostList->GetDisplayedRows())
-        ids.push_back(d.fHostRows.at(row.get()).command->commandID);
+    for (const auto& row : d.hostList_->GetDisplayedRows())
+        ids.push_back(d.hostRows_.at(row.get()).command->commandID);
     return ids;
 }
 
 float ControlSurfaceButtonAssignmentDialogTestAccess::ButtonBestFit(Dialog& d, std::uint32_t position)
 {
-    return d.OnButtonCommandListColumnBestFitWidth(d.fButtonList->GetHeaderRow()->GetColumnAt(position));
+    return d.OnButtonCommandListColumnBestFitWidth(d.buttonList_->GetHeaderRow()->GetColumnAt(position));
 }
 
 float ControlSurfaceButtonAssignmentDialogTestAccess::HostBestFit(Dialog& d, std::uint32_t position)
 {
-    return d.GetHostCommandListColumnBestFitWidth(d.fHostList->GetHeaderRow()->GetColumnAt(position));
+    return d.GetHostCommandListColumnBestFitWidth(d.hostList_->GetHeaderRow()->GetColumnAt(position));
 }
 
 } // namespace zorcontrolsurfacehost

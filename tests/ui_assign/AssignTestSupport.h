@@ -18,8 +18,8 @@ namespace zorcontrolsurfacehost {
 struct ControlSurfaceButtonAssignmentDialogTestAccess {
     using Dialog = ControlSurfaceButtonAssignmentDialog;
 
-    static zorui::UI_MultiColumnTree& ButtonList(Dialog& d) { return *d.fButtonList; }
-    static zorui::UI_MultiColumnTree& HostList(Dialog& d) { return *d.fHostList; }
+    static zorui::UI_MultiColumnTree& ButtonList(Dialog& d) { return *d.buttonList_; }
+    static zorui::UI_MultiColumnTree& HostList(Dialog& d) { return *d.hostList_; }
 
     // The texts of one displayed row, column by column as the header orders them.
     static std::vector<zorcore::UString> ButtonRow(Dialog& d, std::size_t displayIndex);

@@ -210,9 +210,11 @@ namespace {
 TEST(Modal, ADialogReleasedDuringItsRunLivesUntilTheRunEnds)
 {
     struct Watched : TestDialog {
-        explicit Watched(bool& gone) : fGone(gone) {}
-        ~Watched() override { fGone = true; }
-        bool& fGone;
+        explicit Watched(bool& gone) : gone_(gone) {}
+        ~Watched() override { gone_ = true; }
+
+    private:
+        bool& gone_;
     };
     TestDriver driver;
     bool gone = false;

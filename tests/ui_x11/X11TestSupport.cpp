@@ -48,11 +48,11 @@ void ScreenTest::SetUp()
 
 void ScreenTest::TearDown()
 {
-    for (auto& executor : fStepExecutors) {
+    for (auto& executor : stepExecutors_) {
         executor->Close();
         executor->DiscardQueued();
     }
-    fStepExecutors.clear();
+    stepExecutors_.clear();
     for (pid_t pid : started)
         StopProgram(pid);
     started.clear();
@@ -97,7 +97,7 @@ std::shared_ptr<const bool> ScreenTest::StartXdotoolSteps(std::vector<std::vecto
     runner->test = this;
     runner->steps = std::move(steps);
     runner->executor = zorcore::AdaptCurrentEventLoopAsExecutor(true);
-    fStepExecutors.push_back(runner->executor);
+    stepExecutors_.push_back(runner->executor);
     runner->executor->Post([runner] { runner->Step(runner); });
     return runner->done;
 }

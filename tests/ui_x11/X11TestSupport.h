@@ -50,7 +50,7 @@ protected:
 
     std::unique_ptr<zorui::X11WindowSystem> screen;
     std::vector<pid_t> started;
-    std::vector<zorcore::ExecutorPtr> fStepExecutors;
+    std::vector<zorcore::ExecutorPtr> stepExecutors_;
 };
 
 // Pixels that differ in any channel by more than tolerance (0..255), and the worst difference.

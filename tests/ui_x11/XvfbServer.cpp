@@ -155,13 +155,13 @@ void StopProgram(pid_t pid)
 XvfbServer::XvfbServer(int width, int height)
 {
     if (!HaveProgram("Xvfb")) {
-        fError = "Xvfb is not installed";
+        error_ = "Xvfb is not installed";
         return;
     }
     // The server writes the display number it took to this pipe once it accepts clients.
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        fError = "no pipe for Xvfb";
+        error_ = "no pipe for Xvfb";
         return;
     }
     const std::vector<std::string> args{"Xvfb",    "-displayfd", "3",   "-screen", "0",
@@ -172,7 +172,7 @@ XvfbServer::XvfbServer(int width, int height)
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);
-        fError = std::string("Xvfb would not start: ") + std::strerror(error);
+        error_ = std::string("Xvfb would not start: ") + std::strerror(error);
         return;
     }
     std::string number;
@@ -199,16 +199,16 @@ XvfbServer::XvfbServer(int width, int height)
         number.pop_back();
     if (pid < 0 || number.empty()) {
         StopProgram(pid);
-        fError = "Xvfb started but offered no display";
+        error_ = "Xvfb started but offered no display";
         return;
     }
-    fPid = pid;
-    fDisplay = ":" + number;
+    pid_ = pid;
+    display_ = ":" + number;
 }
 
 XvfbServer::~XvfbServer()
 {
-    StopProgram(fPid);
+    StopProgram(pid_);
 }
 
 } // namespace xtest

@@ -20,15 +20,15 @@ public:
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool IsRunning() const { return fPid > 0; }
-    const std::string& GetError() const { return fError; }
+    bool IsRunning() const { return pid_ > 0; }
+    const std::string& GetError() const { return error_; }
     // ":N"
-    const std::string& GetDisplay() const { return fDisplay; }
+    const std::string& GetDisplay() const { return display_; }
 
 private:
-    pid_t fPid = -1;
-    std::string fDisplay;
-    std::string fError;
+    pid_t pid_ = -1;
+    std::string display_;
+    std::string error_;
 };
 
 // Starts a program (searched on PATH) with DISPLAY set to display; its output goes to

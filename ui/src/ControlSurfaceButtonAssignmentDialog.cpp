@@ -75,14 +75,31 @@ const UString& SpaceIfEmpty(const UString& text)
     return text.empty() ? kEmptyCell : text;
 }
 
+// Both lists are flat, keep exactly one whole row selected, move by arrow keys only, and draw
+// their own cells.
+template <typename DrawCell>
+void SetUpCommandList(UI_MultiColumnTree& list, DrawCell&& drawCell)
+{
+    list.SetAllowChildren(false);
+    list.SetIndicateFocus(true);
+    list.SetSupportNoneSelected(false);
+    list.SetSupportDeselectAllOnEmptyTreeClick(false);
+    list.SetSupportMultipleSelections(false);
+    list.SetFullRowSelection(true);
+    list.SetSupportNonArrowKeysToSelectRow(false);
+    list.SetDrawCellOfRowCallback(
+        MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
+            std::forward<DrawCell>(drawCell)));
+}
+
 } // namespace
 
 ControlSurfaceButtonAssignmentDialog::AssignableCommandsFunction
-    ControlSurfaceButtonAssignmentDialog::sAssignableCommandsFunction;
+    ControlSurfaceButtonAssignmentDialog::assignableCommandsFunction_;
 
 void ControlSurfaceButtonAssignmentDialog::SetAssignableCommandsFunction(AssignableCommandsFunction function)
 {
-    sAssignableCommandsFunction = std::move(function);
+    assignableCommandsFunction_ = std::move(function);
 }
 
 ControlSurfaceButtonAssignmentDialog::ControlSurfaceButtonAssignmentDialog(
@@ -92,32 +109,32 @@ ControlSurfaceButtonAssignmentDialog::ControlSurfaceButtonAssignmentDialog(
                         Localizer::Get(kDialogTitle), parent, true, true, Quillo::FloatPoint{0.0f, 0.0f},
                         MakeUI_Callback<RefPtr<UI_Node>(const UString&)>(&CreateCustomNode), false,
                         kArchivedDialogOption_Modal),
-      fDrawSupplier(drawSupplier),
-      fAssignableCommands(assignableCommands),
-      fDragType(kCommandListRowDragType),
-      fUserButtons(&userButtons)
+      drawSupplier_(drawSupplier),
+      assignableCommands_(assignableCommands),
+      dragType_(kCommandListRowDragType),
+      userButtons_(&userButtons)
 {
-    if (!sAssignableCommandsFunction.empty())
-        fAssignableCommands = sAssignableCommandsFunction();
+    if (!assignableCommandsFunction_.empty())
+        assignableCommands_ = assignableCommandsFunction_();
 
-    for (const AssignableCommand& command : fAssignableCommands) {
+    for (const AssignableCommand& command : assignableCommands_) {
         // The first of equal IDs stays.
-        fFirstOfID.push_back(fCommandsByID.emplace(command.commandID, &command).first->second);
+        firstOfID_.push_back(commandsByID_.emplace(command.commandID, &command).first->second);
         if (!command.description.empty())
-            fHasDescriptions = true;
+            hasDescriptions_ = true;
         if (!command.contextID.empty())
-            fHasContexts = true;
+            hasContexts_ = true;
     }
 
-    (void)RegisterCustomDataType(fDragType);
+    (void)RegisterCustomDataType(dragType_);
 
     const RefPtr<UI_Button> ok = GetNodeForIDAs<UI_Button>("OkButton");
     const RefPtr<UI_Button> cancel = GetNodeForIDAs<UI_Button>("CancelButton");
-    fFindField = GetNodeForIDAs<UI_SearchBox>("FindTextEdit");
+    findField_ = GetNodeForIDAs<UI_SearchBox>("FindTextEdit");
 
-    fFindField->NotifyWhenChangedInteractively(MakeUI_Callback<void(const UI_InteractiveControlChangedMessage*)>(
+    findField_->NotifyWhenChangedInteractively(MakeUI_Callback<void(const UI_InteractiveControlChangedMessage*)>(
         [this](const UI_InteractiveControlChangedMessage* m) { OnHostCommandListFindChangedInteractively(m); }));
-    fFindField->NotifyWhenChanged(MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+    findField_->NotifyWhenChanged(MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
         [this](const UI_ControlChangedMessage* m) { OnHostCommandListFindChanged(m); }));
 
     SetupButtonCommandList();
@@ -126,7 +143,7 @@ ControlSurfaceButtonAssignmentDialog::ControlSurfaceButtonAssignmentDialog(
     SetButtons(ok, cancel);
     FlipNodePositionsOnMac(ok, cancel);
 
-    fDropTarget.Bind(this);
+    dropTarget_.Bind(this);
 }
 
 ControlSurfaceButtonAssignmentDialog::~ControlSurfaceButtonAssignmentDialog() = default;
@@ -142,36 +159,27 @@ RefPtr<UI_Node> ControlSurfaceButtonAssignmentDialog::CreateCustomNode(const USt
 
 void ControlSurfaceButtonAssignmentDialog::SetupButtonCommandList()
 {
-    fButtonList = GetNodeForIDAs<UI_MultiColumnTree>("ButtonCommandList");
-    UI_MultiColumnTree& list = *fButtonList;
+    buttonList_ = GetNodeForIDAs<UI_MultiColumnTree>("ButtonCommandList");
+    UI_MultiColumnTree& list = *buttonList_;
 
-    list.SetAllowChildren(false);
-    list.SetIndicateFocus(true);
-    list.SetSupportNoneSelected(false);
-    list.SetSupportDeselectAllOnEmptyTreeClick(false);
-    list.SetSupportMultipleSelections(false);
-    list.SetFullRowSelection(true);
-    list.SetSupportNonArrowKeysToSelectRow(false);
+    SetUpCommandList(list, [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
+                                  Quillo::FloatRect rect) {
+        OnButtonCommandListDrawCellOfRow(context, std::move(row), column, rect);
+    });
     list.SetSupportDragOverRow(true);
-
-    list.SetDrawCellOfRowCallback(MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t,
-                                                       Quillo::FloatRect)>(
-        [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column, Quillo::FloatRect rect) {
-            OnButtonCommandListDrawCellOfRow(context, std::move(row), column, rect);
-        }));
     list.SetDropSupportCallback(MakeUI_Callback<bool(DropAction, DropSupportData*)>(
         [this](DropAction action, DropSupportData* data) { return OnButtonCommandListDropSupport(action, data); }));
 
     list.SetNumberOfColumns(0);
-    const UI_MultiColumnTreeHeaderRowPtr header(new UI_MultiColumnTreeHeaderRow(fButtonList.get()));
+    const UI_MultiColumnTreeHeaderRowPtr header(new UI_MultiColumnTreeHeaderRow(buttonList_.get()));
     header->ShowSortIndicator(false);
     header->SetColumnBestFitWidthCallback(MakeUI_Callback<float(std::uint32_t)>(
         [this](std::uint32_t columnID) { return OnButtonCommandListColumnBestFitWidth(columnID); }));
 
-    fButtonColumnID = header->AppendColumn(Localizer::Get(kButtonHeader), 0);
-    fAssignedCommandColumnID = header->AppendColumn(Localizer::Get(kCommandHeader), 0);
-    header->SetColumnWidth(fButtonColumnID, 150.0f);
-    header->SetColumnWidth(fAssignedCommandColumnID, 300.0f);
+    buttonColumnID_ = header->AppendColumn(Localizer::Get(kButtonHeader), 0);
+    assignedCommandColumnID_ = header->AppendColumn(Localizer::Get(kCommandHeader), 0);
+    header->SetColumnWidth(buttonColumnID_, 150.0f);
+    header->SetColumnWidth(assignedCommandColumnID_, 300.0f);
 
     PopulateButtonCommandList();
     list.ScrollToTop();
@@ -180,23 +188,14 @@ void ControlSurfaceButtonAssignmentDialog::SetupButtonCommandList()
 
 void ControlSurfaceButtonAssignmentDialog::SetupHostCommandList()
 {
-    fHostList = GetNodeForIDAs<UI_MultiColumnTree>("HostCommandList");
-    UI_MultiColumnTree& list = *fHostList;
+    hostList_ = GetNodeForIDAs<UI_MultiColumnTree>("HostCommandList");
+    UI_MultiColumnTree& list = *hostList_;
 
-    list.SetAllowChildren(false);
-    list.SetIndicateFocus(true);
-    list.SetSupportNoneSelected(false);
-    list.SetSupportDeselectAllOnEmptyTreeClick(false);
-    list.SetSupportMultipleSelections(false);
-    list.SetFullRowSelection(true);
-    list.SetSupportNonArrowKeysToSelectRow(false);
+    SetUpCommandList(list, [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
+                                  Quillo::FloatRect rect) {
+        OnHostCommandListDrawCellOfRow(context, std::move(row), column, rect);
+    });
     list.SetAllowRowDragging(true);
-
-    list.SetDrawCellOfRowCallback(MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t,
-                                                       Quillo::FloatRect)>(
-        [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column, Quillo::FloatRect rect) {
-            OnHostCommandListDrawCellOfRow(context, std::move(row), column, rect);
-        }));
     list.SetCellSortDataCallback(MakeUI_Callback<UString(UI_MultiColumnTreeRowPtr, std::uint32_t)>(
         [this](UI_MultiColumnTreeRowPtr row, std::uint32_t column) {
             return OnGetHostCommandListCellText(std::move(row), column);
@@ -214,25 +213,25 @@ void ControlSurfaceButtonAssignmentDialog::SetupHostCommandList()
         }));
 
     list.SetNumberOfColumns(0);
-    const UI_MultiColumnTreeHeaderRowPtr header(new UI_MultiColumnTreeHeaderRow(fHostList.get()));
+    const UI_MultiColumnTreeHeaderRowPtr header(new UI_MultiColumnTreeHeaderRow(hostList_.get()));
     header->ShowSortIndicator(true);
     header->SetColumnBestFitWidthCallback(MakeUI_Callback<float(std::uint32_t)>(
         [this](std::uint32_t columnID) { return GetHostCommandListColumnBestFitWidth(columnID); }));
 
-    fCommandColumnID = header->AppendColumn(Localizer::Get(kCommandHeader), 0);
-    if (fHasContexts) {
-        fContextColumnID = header->AppendColumn(Localizer::Get(kContextHeader), 0);
-        header->SetColumnWidth(fContextColumnID, 150.0f);
+    commandColumnID_ = header->AppendColumn(Localizer::Get(kCommandHeader), 0);
+    if (hasContexts_) {
+        contextColumnID_ = header->AppendColumn(Localizer::Get(kContextHeader), 0);
+        header->SetColumnWidth(contextColumnID_, 150.0f);
     }
-    if (fHasDescriptions)
-        fDescriptionColumnID = header->AppendColumn(Localizer::Get(kDescriptionHeader), 0);
-    header->SetColumnWidth(fCommandColumnID, 150.0f);
-    if (fHasDescriptions)
-        header->SetColumnWidth(fDescriptionColumnID, 300.0f);
+    if (hasDescriptions_)
+        descriptionColumnID_ = header->AppendColumn(Localizer::Get(kDescriptionHeader), 0);
+    header->SetColumnWidth(commandColumnID_, 150.0f);
+    if (hasDescriptions_)
+        header->SetColumnWidth(descriptionColumnID_, 300.0f);
 
     PopulateHostCommandList();
     list.SortTree();
-    if (fHasDescriptions)
+    if (hasDescriptions_)
         list.SetAutoResizableColumns({1, 0});
     else
         list.SetAutoResizableColumns({});
@@ -240,87 +239,87 @@ void ControlSurfaceButtonAssignmentDialog::SetupHostCommandList()
 
 void ControlSurfaceButtonAssignmentDialog::PopulateButtonCommandList()
 {
-    fButtonRows.clear();
-    fButtonList->RemoveAllRows(false);
+    buttonRows_.clear();
+    buttonList_->RemoveAllRows(false);
 
-    UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(fButtonList);
-    const std::uint64_t count = fUserButtons->Size();
+    UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(buttonList_);
+    const std::uint64_t count = userButtons_->Size();
     std::unordered_map<std::u16string_view, std::uint64_t> firstOfID; // views into the buttons
     firstOfID.reserve(static_cast<std::size_t>(count));
     for (std::uint64_t i = 0; i < count; ++i) {
-        const UI_MultiColumnTreeRowPtr row = fButtonList->CreateAndAppendRow(nullptr, true, true);
-        const UString& buttonID = (*fUserButtons)[i].buttonID;
+        const UI_MultiColumnTreeRowPtr row = buttonList_->CreateAndAppendRow(nullptr, true, true);
+        const UString& buttonID = (*userButtons_)[i].buttonID;
         const std::uint64_t first = firstOfID.emplace(buttonID, i).first->second; // as the search by ID finds
-        fButtonRows.emplace(row.get(), ButtonRow{buttonID, first});
+        buttonRows_.emplace(row.get(), ButtonRow{buttonID, first});
     }
 
-    fButtonList->SetColumnWidth(0, std::max(OnButtonCommandListColumnBestFitWidth(fButtonColumnID),
+    buttonList_->SetColumnWidth(0, std::max(OnButtonCommandListColumnBestFitWidth(buttonColumnID_),
                                             kButtonColumnMinWidth));
-    fButtonList->SetColumnWidth(1, std::max(OnButtonCommandListColumnBestFitWidth(fAssignedCommandColumnID),
+    buttonList_->SetColumnWidth(1, std::max(OnButtonCommandListColumnBestFitWidth(assignedCommandColumnID_),
                                             kAssignedCommandColumnMinWidth));
-    fButtonList->LayoutAfterAppendRow(nullptr);
-    fButtonList->UI_Invalidate(nullptr, 0);
+    buttonList_->LayoutAfterAppendRow(nullptr);
+    buttonList_->UI_Invalidate(nullptr, 0);
 }
 
 void ControlSurfaceButtonAssignmentDialog::PopulateHostCommandList()
 {
-    fHostRows.clear();
-    fHostRows.reserve(fAssignableCommands.size());
-    fListedCommands.clear();
-    fHostList->RemoveAllRows(false);
+    hostRows_.clear();
+    hostRows_.reserve(assignableCommands_.size());
+    listedCommands_.clear();
+    hostList_->RemoveAllRows(false);
 
-    UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(fHostList);
-    for (std::size_t i = 0; i < fAssignableCommands.size(); ++i) {
-        const AssignableCommand& command = fAssignableCommands[i];
+    UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow deferLayout(hostList_);
+    for (std::size_t i = 0; i < assignableCommands_.size(); ++i) {
+        const AssignableCommand& command = assignableCommands_[i];
         if (command.commandName.empty())
             continue;
         if (MatchesFindTextField(command.commandName) || MatchesFindTextField(command.description) ||
             MatchesFindTextField(command.contextName)) {
-            const UI_MultiColumnTreeRowPtr row = fHostList->CreateAndAppendRow(nullptr, true, true);
-            fHostRows.emplace(row.get(), HostRow{fFirstOfID[i]});
-            fListedCommands.push_back(fFirstOfID[i]);
+            const UI_MultiColumnTreeRowPtr row = hostList_->CreateAndAppendRow(nullptr, true, true);
+            hostRows_.emplace(row.get(), HostRow{firstOfID_[i]});
+            listedCommands_.push_back(firstOfID_[i]);
         }
     }
 
     // Each shown column gets its own best fit, wherever it stands.
-    const UI_MultiColumnTreeHeaderRowPtr header = fHostList->GetHeaderRow();
-    for (const std::uint32_t columnID : {fContextColumnID, fCommandColumnID, fDescriptionColumnID}) {
+    const UI_MultiColumnTreeHeaderRowPtr header = hostList_->GetHeaderRow();
+    for (const std::uint32_t columnID : {contextColumnID_, commandColumnID_, descriptionColumnID_}) {
         if (columnID == 0 || !header)
             continue;
         const std::int32_t position = header->GetColumnIndex(columnID);
         if (position < 0)
             continue;
-        fHostList->SetColumnWidth(static_cast<std::uint32_t>(position),
+        hostList_->SetColumnWidth(static_cast<std::uint32_t>(position),
                                   std::max(GetHostCommandListColumnBestFitWidth(columnID), kHostColumnMinWidth));
     }
-    fHostList->LayoutAfterAppendRow(nullptr);
-    fHostList->ScrollToTop();
+    hostList_->LayoutAfterAppendRow(nullptr);
+    hostList_->ScrollToTop();
 }
 
 ControlSurfaceUserButtonAssignment* ControlSurfaceButtonAssignmentDialog::ButtonOfRow(const ButtonRow& row) const
 {
     // The list is not meant to change under the dialog; should it have, search it again.
-    if (row.index < fUserButtons->Size() && (*fUserButtons)[row.index].buttonID == row.buttonID)
-        return &(*fUserButtons)[row.index];
-    return fUserButtons->GetButtonAssignmentForID(row.buttonID);
+    if (row.index < userButtons_->Size() && (*userButtons_)[row.index].buttonID == row.buttonID)
+        return &(*userButtons_)[row.index];
+    return userButtons_->GetButtonAssignmentForID(row.buttonID);
 }
 
 void ControlSurfaceButtonAssignmentDialog::GetButtonCommandListCellTextForRow(UI_MultiColumnTreeRowPtr row,
                                                                               std::uint32_t columnID,
                                                                               UString& text) const
 {
-    const auto found = fButtonRows.find(row.get());
-    text = found == fButtonRows.end() ? kEmptyCell : ButtonCellText(found->second, columnID);
+    const auto found = buttonRows_.find(row.get());
+    text = found == buttonRows_.end() ? kEmptyCell : ButtonCellText(found->second, columnID);
 }
 
 const UString& ControlSurfaceButtonAssignmentDialog::ButtonCellText(const ButtonRow& row, std::uint32_t columnID) const
 {
     if (const ControlSurfaceUserButtonAssignment* assignment = ButtonOfRow(row)) {
-        if (columnID == fButtonColumnID)
+        if (columnID == buttonColumnID_)
             return SpaceIfEmpty(assignment->buttonName);
-        if (columnID == fAssignedCommandColumnID && !assignment->commandID.empty()) {
-            const auto command = fCommandsByID.find(assignment->commandID);
-            if (command != fCommandsByID.end())
+        if (columnID == assignedCommandColumnID_ && !assignment->commandID.empty()) {
+            const auto command = commandsByID_.find(assignment->commandID);
+            if (command != commandsByID_.end())
                 return SpaceIfEmpty(command->second->commandName);
         }
     }
@@ -331,8 +330,8 @@ void ControlSurfaceButtonAssignmentDialog::GetHostCommandListCellTextForRow(UI_M
                                                                             std::uint32_t columnID,
                                                                             UString& text) const
 {
-    const auto found = fHostRows.find(row.get());
-    text = found == fHostRows.end() ? kEmptyCell : HostCellText(found->second, columnID);
+    const auto found = hostRows_.find(row.get());
+    text = found == hostRows_.end() ? kEmptyCell : HostCellText(found->second, columnID);
 }
 
 const UString& ControlSurfaceButtonAssignmentDialog::HostCellText(const HostRow& row, std::uint32_t columnID) const
@@ -340,11 +339,11 @@ const UString& ControlSurfaceButtonAssignmentDialog::HostCellText(const HostRow&
     if (row.command) {
         const AssignableCommand& command = *row.command;
         // The flags keep a column never created (identifier 0) from matching.
-        if (fHasContexts && columnID == fContextColumnID)
+        if (hasContexts_ && columnID == contextColumnID_)
             return SpaceIfEmpty(command.contextName);
-        if (columnID == fCommandColumnID)
+        if (columnID == commandColumnID_)
             return SpaceIfEmpty(command.commandName);
-        if (fHasDescriptions && columnID == fDescriptionColumnID)
+        if (hasDescriptions_ && columnID == descriptionColumnID_)
             return SpaceIfEmpty(command.description);
     }
     return kEmptyCell;
@@ -355,7 +354,7 @@ void ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDrawCellOfRow(Quil
                                                                             std::uint32_t columnIndex,
                                                                             Quillo::FloatRect cellRect)
 {
-    const UI_MultiColumnTreeHeaderRowPtr header = fButtonList->GetHeaderRow();
+    const UI_MultiColumnTreeHeaderRowPtr header = buttonList_->GetHeaderRow();
     if (!header || !context)
         return;
     UString text;
@@ -369,7 +368,7 @@ void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo
                                                                           std::uint32_t columnIndex,
                                                                           Quillo::FloatRect cellRect)
 {
-    const UI_MultiColumnTreeHeaderRowPtr header = fHostList->GetHeaderRow();
+    const UI_MultiColumnTreeHeaderRowPtr header = hostList_->GetHeaderRow();
     if (!header || !context)
         return;
     UString text;
@@ -381,7 +380,7 @@ void ControlSurfaceButtonAssignmentDialog::OnHostCommandListDrawCellOfRow(Quillo
 UString ControlSurfaceButtonAssignmentDialog::OnGetHostCommandListCellText(UI_MultiColumnTreeRowPtr row,
                                                                            std::uint32_t columnIndex)
 {
-    const UI_MultiColumnTreeHeaderRowPtr header = fHostList->GetHeaderRow();
+    const UI_MultiColumnTreeHeaderRowPtr header = hostList_->GetHeaderRow();
     if (!header)
         return UString();
     UString text;
@@ -396,7 +395,7 @@ float ControlSurfaceButtonAssignmentDialog::OnButtonCommandListColumnBestFitWidt
         return 0.0f; // nothing to measure with: the callers' floors apply
     const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(kCellFontNumber), UString(), kCellFontSize);
     float widest = 0.0f;
-    for (const auto& entry : fButtonRows) {
+    for (const auto& entry : buttonRows_) {
         const UString& text = ButtonCellText(entry.second, columnID);
         const float width = std::trunc(supplier->GetStringWidth(font, text)) + kCellTextInset + 1.0f;
         widest = std::max(widest, width);
@@ -416,24 +415,24 @@ float ControlSurfaceButtonAssignmentDialog::GetHostCommandListColumnBestFitWidth
 
     // Which of the commands' texts the column shows, as HostCellText decides.
     std::size_t kind = kHostTextKinds;
-    if (fHasContexts && columnID == fContextColumnID)
+    if (hasContexts_ && columnID == contextColumnID_)
         kind = 0;
-    else if (columnID == fCommandColumnID)
+    else if (columnID == commandColumnID_)
         kind = 1;
-    else if (fHasDescriptions && columnID == fDescriptionColumnID)
+    else if (hasDescriptions_ && columnID == descriptionColumnID_)
         kind = 2;
     if (kind == kHostTextKinds)
-        return fHostRows.empty() ? 0.0f : fit(kEmptyCell); // every cell is blank
+        return hostRows_.empty() ? 0.0f : fit(kEmptyCell); // every cell is blank
 
     // The commands and the font stay as they are while the dialog lives, so each text is
     // measured once; a refit after a keystroke then reads one number per listed row.
-    if (supplier != fHostWidthsSupplier) {
-        fHostWidths.assign(fAssignableCommands.size() * kHostTextKinds, -1.0f);
-        fHostWidthsSupplier = supplier;
+    if (supplier != hostWidthsSupplier_) {
+        hostWidths_.assign(assignableCommands_.size() * kHostTextKinds, -1.0f);
+        hostWidthsSupplier_ = supplier;
     }
     float widest = 0.0f;
-    for (const AssignableCommand* command : fListedCommands) {
-        float& width = fHostWidths[static_cast<std::size_t>(command - fAssignableCommands.data()) * kHostTextKinds + kind];
+    for (const AssignableCommand* command : listedCommands_) {
+        float& width = hostWidths_[static_cast<std::size_t>(command - assignableCommands_.data()) * kHostTextKinds + kind];
         if (width < 0.0f)
             width = fit(HostCellText(HostRow{command}, columnID));
         widest = std::max(widest, width);
@@ -443,7 +442,7 @@ float ControlSurfaceButtonAssignmentDialog::GetHostCommandListColumnBestFitWidth
 
 bool ControlSurfaceButtonAssignmentDialog::MatchesFindTextField(const UString& text) const
 {
-    const UString& find = fFindField->GetValue();
+    const UString& find = findField_->GetValue();
     if (find.size() > text.size())
         return false;
     // Only ASCII capitals fold; every other code unit must be equal as it is.
@@ -471,28 +470,28 @@ void ControlSurfaceButtonAssignmentDialog::OnHostCommandListRowSingleClickDown(U
                                                                                const Quillo::FloatPoint&,
                                                                                ModifierFlags, std::uint32_t)
 {
-    fPressedHostRow = std::move(row);
+    pressedHostRow_ = std::move(row);
 }
 
 void ControlSurfaceButtonAssignmentDialog::OnHostCommandListRowSingleClickUp(UI_MultiColumnTreeRowPtr,
                                                                              const Quillo::FloatPoint&, ModifierFlags,
                                                                              std::uint32_t)
 {
-    fPressedHostRow = nullptr;
+    pressedHostRow_ = nullptr;
 }
 
 bool ControlSurfaceButtonAssignmentDialog::OnHostCommandListSelectedRowsBeingDragged(const MouseEvent& event)
 {
-    if (!fPressedHostRow)
+    if (!pressedHostRow_)
         return false;
-    fHostList->SelectRow(fPressedHostRow, true, false, true);
+    hostList_->SelectRow(pressedHostRow_, true, false, true);
 
-    const UI_MultiColumnTree::RowList selected = fHostList->GetSelectedRows();
+    const UI_MultiColumnTree::RowList selected = hostList_->GetSelectedRows();
     if (selected.size() == 1) {
         OS_SendData sender(event.GetOSEvent());
-        const auto found = fHostRows.find(selected.front().get());
-        if (found != fHostRows.end()) {
-            sender.PutAsString(fDragType, found->second.command->commandID);
+        const auto found = hostRows_.find(selected.front().get());
+        if (found != hostRows_.end()) {
+            sender.PutAsString(dragType_, found->second.command->commandID);
             std::uint32_t effect = 0;
             (void)sender.DoDragAndDrop(kDragAllowedEffects, &effect);
         }
@@ -505,29 +504,29 @@ bool ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDropSupport(DropAc
     if (!data || !data->receivedData)
         return true;
     UString commandID;
-    if (!data->receivedData->GetAsString(fDragType, commandID))
+    if (!data->receivedData->GetAsString(dragType_, commandID))
         return true; // someone else's data: no feedback, no answer
 
     switch (action) {
     case kDropAction_Enter:
     case kDropAction_Move:
-        fButtonList->ShowDragFeedback(true);
+        buttonList_->ShowDragFeedback(true);
         data->accept = data->row != nullptr;
         break;
     case kDropAction_Drop:
         if (data->row) {
-            const auto found = fButtonRows.find(data->row);
+            const auto found = buttonRows_.find(data->row);
             ControlSurfaceUserButtonAssignment* assignment =
-                found != fButtonRows.end() ? ButtonOfRow(found->second) : nullptr;
+                found != buttonRows_.end() ? ButtonOfRow(found->second) : nullptr;
             if (assignment) {
                 assignment->commandID = commandID;
                 data->accept = true;
-                fButtonList->SetColumnWidth(1, std::max(OnButtonCommandListColumnBestFitWidth(fAssignedCommandColumnID),
+                buttonList_->SetColumnWidth(1, std::max(OnButtonCommandListColumnBestFitWidth(assignedCommandColumnID_),
                                                         kAssignedCommandColumnMinWidth));
-                fButtonList->UI_Invalidate(nullptr, 0);
+                buttonList_->UI_Invalidate(nullptr, 0);
             }
         }
-        fButtonList->ShowDragFeedback(false);
+        buttonList_->ShowDragFeedback(false);
         break;
     default:
         break;
@@ -540,22 +539,22 @@ bool ControlSurfaceButtonAssignmentDialog::OnButtonCommandListDropSupport(DropAc
 
 void ControlSurfaceButtonAssignmentDialog::RemoveSelectedButtonAssignment()
 {
-    const UI_MultiColumnTree::RowList selected = fButtonList->GetSelectedRows();
+    const UI_MultiColumnTree::RowList selected = buttonList_->GetSelectedRows();
     if (selected.size() != 1)
         return;
-    const auto found = fButtonRows.find(selected.front().get());
-    if (found == fButtonRows.end())
+    const auto found = buttonRows_.find(selected.front().get());
+    if (found == buttonRows_.end())
         return;
     ControlSurfaceUserButtonAssignment* assignment = ButtonOfRow(found->second);
     if (!assignment)
         return;
     assignment->commandID.clear();
-    fButtonList->UI_Invalidate(nullptr, 0);
+    buttonList_->UI_Invalidate(nullptr, 0);
 }
 
 bool ControlSurfaceButtonAssignmentDialog::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
 {
-    if (node && node == fButtonList.get() && event.GetKind() == kKeyboardEvent_KeyDown &&
+    if (node && node == buttonList_.get() && event.GetKind() == kKeyboardEvent_KeyDown &&
         (event.GetCode() == kKeyboardCode_Delete || event.GetCode() == kKeyboardCode_Backspace)) {
         RemoveSelectedButtonAssignment();
         return true;

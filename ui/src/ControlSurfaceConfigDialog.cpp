@@ -1,6 +1,6 @@
 #include "ControlSurfaceConfigDialog.h"
 
-#include "PluginStrings.h"
+#include "sdk/src/PluginStrings.h"
 
 #include <zorcontrolsurfacehost/PluginLimits.h>
 #include <zorcontrolsurfacehost/ControlSurfaceButtonAssignmentDialog.h>
@@ -37,45 +37,45 @@ ControlSurfaceConfigDialog::ControlSurfaceConfigDialog(const char* titleKey, zor
                                kLayoutName, zorcore::Localizer::Get(titleKey), parent,
                                /*centerOnParent*/ true, /*closeBoxCancels*/ true, Quillo::FloatPoint{},
                                CustomNodeFactory(), /*resizable*/ false, zorui::kArchivedDialogOption_Modal),
-      fAssignableCommands(assignableCommands),
-      fCurrentDevice(std::move(currentDevice)),
-      fDeviceClasses(std::move(deviceClasses)),
-      fAddMode(!fCurrentDevice)
+      assignableCommands_(assignableCommands),
+      currentDevice_(std::move(currentDevice)),
+      deviceClasses_(std::move(deviceClasses)),
+      addMode_(!currentDevice_)
 {
     const auto ok = GetNodeForIDAs<zorui::UI_Button>("OkButton");
     const auto cancel = GetNodeForIDAs<zorui::UI_Button>("CancelButton");
-    fDeviceClassPopup = GetNodeForIDAs<zorui::UI_Popup>("DeviceClassPopup");
-    fSettingsButton = GetNodeForIDAs<zorui::UI_Button>("Settings");
-    fButtonAssignmentsButton = GetNodeForIDAs<zorui::UI_Button>("ButtonAssignments");
-    fEnableChannelStripCount = GetNodeForIDAs<zorui::UI_Checkbox>("EnableChannelStripCount");
-    fChannelStripCount = GetNodeForIDAs<zorui::UI_HotTextNumber>("ChannelStripCount");
-    fOwnProcess = GetNodeForIDAs<zorui::UI_Checkbox>("OwnProcess");
+    deviceClassPopup_ = GetNodeForIDAs<zorui::UI_Popup>("DeviceClassPopup");
+    settingsButton_ = GetNodeForIDAs<zorui::UI_Button>("Settings");
+    buttonAssignmentsButton_ = GetNodeForIDAs<zorui::UI_Button>("ButtonAssignments");
+    enableChannelStripCount_ = GetNodeForIDAs<zorui::UI_Checkbox>("EnableChannelStripCount");
+    channelStripCount_ = GetNodeForIDAs<zorui::UI_HotTextNumber>("ChannelStripCount");
+    ownProcess_ = GetNodeForIDAs<zorui::UI_Checkbox>("OwnProcess");
 
     SetButtons(ok, cancel);
     FlipNodePositionsOnMac(ok, cancel);
 
-    for (const auto& deviceClass : fDeviceClasses)
-        fDeviceClassPopup->AddItem(deviceClass->GetPluginDisplayString());
+    for (const auto& deviceClass : deviceClasses_)
+        deviceClassPopup_->AddItem(deviceClass->GetPluginDisplayString());
 
-    if (fCurrentDevice) {
-        const auto found = std::find(fDeviceClasses.begin(), fDeviceClasses.end(), fCurrentDevice);
-        if (found != fDeviceClasses.end())
-            fDeviceClassPopup->SetValue(static_cast<std::int32_t>(found - fDeviceClasses.begin()));
+    if (currentDevice_) {
+        const auto found = std::find(deviceClasses_.begin(), deviceClasses_.end(), currentDevice_);
+        if (found != deviceClasses_.end())
+            deviceClassPopup_->SetValue(static_cast<std::int32_t>(found - deviceClasses_.begin()));
         // An existing device keeps its class.
-        fDeviceClassPopup->UI_SetDisabled(true);
+        deviceClassPopup_->UI_SetDisabled(true);
     } else {
-        fDeviceClassPopup->SetValue(-1);
+        deviceClassPopup_->SetValue(-1);
     }
 
-    fDeviceClassPopup->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+    deviceClassPopup_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
         [this](const UI_ControlChangedMessage* message) { OnDeviceClassPopupChanged(message); }));
-    fSettingsButton->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
+    settingsButton_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
         [this](const UI_ButtonChangedMessage* message) { OnSettingsButtonChanged(message); }));
-    fButtonAssignmentsButton->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
+    buttonAssignmentsButton_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ButtonChangedMessage*)>(
         [this](const UI_ButtonChangedMessage* message) { OnButtonAssignmentsButtonChanged(message); }));
-    fEnableChannelStripCount->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+    enableChannelStripCount_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
         [this](const UI_ControlChangedMessage* message) { OnEnableChannelStripCountChanged(message); }));
-    fOwnProcess->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
+    ownProcess_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const UI_ControlChangedMessage*)>(
         [this](const UI_ControlChangedMessage* message) { OnOwnProcessChanged(message); }));
 
     UpdateSettingsButton();
@@ -87,19 +87,19 @@ ControlSurfaceConfigDialog::~ControlSurfaceConfigDialog() = default;
 
 void ControlSurfaceConfigDialog::OnDeviceClassPopupChanged(const UI_ControlChangedMessage*)
 {
-    const std::int32_t value = fDeviceClassPopup->GetValue();
-    if (value >= 0 && static_cast<std::size_t>(value) < fDeviceClasses.size()) {
+    const std::int32_t value = deviceClassPopup_->GetValue();
+    if (value >= 0 && static_cast<std::size_t>(value) < deviceClasses_.size()) {
         ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
         PluginList active = registry.GetActivePlugins();
-        const ControlSurfacePluginPtr chosen = fDeviceClasses[static_cast<std::size_t>(value)];
-        if (!fCurrentDevice) {
+        const ControlSurfacePluginPtr chosen = deviceClasses_[static_cast<std::size_t>(value)];
+        if (!currentDevice_) {
             active.push_back(chosen);
-            fCurrentDevice = chosen;
+            currentDevice_ = chosen;
         } else {
-            const auto found = std::find(active.begin(), active.end(), fCurrentDevice);
+            const auto found = std::find(active.begin(), active.end(), currentDevice_);
             if (found != active.end()) {
                 *found = chosen;
-                fCurrentDevice = chosen;
+                currentDevice_ = chosen;
             }
         }
         // Loads the chosen plug-in and unloads the one it replaced, so that Settings and
@@ -113,10 +113,10 @@ void ControlSurfaceConfigDialog::OnDeviceClassPopupChanged(const UI_ControlChang
 
 void ControlSurfaceConfigDialog::OnOwnProcessChanged(const UI_ControlChangedMessage*)
 {
-    if (!fCurrentDevice)
+    if (!currentDevice_)
         return;
     // Reloads an active device in its new home; the application hears it leave and return.
-    ControlSurfacePluginHost::GetInstance().SetRunInOwnProcess(fCurrentDevice->GetPluginID(), fOwnProcess->GetValue());
+    ControlSurfacePluginHost::GetInstance().SetRunInOwnProcess(currentDevice_->GetPluginID(), ownProcess_->GetValue());
     UpdateSettingsButton();
     UpdateButtonAssignmentsButton();
     UpdateOwnProcessBox();
@@ -124,16 +124,16 @@ void ControlSurfaceConfigDialog::OnOwnProcessChanged(const UI_ControlChangedMess
 
 void ControlSurfaceConfigDialog::UpdateOwnProcessBox()
 {
-    fOwnProcess->UI_SetDisabled(!fCurrentDevice);
-    fOwnProcess->SetValue(fCurrentDevice &&
-                          ControlSurfacePluginHost::GetInstance().GetRunInOwnProcess(fCurrentDevice->GetPluginID()));
+    ownProcess_->UI_SetDisabled(!currentDevice_);
+    ownProcess_->SetValue(currentDevice_ &&
+                          ControlSurfacePluginHost::GetInstance().GetRunInOwnProcess(currentDevice_->GetPluginID()));
 }
 
 void ControlSurfaceConfigDialog::OnSettingsButtonChanged(const UI_ButtonChangedMessage*)
 {
-    if (!fCurrentDevice || !fCurrentDevice->HasSettingsDialog())
+    if (!currentDevice_ || !currentDevice_->HasSettingsDialog())
         return;
-    if (fCurrentDevice->RunSettingsDialog(GetPlatformWindow())) {
+    if (currentDevice_->RunSettingsDialog(GetPlatformWindow())) {
         // Into the settings list at once; the file is the application's to write.
         ControlSurfacePluginHost::GetInstance().SaveActivePluginSettings();
         UpdateButtonAssignmentsButton();
@@ -143,11 +143,11 @@ void ControlSurfaceConfigDialog::OnSettingsButtonChanged(const UI_ButtonChangedM
 bool ControlSurfaceConfigDialog::GetCommandObjectAndButtonCount(MIRVASDK_ControlSurfaceCommand*& command,
                                                                 std::uint32_t& count) const
 {
-    if (!fCurrentDevice)
+    if (!currentDevice_)
         return false;
-    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite = fCurrentDevice->GetControlSurfaceSuite();
-    MIRVASDK_ControlSurface* surface = fCurrentDevice->GetControlSurfaceRef();
-    const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite = fCurrentDevice->GetControlSurfaceCommandSuite();
+    const MIRVASDK_ControlSurfaceSuite1* surfaceSuite = currentDevice_->GetControlSurfaceSuite();
+    MIRVASDK_ControlSurface* surface = currentDevice_->GetControlSurfaceRef();
+    const MIRVASDK_ControlSurfaceCommandSuite1* commandSuite = currentDevice_->GetControlSurfaceCommandSuite();
     if (!surfaceSuite || !surface || !commandSuite || !surfaceSuite->GetCommandRef ||
         !commandSuite->GetUserButtonCount)
         return false;
@@ -170,7 +170,7 @@ void ControlSurfaceConfigDialog::OnButtonAssignmentsButtonChanged(const UI_Butto
     std::uint32_t count = 0;
     if (!GetCommandObjectAndButtonCount(command, count))
         return;
-    const MIRVASDK_ControlSurfaceCommandSuite1* suite = fCurrentDevice->GetControlSurfaceCommandSuite();
+    const MIRVASDK_ControlSurfaceCommandSuite1* suite = currentDevice_->GetControlSurfaceCommandSuite();
 
     std::vector<ControlSurfaceUserButtonAssignment> records;
     for (std::uint32_t index = 0; index < count; ++index) {
@@ -198,7 +198,7 @@ void ControlSurfaceConfigDialog::OnButtonAssignmentsButtonChanged(const UI_Butto
 
     ControlSurfaceUserButtons buttons(records);
     zorcore::RefPtr<ControlSurfaceButtonAssignmentDialog> dialog(new ControlSurfaceButtonAssignmentDialog(
-        UI_GetDrawSupplier(), GetPlatformWindow(), *fAssignableCommands, buttons));
+        UI_GetDrawSupplier(), GetPlatformWindow(), *assignableCommands_, buttons));
     if (dialog->RunModal() == zorui::kUI_DialogResponse_OK && suite->SetUserButtonCommand) {
         // Every button goes back, changed or not; the plug-in's verdict is not ours to show.
         for (std::uint64_t i = 0; i < buttons.Size(); ++i) {
@@ -219,26 +219,26 @@ void ControlSurfaceConfigDialog::OnEnableChannelStripCountChanged(const UI_Contr
 
 void ControlSurfaceConfigDialog::UpdateSettingsButton()
 {
-    fSettingsButton->UI_SetDisabled(!(fCurrentDevice && fCurrentDevice->HasSettingsDialog()));
+    settingsButton_->UI_SetDisabled(!(currentDevice_ && currentDevice_->HasSettingsDialog()));
 }
 
 void ControlSurfaceConfigDialog::UpdateButtonAssignmentsButton()
 {
     MIRVASDK_ControlSurfaceCommand* command = nullptr;
     std::uint32_t count = 0;
-    fButtonAssignmentsButton->UI_SetDisabled(!GetCommandObjectAndButtonCount(command, count));
+    buttonAssignmentsButton_->UI_SetDisabled(!GetCommandObjectAndButtonCount(command, count));
 }
 
 void ControlSurfaceConfigDialog::DefaultCloseCancel()
 {
-    if (fAddMode && fCurrentDevice) {
+    if (addMode_ && currentDevice_) {
         ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
         PluginList active = registry.GetActivePlugins();
-        const auto found = std::find(active.begin(), active.end(), fCurrentDevice);
+        const auto found = std::find(active.begin(), active.end(), currentDevice_);
         if (found != active.end())
             active.erase(found);
         registry.SetActivePlugins(active);
-        fCurrentDevice.reset();
+        currentDevice_.reset();
     }
     zorui::UI_ArchivedDialog::DefaultCloseCancel();
 }

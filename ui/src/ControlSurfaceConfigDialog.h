@@ -58,17 +58,17 @@ private:
     // or the count is 0.
     bool GetCommandObjectAndButtonCount(MIRVASDK_ControlSurfaceCommand*& command, std::uint32_t& count) const;
 
-    const std::vector<AssignableCommand>* fAssignableCommands;
-    zorcore::RefPtr<zorui::UI_Popup> fDeviceClassPopup;
-    zorcore::RefPtr<zorui::UI_Button> fSettingsButton;
-    zorcore::RefPtr<zorui::UI_Button> fButtonAssignmentsButton;
-    zorcore::RefPtr<zorui::UI_Checkbox> fEnableChannelStripCount;
-    zorcore::RefPtr<zorui::UI_HotTextNumber> fChannelStripCount;
-    zorcore::RefPtr<zorui::UI_Checkbox> fOwnProcess;
-    ControlSurfacePluginPtr fCurrentDevice;
-    PluginList fDeviceClasses;
+    const std::vector<AssignableCommand>* assignableCommands_;
+    zorcore::RefPtr<zorui::UI_Popup> deviceClassPopup_;
+    zorcore::RefPtr<zorui::UI_Button> settingsButton_;
+    zorcore::RefPtr<zorui::UI_Button> buttonAssignmentsButton_;
+    zorcore::RefPtr<zorui::UI_Checkbox> enableChannelStripCount_;
+    zorcore::RefPtr<zorui::UI_HotTextNumber> channelStripCount_;
+    zorcore::RefPtr<zorui::UI_Checkbox> ownProcess_;
+    ControlSurfacePluginPtr currentDevice_;
+    PluginList deviceClasses_;
     // Fixed at construction: a chosen class gives an Add-mode dialog a current device too.
-    bool fAddMode;
+    bool addMode_;
 };
 
 } // namespace zorcontrolsurfacehost

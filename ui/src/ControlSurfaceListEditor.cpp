@@ -44,47 +44,47 @@ constexpr float kTypeColumnWidth = 180.0f;
 
 ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterface* drawSupplier,
                                                    const std::vector<AssignableCommand>& assignableCommands)
-    : fDrawSupplier(drawSupplier), fAssignableCommands(assignableCommands)
+    : drawSupplier_(drawSupplier), assignableCommands_(assignableCommands)
 {
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
     // Loads modules that are new in the folder, so that they can be offered.
     registry.EnumeratePlugins(true);
-    fAllPlugins.assign(registry.PluginBegin(), registry.PluginEnd());
-    fActiveDevices = registry.GetActivePlugins();
+    allPlugins_.assign(registry.PluginBegin(), registry.PluginEnd());
+    activeDevices_ = registry.GetActivePlugins();
 
     BuildNodes();
     // The panel fills the window the application puts it in, also when that grows.
     UI_SetLayoutBinding(zorui::kUI_Binding_Right | zorui::kUI_Binding_Bottom);
 
     const auto addButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
-    fRemoveButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("RemoveButton"));
-    fEditButton = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("EditButton"));
-    fDeviceList = zorui::UI_NodeCast<UI_MultiColumnTree>(GetNodeForID("DeviceList"));
+    removeButton_ = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("RemoveButton"));
+    editButton_ = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("EditButton"));
+    deviceList_ = zorui::UI_NodeCast<UI_MultiColumnTree>(GetNodeForID("DeviceList"));
 
-    fDeviceList->SetAllowChildren(false);
-    fDeviceList->SetIndicateFocus(true);
-    fDeviceList->SetSupportNoneSelected(true);
-    fDeviceList->SetSupportDeselectAllOnEmptyTreeClick(true);
-    fDeviceList->SetSupportMultipleSelections(false);
-    fDeviceList->SetFullRowSelection(true);
-    fDeviceList->SetSupportNonArrowKeysToSelectRow(false);
+    deviceList_->SetAllowChildren(false);
+    deviceList_->SetIndicateFocus(true);
+    deviceList_->SetSupportNoneSelected(true);
+    deviceList_->SetSupportDeselectAllOnEmptyTreeClick(true);
+    deviceList_->SetSupportMultipleSelections(false);
+    deviceList_->SetFullRowSelection(true);
+    deviceList_->SetSupportNonArrowKeysToSelectRow(false);
 
-    fDeviceList->SetRowsSelectionChangedCallback(
+    deviceList_->SetRowsSelectionChangedCallback(
         zorui::MakeUI_Callback<void(const UI_MultiColumnTree::RowList&)>(
             [this](const UI_MultiColumnTree::RowList& rows) { OnDeviceListRowSelectionChanged(rows); }));
-    fDeviceList->SetRowDoubleClickedCallback(
+    deviceList_->SetRowDoubleClickedCallback(
         zorui::MakeUI_Callback<void(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&, zorui::ModifierFlags,
                                     std::uint32_t)>(
             [this](UI_MultiColumnTreeRowPtr row, const Quillo::FloatPoint& point, zorui::ModifierFlags modifiers,
                    std::uint32_t clicks) { OnDeviceListRowDoubleClicked(std::move(row), point, modifiers, clicks); }));
 
-    const zorui::UI_MultiColumnTreeHeaderRowPtr header = fDeviceList->CreateHeaderRow();
+    const zorui::UI_MultiColumnTreeHeaderRowPtr header = deviceList_->CreateHeaderRow();
     header->AppendColumn(zorcore::UString(), kDeviceListColumnID_Position);
     header->AppendColumn(zorcore::Localizer::Get(kDeviceClassColumnTitle), kDeviceListColumnID_Type);
     header->SetColumnWidth(kDeviceListColumnID_Position, kPositionColumnWidth);
     header->SetColumnWidth(kDeviceListColumnID_Type, kTypeColumnWidth);
 
-    fDeviceList->SetDrawCellOfRowCallback(
+    deviceList_->SetDrawCellOfRowCallback(
         zorui::MakeUI_Callback<void(Quillo::Context*, UI_MultiColumnTreeRowPtr, std::uint32_t, Quillo::FloatRect)>(
             [this](Quillo::Context* context, UI_MultiColumnTreeRowPtr row, std::uint32_t column,
                    Quillo::FloatRect rect) { OnDrawDeviceListCell(context, std::move(row), column, rect); }));
@@ -92,13 +92,13 @@ ControlSurfaceListEditor::ControlSurfaceListEditor(const Quillo::SupplierInterfa
     using ButtonFunction = void(const UI_ButtonChangedMessage*);
     addButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
         [this](const UI_ButtonChangedMessage* message) { OnAddButtonChanged(message); }));
-    fRemoveButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
+    removeButton_->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
         [this](const UI_ButtonChangedMessage* message) { OnRemoveButtonChanged(message); }));
-    fEditButton->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
+    editButton_->NotifyWhenChanged(zorui::MakeUI_Callback<ButtonFunction>(
         [this](const UI_ButtonChangedMessage* message) { OnEditButtonChanged(message); }));
-    const bool selected = fDeviceList->IsAnyRowSelected();
-    fRemoveButton->UI_SetDisabled(!selected);
-    fEditButton->UI_SetDisabled(!selected);
+    const bool selected = deviceList_->IsAnyRowSelected();
+    removeButton_->UI_SetDisabled(!selected);
+    editButton_->UI_SetDisabled(!selected);
 
     UpdateDeviceListUI();
 }
@@ -115,10 +115,10 @@ bool ControlSurfaceListEditor::UI_DoKeyPress(const zorui::KeyboardEvent& event)
         button = zorui::UI_NodeCast<zorui::UI_Button>(GetNodeForID("AddButton"));
         break;
     case zorui::kKeyboardCode_Enter:
-        button = fEditButton;
+        button = editButton_;
         break;
     case zorui::kKeyboardCode_Delete:
-        button = fRemoveButton;
+        button = removeButton_;
         break;
     default:
         return false;
@@ -136,57 +136,57 @@ void ControlSurfaceListEditor::BuildNodes()
     if (!resources->GetBinary(kLayoutName, "xml", bytes))
         return;
     const std::string archive(bytes.begin(), bytes.end());
-    zorcore::RefPtr<zorui::UI_Node> root = zorui::UI_NodeBuilder(archive).Build(fDrawSupplier, fNodesByID);
+    zorcore::RefPtr<zorui::UI_Node> root = zorui::UI_NodeBuilder(archive).Build(drawSupplier_, nodesByID_);
     UI_AppendChild(root);
     root->UI_Show();
     UI_SetLocalRect(root->UI_GetLocalRect());
-    fRootNode = root;
+    rootNode_ = root;
 }
 
 zorcore::RefPtr<zorui::UI_Node> ControlSurfaceListEditor::GetNodeForID(const std::string& id) const
 {
-    const auto found = fNodesByID.find(id);
-    return found == fNodesByID.end() ? nullptr : found->second;
+    const auto found = nodesByID_.find(id);
+    return found == nodesByID_.end() ? nullptr : found->second;
 }
 
 void ControlSurfaceListEditor::UpdateDeviceListUI()
 {
     // The selection goes with the rows; its callback keeps Edit and Remove in step.
-    fDeviceList->RemoveAllRows(true);
-    fRowPositions.clear();
-    for (std::uint64_t i = 0; i < fActiveDevices.size(); ++i) {
+    deviceList_->RemoveAllRows(true);
+    rowPositions_.clear();
+    for (std::uint64_t i = 0; i < activeDevices_.size(); ++i) {
         UI_MultiColumnTreeRowPtr row(new zorui::UI_MultiColumnTreeRow());
-        fRowPositions[row] = i;
-        fDeviceList->AppendRow(row, i + 1 < fActiveDevices.size());
+        rowPositions_[row] = i;
+        deviceList_->AppendRow(row, i + 1 < activeDevices_.size());
     }
 }
 
 void ControlSurfaceListEditor::OnDrawDeviceListCell(Quillo::Context* context, UI_MultiColumnTreeRowPtr row,
                                                     std::uint32_t columnIndex, Quillo::FloatRect cellRect)
 {
-    const zorui::UI_MultiColumnTreeHeaderRowPtr header = fDeviceList->GetHeaderRow();
+    const zorui::UI_MultiColumnTreeHeaderRowPtr header = deviceList_->GetHeaderRow();
     const std::uint32_t columnID = header ? header->GetColumnAt(columnIndex) : 0;
-    const auto found = fRowPositions.find(row);
-    if (found == fRowPositions.end())
+    const auto found = rowPositions_.find(row);
+    if (found == rowPositions_.end())
         return;
     const std::uint64_t position = found->second;
 
     zorcore::UString text;
     if (columnID == kDeviceListColumnID_Position)
         text = zorcore::AsciiToUTF16(std::to_string(position + 1));
-    else if (columnID == kDeviceListColumnID_Type && position < fActiveDevices.size())
-        text = fActiveDevices[position]->GetPluginDisplayString();
+    else if (columnID == kDeviceListColumnID_Type && position < activeDevices_.size())
+        text = activeDevices_[position]->GetPluginDisplayString();
     else
         return;
     if (context)
-        detail::DrawCellText(*context, cellRect, text, fDeviceList->UI_IsDisabled(), Quillo::kTextTruncation_End);
+        detail::DrawCellText(*context, cellRect, text, deviceList_->UI_IsDisabled(), Quillo::kTextTruncation_End);
 }
 
 void ControlSurfaceListEditor::OnDeviceListRowSelectionChanged(const UI_MultiColumnTree::RowList&)
 {
-    const bool selected = fDeviceList->IsAnyRowSelected();
-    fRemoveButton->UI_SetDisabled(!selected);
-    fEditButton->UI_SetDisabled(!selected);
+    const bool selected = deviceList_->IsAnyRowSelected();
+    removeButton_->UI_SetDisabled(!selected);
+    editButton_->UI_SetDisabled(!selected);
 }
 
 void ControlSurfaceListEditor::OnDeviceListRowDoubleClicked(UI_MultiColumnTreeRowPtr, const Quillo::FloatPoint&,
@@ -205,12 +205,12 @@ void ControlSurfaceListEditor::OnAddButtonChanged(const UI_ButtonChangedMessage*
 
 void ControlSurfaceListEditor::OnRemoveButtonChanged(const UI_ButtonChangedMessage*)
 {
-    const UI_MultiColumnTree::RowList selected = fDeviceList->GetSelectedRows();
+    const UI_MultiColumnTree::RowList selected = deviceList_->GetSelectedRows();
     if (!selected.empty()) {
-        const auto found = fRowPositions.find(selected.front());
-        if (found != fRowPositions.end() && found->second < fActiveDevices.size()) {
-            fActiveDevices.erase(fActiveDevices.begin() + static_cast<std::ptrdiff_t>(found->second));
-            ControlSurfacePluginHost::GetInstance().SetActivePlugins(fActiveDevices);
+        const auto found = rowPositions_.find(selected.front());
+        if (found != rowPositions_.end() && found->second < activeDevices_.size()) {
+            activeDevices_.erase(activeDevices_.begin() + static_cast<std::ptrdiff_t>(found->second));
+            ControlSurfacePluginHost::GetInstance().SetActivePlugins(activeDevices_);
         }
     }
     UpdateDeviceListUI();
@@ -223,13 +223,13 @@ void ControlSurfaceListEditor::OnEditButtonChanged(const UI_ButtonChangedMessage
 
 void ControlSurfaceListEditor::EditSelectedDevice()
 {
-    const UI_MultiColumnTree::RowList selected = fDeviceList->GetSelectedRows();
+    const UI_MultiColumnTree::RowList selected = deviceList_->GetSelectedRows();
     if (selected.empty())
         return;
-    const auto found = fRowPositions.find(selected.front());
-    if (found == fRowPositions.end() || found->second >= fActiveDevices.size())
+    const auto found = rowPositions_.find(selected.front());
+    if (found == rowPositions_.end() || found->second >= activeDevices_.size())
         return;
-    const ControlSurfacePluginPtr device = fActiveDevices[found->second];
+    const ControlSurfacePluginPtr device = activeDevices_[found->second];
     PluginList deviceClasses{device};
     const PluginList unassigned = GetUnassignedPlugins();
     deviceClasses.insert(deviceClasses.end(), unassigned.begin(), unassigned.end());
@@ -240,9 +240,9 @@ void ControlSurfaceListEditor::RunConfigDialog(const char* titleKey, const Plugi
                                                const ControlSurfacePluginPtr& currentDevice)
 {
     zorcore::RefPtr<ControlSurfaceConfigDialog> dialog(new ControlSurfaceConfigDialog(
-        titleKey, GetPlatformWindow(), fDrawSupplier, deviceClasses, &fAssignableCommands, currentDevice));
+        titleKey, GetPlatformWindow(), drawSupplier_, deviceClasses, &assignableCommands_, currentDevice));
     if (dialog->RunModal() == zorui::kUI_DialogResponse_OK) {
-        fActiveDevices = ControlSurfacePluginHost::GetInstance().GetActivePlugins();
+        activeDevices_ = ControlSurfacePluginHost::GetInstance().GetActivePlugins();
         UpdateDeviceListUI();
     }
     dialog.reset();
@@ -253,12 +253,12 @@ ControlSurfaceListEditor::PluginList ControlSurfaceListEditor::GetUnassignedPlug
     // By object, not by identifier: two modules may report the same one.
     const std::unordered_set<const ControlSurfacePlugin*> active = [this] {
         std::unordered_set<const ControlSurfacePlugin*> set;
-        for (const auto& plugin : fActiveDevices)
+        for (const auto& plugin : activeDevices_)
             set.insert(plugin.get());
         return set;
     }();
     PluginList unassigned;
-    for (const auto& plugin : fAllPlugins) {
+    for (const auto& plugin : allPlugins_) {
         if (!active.count(plugin.get()))
             unassigned.push_back(plugin);
     }

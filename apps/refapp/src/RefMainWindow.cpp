@@ -26,15 +26,15 @@ constexpr std::uint32_t kRefreshMs = 40;
 } // namespace
 
 RefMainWindow::RefMainWindow(RefHost& host, const Quillo::SupplierInterface* supplier)
-    : zorui::OS_Window(u"zorrefapp"), fHost(host), fSupplier(supplier), fView(new RefSessionView),
-      fSurfacesButton(new zorui::UI_Button(u"Control Surfaces..."))
+    : zorui::OS_Window(u"zorrefapp"), host_(host), supplier_(supplier), view_(new RefSessionView),
+      surfacesButton_(new zorui::UI_Button(u"Control Surfaces..."))
 {
     UI_SetDrawSupplier(supplier);
-    fSurfacesButton->UI_SetIdentifier("ControlSurfacesButton");
-    fView->UI_SetIdentifier("SessionView");
-    UI_AppendChild(fView);
-    UI_AppendChild(fSurfacesButton);
-    fSurfacesButton->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
+    surfacesButton_->UI_SetIdentifier("ControlSurfacesButton");
+    view_->UI_SetIdentifier("SessionView");
+    UI_AppendChild(view_);
+    UI_AppendChild(surfacesButton_);
+    surfacesButton_->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
         [this](const zorui::UI_ButtonChangedMessage*) { OpenDeviceListEditor(); }));
     UI_SetLocalRect({0.0f, 0.0f, kWidth, kHeight});
     Refresh();
@@ -42,8 +42,8 @@ RefMainWindow::RefMainWindow(RefHost& host, const Quillo::SupplierInterface* sup
 
 RefMainWindow::~RefMainWindow()
 {
-    if (fEditorWindow)
-        fEditorWindow->OS_Close();
+    if (editorWindow_)
+        editorWindow_->OS_Close();
 }
 
 void RefMainWindow::UI_SetLocalRect(const Quillo::FloatRect& rect)
@@ -55,15 +55,15 @@ void RefMainWindow::UI_SetLocalRect(const Quillo::FloatRect& rect)
 void RefMainWindow::LayoutChildren()
 {
     const Quillo::FloatRect b = UI_GetBounds();
-    if (fView)
-        fView->UI_SetLocalRect(b);
-    if (fSurfacesButton)
-        fSurfacesButton->UI_SetLocalRect({b.width - kButtonWidth - 10.0f, 12.0f, kButtonWidth, 22.0f});
+    if (view_)
+        view_->UI_SetLocalRect(b);
+    if (surfacesButton_)
+        surfacesButton_->UI_SetLocalRect({b.width - kButtonWidth - 10.0f, 12.0f, kButtonWidth, 22.0f});
 }
 
 void RefMainWindow::Refresh()
 {
-    const ProjectModel& model = fHost.Model();
+    const ProjectModel& model = host_.Model();
     SessionPicture p;
     p.transport = model.GetTransport();
     p.timecode = ProjectModel::FormatTimecode(p.transport.position);
@@ -75,41 +75,41 @@ void RefMainWindow::Refresh()
     }
     p.selected = model.GetSelected();
     p.lastCommand = model.GetLastCommand();
-    p.surfaces = fHost.ConnectionCount();
+    p.surfaces = host_.ConnectionCount();
     for (const auto& plugin : zorcontrolsurfacehost::ControlSurfacePluginHost::GetInstance().GetActivePlugins())
         p.surfaceNames.push_back(zorcore::UTF16to8(plugin->GetPluginDisplayString()));
-    fView->Show(p);
+    view_->Show(p);
 }
 
 void RefMainWindow::OpenDeviceListEditor()
 {
-    if (fEditorWindow && fEditorWindow->OS_IsOpen())
+    if (editorWindow_ && editorWindow_->OS_IsOpen())
         return;
     // A new editor each time: it offers the plug-ins the folder holds now.
-    fEditorWindow = new zorui::OS_Window(u"Control Surfaces", GetPlatformWindow());
-    fEditorWindow->UI_SetDrawSupplier(fSupplier);
+    editorWindow_ = new zorui::OS_Window(u"Control Surfaces", GetPlatformWindow());
+    editorWindow_->UI_SetDrawSupplier(supplier_);
     zorcore::RefPtr<zorcontrolsurfacehost::ControlSurfaceListEditor> editor(
-        new zorcontrolsurfacehost::ControlSurfaceListEditor(fSupplier, RefAssignableCommands()));
+        new zorcontrolsurfacehost::ControlSurfaceListEditor(supplier_, RefAssignableCommands()));
     const Quillo::FloatRect r = editor->UI_GetLocalRect();
-    fEditorWindow->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+    editorWindow_->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
     // As narrow as the buttons allow, as low as a list of a few rows.
-    fEditorWindow->SetMinimumSize(r.width, r.height - 69.0f);
-    fEditorWindow->UI_AppendChild(editor);
+    editorWindow_->SetMinimumSize(r.width, r.height - 69.0f);
+    editorWindow_->UI_AppendChild(editor);
     // A window manager closes the window from its title bar; without one, this does.
     zorcore::RefPtr<zorui::UI_Button> close(new zorui::UI_Button(u"&Close"));
     close->UI_SetIdentifier("CloseButton");
     close->UI_SetLocalRect({4.0f, r.height - 36.0f, 80.0f, 19.0f});
     close->UI_SetLayoutBinding(zorui::kUI_Binding_Top | zorui::kUI_Binding_Bottom);
-    zorui::OS_Window* window = fEditorWindow.get();
+    zorui::OS_Window* window = editorWindow_.get();
     close->NotifyWhenChanged(zorui::MakeUI_Callback<void(const zorui::UI_ButtonChangedMessage*)>(
         [window](const zorui::UI_ButtonChangedMessage*) { window->OS_CloseRequested(); }));
-    fEditorWindow->UI_AppendChild(close);
-    fEditorWindow->OS_Open();
+    editorWindow_->UI_AppendChild(close);
+    editorWindow_->OS_Open();
 }
 
 void RefMainWindow::OS_CloseRequested()
 {
-    fCloseRequested = true;
+    closeRequested_ = true;
 }
 
 int RefMainWindow::RunUntilClosed(RefHost& host, double seconds, std::FILE* err,

@@ -29,7 +29,7 @@ public:
     void Refresh();
     // Opens the device list editor (or leaves the open one as it is).
     void OpenDeviceListEditor();
-    bool IsCloseRequested() const { return fCloseRequested; }
+    bool IsCloseRequested() const { return closeRequested_; }
 
     void OS_CloseRequested() override;
     void UI_SetLocalRect(const Quillo::FloatRect& rect) override;
@@ -43,12 +43,12 @@ public:
 private:
     void LayoutChildren();
 
-    RefHost& fHost;
-    const Quillo::SupplierInterface* fSupplier;
-    zorcore::RefPtr<RefSessionView> fView;
-    zorcore::RefPtr<zorui::UI_Button> fSurfacesButton;
-    zorcore::RefPtr<zorui::OS_Window> fEditorWindow;
-    bool fCloseRequested = false;
+    RefHost& host_;
+    const Quillo::SupplierInterface* supplier_;
+    zorcore::RefPtr<RefSessionView> view_;
+    zorcore::RefPtr<zorui::UI_Button> surfacesButton_;
+    zorcore::RefPtr<zorui::OS_Window> editorWindow_;
+    bool closeRequested_ = false;
 };
 
 } // namespace zorrefapp

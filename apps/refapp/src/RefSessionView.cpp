@@ -54,10 +54,10 @@ RefSessionView::RefSessionView() = default;
 
 bool RefSessionView::Show(const SessionPicture& picture)
 {
-    if (fShown && picture == fPicture)
+    if (shown_ && picture == picture_)
         return false;
-    fPicture = picture;
-    fShown = true;
+    picture_ = picture;
+    shown_ = true;
     UI_Invalidate();
     return true;
 }
@@ -137,7 +137,7 @@ void RefSessionView::UI_DrawSelf(Quillo::Context& context)
     const Quillo::Font font = s.CreateFont(s.GetFontName(0), u"", 11.0f);
     const Quillo::Font big = s.CreateFont(s.GetFontName(0), u"Bold", 22.0f);
     const Quillo::Brush text(s.GetColor(Quillo::kColor_Text));
-    const SessionPicture& p = fPicture;
+    const SessionPicture& p = picture_;
 
     // Time display and transport state.
     const Quillo::FloatRect time{8.0f, 8.0f, 180.0f, 36.0f};

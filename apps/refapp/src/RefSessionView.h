@@ -42,8 +42,8 @@ private:
     void DrawStrip(Quillo::Context& context, const Quillo::FloatRect& rect, const ChannelSnapshot& channel,
                    float meter, bool selected) const;
 
-    SessionPicture fPicture;
-    bool fShown = false;
+    SessionPicture picture_;
+    bool shown_ = false;
 };
 
 } // namespace zorrefapp

@@ -8,8 +8,7 @@ target_sources(zorcore PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/../src/EventLoop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/EventLoopExecutor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/DescriptorWatch.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/ThreadPoolExecutor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../src/StrandExecutor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../src/PoolExecutor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../src/HighPrecisionTime.cpp
 )
 target_link_libraries(zorcore PRIVATE Boost::system Boost::thread)

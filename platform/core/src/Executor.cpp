@@ -1,7 +1,6 @@
 #include "EventLoopExecutor.h"
 #include "EventLoopImpl.h"
-#include "StrandExecutor.h"
-#include "ThreadPoolExecutor.h"
+#include "PoolExecutor.h"
 
 #include <limits>
 
@@ -32,7 +31,7 @@ ExecutorPtr AdaptCurrentEventLoopAsExecutor(bool createLoop)
 
 ExecutorPtr CreateCPUBoundExecutor()
 {
-    return std::make_shared<ThreadPoolExecutor>();
+    return std::make_shared<PoolExecutor>(0);
 }
 
 ExecutorPtr CreateSubExecutor(const ExecutorPtr& parent, int maxConcurrency)
@@ -42,8 +41,8 @@ ExecutorPtr CreateSubExecutor(const ExecutorPtr& parent, int maxConcurrency)
     // A loop runs one piece at a time already: a fresh adaptor with its own stop state.
     if (auto* loop = dynamic_cast<EventLoopExecutor*>(parent.get()))
         return std::make_shared<EventLoopExecutor>(loop->Loop());
-    if (dynamic_cast<ThreadPoolExecutor*>(parent.get()) || dynamic_cast<StrandExecutor*>(parent.get()))
-        return std::make_shared<StrandExecutor>(maxConcurrency);
+    if (dynamic_cast<PoolExecutor*>(parent.get()))
+        return std::make_shared<PoolExecutor>(maxConcurrency);
     return nullptr;
 }
 

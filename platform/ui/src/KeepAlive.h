@@ -10,21 +10,21 @@ namespace zorui {
 class KeepAlive {
 public:
     explicit KeepAlive(const zorcore::RefCountedObject* object)
-        : fObject(object && object->ReferenceCount() > 0 ? object : nullptr)
+        : object_(object && object->ReferenceCount() > 0 ? object : nullptr)
     {
-        if (fObject)
-            fObject->AddReference();
+        if (object_)
+            object_->AddReference();
     }
     ~KeepAlive()
     {
-        if (fObject)
-            fObject->DropReference();
+        if (object_)
+            object_->DropReference();
     }
     KeepAlive(const KeepAlive&) = delete;
     KeepAlive& operator=(const KeepAlive&) = delete;
 
 private:
-    const zorcore::RefCountedObject* fObject;
+    const zorcore::RefCountedObject* object_;
 };
 
 } // namespace zorui

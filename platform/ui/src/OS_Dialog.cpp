@@ -29,15 +29,15 @@ std::size_t OS_Dialog::GetModalDepth()
 
 void OS_Dialog::EndModal(int response)
 {
-    if (!fRunning || fEnded)
+    if (!running_ || ended_)
         return;
-    fResponse = response;
-    fEnded = true;
+    response_ = response;
+    ended_ = true;
 }
 
 void OS_Dialog::OS_CloseRequested()
 {
-    if (fRunning)
+    if (running_)
         OS_CancelAfterIdleTimeout();
     else
         OS_Window::OS_CloseRequested();
@@ -50,14 +50,14 @@ void OS_Dialog::OS_CancelAfterIdleTimeout()
 
 int OS_Dialog::RunModalLoop()
 {
-    if (fRunning)
-        return fResponse; // a dialog runs once at a time
+    if (running_)
+        return response_; // a dialog runs once at a time
     KeepAlive keep(this);
     WindowSystem& system = WindowSystem::Current();
     zorcore::EventLoop& loop = zorcore::EventLoop::Current();
-    fRunning = true;
-    fEnded = false;
-    fResponse = 0;
+    running_ = true;
+    ended_ = false;
+    response_ = 0;
     OS_Open();
     system.ModalStack().push_back(this);
     system.CountModalRun();
@@ -76,10 +76,10 @@ int OS_Dialog::RunModalLoop()
         stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
         system.SetHookedRun(this, false);
         OS_Close();
-        fRunning = false;
+        running_ = false;
     };
     try {
-        while (!fEnded) {
+        while (!ended_) {
             // Only what a person does (a script, an input event) counts against the idle
             // timeout: a timer that keeps ticking must not keep a forgotten dialog open.
             bool acted = false;
@@ -91,9 +91,9 @@ int OS_Dialog::RunModalLoop()
             } else if (system.DispatchNext()) {
                 acted = true;
             } else if (hooked) {
-                system.RunHook([this, &system] { return fEnded || system.HasPending(); });
+                system.RunHook([this, &system] { return ended_ || system.HasPending(); });
             } else {
-                system.WaitForInput(loop, [this] { return fEnded; });
+                system.WaitForInput(loop, [this] { return ended_; });
             }
             if (system.RoutedEvents() != routed) {
                 routed = system.RoutedEvents();
@@ -106,8 +106,8 @@ int OS_Dialog::RunModalLoop()
                        now - idleSince > std::chrono::milliseconds(system.IdleTimeout())) {
                 system.CountIdleTimeout();
                 OS_CancelAfterIdleTimeout();
-                if (!fEnded) {
-                    fResponse = 2; // cancel, even when the dialog's own cancel kept it open
+                if (!ended_) {
+                    response_ = 2; // cancel, even when the dialog's own cancel kept it open
                     break;
                 }
             }
@@ -117,7 +117,7 @@ int OS_Dialog::RunModalLoop()
         throw;
     }
     leave();
-    return fResponse;
+    return response_;
 }
 
 } // namespace zorui

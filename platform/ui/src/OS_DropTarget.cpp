@@ -17,15 +17,15 @@ void OS_DropTarget::Bind(OS_Window* window)
     if (!window)
         return;
     window->AttachDropTarget();
-    fWindow = window->GetPlatformWindow();
+    window_ = window->GetPlatformWindow();
 }
 
 void OS_DropTarget::Unbind()
 {
     // The window may be gone already; its handle tells.
-    if (OS_Window* window = OS_Window::FromPlatformWindow(fWindow))
+    if (OS_Window* window = OS_Window::FromPlatformWindow(window_))
         window->DetachDropTarget();
-    fWindow = nullptr;
+    window_ = nullptr;
 }
 
 } // namespace zorui

@@ -4,7 +4,7 @@ namespace zorui {
 
 bool OS_ReceivedData::HasDataType(const zorcore::UString& type) const
 {
-    for (const auto& item : fItems)
+    for (const auto& item : items_)
         if (item.first == type)
             return true;
     return false;
@@ -12,7 +12,7 @@ bool OS_ReceivedData::HasDataType(const zorcore::UString& type) const
 
 bool OS_ReceivedData::GetAsString(const zorcore::UString& type, zorcore::UString& out) const
 {
-    for (const auto& item : fItems)
+    for (const auto& item : items_)
         if (item.first == type) {
             out = item.second;
             return true;

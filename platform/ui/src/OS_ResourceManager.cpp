@@ -5,7 +5,7 @@
 namespace zorui {
 
 OS_ResourceManager::OS_ResourceManager(const void* addressInModule)
-    : fModuleBase(ResourceRegistry::ModuleBaseOf(addressInModule))
+    : moduleBase_(ResourceRegistry::ModuleBaseOf(addressInModule))
 {
 }
 
@@ -14,9 +14,9 @@ OS_ResourceManager::~OS_ResourceManager() = default;
 bool OS_ResourceManager::GetBinary(const std::string& name, const std::string& type,
                                    std::vector<unsigned char>& out) const
 {
-    if (!fModuleBase)
+    if (!moduleBase_)
         return false;
-    return ResourceRegistry::Instance().Find(fModuleBase, name, type, out);
+    return ResourceRegistry::Instance().Find(moduleBase_, name, type, out);
 }
 
 } // namespace zorui

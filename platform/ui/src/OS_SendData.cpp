@@ -58,7 +58,7 @@ std::uint32_t GetCustomDataType(const zorcore::UString& typeName)
 }
 
 OS_SendData::OS_SendData(const PlatformEvent* osEvent)
-    : fOrigin(osEvent ? *osEvent : PlatformEvent{}), fHasOrigin(osEvent != nullptr)
+    : origin_(osEvent ? *osEvent : PlatformEvent{}), hasOrigin_(osEvent != nullptr)
 {
 }
 
@@ -66,7 +66,7 @@ OS_SendData::~OS_SendData() = default;
 
 void OS_SendData::PutAsString(const zorcore::UString& type, const zorcore::UString& text)
 {
-    std::vector<OS_ReceivedData::Item> items = fData.GetItems();
+    std::vector<OS_ReceivedData::Item> items = data_.GetItems();
     bool replaced = false;
     for (auto& item : items)
         if (item.first == type) {
@@ -75,16 +75,16 @@ void OS_SendData::PutAsString(const zorcore::UString& type, const zorcore::UStri
         }
     if (!replaced)
         items.emplace_back(type, text);
-    fData = OS_ReceivedData(std::move(items));
+    data_ = OS_ReceivedData(std::move(items));
 }
 
 bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* effect)
 {
     if (effect)
         *effect = kDropEffect_None;
-    if (fRunning || allowedEffects == kDropEffect_None)
+    if (running_ || allowedEffects == kDropEffect_None)
         return false;
-    fRunning = true;
+    running_ = true;
     WindowSystem& system = WindowSystem::Current();
     system.EnterDrag();
     struct LeaveDrag {
@@ -101,7 +101,7 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
 
     auto ask = [&](UI_Node* node, DropAction action, Quillo::FloatPoint windowPoint) {
         std::uint32_t answer = kDropEffect_None;
-        const bool ok = node->UI_DoDragAction(action, &fData, node->UI_WindowToLocal(windowPoint), &answer);
+        const bool ok = node->UI_DoDragAction(action, &data_, node->UI_WindowToLocal(windowPoint), &answer);
         answer &= allowedEffects;
         return std::make_pair(ok, answer);
     };
@@ -163,7 +163,7 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
             }
             target = nullptr;
             // The release also ends the press that started the drag.
-            system.PostFront(fHasOrigin ? fOrigin.window : queued.window, queued.event);
+            system.PostFront(hasOrigin_ ? origin_.window : queued.window, queued.event);
             running = false;
             break;
         }
@@ -173,7 +173,7 @@ bool OS_SendData::DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* eff
     }
     if (target)
         ask(target.get(), kDropAction_Leave, target->UI_LocalToWindow({-1.0f, -1.0f}));
-    fRunning = false;
+    running_ = false;
     if (effect)
         *effect = dropped ? droppedEffect : kDropEffect_None;
     return dropped;

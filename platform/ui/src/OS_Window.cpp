@@ -82,28 +82,28 @@ void SortInReadingOrder(std::vector<UI_Node*>& nodes)
 } // namespace
 
 OS_Window::OS_Window(const zorcore::UString& title, HWND parent)
-    : fTitle(title), fParent(parent), fPlatformWindow(new PlatformWindow{this}),
-      fAlive(std::make_shared<OS_Window*>(this))
+    : title_(title), parent_(parent), platformWindow_(new PlatformWindow{this}),
+      alive_(std::make_shared<OS_Window*>(this))
 {
     std::lock_guard<std::mutex> lock(gHandlesMutex);
-    LiveHandles().insert(fPlatformWindow);
+    LiveHandles().insert(platformWindow_);
 }
 
 OS_Window::~OS_Window()
 {
-    fAlive.reset();
-    if (fTipTimer) {
-        fTipTimer->Close();
-        fTipTimer->DiscardQueued();
+    alive_.reset();
+    if (tipTimer_) {
+        tipTimer_->Close();
+        tipTimer_->DiscardQueued();
     }
-    if (fOpen)
+    if (open_)
         if (WindowBackend* backend = WindowBackend::Current())
             backend->WindowClosed(*this);
     {
         std::lock_guard<std::mutex> lock(gHandlesMutex);
-        LiveHandles().erase(fPlatformWindow);
+        LiveHandles().erase(platformWindow_);
     }
-    delete fPlatformWindow;
+    delete platformWindow_;
 }
 
 OS_Window* OS_Window::FromPlatformWindow(const PlatformWindow* handle)
@@ -151,12 +151,12 @@ std::uint32_t GetForeignX11Window(const PlatformWindow* handle)
 
 void OS_Window::OS_Open()
 {
-    if (fOpen)
+    if (open_)
         return;
-    fOpen = true;
+    open_ = true;
     // The keyboard starts at the first control that is not a button (Return there would press
     // that button rather than the default one), so that a window is usable without the mouse.
-    if (!fFocus) {
+    if (!focus_) {
         std::vector<UI_Node*> nodes;
         for (auto& child : UI_GetChildren())
             CollectFocusable(child.get(), nodes);
@@ -165,7 +165,7 @@ void OS_Window::OS_Open()
             if (!dynamic_cast<UI_Button*>(node) && IsUsable(node)) {
                 KeepAlive keep(node);
                 SetFocusNode(node);
-                if (fFocus.get() == node)
+                if (focus_.get() == node)
                     node->UI_FocusedByKeyboard();
                 break;
             }
@@ -177,10 +177,10 @@ void OS_Window::OS_Open()
 void OS_Window::OS_Close()
 {
     CloseMenu();
-    fCapture = nullptr;
-    if (!fOpen)
+    capture_ = nullptr;
+    if (!open_)
         return;
-    fOpen = false;
+    open_ = false;
     if (WindowBackend* backend = WindowBackend::Current())
         backend->WindowClosed(*this);
 }
@@ -199,13 +199,13 @@ void OS_Window::SetFocusNode(UI_Node* node)
 {
     if (node && !IsUsable(node))
         return;
-    if (fFocus.get() == node)
+    if (focus_.get() == node)
         return;
-    zorcore::RefPtr<UI_Node> previous = fFocus;
-    fFocus = node;
+    zorcore::RefPtr<UI_Node> previous = focus_;
+    focus_ = node;
     if (previous)
         previous->UI_FocusChanged(false);
-    if (node && fFocus.get() == node)
+    if (node && focus_.get() == node)
         node->UI_FocusChanged(true);
 }
 
@@ -219,28 +219,28 @@ void OS_Window::AdvanceFocus(bool backwards)
     SortInReadingOrder(nodes);
     std::size_t next = 0;
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i] == fFocus.get())
+        if (nodes[i] == focus_.get())
             next = backwards ? (i + nodes.size() - 1) % nodes.size() : (i + 1) % nodes.size();
-    if (!fFocus && backwards)
+    if (!focus_ && backwards)
         next = nodes.size() - 1;
     KeepAlive keep(nodes[next]);
     SetFocusNode(nodes[next]);
-    if (fFocus.get() == nodes[next])
+    if (focus_.get() == nodes[next])
         nodes[next]->UI_FocusedByKeyboard();
 }
 
 void OS_Window::NodeBecameUnavailable(UI_Node* node)
 {
-    if (fFocus && IsInside(fFocus.get(), node)) {
-        zorcore::RefPtr<UI_Node> previous = fFocus;
-        fFocus = nullptr;
+    if (focus_ && IsInside(focus_.get(), node)) {
+        zorcore::RefPtr<UI_Node> previous = focus_;
+        focus_ = nullptr;
         previous->UI_FocusChanged(false);
     }
-    if (fCapture && IsInside(fCapture.get(), node))
-        fCapture = nullptr;
-    if (fMenu && IsInside(fMenu.get(), node))
+    if (capture_ && IsInside(capture_.get(), node))
+        capture_ = nullptr;
+    if (menu_ && IsInside(menu_.get(), node))
         CloseMenu();
-    if (fTipNode && IsInside(fTipNode.get(), node))
+    if (tipNode_ && IsInside(tipNode_.get(), node))
         HideTooltip();
 }
 
@@ -253,58 +253,58 @@ void OS_Window::Hover(Quillo::FloatPoint point)
             owner = n;
             break;
         }
-    if (owner == fTipNode.get())
+    if (owner == tipNode_.get())
         return; // resting on the same node: the tooltip stays where it came up
     HideTooltip();
     if (!owner || owner->UI_IsDisabled())
         return;
-    fTipNode = owner;
-    fTipPoint = point;
-    if (fTipDelayMs == 0) {
+    tipNode_ = owner;
+    tipPoint_ = point;
+    if (tipDelayMs_ == 0) {
         ShowTooltip();
         return;
     }
-    if (!fTipTimer)
-        fTipTimer = zorcore::AdaptCurrentEventLoopAsExecutor(true);
-    const std::uint64_t generation = ++fTipGeneration;
-    std::weak_ptr<OS_Window*> alive = fAlive;
-    fTipTimer->PostDelayed(
+    if (!tipTimer_)
+        tipTimer_ = zorcore::AdaptCurrentEventLoopAsExecutor(true);
+    const std::uint64_t generation = ++tipGeneration_;
+    std::weak_ptr<OS_Window*> alive = alive_;
+    tipTimer_->PostDelayed(
         [alive, generation] {
-            if (auto window = alive.lock(); window && (*window)->fTipGeneration == generation)
+            if (auto window = alive.lock(); window && (*window)->tipGeneration_ == generation)
                 (*window)->ShowTooltip();
         },
-        fTipDelayMs);
+        tipDelayMs_);
 }
 
 void OS_Window::ShowTooltip()
 {
-    if (!fTipNode || !fOpen || !IsUsable(fTipNode.get()))
+    if (!tipNode_ || !open_ || !IsUsable(tipNode_.get()))
         return;
     const Quillo::SupplierInterface* supplier = UI_GetDrawSupplier();
     float width = 200.0f;
     if (supplier) {
         const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(0), u"", Quillo::Theme::kFontSize);
-        width = font.GetStringWidth(fTipNode->UI_GetHelpText()) + 2.0f * Quillo::Theme::kTextInset;
+        width = font.GetStringWidth(tipNode_->UI_GetHelpText()) + 2.0f * Quillo::Theme::kTextInset;
     }
     const Quillo::FloatRect bounds = UI_GetBounds();
     width = std::min(width, bounds.width);
     const float height = 20.0f;
     // Below and right of the pointer, kept inside the window.
-    float left = std::clamp(fTipPoint.x + 4.0f, 0.0f, std::max(0.0f, bounds.width - width));
-    float top = fTipPoint.y + 20.0f;
+    float left = std::clamp(tipPoint_.x + 4.0f, 0.0f, std::max(0.0f, bounds.width - width));
+    float top = tipPoint_.y + 20.0f;
     if (top + height > bounds.height)
-        top = std::max(0.0f, fTipPoint.y - height - 4.0f);
-    fTipRect = {left, top, width, height};
-    fTipShown = true;
+        top = std::max(0.0f, tipPoint_.y - height - 4.0f);
+    tipRect_ = {left, top, width, height};
+    tipShown_ = true;
     UI_Invalidate();
 }
 
 void OS_Window::HideTooltip()
 {
-    ++fTipGeneration;
-    const bool shown = fTipShown;
-    fTipShown = false;
-    fTipNode = nullptr;
+    ++tipGeneration_;
+    const bool shown = tipShown_;
+    tipShown_ = false;
+    tipNode_ = nullptr;
     if (shown)
         UI_Invalidate();
 }
@@ -313,29 +313,29 @@ void OS_Window::OpenMenu(UI_Popup* popup)
 {
     if (!IsUsable(popup))
         return;
-    if (fMenu && fMenu.get() != popup)
+    if (menu_ && menu_.get() != popup)
         CloseMenu();
-    fMenu = popup;
+    menu_ = popup;
     popup->MenuOpening();
-    fMenuPressed = false;
-    fMenuApart = false;
-    if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
-        fMenuApart = backend->MenuOpened(*this, *popup);
+    menuPressed_ = false;
+    menuApart_ = false;
+    if (WindowBackend* backend = WindowBackend::Current(); backend && open_)
+        menuApart_ = backend->MenuOpened(*this, *popup);
     // Headless, the window is the whole screen the menu has: placed by the same rule.
-    if (!fMenuApart)
+    if (!menuApart_)
         popup->PlaceMenuWithin(UI_GetBounds());
     UI_Invalidate();
 }
 
 void OS_Window::CloseMenu()
 {
-    if (!fMenu)
+    if (!menu_)
         return;
-    zorcore::RefPtr<UI_Popup> menu = std::move(fMenu);
-    fMenu = nullptr;
-    fMenuPressed = false;
-    fMenuApart = false;
-    if (WindowBackend* backend = WindowBackend::Current(); backend && fOpen)
+    zorcore::RefPtr<UI_Popup> menu = std::move(menu_);
+    menu_ = nullptr;
+    menuPressed_ = false;
+    menuApart_ = false;
+    if (WindowBackend* backend = WindowBackend::Current(); backend && open_)
         backend->MenuClosed(*this, *menu);
     menu->SetMenuOffset({0.0f, 0.0f});
     UI_Invalidate();
@@ -343,30 +343,30 @@ void OS_Window::CloseMenu()
 
 bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
 {
-    if (event.GetKind() == kMouseEvent_Move && !fCapture && !fMenu)
+    if (event.GetKind() == kMouseEvent_Move && !capture_ && !menu_)
         Hover(event.GetWindowPoint());
     else if (event.GetKind() == kMouseEvent_Down || event.GetKind() == kMouseEvent_Wheel)
         HideTooltip();
     const Quillo::FloatPoint p = event.GetWindowPoint();
-    if (fMenu) {
+    if (menu_) {
         // The open menu takes every mouse event. A press inside it arms the release; a
         // release over an entry (after such a press, or at the end of the opening click)
         // chooses it; a press outside closes it.
-        zorcore::RefPtr<UI_Popup> menu = fMenu;
+        zorcore::RefPtr<UI_Popup> menu = menu_;
         if (event.GetKind() == kMouseEvent_Down) {
             if (menu->GetMenuWindowRect().Contains(p))
-                fMenuPressed = true;
+                menuPressed_ = true;
             else
                 CloseMenu();
             return true;
         }
         if (event.GetKind() == kMouseEvent_Up) {
-            fCapture = nullptr;
+            capture_ = nullptr;
             const std::int32_t item = menu->GetMenuItemAt(p);
             if (item >= 0) {
                 CloseMenu();
                 menu->ChooseItem(item);
-            } else if (fMenuPressed) {
+            } else if (menuPressed_) {
                 CloseMenu();
             }
         }
@@ -403,24 +403,24 @@ bool OS_Window::DispatchMouseEvent(const MouseEvent& event)
         for (UI_Node* n = hit; n; n = n->UI_GetParent()) {
             KeepAlive node(n);
             if (IsUsable(n) && n->UI_DoMouseDown(event, n->UI_WindowToLocal(p))) {
-                if (!fMenu && IsUsable(n) && WindowSystem::Current().ModalRunsStarted() == modalRuns)
-                    fCapture = n;
+                if (!menu_ && IsUsable(n) && WindowSystem::Current().ModalRunsStarted() == modalRuns)
+                    capture_ = n;
                 return true;
             }
         }
         return false;
     }
     case kMouseEvent_Move:
-        if (fCapture) {
-            zorcore::RefPtr<UI_Node> node = fCapture;
+        if (capture_) {
+            zorcore::RefPtr<UI_Node> node = capture_;
             node->UI_DoMouseMoved(event, node->UI_WindowToLocal(p));
             return true;
         }
         return false;
     case kMouseEvent_Up:
-        if (fCapture) {
-            zorcore::RefPtr<UI_Node> node = fCapture;
-            fCapture = nullptr;
+        if (capture_) {
+            zorcore::RefPtr<UI_Node> node = capture_;
+            capture_ = nullptr;
             node->UI_DoMouseUp(event, node->UI_WindowToLocal(p));
             return true;
         }
@@ -442,12 +442,12 @@ bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
 {
     if (event.IsKeyDown())
         HideTooltip();
-    if (fMenu) {
+    if (menu_) {
         // The open menu takes the keyboard: the arrows light an entry, Return or Space chooses
         // it, Escape and Tab close the menu.
         if (!event.IsKeyDown())
             return true;
-        zorcore::RefPtr<UI_Popup> menu = fMenu;
+        zorcore::RefPtr<UI_Popup> menu = menu_;
         switch (event.GetCode()) {
         case kKeyboardCode_UpArrow: menu->MoveHighlight(-1); break;
         case kKeyboardCode_DownArrow: menu->MoveHighlight(1); break;
@@ -469,7 +469,7 @@ bool OS_Window::DispatchKeyboardEvent(const KeyboardEvent& event)
         }
         return true;
     }
-    UI_Node* target = IsUsable(fFocus.get()) ? fFocus.get() : this;
+    UI_Node* target = IsUsable(focus_.get()) ? focus_.get() : this;
     KeepAlive keep(target);
     return UI_DoKeyboardEvent(target, event);
 }
@@ -508,7 +508,7 @@ bool OS_Window::DoMnemonic(char16_t letter)
         if (node->UI_GetMnemonic() != letter || !IsUsable(node))
             continue;
         KeepAlive keep(node);
-        if (node->UI_AcceptsFocus() && node != fFocus.get())
+        if (node->UI_AcceptsFocus() && node != focus_.get())
             SetFocusNode(node);
         if (node->UI_DoMnemonic())
             return true;
@@ -519,7 +519,7 @@ bool OS_Window::DoMnemonic(char16_t letter)
             if (nodes[j]->UI_AcceptsFocus() && IsUsable(nodes[j])) {
                 KeepAlive next(nodes[j]);
                 SetFocusNode(nodes[j]);
-                if (fFocus.get() == nodes[j])
+                if (focus_.get() == nodes[j])
                     nodes[j]->UI_FocusedByKeyboard();
                 return true;
             }
@@ -531,10 +531,10 @@ bool OS_Window::DoMnemonic(char16_t letter)
 void OS_Window::Draw(Quillo::Context& context)
 {
     UI_Node::Draw(context);
-    if (fMenu && !fMenuApart)
-        fMenu->DrawMenu(context);
+    if (menu_ && !menuApart_)
+        menu_->DrawMenu(context);
     if (GetTooltipNode())
-        Quillo::Theme::DrawTooltip(context, fTipRect, fTipNode->UI_GetHelpText());
+        Quillo::Theme::DrawTooltip(context, tipRect_, tipNode_->UI_GetHelpText());
 }
 
 void OS_Window::UI_DrawSelf(Quillo::Context& context)

@@ -10,19 +10,19 @@ UI_ArchivedDialog::UI_ArchivedDialog(const Quillo::SupplierInterface* supplier, 
                                      const std::string& layoutName, const zorcore::UString& title, HWND parent,
                                      bool centerOnParent, bool closeBoxCancels, Quillo::FloatPoint position,
                                      const CustomNodeFactory& factory, bool resizable, std::uint32_t options)
-    : UI_Dialog(title, parent), fCloseBoxCancels(closeBoxCancels), fResizable(resizable), fOptions(options)
+    : UI_Dialog(title, parent), closeBoxCancels_(closeBoxCancels), resizable_(resizable), options_(options)
 {
     UI_SetDrawSupplier(supplier);
     std::vector<unsigned char> bytes;
     if (resources && resources->GetBinary(layoutName, "xml", bytes)) {
-        fRoot = UI_NodeBuilder(bytes.data(), bytes.size()).Build(supplier, fNodes, factory);
-        Quillo::FloatRect r = fRoot->UI_GetLocalRect();
-        fRoot->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
+        root_ = UI_NodeBuilder(bytes.data(), bytes.size()).Build(supplier, nodes_, factory);
+        Quillo::FloatRect r = root_->UI_GetLocalRect();
+        root_->UI_SetLocalRect({0.0f, 0.0f, r.width, r.height});
         // The layout fills the dialog, also when the user makes a resizable one larger.
-        fRoot->UI_SetLayoutBinding(kUI_Binding_Right | kUI_Binding_Bottom);
-        UI_AppendChild(fRoot);
+        root_->UI_SetLayoutBinding(kUI_Binding_Right | kUI_Binding_Bottom);
+        UI_AppendChild(root_);
     }
-    const Quillo::FloatRect content = fRoot ? fRoot->UI_GetLocalRect() : Quillo::FloatRect{};
+    const Quillo::FloatRect content = root_ ? root_->UI_GetLocalRect() : Quillo::FloatRect{};
     Quillo::FloatPoint place = position;
     if (centerOnParent)
         if (OS_Window* owner = OS_Window::FromPlatformWindow(parent)) {
@@ -36,13 +36,13 @@ UI_ArchivedDialog::~UI_ArchivedDialog() = default;
 
 zorcore::RefPtr<UI_Node> UI_ArchivedDialog::GetNodeForID(const std::string& id) const
 {
-    auto it = fNodes.find(id);
-    return it == fNodes.end() ? nullptr : it->second;
+    auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
 }
 
 void UI_ArchivedDialog::OS_CloseRequested()
 {
-    if (fCloseBoxCancels || !IsModalRunning())
+    if (closeBoxCancels_ || !IsModalRunning())
         UI_Dialog::OS_CloseRequested();
 }
 

@@ -6,7 +6,7 @@
 
 namespace zorui {
 
-UI_Button::UI_Button(const zorcore::UString& text) : fText(UI_TakeMnemonic(text))
+UI_Button::UI_Button(const zorcore::UString& text) : text_(UI_TakeMnemonic(text))
 {
     UI_SetFocusable(true);
 }
@@ -15,12 +15,12 @@ UI_Button::~UI_Button() = default;
 void UI_Button::NotifyWhenChanged(const ButtonFunction& function)
 {
     if (UI_CallbackIsSet(function))
-        fButtonFunctions.push_back(function);
+        buttonFunctions_.push_back(function);
 }
 
 void UI_Button::SetText(const zorcore::UString& text)
 {
-    fText = UI_TakeMnemonic(text);
+    text_ = UI_TakeMnemonic(text);
     UI_Invalidate();
 }
 
@@ -34,7 +34,7 @@ void UI_Button::SendChanged()
 {
     KeepAlive keep(this);
     const UI_ButtonChangedMessage message(this);
-    const auto own = fButtonFunctions;
+    const auto own = buttonFunctions_;
     for (const auto& f : own)
         if (UI_CallbackIsSet(f))
             (*f)(&message);
@@ -43,28 +43,28 @@ void UI_Button::SendChanged()
 
 bool UI_Button::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint)
 {
-    fTracking = true;
-    fPressed = true;
+    tracking_ = true;
+    pressed_ = true;
     UI_Invalidate();
     return true;
 }
 
 void UI_Button::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint local)
 {
-    if (!fTracking)
+    if (!tracking_)
         return;
     const bool inside = UI_GetBounds().Contains(local);
-    if (inside != fPressed) {
-        fPressed = inside;
+    if (inside != pressed_) {
+        pressed_ = inside;
         UI_Invalidate();
     }
 }
 
 void UI_Button::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
 {
-    const bool fire = fTracking && UI_GetBounds().Contains(local);
-    fTracking = false;
-    fPressed = false;
+    const bool fire = tracking_ && UI_GetBounds().Contains(local);
+    tracking_ = false;
+    pressed_ = false;
     UI_Invalidate();
     if (fire && !UI_IsDisabled())
         SendChanged();
@@ -84,11 +84,11 @@ void UI_Button::UI_DrawSelf(Quillo::Context& context)
 {
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
-    state.pressed = fPressed;
+    state.pressed = pressed_;
     state.focused = UI_HasFocus();
-    state.isDefault = fDefault;
+    state.isDefault = default_;
     state.mnemonic = UI_GetMnemonicIndex();
-    Quillo::Theme::DrawButton(context, UI_GetBounds(), fText, state);
+    Quillo::Theme::DrawButton(context, UI_GetBounds(), text_, state);
 }
 
 } // namespace zorui

@@ -4,14 +4,14 @@
 
 namespace zorui {
 
-UI_Checkbox::UI_Checkbox(const zorcore::UString& text) : fText(UI_TakeMnemonic(text))
+UI_Checkbox::UI_Checkbox(const zorcore::UString& text) : text_(UI_TakeMnemonic(text))
 {
     UI_SetFocusable(true);
 }
 
 void UI_Checkbox::SetText(const zorcore::UString& text)
 {
-    fText = UI_TakeMnemonic(text);
+    text_ = UI_TakeMnemonic(text);
     UI_Invalidate();
 }
 
@@ -20,7 +20,7 @@ bool UI_Checkbox::UI_DoMnemonic()
     if (UI_IsDisabled())
         return false;
     UI_SetFocus();
-    SetValue(!fChecked);
+    SetValue(!checked_);
     SendChanged();
     return true;
 }
@@ -28,7 +28,7 @@ UI_Checkbox::~UI_Checkbox() = default;
 
 void UI_Checkbox::SetValue(bool checked)
 {
-    fChecked = checked;
+    checked_ = checked;
     UI_Invalidate();
 }
 
@@ -41,7 +41,7 @@ void UI_Checkbox::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
 {
     if (!UI_GetBounds().Contains(local) || UI_IsDisabled())
         return;
-    SetValue(!fChecked);
+    SetValue(!checked_);
     SendChanged();
 }
 
@@ -49,7 +49,7 @@ bool UI_Checkbox::UI_DoKeyPress(const KeyboardEvent& event)
 {
     if (!event.IsKeyDown() || event.GetCode() != kKeyboardCode_Space)
         return false;
-    SetValue(!fChecked);
+    SetValue(!checked_);
     SendChanged();
     return true;
 }
@@ -60,7 +60,7 @@ void UI_Checkbox::UI_DrawSelf(Quillo::Context& context)
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
     state.mnemonic = UI_GetMnemonicIndex();
-    Quillo::Theme::DrawCheckbox(context, UI_GetBounds(), fText, fChecked, state);
+    Quillo::Theme::DrawCheckbox(context, UI_GetBounds(), text_, checked_, state);
 }
 
 } // namespace zorui

@@ -18,55 +18,55 @@ UI_HotTextNumber::~UI_HotTextNumber() = default;
 
 void UI_HotTextNumber::SetRange(double minimum, double maximum)
 {
-    fMinimum = std::min(minimum, maximum);
-    fMaximum = std::max(minimum, maximum);
-    SetValue(fValue);
+    minimum_ = std::min(minimum, maximum);
+    maximum_ = std::max(minimum, maximum);
+    SetValue(value_);
 }
 
 void UI_HotTextNumber::SetValue(double value)
 {
     if (std::isnan(value))
-        value = fMinimum;
-    fValue = std::clamp(value, fMinimum, fMaximum);
+        value = minimum_;
+    value_ = std::clamp(value, minimum_, maximum_);
     UI_Invalidate();
 }
 
 zorcore::UString UI_HotTextNumber::GetDisplayText() const
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(std::min<std::uint32_t>(fDecimals, 10)), fValue);
+    std::snprintf(buffer, sizeof buffer, "%.*f", static_cast<int>(std::min<std::uint32_t>(decimals_, 10)), value_);
     return zorcore::UTF8to16(buffer);
 }
 
 bool UI_HotTextNumber::Change(double value)
 {
-    const double before = fValue;
+    const double before = value_;
     SetValue(value);
-    return fValue != before;
+    return value_ != before;
 }
 
 bool UI_HotTextNumber::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint local)
 {
-    fDragStartX = local.x;
-    fDragStartValue = fValue;
-    fDragChanged = false;
+    dragStartX_ = local.x;
+    dragStartValue_ = value_;
+    dragChanged_ = false;
     return true;
 }
 
 void UI_HotTextNumber::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint local)
 {
-    const double steps = std::trunc((local.x - fDragStartX) / 4.0f);
-    if (Change(fDragStartValue + steps * fStep)) {
-        fDragChanged = true;
+    const double steps = std::trunc((local.x - dragStartX_) / 4.0f);
+    if (Change(dragStartValue_ + steps * step_)) {
+        dragChanged_ = true;
         SendInteractive(kUI_InteractiveChange_Edit);
     }
 }
 
 void UI_HotTextNumber::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint)
 {
-    if (fDragChanged)
+    if (dragChanged_)
         SendChanged();
-    fDragChanged = false;
+    dragChanged_ = false;
 }
 
 bool UI_HotTextNumber::UI_DoKeyPress(const KeyboardEvent& event)
@@ -75,12 +75,12 @@ bool UI_HotTextNumber::UI_DoKeyPress(const KeyboardEvent& event)
         return false;
     double delta = 0.0;
     if (event.GetCode() == kKeyboardCode_UpArrow || event.GetCode() == kKeyboardCode_RightArrow)
-        delta = fStep;
+        delta = step_;
     else if (event.GetCode() == kKeyboardCode_DownArrow || event.GetCode() == kKeyboardCode_LeftArrow)
-        delta = -fStep;
+        delta = -step_;
     else
         return false;
-    if (Change(fValue + delta))
+    if (Change(value_ + delta))
         SendChanged();
     return true;
 }

@@ -47,10 +47,10 @@ UI_MultiColumnTree::UI_MultiColumnTree()
 
 UI_MultiColumnTree::~UI_MultiColumnTree()
 {
-    if (fHeader)
-        fHeader->fTree = nullptr;
+    if (header_)
+        header_->tree_ = nullptr;
     bool ignored = false;
-    for (auto& row : fRows)
+    for (auto& row : rows_)
         DetachRow(row.get(), ignored);
 }
 
@@ -58,10 +58,10 @@ UI_MultiColumnTree::~UI_MultiColumnTree()
 
 void UI_MultiColumnTree::SetHeader(UI_MultiColumnTreeHeaderRow* header)
 {
-    if (fHeader && fHeader.get() != header)
-        fHeader->fTree = nullptr;
-    fHeader = header;
-    fLayoutDirty = true;
+    if (header_ && header_.get() != header)
+        header_->tree_ = nullptr;
+    header_ = header;
+    layoutDirty_ = true;
     UI_Invalidate();
 }
 
@@ -74,46 +74,46 @@ UI_MultiColumnTreeHeaderRowPtr UI_MultiColumnTree::CreateHeaderRow()
 std::uint32_t UI_MultiColumnTree::NextColumnID() const
 {
     std::uint32_t highest = 0;
-    for (const auto& c : fColumns)
+    for (const auto& c : columns_)
         highest = std::max(highest, c.id);
     return highest + 1;
 }
 
 void UI_MultiColumnTree::SetNumberOfColumns(std::uint32_t count)
 {
-    if (count < fColumns.size())
-        fColumns.resize(count);
-    while (fColumns.size() < count)
-        fColumns.push_back({NextColumnID(), {}, kDefaultColumnWidth});
+    if (count < columns_.size())
+        columns_.resize(count);
+    while (columns_.size() < count)
+        columns_.push_back({NextColumnID(), {}, kDefaultColumnWidth});
     UI_Invalidate();
 }
 
 void UI_MultiColumnTree::SetColumnWidth(std::uint32_t position, float width)
 {
-    if (position >= fColumns.size())
+    if (position >= columns_.size())
         return;
-    fColumns[position].width = (std::isfinite(width) && width > 0.0f) ? width : 0.0f;
+    columns_[position].width = (std::isfinite(width) && width > 0.0f) ? width : 0.0f;
     UI_Invalidate();
 }
 
 float UI_MultiColumnTree::GetColumnWidth(std::uint32_t position) const
 {
-    return position < fColumns.size() ? fColumns[position].width : 0.0f;
+    return position < columns_.size() ? columns_[position].width : 0.0f;
 }
 
 float UI_MultiColumnTree::GetColumnDisplayWidth(std::uint32_t position) const
 {
-    if (position >= fColumns.size())
+    if (position >= columns_.size())
         return 0.0f;
-    float base = fColumns[position].width;
+    float base = columns_[position].width;
     std::vector<std::uint32_t> autos;
-    for (std::uint32_t p : fAutoResizable)
-        if (p < fColumns.size() && std::find(autos.begin(), autos.end(), p) == autos.end())
+    for (std::uint32_t p : autoResizable_)
+        if (p < columns_.size() && std::find(autos.begin(), autos.end(), p) == autos.end())
             autos.push_back(p);
     if (autos.empty() || std::find(autos.begin(), autos.end(), position) == autos.end())
         return base;
     float total = 0.0f;
-    for (const auto& c : fColumns)
+    for (const auto& c : columns_)
         total += c.width;
     const float extra = UI_GetBounds().width - total;
     return extra > 0.0f ? base + extra / static_cast<float>(autos.size()) : base;
@@ -123,24 +123,24 @@ float UI_MultiColumnTree::GetColumnDisplayWidth(std::uint32_t position) const
 
 void UI_MultiColumnTree::NeedLayout(bool deferLayout)
 {
-    fLayoutDirty = true;
-    if (!deferLayout && fDeferDepth == 0)
+    layoutDirty_ = true;
+    if (!deferLayout && deferDepth_ == 0)
         Layout();
 }
 
 void UI_MultiColumnTree::Layout() const
 {
-    fDisplayed.clear();
-    AppendDisplayed(fRows, fDisplayed);
-    fLayoutDirty = false;
-    ++fLayouts;
+    displayed_.clear();
+    AppendDisplayed(rows_, displayed_);
+    layoutDirty_ = false;
+    ++layouts_;
 }
 
 const UI_MultiColumnTree::RowList& UI_MultiColumnTree::GetDisplayedRows() const
 {
-    if (fLayoutDirty)
+    if (layoutDirty_)
         Layout();
-    return fDisplayed;
+    return displayed_;
 }
 
 void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, bool deferLayout)
@@ -151,19 +151,19 @@ void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, bool def
 void UI_MultiColumnTree::AppendRow(const UI_MultiColumnTreeRowPtr& row, const UI_MultiColumnTreeRowPtr& parent,
                                    bool deferLayout)
 {
-    if (!row || row->fTree)
+    if (!row || row->tree_)
         return; // a row lives in one place at a time
-    UI_MultiColumnTreeRow* owner = (parent && fAllowChildren && parent->fTree == this) ? parent.get() : nullptr;
-    for (const UI_MultiColumnTreeRow* up = owner; up; up = up->fParent)
+    UI_MultiColumnTreeRow* owner = (parent && allowChildren_ && parent->tree_ == this) ? parent.get() : nullptr;
+    for (const UI_MultiColumnTreeRow* up = owner; up; up = up->parent_)
         if (up == row.get())
             return;
-    row->fTree = this;
-    row->fParent = owner;
-    fSorted = false;
+    row->tree_ = this;
+    row->parent_ = owner;
+    sorted_ = false;
     if (owner)
-        owner->fChildren.push_back(row);
+        owner->children_.push_back(row);
     else
-        fRows.push_back(row);
+        rows_.push_back(row);
     NeedLayout(deferLayout);
     UI_Invalidate();
 }
@@ -172,7 +172,7 @@ UI_MultiColumnTreeRowPtr UI_MultiColumnTree::CreateAndAppendRow(const UI_MultiCo
                                                                 bool deferLayout, bool open)
 {
     UI_MultiColumnTreeRowPtr row(new UI_MultiColumnTreeRow);
-    row->fOpen = open;
+    row->open_ = open;
     AppendRow(row, parent, deferLayout);
     return row;
 }
@@ -184,51 +184,51 @@ void UI_MultiColumnTree::LayoutAfterAppendRow(const UI_MultiColumnTreeRowPtr&)
 }
 
 UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow::ScDeferLayoutForOpenAndCloseRow(UI_MultiColumnTree* tree)
-    : fTree(tree), fHeld(tree && tree->ReferenceCount() > 0)
+    : tree_(tree), held_(tree && tree->ReferenceCount() > 0)
 {
-    if (!fTree)
+    if (!tree_)
         return;
-    if (fHeld)
-        fTree->AddReference();
-    ++fTree->fDeferDepth;
+    if (held_)
+        tree_->AddReference();
+    ++tree_->deferDepth_;
 }
 
 UI_MultiColumnTree::ScDeferLayoutForOpenAndCloseRow::~ScDeferLayoutForOpenAndCloseRow()
 {
-    if (!fTree)
+    if (!tree_)
         return;
-    if (--fTree->fDeferDepth == 0 && fTree->fLayoutDirty)
-        fTree->Layout();
-    if (fHeld)
-        fTree->DropReference();
+    if (--tree_->deferDepth_ == 0 && tree_->layoutDirty_)
+        tree_->Layout();
+    if (held_)
+        tree_->DropReference();
 }
 
 void UI_MultiColumnTree::DetachRow(UI_MultiColumnTreeRow* row, bool& selectionChanged)
 {
-    if (row->fSelected)
+    if (row->selected_)
         selectionChanged = true;
-    row->fSelected = false;
-    row->fTree = nullptr;
-    for (auto& child : row->fChildren)
+    row->selected_ = false;
+    row->tree_ = nullptr;
+    for (auto& child : row->children_)
         DetachRow(child.get(), selectionChanged);
 }
 
 void UI_MultiColumnTree::RemoveRow(const UI_MultiColumnTreeRowPtr& row)
 {
-    if (!row || row->fTree != this)
+    if (!row || row->tree_ != this)
         return;
     UI_MultiColumnTreeRowPtr keep = row;
-    RowList& siblings = row->fParent ? row->fParent->fChildren : fRows;
+    RowList& siblings = row->parent_ ? row->parent_->children_ : rows_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), row), siblings.end());
-    row->fParent = nullptr;
+    row->parent_ = nullptr;
     bool selectionChanged = false;
     DetachRow(row.get(), selectionChanged);
-    if (fAnchor && !fAnchor->fTree)
-        fAnchor = nullptr;
-    if (fDropRow && !fDropRow->fTree)
-        fDropRow = nullptr;
-    if (fPressRow && !fPressRow->fTree)
-        fPressRow = nullptr;
+    if (anchor_ && !anchor_->tree_)
+        anchor_ = nullptr;
+    if (dropRow_ && !dropRow_->tree_)
+        dropRow_ = nullptr;
+    if (pressRow_ && !pressRow_->tree_)
+        pressRow_ = nullptr;
     NeedLayout(false);
     ClampScroll();
     UI_Invalidate();
@@ -240,19 +240,19 @@ void UI_MultiColumnTree::RemoveAllRows(bool notifySelection)
 {
     bool selectionChanged = false;
     RowList rows;
-    rows.swap(fRows);
+    rows.swap(rows_);
     // A list emptied to be filled again mostly gets as many rows: growing from nothing would
     // reallocate it over and over.
-    fRows.reserve(rows.size());
+    rows_.reserve(rows.size());
     for (auto& row : rows) {
-        row->fParent = nullptr;
+        row->parent_ = nullptr;
         DetachRow(row.get(), selectionChanged);
     }
-    fAnchor = nullptr;
-    fDropRow = nullptr;
-    fPressRow = nullptr;
-    fScroll = 0.0f;
-    fSorted = false;
+    anchor_ = nullptr;
+    dropRow_ = nullptr;
+    pressRow_ = nullptr;
+    scroll_ = 0.0f;
+    sorted_ = false;
     NeedLayout(false);
     UI_Invalidate();
     if (selectionChanged && notifySelection)
@@ -261,23 +261,23 @@ void UI_MultiColumnTree::RemoveAllRows(bool notifySelection)
 
 void UI_MultiColumnTree::OpenRow(const UI_MultiColumnTreeRowPtr& row, bool open)
 {
-    if (!row || row->fTree != this || row->fOpen == open)
+    if (!row || row->tree_ != this || row->open_ == open)
         return;
-    row->fOpen = open;
+    row->open_ = open;
     bool selectionChanged = false;
     if (!open) {
         // Hidden descendants do not stay selected.
         std::vector<UI_MultiColumnTreeRow*> stack;
-        for (auto& c : row->fChildren)
+        for (auto& c : row->children_)
             stack.push_back(c.get());
         while (!stack.empty()) {
             UI_MultiColumnTreeRow* r = stack.back();
             stack.pop_back();
-            if (r->fSelected) {
-                r->fSelected = false;
+            if (r->selected_) {
+                r->selected_ = false;
                 selectionChanged = true;
             }
-            for (auto& c : r->fChildren)
+            for (auto& c : r->children_)
                 stack.push_back(c.get());
         }
     }
@@ -294,7 +294,7 @@ UI_MultiColumnTree::RowList UI_MultiColumnTree::GetSelectedRows() const
 {
     RowList selected;
     for (const auto& row : GetDisplayedRows())
-        if (row->fSelected)
+        if (row->selected_)
             selected.push_back(row);
     return selected;
 }
@@ -302,14 +302,14 @@ UI_MultiColumnTree::RowList UI_MultiColumnTree::GetSelectedRows() const
 bool UI_MultiColumnTree::IsAnyRowSelected() const
 {
     for (const auto& row : GetDisplayedRows())
-        if (row->fSelected)
+        if (row->selected_)
             return true;
     return false;
 }
 
 void UI_MultiColumnTree::NotifySelection()
 {
-    const auto callback = UI_CallbackToCall(fSelectionChanged);
+    const auto callback = UI_CallbackToCall(selectionChanged_);
     if (!callback)
         return;
     KeepAlive keep(this);
@@ -319,24 +319,24 @@ void UI_MultiColumnTree::NotifySelection()
 
 void UI_MultiColumnTree::SelectRow(const UI_MultiColumnTreeRowPtr& row, bool select, bool extend, bool notify)
 {
-    if (!row || row->fTree != this)
+    if (!row || row->tree_ != this)
         return;
     bool changed = false;
     if (select) {
-        if (!extend || !fMultiple) {
+        if (!extend || !multiple_) {
             for (const auto& r : GetDisplayedRows())
-                if (r != row && r->fSelected) {
-                    r->fSelected = false;
+                if (r != row && r->selected_) {
+                    r->selected_ = false;
                     changed = true;
                 }
         }
-        if (!row->fSelected) {
-            row->fSelected = true;
+        if (!row->selected_) {
+            row->selected_ = true;
             changed = true;
         }
-        fAnchor = row;
-    } else if (row->fSelected) {
-        row->fSelected = false;
+        anchor_ = row;
+    } else if (row->selected_) {
+        row->selected_ = false;
         changed = true;
     }
     if (changed) {
@@ -350,8 +350,8 @@ void UI_MultiColumnTree::DeselectAllRows(bool notify)
 {
     bool changed = false;
     for (const auto& r : GetDisplayedRows())
-        if (r->fSelected) {
-            r->fSelected = false;
+        if (r->selected_) {
+            r->selected_ = false;
             changed = true;
         }
     if (changed) {
@@ -385,42 +385,42 @@ void UI_MultiColumnTree::MoveSelectionTo(std::int32_t index)
 
 void UI_MultiColumnTree::SetSortColumn(std::uint32_t columnIndex, bool ascending)
 {
-    if (columnIndex != fSortColumn || ascending != fSortAscending)
-        fSorted = false;
-    fSortColumn = columnIndex;
-    fSortAscending = ascending;
+    if (columnIndex != sortColumn_ || ascending != sortAscending_)
+        sorted_ = false;
+    sortColumn_ = columnIndex;
+    sortAscending_ = ascending;
     UI_Invalidate();
 }
 
 zorcore::UString UI_MultiColumnTree::SortText(const UI_MultiColumnTreeRowPtr& row, std::uint32_t column) const
 {
-    const auto callback = UI_CallbackToCall(fSortData);
+    const auto callback = UI_CallbackToCall(sortData_);
     return callback ? (*callback)(row, column) : zorcore::UString();
 }
 
 void UI_MultiColumnTree::SortTree()
 {
-    if (!UI_CallbackIsSet(fSortData))
+    if (!UI_CallbackIsSet(sortData_))
         return;
     KeepAlive keep(this);
-    std::vector<RowList*> lists{&fRows};
+    std::vector<RowList*> lists{&rows_};
     while (!lists.empty()) {
         RowList* list = lists.back();
         lists.pop_back();
         std::vector<std::pair<zorcore::UString, UI_MultiColumnTreeRowPtr>> keyed;
         keyed.reserve(list->size());
         for (auto& row : *list)
-            keyed.emplace_back(SortText(row, fSortColumn), row);
+            keyed.emplace_back(SortText(row, sortColumn_), row);
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-            return fSortAscending ? LessFolded(a.first, b.first) : LessFolded(b.first, a.first);
+            return sortAscending_ ? LessFolded(a.first, b.first) : LessFolded(b.first, a.first);
         });
         for (std::size_t i = 0; i < keyed.size(); ++i)
             (*list)[i] = keyed[i].second;
         for (auto& row : *list)
-            if (!row->fChildren.empty())
-                lists.push_back(&row->fChildren);
+            if (!row->children_.empty())
+                lists.push_back(&row->children_);
     }
-    fSorted = true;
+    sorted_ = true;
     NeedLayout(false);
     UI_Invalidate();
 }
@@ -440,15 +440,15 @@ float UI_MultiColumnTree::MaxScroll() const
 
 void UI_MultiColumnTree::ClampScroll()
 {
-    fScroll = std::clamp(fScroll, 0.0f, MaxScroll());
+    scroll_ = std::clamp(scroll_, 0.0f, MaxScroll());
 }
 
 void UI_MultiColumnTree::ScrollTo(float offset)
 {
-    const float before = fScroll;
-    fScroll = offset;
+    const float before = scroll_;
+    scroll_ = offset;
     ClampScroll();
-    if (fScroll != before)
+    if (scroll_ != before)
         UI_Invalidate();
 }
 
@@ -474,13 +474,13 @@ Quillo::FloatRect UI_MultiColumnTree::GetScrollThumbRect() const
     const float visible = VisibleRowsHeight();
     const float content = visible + MaxScroll();
     const float height = std::min(track.height, std::max(16.0f, track.height * visible / content));
-    const float top = track.top + (track.height - height) * (fScroll / MaxScroll());
+    const float top = track.top + (track.height - height) * (scroll_ / MaxScroll());
     return {track.left, top, track.width, height};
 }
 
 void UI_MultiColumnTree::ScrollToTop()
 {
-    fScroll = 0.0f;
+    scroll_ = 0.0f;
     UI_Invalidate();
 }
 
@@ -490,10 +490,10 @@ void UI_MultiColumnTree::ScrollRowIntoView(const UI_MultiColumnTreeRowPtr& row)
     if (index < 0)
         return;
     const float top = kRowHeight * static_cast<float>(index);
-    if (top < fScroll)
-        fScroll = top;
-    else if (top + kRowHeight > fScroll + VisibleRowsHeight())
-        fScroll = top + kRowHeight - VisibleRowsHeight();
+    if (top < scroll_)
+        scroll_ = top;
+    else if (top + kRowHeight > scroll_ + VisibleRowsHeight())
+        scroll_ = top + kRowHeight - VisibleRowsHeight();
     ClampScroll();
     UI_Invalidate();
 }
@@ -503,14 +503,14 @@ Quillo::FloatRect UI_MultiColumnTree::GetRowRect(const UI_MultiColumnTreeRow* ro
     const std::int32_t index = DisplayIndexOf(row);
     if (index < 0)
         return {};
-    return {0.0f, GetHeaderHeight() + kRowHeight * static_cast<float>(index) - fScroll, UI_GetBounds().width,
+    return {0.0f, GetHeaderHeight() + kRowHeight * static_cast<float>(index) - scroll_, UI_GetBounds().width,
             kRowHeight};
 }
 
 Quillo::FloatRect UI_MultiColumnTree::GetCellRect(const UI_MultiColumnTreeRow* row, std::uint32_t position) const
 {
     Quillo::FloatRect r = GetRowRect(row);
-    if (r.IsEmpty() || position >= fColumns.size())
+    if (r.IsEmpty() || position >= columns_.size())
         return {};
     float x = 0.0f;
     for (std::uint32_t p = 0; p < position; ++p)
@@ -522,7 +522,7 @@ UI_MultiColumnTreeRowPtr UI_MultiColumnTree::GetRowAt(Quillo::FloatPoint point) 
 {
     if (!UI_GetBounds().Contains(point) || point.y < GetHeaderHeight())
         return nullptr;
-    const float y = point.y - GetHeaderHeight() + fScroll;
+    const float y = point.y - GetHeaderHeight() + scroll_;
     const auto index = static_cast<std::size_t>(std::floor(y / kRowHeight));
     const auto& rows = GetDisplayedRows();
     return index < rows.size() ? rows[index] : nullptr;
@@ -531,7 +531,7 @@ UI_MultiColumnTreeRowPtr UI_MultiColumnTree::GetRowAt(Quillo::FloatPoint point) 
 std::int32_t UI_MultiColumnTree::GetColumnPositionAt(float x) const
 {
     float left = 0.0f;
-    for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+    for (std::uint32_t p = 0; p < columns_.size(); ++p) {
         const float w = GetColumnDisplayWidth(p);
         if (x >= left && x < left + w)
             return static_cast<std::int32_t>(p);
@@ -546,30 +546,30 @@ void UI_MultiColumnTree::HeaderMouseDown(const MouseEvent& event, Quillo::FloatP
 {
     // Near a column's right edge: a double click fits the column.
     float right = 0.0f;
-    for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+    for (std::uint32_t p = 0; p < columns_.size(); ++p) {
         right += GetColumnDisplayWidth(p);
         if (std::fabs(local.x - right) <= 3.0f) {
-            if (event.GetClickCount() == 2 && fHeader) {
-                const UI_MultiColumnTreeHeaderRowPtr header = fHeader; // the callback may replace it
-                header->FitColumn(fColumns[p].id);
+            if (event.GetClickCount() == 2 && header_) {
+                const UI_MultiColumnTreeHeaderRowPtr header = header_; // the callback may replace it
+                header->FitColumn(columns_[p].id);
             }
             return;
         }
     }
     const std::int32_t position = GetColumnPositionAt(local.x);
-    if (position < 0 || event.GetClickCount() != 1 || !UI_CallbackIsSet(fSortData))
+    if (position < 0 || event.GetClickCount() != 1 || !UI_CallbackIsSet(sortData_))
         return;
     const auto column = static_cast<std::uint32_t>(position);
-    SetSortColumn(column, column == fSortColumn ? !fSortAscending : true);
+    SetSortColumn(column, column == sortColumn_ ? !sortAscending_ : true);
     SortTree();
 }
 
 bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local)
 {
     KeepAlive keep(this);
-    fPressRow = nullptr;
-    fPressFired = false;
-    fDragStarted = false;
+    pressRow_ = nullptr;
+    pressFired_ = false;
+    dragStarted_ = false;
     if (local.y < GetHeaderHeight()) {
         HeaderMouseDown(event, local);
         return true;
@@ -577,36 +577,36 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
     if (const Quillo::FloatRect track = GetScrollBarRect(); track.Contains(local)) {
         const Quillo::FloatRect thumb = GetScrollThumbRect();
         if (thumb.Contains(local)) {
-            fThumbDrag = true;
-            fThumbGrab = local.y - thumb.top;
+            thumbDrag_ = true;
+            thumbGrab_ = local.y - thumb.top;
             UI_Invalidate();
         } else {
-            ScrollTo(fScroll + (local.y < thumb.top ? -1.0f : 1.0f) * std::max(kRowHeight, VisibleRowsHeight() - kRowHeight));
+            ScrollTo(scroll_ + (local.y < thumb.top ? -1.0f : 1.0f) * std::max(kRowHeight, VisibleRowsHeight() - kRowHeight));
         }
         return true;
     }
     const UI_MultiColumnTreeRowPtr row = GetRowAt(local);
     const ModifierFlags mods = event.GetModifiers();
     if (!row) {
-        if (fDeselectOnEmptyClick && fNoneSelected)
+        if (deselectOnEmptyClick_ && noneSelected_)
             DeselectAllRows(true);
         return true;
     }
-    if (fMultiple && (mods & kModifier_Command)) {
-        const bool onlyOne = row->fSelected && GetSelectedRows().size() == 1;
-        if (!row->fSelected)
+    if (multiple_ && (mods & kModifier_Command)) {
+        const bool onlyOne = row->selected_ && GetSelectedRows().size() == 1;
+        if (!row->selected_)
             SelectRow(row, true, true, true);
-        else if (!onlyOne || fNoneSelected)
+        else if (!onlyOne || noneSelected_)
             SelectRow(row, false, false, true);
-    } else if (fMultiple && (mods & kModifier_Shift) && fAnchor && fAnchor->fTree == this) {
-        const std::int32_t a = DisplayIndexOf(fAnchor.get());
+    } else if (multiple_ && (mods & kModifier_Shift) && anchor_ && anchor_->tree_ == this) {
+        const std::int32_t a = DisplayIndexOf(anchor_.get());
         const std::int32_t b = DisplayIndexOf(row.get());
         const auto& rows = GetDisplayedRows();
         bool changed = false;
         for (std::int32_t i = 0; i < static_cast<std::int32_t>(rows.size()); ++i) {
             const bool want = i >= std::min(a, b) && i <= std::max(a, b);
-            if (rows[static_cast<std::size_t>(i)]->fSelected != want) {
-                rows[static_cast<std::size_t>(i)]->fSelected = want;
+            if (rows[static_cast<std::size_t>(i)]->selected_ != want) {
+                rows[static_cast<std::size_t>(i)]->selected_ = want;
                 changed = true;
             }
         }
@@ -617,16 +617,16 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
     } else {
         SelectRow(row, true, false, true);
     }
-    if (row->fTree != this)
+    if (row->tree_ != this)
         return true; // a callback removed it
-    fPressRow = row;
-    fPressPoint = local;
+    pressRow_ = row;
+    pressPoint_ = local;
     if (event.GetClickCount() <= 1) {
-        fPressFired = true;
-        if (const auto callback = UI_CallbackToCall(fClickDown))
+        pressFired_ = true;
+        if (const auto callback = UI_CallbackToCall(clickDown_))
             (*callback)(row, local, mods, event.GetClickCount());
     } else if (event.GetClickCount() == 2) {
-        if (const auto callback = UI_CallbackToCall(fDoubleClicked))
+        if (const auto callback = UI_CallbackToCall(doubleClicked_))
             (*callback)(row, local, mods, event.GetClickCount());
     }
     return true;
@@ -634,22 +634,22 @@ bool UI_MultiColumnTree::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPo
 
 void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatPoint local)
 {
-    if (fThumbDrag) {
+    if (thumbDrag_) {
         const Quillo::FloatRect track = GetScrollBarRect();
         const Quillo::FloatRect thumb = GetScrollThumbRect();
         const float travel = track.height - thumb.height;
         if (travel > 0.0f)
-            ScrollTo((local.y - fThumbGrab - track.top) / travel * MaxScroll());
+            ScrollTo((local.y - thumbGrab_ - track.top) / travel * MaxScroll());
         return;
     }
-    if (!fPressRow || fDragStarted || !fRowDragging)
+    if (!pressRow_ || dragStarted_ || !rowDragging_)
         return;
-    const float dx = local.x - fPressPoint.x;
-    const float dy = local.y - fPressPoint.y;
+    const float dx = local.x - pressPoint_.x;
+    const float dy = local.y - pressPoint_.y;
     if (std::sqrt(dx * dx + dy * dy) < kDragThreshold)
         return;
-    fDragStarted = true;
-    if (const auto callback = UI_CallbackToCall(fRowsDragged)) {
+    dragStarted_ = true;
+    if (const auto callback = UI_CallbackToCall(rowsDragged_)) {
         KeepAlive keep(this);
         (*callback)(event);
     }
@@ -657,17 +657,17 @@ void UI_MultiColumnTree::UI_DoMouseMoved(const MouseEvent& event, Quillo::FloatP
 
 void UI_MultiColumnTree::UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoint local)
 {
-    if (fThumbDrag) {
-        fThumbDrag = false;
+    if (thumbDrag_) {
+        thumbDrag_ = false;
         UI_Invalidate();
         return;
     }
-    const UI_MultiColumnTreeRowPtr row = fPressRow;
-    const bool fired = fPressFired;
-    fPressRow = nullptr;
-    fPressFired = false;
-    fDragStarted = false;
-    const auto callback = UI_CallbackToCall(fClickUp);
+    const UI_MultiColumnTreeRowPtr row = pressRow_;
+    const bool fired = pressFired_;
+    pressRow_ = nullptr;
+    pressFired_ = false;
+    dragStarted_ = false;
+    const auto callback = UI_CallbackToCall(clickUp_);
     if (row && fired && callback) {
         KeepAlive keep(this);
         (*callback)(row, local, event.GetModifiers(), 1);
@@ -676,7 +676,7 @@ void UI_MultiColumnTree::UI_DoMouseUp(const MouseEvent& event, Quillo::FloatPoin
 
 bool UI_MultiColumnTree::UI_DoMouseWheel(const MouseEvent& event, Quillo::FloatPoint)
 {
-    fScroll += event.GetWheelDelta() * kRowHeight;
+    scroll_ += event.GetWheelDelta() * kRowHeight;
     ClampScroll();
     UI_Invalidate();
     return true;
@@ -712,19 +712,19 @@ bool UI_MultiColumnTree::UI_DoKeyPress(const KeyboardEvent& event)
         return true;
     case kKeyboardCode_LeftArrow:
     case kKeyboardCode_RightArrow:
-        if (fAllowChildren && current >= 0 && !rows[static_cast<std::size_t>(current)]->fChildren.empty()) {
+        if (allowChildren_ && current >= 0 && !rows[static_cast<std::size_t>(current)]->children_.empty()) {
             OpenRow(rows[static_cast<std::size_t>(current)], event.GetCode() == kKeyboardCode_RightArrow);
             return true;
         }
         return false;
     case kKeyboardCode_Character: {
-        if (!fTypeSelect || rows.empty() || (event.GetModifiers() & kModifier_Command))
+        if (!typeSelect_ || rows.empty() || (event.GetModifiers() & kModifier_Command))
             return false;
         const char16_t wanted = FoldAscii(event.GetCharacter());
         const auto count = static_cast<std::int32_t>(rows.size());
         for (std::int32_t step = 1; step <= count; ++step) {
             const std::int32_t i = (current + step + count) % count;
-            const zorcore::UString text = SortText(rows[static_cast<std::size_t>(i)], fSortColumn);
+            const zorcore::UString text = SortText(rows[static_cast<std::size_t>(i)], sortColumn_);
             if (!text.empty() && FoldAscii(text.front()) == wanted) {
                 MoveSelectionTo(i);
                 return true;
@@ -739,13 +739,13 @@ bool UI_MultiColumnTree::UI_DoKeyPress(const KeyboardEvent& event)
 
 bool UI_MultiColumnTree::UI_AcceptsDrops() const
 {
-    return UI_CallbackIsSet(fDropSupport);
+    return UI_CallbackIsSet(dropSupport_);
 }
 
 bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedData* data, Quillo::FloatPoint local,
                                          std::uint32_t* effect)
 {
-    const auto callback = UI_CallbackToCall(fDropSupport);
+    const auto callback = UI_CallbackToCall(dropSupport_);
     if (!callback)
         return false;
     KeepAlive keep(this);
@@ -757,11 +757,11 @@ bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedDat
     support.point = local;
     (*callback)(action, &support);
     if (action == kDropAction_Enter || action == kDropAction_Move) {
-        fDropRow = (fDragOverRow && support.accept) ? row : nullptr;
+        dropRow_ = (dragOverRow_ && support.accept) ? row : nullptr;
     } else {
-        fDropRow = nullptr;
+        dropRow_ = nullptr;
         if (action == kDropAction_Leave)
-            fShowDragFeedback = false;
+            showDragFeedback_ = false;
     }
     UI_Invalidate();
     return support.accept;
@@ -769,9 +769,9 @@ bool UI_MultiColumnTree::UI_DoDragAction(DropAction action, const OS_ReceivedDat
 
 void UI_MultiColumnTree::ShowDragFeedback(bool show)
 {
-    if (fShowDragFeedback == show)
+    if (showDragFeedback_ == show)
         return;
-    fShowDragFeedback = show;
+    showDragFeedback_ = show;
     UI_Invalidate();
 }
 
@@ -783,20 +783,20 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
     const bool focused = UI_HasFocus();
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
-    state.focused = fIndicateFocus && focused;
+    state.focused = indicateFocus_ && focused;
     Quillo::Theme::DrawListFrame(context, bounds, state);
 
     const float headerHeight = GetHeaderHeight();
-    if (fHeader) {
+    if (header_) {
         const Quillo::FloatRect headerRect{0.0f, 0.0f, bounds.width, headerHeight};
         Quillo::Theme::DrawHeaderBackground(context, headerRect);
         float x = 0.0f;
-        for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+        for (std::uint32_t p = 0; p < columns_.size(); ++p) {
             const float w = GetColumnDisplayWidth(p);
             Quillo::SortIndicator sort = Quillo::kSortIndicator_None;
-            if (fHeader->IsSortIndicatorShown() && fSorted && p == fSortColumn && UI_CallbackIsSet(fSortData))
-                sort = fSortAscending ? Quillo::kSortIndicator_Ascending : Quillo::kSortIndicator_Descending;
-            Quillo::Theme::DrawHeaderCell(context, {x, 0.0f, w, headerHeight}, fColumns[p].title, sort);
+            if (header_->IsSortIndicatorShown() && sorted_ && p == sortColumn_ && UI_CallbackIsSet(sortData_))
+                sort = sortAscending_ ? Quillo::kSortIndicator_Ascending : Quillo::kSortIndicator_Descending;
+            Quillo::Theme::DrawHeaderCell(context, {x, 0.0f, w, headerHeight}, columns_[p].title, sort);
             x += w;
         }
     }
@@ -806,25 +806,25 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
     context.ClipToRect(content);
     const auto& rows = GetDisplayedRows();
     const bool scrollBar = HasScrollBar();
-    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(fScroll / kRowHeight)));
+    const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(scroll_ / kRowHeight)));
     for (std::size_t i = first; i < rows.size(); ++i) {
-        const Quillo::FloatRect rowRect{0.0f, headerHeight + kRowHeight * static_cast<float>(i) - fScroll,
+        const Quillo::FloatRect rowRect{0.0f, headerHeight + kRowHeight * static_cast<float>(i) - scroll_,
                                         bounds.width, kRowHeight};
         if (rowRect.top >= bounds.height)
             break;
         const UI_MultiColumnTreeRowPtr& row = rows[i];
         Quillo::FloatRect selectionRect = rowRect;
-        if (!fFullRowSelection && !fColumns.empty())
+        if (!fullRowSelection_ && !columns_.empty())
             selectionRect.width = GetColumnDisplayWidth(0);
         Quillo::Theme::DrawRowBackground(context, rowRect, static_cast<int>(i), false, focused);
-        if (row->fSelected)
+        if (row->selected_)
             Quillo::Theme::DrawRowBackground(context, selectionRect, static_cast<int>(i), true, focused);
-        if (const auto drawCell = UI_CallbackToCall(fDrawCell)) {
+        if (const auto drawCell = UI_CallbackToCall(drawCell_)) {
             // A cell that runs past the visible rows gets the part that shows, so its text
             // ends in an ellipsis there rather than under the edge.
             const float visibleRight = bounds.width - (scrollBar ? Quillo::Theme::kScrollBarWidth + 1.0f : 0.0f);
             float x = 0.0f;
-            for (std::uint32_t p = 0; p < fColumns.size(); ++p) {
+            for (std::uint32_t p = 0; p < columns_.size(); ++p) {
                 const float w = GetColumnDisplayWidth(p);
                 if (x >= visibleRight)
                     break;
@@ -834,16 +834,16 @@ void UI_MultiColumnTree::UI_DrawSelf(Quillo::Context& context)
                 x += w;
             }
         }
-        if (row == fDropRow)
+        if (row == dropRow_)
             Quillo::Theme::DrawDragFeedback(context, rowRect, Quillo::kDragFeedback_OnRow);
     }
     context.RestoreState();
     if (scrollBar)
-        Quillo::Theme::DrawScrollBar(context, GetScrollBarRect(), GetScrollThumbRect(), fThumbDrag);
+        Quillo::Theme::DrawScrollBar(context, GetScrollBarRect(), GetScrollThumbRect(), thumbDrag_);
     // The header and the rows span the whole width: draw the frame's edge again over them.
     const Quillo::SupplierInterface& supplier = context.GetSupplier();
     context.StrokeRect(bounds, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));
-    if (fShowDragFeedback)
+    if (showDragFeedback_)
         Quillo::Theme::DrawDragFeedback(context, bounds, Quillo::kDragFeedback_Whole);
     if (state.focused)
         Quillo::Theme::DrawFocusRing(context, bounds);

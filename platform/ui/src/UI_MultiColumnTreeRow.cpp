@@ -6,8 +6,8 @@ UI_MultiColumnTreeRow::UI_MultiColumnTreeRow() = default;
 
 UI_MultiColumnTreeRow::~UI_MultiColumnTreeRow()
 {
-    for (auto& child : fChildren)
-        child->fParent = nullptr;
+    for (auto& child : children_)
+        child->parent_ = nullptr;
 }
 
 } // namespace zorui

@@ -20,25 +20,25 @@ UI_Node::UI_Node() = default;
 
 UI_Node::~UI_Node()
 {
-    for (auto& child : fChildren)
-        child->fParent = nullptr;
+    for (auto& child : children_)
+        child->parent_ = nullptr;
 }
 
 void UI_Node::UI_SetLocalRect(const Quillo::FloatRect& rect)
 {
-    const float dw = rect.width - fRect.width;
-    const float dh = rect.height - fRect.height;
+    const float dw = rect.width - rect_.width;
+    const float dh = rect.height - rect_.height;
     // The first size a node gets (from nothing) is the one its children were laid out for.
-    const bool sized = fRect.width > 0.0f || fRect.height > 0.0f;
-    fRect = rect;
+    const bool sized = rect_.width > 0.0f || rect_.height > 0.0f;
+    rect_ = rect;
     if (sized && (dw != 0.0f || dh != 0.0f)) {
         // Children follow the new size as their binding says: each bit moves one edge with
         // the parent's right or bottom edge.
-        for (auto& child : fChildren) {
-            const std::uint32_t b = child->fBinding;
+        for (auto& child : children_) {
+            const std::uint32_t b = child->binding_;
             if (b == 0)
                 continue;
-            const Quillo::FloatRect r = child->fRect;
+            const Quillo::FloatRect r = child->rect_;
             const float left = r.left + ((b & kUI_Binding_Left) ? dw : 0.0f);
             const float top = r.top + ((b & kUI_Binding_Top) ? dh : 0.0f);
             const float right = r.Right() + ((b & kUI_Binding_Right) ? dw : 0.0f);
@@ -51,29 +51,29 @@ void UI_Node::UI_SetLocalRect(const Quillo::FloatRect& rect)
 
 void UI_Node::UI_Show(bool show)
 {
-    if (fVisible == show)
+    if (visible_ == show)
         return;
-    fVisible = show;
+    visible_ = show;
     if (!show)
         if (OS_Window* window = UI_GetWindow())
             window->NodeBecameUnavailable(this);
-    if (fParent)
-        fParent->UI_Invalidate();
+    if (parent_)
+        parent_->UI_Invalidate();
 }
 
 bool UI_Node::UI_IsShown() const
 {
-    for (const UI_Node* n = this; n; n = n->fParent)
-        if (!n->fVisible)
+    for (const UI_Node* n = this; n; n = n->parent_)
+        if (!n->visible_)
             return false;
     return true;
 }
 
 void UI_Node::UI_SetDisabled(bool disabled)
 {
-    if (fDisabled == disabled)
+    if (disabled_ == disabled)
         return;
-    fDisabled = disabled;
+    disabled_ = disabled;
     if (disabled)
         if (OS_Window* window = UI_GetWindow())
             window->NodeBecameUnavailable(this);
@@ -82,15 +82,15 @@ void UI_Node::UI_SetDisabled(bool disabled)
 
 bool UI_Node::UI_IsDisabled() const
 {
-    for (const UI_Node* n = this; n; n = n->fParent)
-        if (n->fDisabled)
+    for (const UI_Node* n = this; n; n = n->parent_)
+        if (n->disabled_)
             return true;
     return false;
 }
 
 void UI_Node::UI_Invalidate(const Quillo::FloatRect*, std::uint32_t)
 {
-    ++fInvalidations;
+    ++invalidations_;
     // Headless windows are drawn when someone asks for a picture; on a screen the window
     // paints again soon.
     if (WindowBackend* backend = WindowBackend::Current())
@@ -103,27 +103,27 @@ void UI_Node::UI_AppendChild(const zorcore::RefPtr<UI_Node>& child)
     if (!child)
         return;
     // A node under itself or its own descendant would make a loop of parents.
-    for (const UI_Node* n = this; n; n = n->fParent)
+    for (const UI_Node* n = this; n; n = n->parent_)
         if (n == child.get())
             return;
-    if (child->fParent)
-        child->fParent->UI_RemoveChild(child.get());
-    fChildren.push_back(child);
-    child->fParent = this;
+    if (child->parent_)
+        child->parent_->UI_RemoveChild(child.get());
+    children_.push_back(child);
+    child->parent_ = this;
     child->UI_ParentChanged();
     UI_Invalidate();
 }
 
 void UI_Node::UI_RemoveChild(UI_Node* child)
 {
-    auto it = std::find_if(fChildren.begin(), fChildren.end(), [&](const auto& c) { return c.get() == child; });
-    if (it == fChildren.end())
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == children_.end())
         return;
     zorcore::RefPtr<UI_Node> keep = *it;
     if (OS_Window* window = UI_GetWindow())
         window->NodeBecameUnavailable(child);
-    fChildren.erase(it);
-    child->fParent = nullptr;
+    children_.erase(it);
+    child->parent_ = nullptr;
     child->UI_ParentChanged();
     UI_Invalidate();
 }
@@ -131,8 +131,8 @@ void UI_Node::UI_RemoveChild(UI_Node* child)
 UI_Node* UI_Node::UI_GetRootNode() const
 {
     const UI_Node* n = this;
-    while (n->fParent)
-        n = n->fParent;
+    while (n->parent_)
+        n = n->parent_;
     return const_cast<UI_Node*>(n);
 }
 
@@ -143,9 +143,9 @@ OS_Window* UI_Node::UI_GetWindow() const
 
 UI_Node* UI_Node::UI_FindNodeByID(const std::string& id)
 {
-    if (fIdentifier == id)
+    if (identifier_ == id)
         return this;
-    for (auto& child : fChildren)
+    for (auto& child : children_)
         if (UI_Node* found = child->UI_FindNodeByID(id))
             return found;
     return nullptr;
@@ -153,9 +153,9 @@ UI_Node* UI_Node::UI_FindNodeByID(const std::string& id)
 
 const Quillo::SupplierInterface* UI_Node::UI_GetDrawSupplier() const
 {
-    for (const UI_Node* n = this; n; n = n->fParent)
-        if (n->fSupplier)
-            return n->fSupplier;
+    for (const UI_Node* n = this; n; n = n->parent_)
+        if (n->supplier_)
+            return n->supplier_;
     return nullptr;
 }
 
@@ -163,9 +163,9 @@ Quillo::FloatPoint UI_Node::UI_LocalToWindow(Quillo::FloatPoint local) const
 {
     // The root's own rectangle places the window on the screen; it is not part of window
     // coordinates.
-    for (const UI_Node* n = this; n->fParent; n = n->fParent) {
-        local.x += n->fRect.left;
-        local.y += n->fRect.top;
+    for (const UI_Node* n = this; n->parent_; n = n->parent_) {
+        local.x += n->rect_.left;
+        local.y += n->rect_.top;
     }
     return local;
 }
@@ -179,16 +179,16 @@ Quillo::FloatPoint UI_Node::UI_WindowToLocal(Quillo::FloatPoint window) const
 Quillo::FloatRect UI_Node::UI_GetWindowRect() const
 {
     const Quillo::FloatPoint origin = UI_LocalToWindow({0.0f, 0.0f});
-    return {origin.x, origin.y, fRect.width, fRect.height};
+    return {origin.x, origin.y, rect_.width, rect_.height};
 }
 
 UI_Node* UI_Node::UI_HitTest(Quillo::FloatPoint point)
 {
-    if (!fVisible || !UI_GetBounds().Contains(point))
+    if (!visible_ || !UI_GetBounds().Contains(point))
         return nullptr;
-    for (auto it = fChildren.rbegin(); it != fChildren.rend(); ++it) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         UI_Node* child = it->get();
-        const Quillo::FloatRect r = child->fRect;
+        const Quillo::FloatRect r = child->rect_;
         if (UI_Node* hit = child->UI_HitTest({point.x - r.left, point.y - r.top}))
             return hit;
     }
@@ -221,17 +221,17 @@ void UI_Node::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint) {}
 
 zorcore::UString UI_Node::UI_TakeMnemonic(const zorcore::UString& text)
 {
-    fMnemonic = 0;
-    fMnemonicIndex = -1;
+    mnemonic_ = 0;
+    mnemonicIndex_ = -1;
     zorcore::UString shown;
     shown.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&' && i + 1 < text.size()) {
             ++i;
-            if (text[i] != u'&' && fMnemonic == 0) {
+            if (text[i] != u'&' && mnemonic_ == 0) {
                 const char16_t c = text[i];
-                fMnemonic = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
-                fMnemonicIndex = static_cast<int>(shown.size());
+                mnemonic_ = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+                mnemonicIndex_ = static_cast<int>(shown.size());
             }
         }
         shown.push_back(text[i]);
@@ -273,13 +273,13 @@ bool UI_Node::UI_DoDragAction(DropAction, const OS_ReceivedData*, Quillo::FloatP
 
 void UI_Node::Draw(Quillo::Context& context)
 {
-    if (!fVisible)
+    if (!visible_)
         return;
     UI_DrawSelf(context);
-    for (auto& child : fChildren) {
-        if (!child->fVisible)
+    for (auto& child : children_) {
+        if (!child->visible_)
             continue;
-        const Quillo::FloatRect r = child->fRect;
+        const Quillo::FloatRect r = child->rect_;
         context.SaveState();
         context.Translate(r.left, r.top);
         context.ClipToRect({0.0f, 0.0f, r.width, r.height});

@@ -162,17 +162,17 @@ void ApplyProperties(UI_Node& node, const zorcore::PropList& list)
 }
 } // namespace
 
-UI_NodeBuilder::UI_NodeBuilder(std::string archive) : fArchive(std::move(archive)) {}
+UI_NodeBuilder::UI_NodeBuilder(std::string archive) : archive_(std::move(archive)) {}
 
 UI_NodeBuilder::UI_NodeBuilder(const void* data, std::size_t size)
-    : fArchive(data ? std::string(static_cast<const char*>(data), size) : std::string())
+    : archive_(data ? std::string(static_cast<const char*>(data), size) : std::string())
 {
 }
 
 zorcore::RefPtr<UI_Node> UI_NodeBuilder::Build(const Quillo::SupplierInterface* supplier, NodeMap& nodesByID,
                                                const CustomNodeFactory& factory) const
 {
-    const zorcore::PropList archive = zorcore::ReadPropList(fArchive.data(), fArchive.size());
+    const zorcore::PropList archive = zorcore::ReadPropList(archive_.data(), archive_.size());
     // Identifiers go into the caller's map only once the whole tree was built.
     NodeMap built;
     zorcore::RefPtr<UI_Node> root = BuildNode(archive, built, factory);

@@ -20,13 +20,13 @@ UI_Popup::~UI_Popup() = default;
 
 void UI_Popup::AddItem(const zorcore::UString& text)
 {
-    fItems.push_back(text);
+    items_.push_back(text);
 }
 
 void UI_Popup::RemoveAllItems()
 {
-    fItems.clear();
-    fValue = -1;
+    items_.clear();
+    value_ = -1;
     UI_Invalidate();
 }
 
@@ -34,25 +34,25 @@ zorcore::UString UI_Popup::GetItemText(std::int32_t index) const
 {
     if (index < 0 || index >= GetItemCount())
         return {};
-    return fItems[static_cast<std::size_t>(index)];
+    return items_[static_cast<std::size_t>(index)];
 }
 
 void UI_Popup::SetValue(std::int32_t value)
 {
-    fValue = (value >= 0 && value < GetItemCount()) ? value : -1;
+    value_ = (value >= 0 && value < GetItemCount()) ? value : -1;
     UI_Invalidate();
 }
 
 Quillo::FloatRect UI_Popup::GetMenuWindowRect() const
 {
     const Quillo::FloatRect r = UI_GetWindowRect();
-    return {r.left + fMenuOffset.x, r.Bottom() + fMenuOffset.y, std::max(r.width, 100.0f),
-            kMenuItemHeight * static_cast<float>(fItems.size())};
+    return {r.left + menuOffset_.x, r.Bottom() + menuOffset_.y, std::max(r.width, 100.0f),
+            kMenuItemHeight * static_cast<float>(items_.size())};
 }
 
 void UI_Popup::PlaceMenuWithin(const Quillo::FloatRect& area)
 {
-    fMenuOffset = {0.0f, 0.0f};
+    menuOffset_ = {0.0f, 0.0f};
     const Quillo::FloatRect menu = GetMenuWindowRect();
     const Quillo::FloatRect button = UI_GetWindowRect();
     float x = menu.left;
@@ -62,7 +62,7 @@ void UI_Popup::PlaceMenuWithin(const Quillo::FloatRect& area)
         y = above >= area.top ? above : std::max(area.top, area.Bottom() - menu.height);
     }
     x = std::clamp(x, area.left, std::max(area.left, area.Right() - menu.width));
-    fMenuOffset = {x - menu.left, y - menu.top};
+    menuOffset_ = {x - menu.left, y - menu.top};
 }
 
 std::int32_t UI_Popup::GetMenuItemAt(Quillo::FloatPoint windowPoint) const
@@ -78,7 +78,7 @@ void UI_Popup::ChooseItem(std::int32_t index)
 {
     if (index < 0 || index >= GetItemCount() || UI_IsDisabled())
         return;
-    const bool changed = index != fValue;
+    const bool changed = index != value_;
     SetValue(index);
     if (changed)
         SendChanged();
@@ -88,8 +88,8 @@ void UI_Popup::MoveHighlight(std::int32_t delta)
 {
     if (GetItemCount() == 0)
         return;
-    const std::int32_t from = fHighlight < 0 ? (delta > 0 ? -1 : GetItemCount()) : fHighlight;
-    fHighlight = std::clamp(from + delta, 0, GetItemCount() - 1);
+    const std::int32_t from = highlight_ < 0 ? (delta > 0 ? -1 : GetItemCount()) : highlight_;
+    highlight_ = std::clamp(from + delta, 0, GetItemCount() - 1);
     UI_Invalidate();
 }
 
@@ -112,12 +112,12 @@ bool UI_Popup::UI_DoKeyPress(const KeyboardEvent& event)
             window->OpenMenu(this);
         return true;
     }
-    if (event.GetCode() == kKeyboardCode_UpArrow && fValue > 0) {
-        ChooseItem(fValue - 1);
+    if (event.GetCode() == kKeyboardCode_UpArrow && value_ > 0) {
+        ChooseItem(value_ - 1);
         return true;
     }
-    if (event.GetCode() == kKeyboardCode_DownArrow && fValue + 1 < GetItemCount()) {
-        ChooseItem(fValue + 1);
+    if (event.GetCode() == kKeyboardCode_DownArrow && value_ + 1 < GetItemCount()) {
+        ChooseItem(value_ + 1);
         return true;
     }
     return false;
@@ -129,7 +129,7 @@ void UI_Popup::UI_DrawSelf(Quillo::Context& context)
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
     state.mnemonic = -1;
-    Quillo::Theme::DrawPopup(context, UI_GetBounds(), GetItemText(fValue), state);
+    Quillo::Theme::DrawPopup(context, UI_GetBounds(), GetItemText(value_), state);
 }
 
 void UI_Popup::DrawMenu(Quillo::Context& context) const
@@ -140,9 +140,9 @@ void UI_Popup::DrawMenu(Quillo::Context& context) const
     for (std::int32_t i = 0; i < GetItemCount(); ++i) {
         const Quillo::FloatRect item{menu.left, menu.top + kMenuItemHeight * static_cast<float>(i), menu.width,
                                      kMenuItemHeight};
-        const bool lit = fHighlight >= 0 ? i == fHighlight : i == fValue;
+        const bool lit = highlight_ >= 0 ? i == highlight_ : i == value_;
         Quillo::Theme::DrawRowBackground(context, item, static_cast<int>(i), lit, true);
-        Quillo::Theme::DrawCellText(context, item, fItems[static_cast<std::size_t>(i)], lit, false);
+        Quillo::Theme::DrawCellText(context, item, items_[static_cast<std::size_t>(i)], lit, false);
     }
     context.StrokeRect(menu, supplier.CreateSolidBrush(supplier.GetColor(Quillo::kColor_Border)));
 }

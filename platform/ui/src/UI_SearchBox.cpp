@@ -5,7 +5,7 @@
 namespace zorui {
 
 UI_SearchBox::UI_SearchBox(bool showsSearchMenu, bool changedOnEveryEdit)
-    : fShowsMenu(showsSearchMenu), fChangedOnEveryEdit(changedOnEveryEdit)
+    : showsMenu_(showsSearchMenu), changedOnEveryEdit_(changedOnEveryEdit)
 {
     UI_SetFocusable(true);
 }
@@ -14,24 +14,24 @@ UI_SearchBox::~UI_SearchBox() = default;
 
 void UI_SearchBox::SetValue(const zorcore::UString& text)
 {
-    fText = text;
-    fDirty = false;
+    text_ = text;
+    dirty_ = false;
     UI_Invalidate();
 }
 
 void UI_SearchBox::Edited()
 {
-    fDirty = true;
+    dirty_ = true;
     UI_Invalidate();
     SendInteractive(kUI_InteractiveChange_Edit);
-    if (fChangedOnEveryEdit)
+    if (changedOnEveryEdit_)
         Commit();
 }
 
 void UI_SearchBox::Clear()
 {
-    fText.clear();
-    fDirty = true;
+    text_.clear();
+    dirty_ = true;
     UI_Invalidate();
     SendInteractive(kUI_InteractiveChange_Clear);
     Commit();
@@ -39,14 +39,14 @@ void UI_SearchBox::Clear()
 
 void UI_SearchBox::Commit()
 {
-    fDirty = false;
+    dirty_ = false;
     SendChanged();
 }
 
 bool UI_SearchBox::UI_DoMouseDown(const MouseEvent&, Quillo::FloatPoint local)
 {
     const Quillo::FloatRect b = UI_GetBounds();
-    if (!fText.empty() && local.x >= b.Right() - kClearButtonWidth)
+    if (!text_.empty() && local.x >= b.Right() - kClearButtonWidth)
         Clear();
     return true;
 }
@@ -61,16 +61,16 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
         const char16_t c = event.GetCode() == kKeyboardCode_Space ? u' ' : event.GetCharacter();
         if (c < 0x20 || (event.GetModifiers() & (kModifier_Command | kModifier_Option)))
             return false;
-        fText.push_back(c);
+        text_.push_back(c);
         Edited();
         return true;
     }
     case kKeyboardCode_Backspace:
-        if (!fText.empty()) {
+        if (!text_.empty()) {
             // A surrogate pair goes as one character.
-            fText.pop_back();
-            if (!fText.empty() && fText.back() >= 0xD800 && fText.back() <= 0xDBFF)
-                fText.pop_back();
+            text_.pop_back();
+            if (!text_.empty() && text_.back() >= 0xD800 && text_.back() <= 0xDBFF)
+                text_.pop_back();
             Edited();
         }
         return true;
@@ -82,12 +82,12 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
         // The caret stays at the end: nothing to delete after it, nowhere to go.
         return true;
     case kKeyboardCode_Escape:
-        if (fText.empty())
+        if (text_.empty())
             return false; // the dialog's Escape
         Clear();
         return true;
     case kKeyboardCode_Enter:
-        if (fText.empty() && !fDirty)
+        if (text_.empty() && !dirty_)
             return false; // nothing to search for: the dialog's default button
         Commit();
         SendInteractive(kUI_InteractiveChange_EndEdit);
@@ -100,13 +100,7 @@ bool UI_SearchBox::UI_DoKeyPress(const KeyboardEvent& event)
 void UI_SearchBox::UI_FocusChanged(bool hasFocus)
 {
     UI_Node::UI_FocusChanged(hasFocus);
-    if (hasFocus) {
-        SendInteractive(kUI_InteractiveChange_BeginEdit);
-        return;
-    }
-    if (fDirty)
-        Commit();
-    SendInteractive(kUI_InteractiveChange_EndEdit);
+    SendEditFocus(hasFocus, dirty_);
 }
 
 void UI_SearchBox::UI_DrawSelf(Quillo::Context& context)
@@ -114,7 +108,7 @@ void UI_SearchBox::UI_DrawSelf(Quillo::Context& context)
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
-    Quillo::Theme::DrawSearchBox(context, UI_GetBounds(), fText, fPlaceholder, state);
+    Quillo::Theme::DrawSearchBox(context, UI_GetBounds(), text_, placeholder_, state);
 }
 
 } // namespace zorui

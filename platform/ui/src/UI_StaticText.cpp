@@ -4,24 +4,24 @@
 
 namespace zorui {
 
-UI_StaticText::UI_StaticText(const zorcore::UString& text) : fText(text) {}
+UI_StaticText::UI_StaticText(const zorcore::UString& text) : text_(text) {}
 UI_StaticText::~UI_StaticText() = default;
 
 void UI_StaticText::SetText(const zorcore::UString& text)
 {
-    fText = text;
+    text_ = text;
     UI_Invalidate();
 }
 
 void UI_StaticText::SetLabelText(const zorcore::UString& text)
 {
-    fText = UI_TakeMnemonic(text);
+    text_ = UI_TakeMnemonic(text);
     UI_Invalidate();
 }
 
 void UI_StaticText::UI_DrawSelf(Quillo::Context& context)
 {
-    Quillo::Theme::DrawStaticText(context, UI_GetBounds(), fText, UI_IsDisabled(), fFontSize, fTruncation,
+    Quillo::Theme::DrawStaticText(context, UI_GetBounds(), text_, UI_IsDisabled(), fontSize_, truncation_,
                                   UI_GetMnemonicIndex());
 }
 

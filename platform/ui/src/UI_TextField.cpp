@@ -96,39 +96,39 @@ UI_TextField::~UI_TextField() = default;
 
 void UI_TextField::SetValue(const zorcore::UString& text)
 {
-    fText = text;
-    fCaret = fAnchor = fText.size();
-    fScroll = 0.0f;
-    fDirty = false;
-    fCanUndo = false;
+    text_ = text;
+    caret_ = anchor_ = text_.size();
+    scroll_ = 0.0f;
+    dirty_ = false;
+    canUndo_ = false;
     KeepCaretVisible();
     UI_Invalidate();
 }
 
 zorcore::UString UI_TextField::GetSelectedText() const
 {
-    return fText.substr(GetSelectionStart(), GetSelectionEnd() - GetSelectionStart());
+    return text_.substr(GetSelectionStart(), GetSelectionEnd() - GetSelectionStart());
 }
 
 void UI_TextField::SetSelection(std::size_t anchor, std::size_t caret)
 {
     const auto fix = [this](std::size_t i) {
-        i = std::min(i, fText.size());
-        if (i > 0 && i < fText.size() && IsTrail(fText[i]) && IsLead(fText[i - 1]))
+        i = std::min(i, text_.size());
+        if (i > 0 && i < text_.size() && IsTrail(text_[i]) && IsLead(text_[i - 1]))
             --i;
         return i;
     };
-    fAnchor = fix(anchor);
-    fCaret = fix(caret);
+    anchor_ = fix(anchor);
+    caret_ = fix(caret);
     KeepCaretVisible();
     UI_Invalidate();
 }
 
 void UI_TextField::SetMarked(bool marked)
 {
-    if (fMarked == marked)
+    if (marked_ == marked)
         return;
-    fMarked = marked;
+    marked_ = marked;
     UI_Invalidate();
 }
 
@@ -145,16 +145,16 @@ float UI_TextField::OffsetOf(std::size_t index) const
     if (!supplier || index == 0)
         return 0.0f;
     const Quillo::Font font = supplier->CreateFont(supplier->GetFontName(0), u"", Quillo::Theme::kFontSize);
-    return font.GetStringWidth(fText.substr(0, std::min(index, fText.size())));
+    return font.GetStringWidth(text_.substr(0, std::min(index, text_.size())));
 }
 
 std::size_t UI_TextField::IndexAt(float x) const
 {
-    const float target = x - Quillo::Theme::kTextInset + fScroll;
+    const float target = x - Quillo::Theme::kTextInset + scroll_;
     std::size_t best = 0;
     float previous = 0.0f;
-    for (std::size_t i = 0; i < fText.size();) {
-        const std::size_t next = NextIndex(fText, i);
+    for (std::size_t i = 0; i < text_.size();) {
+        const std::size_t next = NextIndex(text_, i);
         const float offset = OffsetOf(next);
         // Past the middle of the character: the caret goes after it.
         if (target < (previous + offset) / 2.0f)
@@ -169,14 +169,14 @@ std::size_t UI_TextField::IndexAt(float x) const
 void UI_TextField::KeepCaretVisible()
 {
     const float visible = std::max(1.0f, UI_GetBounds().width - 2.0f * Quillo::Theme::kTextInset);
-    const float caret = OffsetOf(fCaret);
-    if (caret - fScroll > visible)
-        fScroll = caret - visible;
-    if (caret < fScroll)
-        fScroll = caret;
+    const float caret = OffsetOf(caret_);
+    if (caret - scroll_ > visible)
+        scroll_ = caret - visible;
+    if (caret < scroll_)
+        scroll_ = caret;
     // No empty space at the right while text is scrolled away at the left.
-    const float whole = OffsetOf(fText.size());
-    fScroll = std::max(0.0f, std::min(fScroll, whole - visible));
+    const float whole = OffsetOf(text_.size());
+    scroll_ = std::max(0.0f, std::min(scroll_, whole - visible));
 }
 
 void UI_TextField::OfferPrimary() const
@@ -191,12 +191,12 @@ void UI_TextField::Replace(const zorcore::UString& with)
     const std::size_t to = GetSelectionEnd();
     if (from == to && with.empty())
         return;
-    fUndoText = fText;
-    fUndoCaret = fCaret;
-    fUndoAnchor = fAnchor;
-    fCanUndo = true;
-    fText.replace(from, to - from, with);
-    fCaret = fAnchor = from + with.size();
+    undoText_ = text_;
+    undoCaret_ = caret_;
+    undoAnchor_ = anchor_;
+    canUndo_ = true;
+    text_.replace(from, to - from, with);
+    caret_ = anchor_ = from + with.size();
     Edited();
 }
 
@@ -209,7 +209,7 @@ void UI_TextField::Paste(const zorcore::UString& text)
 
 void UI_TextField::Edited()
 {
-    fDirty = true;
+    dirty_ = true;
     SetMarked(false);
     KeepCaretVisible();
     UI_Invalidate();
@@ -218,7 +218,7 @@ void UI_TextField::Edited()
 
 void UI_TextField::Commit()
 {
-    fDirty = false;
+    dirty_ = false;
     SendChanged();
 }
 
@@ -247,37 +247,37 @@ bool UI_TextField::UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint lo
         // The word under the pointer (or the run of separators there).
         std::size_t from = at;
         std::size_t to = at;
-        const bool word = at < fText.size() ? IsWordCharacter(fText[at]) : (at > 0 && IsWordCharacter(fText[at - 1]));
-        while (from > 0 && IsWordCharacter(fText[from - 1]) == word)
+        const bool word = at < text_.size() ? IsWordCharacter(text_[at]) : (at > 0 && IsWordCharacter(text_[at - 1]));
+        while (from > 0 && IsWordCharacter(text_[from - 1]) == word)
             --from;
-        while (to < fText.size() && IsWordCharacter(fText[to]) == word)
+        while (to < text_.size() && IsWordCharacter(text_[to]) == word)
             ++to;
         SetSelection(from, to);
         OfferPrimary();
-        fDragging = false;
+        dragging_ = false;
         return true;
     }
     if (event.GetModifiers() & kModifier_Shift)
-        SetSelection(fAnchor, at);
+        SetSelection(anchor_, at);
     else
         SetSelection(at, at);
-    fDragging = true;
+    dragging_ = true;
     SendInteractive(kUI_InteractiveChange_Caret);
     return true;
 }
 
 void UI_TextField::UI_DoMouseMoved(const MouseEvent&, Quillo::FloatPoint local)
 {
-    if (fDragging)
-        SetSelection(fAnchor, IndexAt(local.x));
+    if (dragging_)
+        SetSelection(anchor_, IndexAt(local.x));
 }
 
 void UI_TextField::UI_DoMouseUp(const MouseEvent&, Quillo::FloatPoint local)
 {
-    if (!fDragging)
+    if (!dragging_)
         return;
-    fDragging = false;
-    SetSelection(fAnchor, IndexAt(local.x));
+    dragging_ = false;
+    SetSelection(anchor_, IndexAt(local.x));
     OfferPrimary();
 }
 
@@ -301,7 +301,7 @@ bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
     const std::size_t from = GetSelectionStart();
     const std::size_t to = GetSelectionEnd();
     const auto moveTo = [&](std::size_t index) {
-        SetSelection(shift ? fAnchor : index, index);
+        SetSelection(shift ? anchor_ : index, index);
         if (shift)
             OfferPrimary();
         SendInteractive(kUI_InteractiveChange_Caret);
@@ -336,15 +336,15 @@ bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
                 return true;
             case u'z':
             case u'Z':
-                if (fCanUndo) {
+                if (canUndo_) {
                     // Undo swaps, so that a second Control+Z takes the undo back.
-                    std::swap(fText, fUndoText);
-                    const std::size_t caret = fCaret;
-                    const std::size_t anchor = fAnchor;
-                    fCaret = std::min(fUndoCaret, fText.size());
-                    fAnchor = std::min(fUndoAnchor, fText.size());
-                    fUndoCaret = caret;
-                    fUndoAnchor = anchor;
+                    std::swap(text_, undoText_);
+                    const std::size_t caret = caret_;
+                    const std::size_t anchor = anchor_;
+                    caret_ = std::min(undoCaret_, text_.size());
+                    anchor_ = std::min(undoAnchor_, text_.size());
+                    undoCaret_ = caret;
+                    undoAnchor_ = anchor;
                     Edited();
                 }
                 return true;
@@ -360,29 +360,29 @@ bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
     }
     case kKeyboardCode_Backspace:
         if (from == to && from > 0)
-            SetSelection(control ? WordStart(fText, from) : PreviousIndex(fText, from), from);
+            SetSelection(control ? WordStart(text_, from) : PreviousIndex(text_, from), from);
         Replace({});
         return true;
     case kKeyboardCode_Delete:
-        if (from == to && to < fText.size())
-            SetSelection(from, control ? WordEnd(fText, to) : NextIndex(fText, to));
+        if (from == to && to < text_.size())
+            SetSelection(from, control ? WordEnd(text_, to) : NextIndex(text_, to));
         Replace({});
         return true;
     case kKeyboardCode_LeftArrow:
         if (!shift && from != to)
             return moveTo(from);
-        return moveTo(control ? WordStart(fText, fCaret) : PreviousIndex(fText, fCaret));
+        return moveTo(control ? WordStart(text_, caret_) : PreviousIndex(text_, caret_));
     case kKeyboardCode_RightArrow:
         if (!shift && from != to)
             return moveTo(to);
-        return moveTo(control ? WordEnd(fText, fCaret) : NextIndex(fText, fCaret));
+        return moveTo(control ? WordEnd(text_, caret_) : NextIndex(text_, caret_));
     case kKeyboardCode_Home:
         return moveTo(0);
     case kKeyboardCode_End:
-        return moveTo(fText.size());
+        return moveTo(text_.size());
     case kKeyboardCode_Enter:
         // Commits, and leaves the key to the dialog's default button.
-        if (fDirty)
+        if (dirty_)
             Commit();
         return false;
     default:
@@ -393,15 +393,9 @@ bool UI_TextField::UI_DoKeyPress(const KeyboardEvent& event)
 void UI_TextField::UI_FocusChanged(bool hasFocus)
 {
     UI_Node::UI_FocusChanged(hasFocus);
-    fDragging = false;
+    dragging_ = false;
     UI_Invalidate();
-    if (hasFocus) {
-        SendInteractive(kUI_InteractiveChange_BeginEdit);
-        return;
-    }
-    if (fDirty)
-        Commit();
-    SendInteractive(kUI_InteractiveChange_EndEdit);
+    SendEditFocus(hasFocus, dirty_);
 }
 
 void UI_TextField::UI_DrawSelf(Quillo::Context& context)
@@ -409,8 +403,8 @@ void UI_TextField::UI_DrawSelf(Quillo::Context& context)
     Quillo::ControlState state;
     state.disabled = UI_IsDisabled();
     state.focused = UI_HasFocus();
-    state.invalid = fMarked;
-    Quillo::Theme::DrawEditField(context, UI_GetBounds(), fText, fPlaceholder, state, fScroll, fCaret,
+    state.invalid = marked_;
+    Quillo::Theme::DrawEditField(context, UI_GetBounds(), text_, placeholder_, state, scroll_, caret_,
                                  GetSelectionStart(), GetSelectionEnd());
 }
 

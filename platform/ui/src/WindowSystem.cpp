@@ -19,20 +19,20 @@ WindowSystem& WindowSystem::Current()
 
 void WindowSystem::Post(PlatformWindow* window, const Event& event)
 {
-    fQueue.push_back({window, event});
+    queue_.push_back({window, event});
 }
 
 void WindowSystem::PostFront(PlatformWindow* window, const Event& event)
 {
-    fQueue.push_front({window, event});
+    queue_.push_front({window, event});
 }
 
 bool WindowSystem::Take(QueuedEvent& out)
 {
-    if (fQueue.empty())
+    if (queue_.empty())
         return false;
-    out = std::move(fQueue.front());
-    fQueue.pop_front();
+    out = std::move(queue_.front());
+    queue_.pop_front();
     return true;
 }
 
@@ -50,11 +50,11 @@ void WindowSystem::Route(const QueuedEvent& queued)
     OS_Window* window = OS_Window::FromPlatformWindow(queued.window);
     OS_Dialog* front = OS_Dialog::GetFrontModal();
     if (!window || !window->OS_IsOpen() || (front && window != front)) {
-        ++fDropped;
+        ++dropped_;
         return;
     }
     KeepAlive keep(window);
-    ++fRouted;
+    ++routed_;
     if (const auto* mouse = std::get_if<MouseEvent>(&queued.event))
         window->DispatchMouseEvent(*mouse);
     else
@@ -63,7 +63,7 @@ void WindowSystem::Route(const QueuedEvent& queued)
 
 void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bool()>& ready)
 {
-    if (!fHook) {
+    if (!hook_) {
         if (loop.Poll() == 0)
             loop.RunOneFor(std::chrono::milliseconds(WaitSliceMs()));
         return;
@@ -73,11 +73,11 @@ void WindowSystem::WaitForInput(zorcore::EventLoop& loop, const std::function<bo
 
 void WindowSystem::RunHook(const std::function<bool()>& ready)
 {
-    if (!fHook || ready())
+    if (!hook_ || ready())
         return;
     // The hook stays ours while it runs, even if the application replaces it meanwhile.
-    const ModalLoopHook hook = fHook;
-    if (!fIdleTimeoutMs) {
+    const ModalLoopHook hook = hook_;
+    if (!idleTimeoutMs_) {
         hook(ready);
         return;
     }
@@ -93,14 +93,14 @@ void WindowSystem::RunHook(const std::function<bool()>& ready)
 
 void WindowSystem::SetHookedRun(const OS_Dialog* dialog, bool hooked)
 {
-    std::erase(fHookedRuns, dialog);
+    std::erase(hookedRuns_, dialog);
     if (hooked)
-        fHookedRuns.push_back(dialog);
+        hookedRuns_.push_back(dialog);
 }
 
 bool WindowSystem::IsHookedRun(const OS_Dialog* dialog) const
 {
-    return std::find(fHookedRuns.begin(), fHookedRuns.end(), dialog) != fHookedRuns.end();
+    return std::find(hookedRuns_.begin(), hookedRuns_.end(), dialog) != hookedRuns_.end();
 }
 
 void SetModalLoopHook(ModalLoopHook hook)
@@ -115,10 +115,10 @@ bool HasModalLoopHook()
 
 bool WindowSystem::TakeModalScript(std::function<void(OS_Dialog&)>& out)
 {
-    if (fScripts.empty())
+    if (scripts_.empty())
         return false;
-    out = std::move(fScripts.front());
-    fScripts.pop_front();
+    out = std::move(scripts_.front());
+    scripts_.pop_front();
     return true;
 }
 

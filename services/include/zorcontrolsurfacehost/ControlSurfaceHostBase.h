@@ -22,6 +22,17 @@ namespace zorcontrolsurfacehost {
 // worker tick keeps its rhythm against its due times, so its lateness is not carried on.
 // Create on the heap and share through RefPtr; queued ticks hold the object alive, and once
 // the timers are stopped the object's last release happens on its owning thread.
+//
+// Threads of the overrides a plug-in reaches, here and in the four channel bases
+// (ControlSurfaceHost...Base): any thread, also concurrently and each with itself. An
+// in-process plug-in calls from its own threads (a device thread, a tick, a call the
+// application made into it); a bridged one from the thread that called into it when the call
+// comes in the course of that call, else from a host library thread standing for the
+// plug-in's thread. The plug-in waits inside the call (a bridged one without a limit): return
+// soon, and never wait for the owning thread or the worker tick, either of which may be inside
+// a call into the same plug-in, waiting for it. Queries (the const methods, and the four
+// reference getters) only read: a bridged plug-in may have a run of them answered a moment
+// before it asks, in one message, so they must change nothing.
 class ZORCSH_API ControlSurfaceHostBase : public zorcore::RefCountedObject {
 public:
     explicit ControlSurfaceHostBase(bool useUpdateTimer = true);
@@ -35,7 +46,8 @@ public:
     MIRVASDK_ControlSurfaceHost* GetControlSurfaceHostRef();
 
     // Write the channel object's reference and return 0 for each channel the application
-    // offers; the base versions write nothing and answer MIRVASDK_Unimplemented.
+    // offers; the base versions write nothing and answer MIRVASDK_Unimplemented. Any thread
+    // (above), from the plug-in's Connect on: answer from what the object holds.
     virtual MIRVASDK_Result GetCommandRef(MIRVASDK_ControlSurfaceHostCommand** outCommand);
     virtual MIRVASDK_Result GetMarkerRef(MIRVASDK_ControlSurfaceHostMarker** outMarker);
     virtual MIRVASDK_Result GetMixerRef(MIRVASDK_ControlSurfaceHostMixer** outMixer);
@@ -64,10 +76,13 @@ protected:
     // it alone).
     zorcore::ExecutorPtr GetExecutor() const;
 
-    // The worker-thread tick; never runs concurrently with itself, across restarts too.
-    // Base: nothing.
+    // The worker-thread tick; never runs concurrently with itself, across restarts too, but
+    // may run while OnUpdateTimer does. It must not wait for the owning thread, which may be
+    // waiting for the tick to end before it disconnects a plug-in the tick calls. Base: nothing.
     virtual void OnControlSurfaceUpdateTimer();
-    // The owning thread's tick. Base: nothing.
+    // The owning thread's tick, on its event loop: while it runs the loop serves nothing else
+    // (no window, no descriptor), so keep it short; the plug-ins it calls answer inside the
+    // call, a bridged one within its call limit. Base: nothing.
     virtual void OnUpdateTimer();
 
 private:
@@ -86,21 +101,21 @@ private:
     // owning thread.
     void DropOffOwningThread(HostPtr host);
 
-    zorcore::ExecutorPtr executor;
+    zorcore::ExecutorPtr executor_;
     // The object's one strand for the worker ticks, made at the first start and kept, so
-    // that a tick of a restarted chain queues behind one still running. Set under timerMutex.
-    zorcore::ExecutorPtr controlSurfaceExecutor;
-    std::uint32_t updateInterval = 10;
-    std::atomic<bool> timersRunning{false};
-    bool useUpdateTimer = true;
+    // that a tick of a restarted chain queues behind one still running. Set under timerMutex_.
+    zorcore::ExecutorPtr controlSurfaceExecutor_;
+    std::uint32_t updateInterval_ = 10;
+    std::atomic<bool> timersRunning_{false};
+    bool useUpdateTimer_ = true;
 
     // An adaptor of its own over the owning thread's loop for the update ticks (and the
     // pointers handed back by the worker), so that stopping discards those and nothing the
     // subclass posted through GetExecutor.
-    zorcore::ExecutorPtr updateTimerExecutor;
-    // Changed together with timersRunning under timerMutex; read by the ticks.
-    std::atomic<std::uint32_t> timerChain{0};
-    mutable std::mutex timerMutex;
+    zorcore::ExecutorPtr updateTimerExecutor_;
+    // Changed together with timersRunning_ under timerMutex_; read by the ticks.
+    std::atomic<std::uint32_t> timerChain_{0};
+    mutable std::mutex timerMutex_;
 };
 
 } // namespace zorcontrolsurfacehost

@@ -9,6 +9,9 @@ namespace zorcontrolsurfacehost {
 
 // The application's markers, as plug-ins use them through "MIRVASDK ControlSurfaceHost
 // Marker Suite". Unoverridden methods answer MIRVASDK_Unimplemented and write nothing.
+// Threads: every method, from any thread, concurrently (ControlSurfaceHostBase says how);
+// the const ones are queries and change nothing, GotoMarker moves the transport and must not
+// wait for the owning thread.
 class ZORCSH_API ControlSurfaceHostMarkerBase {
 public:
     ControlSurfaceHostMarkerBase() = default;

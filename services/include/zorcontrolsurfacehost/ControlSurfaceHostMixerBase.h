@@ -10,6 +10,9 @@ namespace zorcontrolsurfacehost {
 // The application's mixer, as plug-ins work it through "MIRVASDK ControlSurfaceHost Mixer
 // Suite". The suite's order differs from the order here; each entry reaches the method of
 // its own name. Unoverridden methods answer MIRVASDK_Unimplemented and write nothing.
+// Threads: every method, from any thread, concurrently (ControlSurfaceHostBase says how);
+// the const ones are queries and change nothing, the others change the mixer and must not
+// wait for the owning thread.
 class ZORCSH_API ControlSurfaceHostMixerBase {
 public:
     ControlSurfaceHostMixerBase() = default;
@@ -54,6 +57,7 @@ public:
                                                               MIRVASDK_U8 listen);
     virtual MIRVASDK_Result SpinComponentParameterValue(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                         MIRVASDK_U32 parameter, MIRVASDK_F32 delta);
+    // A window belongs to the owning thread: hand showing it there, do not wait for it.
     virtual MIRVASDK_Result ShowComponentUI(MIRVASDK_U32 channelID, MIRVASDK_U32 component, MIRVASDK_U8 show);
     virtual MIRVASDK_Result IsComponentUIShown(MIRVASDK_U32 channelID, MIRVASDK_U32 component,
                                                MIRVASDK_U8* outShown) const;
@@ -64,6 +68,8 @@ public:
     virtual MIRVASDK_Result GetChannelFader(MIRVASDK_U32 channelID, MIRVASDK_F32* outValue) const;
     virtual MIRVASDK_Result GetChannelPanType(MIRVASDK_U32 channelID, MIRVASDK_U32* outPanType) const;
     virtual MIRVASDK_Result GetChannelNumChannels(MIRVASDK_U32 channelID, MIRVASDK_U32* outCount) const;
+    // Polled for many strips at a surface's meter rhythm, from its device thread or a tick:
+    // keep it to copying values out.
     virtual MIRVASDK_Result GetChannelMeterValues(MIRVASDK_U32 channelID, MIRVASDK_U32 count,
                                                   MIRVASDK_F32* outValues) const;
     virtual MIRVASDK_Result GetChannelName(MIRVASDK_U32 channelID, MIRVASDK_U32 maxLength,

@@ -9,7 +9,10 @@ namespace zorcontrolsurfacehost {
 
 // The application's transport, as plug-ins drive it through "MIRVASDK ControlSurfaceHost
 // Transport Suite". Override what the application supports; the rest answers
-// MIRVASDK_Unimplemented and writes nothing. Methods run on the plug-in's calling thread.
+// MIRVASDK_Unimplemented and writes nothing. Threads: every method runs on the plug-in's
+// calling thread, any thread, concurrently (ControlSurfaceHostBase says how); the const ones
+// are queries and change nothing, the others move the transport and must not wait for the
+// owning thread.
 class ZORCSH_API ControlSurfaceHostTransportBase {
 public:
     ControlSurfaceHostTransportBase() = default;
@@ -33,7 +36,8 @@ public:
     virtual MIRVASDK_Result ShuttleStop();
     virtual MIRVASDK_Result ShuttleRight();
     virtual MIRVASDK_Result JogDial(MIRVASDK_F32 value1, MIRVASDK_F32 value2, MIRVASDK_U8 flag);
-    // ioKind comes straight from the plug-in; the text is registered only on result 0.
+    // ioKind comes straight from the plug-in; the text is registered only on result 0. Polled
+    // at a tick's rhythm by surfaces that show the time: keep it to formatting what is held.
     virtual MIRVASDK_Result GetTimeDisplayString(MIRVASDK_U32* ioKind, MIRVASDK_U32 selector,
                                                  zorcore::UString& outText) const;
     virtual MIRVASDK_Result GetRecordState(MIRVASDK_U8* outState) const;

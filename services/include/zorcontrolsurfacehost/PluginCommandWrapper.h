@@ -12,6 +12,7 @@ namespace zorcontrolsurfacehost {
 // ControlSurface Command Suite". A copyable value that owns nothing. Every handle it
 // registers is disposed when the call returns; every handle the plug-in returns with
 // result 0 is taken and disposed. An empty wrapper calls nothing and answers empty.
+// Threads: see PluginWrapperContext.
 class ZORCSH_API PluginCommandWrapper
     : public PluginWrapperContext<MIRVASDK_ControlSurfaceCommand, MIRVASDK_ControlSurfaceCommandSuite1> {
 public:

@@ -10,6 +10,7 @@ namespace zorcontrolsurfacehost {
 // Tells a device about marker changes through its "MIRVASDK ControlSurface Marker Suite".
 // A copyable value that owns nothing; an empty wrapper drops the calls, and the plug-in's
 // answers are not reported.
+// Threads: see PluginWrapperContext.
 class ZORCSH_API PluginMarkerWrapper
     : public PluginWrapperContext<MIRVASDK_ControlSurfaceMarker, MIRVASDK_ControlSurfaceMarkerSuite1> {
 public:

@@ -10,6 +10,7 @@ namespace zorcontrolsurfacehost {
 // Tells a device about mixer changes through its "MIRVASDK ControlSurface Mixer Suite".
 // A copyable value that owns nothing. Notifications on an empty wrapper are dropped, and
 // the plug-in's answers to them are not reported.
+// Threads: see PluginWrapperContext.
 class ZORCSH_API PluginMixerWrapper
     : public PluginWrapperContext<MIRVASDK_ControlSurfaceMixer, MIRVASDK_ControlSurfaceMixerSuite1> {
 public:

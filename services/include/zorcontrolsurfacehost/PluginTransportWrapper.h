@@ -11,6 +11,7 @@ namespace zorcontrolsurfacehost {
 // Tells a device about transport changes through its "MIRVASDK ControlSurface Transport
 // Suite". A copyable value that owns nothing: empty it (SetContext with nulls) before the
 // plug-in is unloaded. On an empty wrapper every call answers MIRVASDK_BadParameter.
+// Threads: see PluginWrapperContext.
 class ZORCSH_API PluginTransportWrapper
     : public PluginWrapperContext<MIRVASDK_ControlSurfaceTransport, MIRVASDK_ControlSurfaceTransportSuite1> {
 public:

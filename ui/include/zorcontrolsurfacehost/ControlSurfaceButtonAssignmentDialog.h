@@ -117,35 +117,35 @@ private:
     bool OnButtonCommandListDropSupport(zorui::DropAction action, zorui::DropSupportData* data);
     void RemoveSelectedButtonAssignment();
 
-    static AssignableCommandsFunction sAssignableCommandsFunction;
+    static AssignableCommandsFunction assignableCommandsFunction_;
 
-    const Quillo::SupplierInterface* const fDrawSupplier;
-    std::vector<AssignableCommand> fAssignableCommands;
-    std::map<zorcore::UString, const AssignableCommand*> fCommandsByID;
-    std::vector<const AssignableCommand*> fFirstOfID; // per assignable command, in its order
-    bool fHasDescriptions = false;
-    bool fHasContexts = false;
-    zorui::OS_DropTarget fDropTarget;
-    zorcore::UString fDragType;
-    zorui::UI_MultiColumnTreeRowPtr fPressedHostRow;
-    zorui::UI_MultiColumnTreePtr fButtonList;
-    std::uint32_t fButtonColumnID = 0;
-    std::uint32_t fAssignedCommandColumnID = 0;
-    ButtonRowMap fButtonRows;
-    zorui::UI_MultiColumnTreePtr fHostList;
-    std::uint32_t fContextColumnID = 0;
-    std::uint32_t fCommandColumnID = 0;
-    std::uint32_t fDescriptionColumnID = 0;
-    HostRowMap fHostRows;
+    const Quillo::SupplierInterface* const drawSupplier_;
+    std::vector<AssignableCommand> assignableCommands_;
+    std::map<zorcore::UString, const AssignableCommand*> commandsByID_;
+    std::vector<const AssignableCommand*> firstOfID_; // per assignable command, in its order
+    bool hasDescriptions_ = false;
+    bool hasContexts_ = false;
+    zorui::OS_DropTarget dropTarget_;
+    zorcore::UString dragType_;
+    zorui::UI_MultiColumnTreeRowPtr pressedHostRow_;
+    zorui::UI_MultiColumnTreePtr buttonList_;
+    std::uint32_t buttonColumnID_ = 0;
+    std::uint32_t assignedCommandColumnID_ = 0;
+    ButtonRowMap buttonRows_;
+    zorui::UI_MultiColumnTreePtr hostList_;
+    std::uint32_t contextColumnID_ = 0;
+    std::uint32_t commandColumnID_ = 0;
+    std::uint32_t descriptionColumnID_ = 0;
+    HostRowMap hostRows_;
     // The commands of the lower list's rows in list order (as in host rows), for refits: a
     // walk over a vector instead of a tree of as many nodes.
-    std::vector<const AssignableCommand*> fListedCommands;
+    std::vector<const AssignableCommand*> listedCommands_;
     // Best-fit widths of each command's context, command and description texts; negative
     // until measured, for the supplier they were measured with.
-    std::vector<float> fHostWidths;
-    const Quillo::SupplierInterface* fHostWidthsSupplier = nullptr;
-    zorcore::RefPtr<zorui::UI_SearchBox> fFindField;
-    ControlSurfaceUserButtons* fUserButtons;
+    std::vector<float> hostWidths_;
+    const Quillo::SupplierInterface* hostWidthsSupplier_ = nullptr;
+    zorcore::RefPtr<zorui::UI_SearchBox> findField_;
+    ControlSurfaceUserButtons* userButtons_;
 };
 
 } // namespace zorcontrolsurfacehost

@@ -77,16 +77,16 @@ private:
     PluginList GetUnassignedPlugins() const;
     zorui::HWND GetPlatformWindow() const;
 
-    const Quillo::SupplierInterface* fDrawSupplier;
-    std::vector<AssignableCommand> fAssignableCommands;
-    zorui::UI_NodeBuilder::NodeMap fNodesByID;
-    std::map<zorui::UI_MultiColumnTreeRowPtr, std::uint64_t> fRowPositions;
-    zorcore::RefPtr<zorui::UI_Button> fEditButton;
-    zorcore::RefPtr<zorui::UI_Button> fRemoveButton;
-    zorui::UI_MultiColumnTreePtr fDeviceList;
-    PluginList fAllPlugins;
-    PluginList fActiveDevices;
-    zorcore::RefPtr<zorui::UI_Node> fRootNode;
+    const Quillo::SupplierInterface* drawSupplier_;
+    std::vector<AssignableCommand> assignableCommands_;
+    zorui::UI_NodeBuilder::NodeMap nodesByID_;
+    std::map<zorui::UI_MultiColumnTreeRowPtr, std::uint64_t> rowPositions_;
+    zorcore::RefPtr<zorui::UI_Button> editButton_;
+    zorcore::RefPtr<zorui::UI_Button> removeButton_;
+    zorui::UI_MultiColumnTreePtr deviceList_;
+    PluginList allPlugins_;
+    PluginList activeDevices_;
+    zorcore::RefPtr<zorui::UI_Node> rootNode_;
 };
 
 using ControlSurfaceListEditorPtr = zorcore::RefPtr<ControlSurfaceListEditor>;

@@ -17,22 +17,22 @@ class ZORUI_API KeyboardEvent {
 public:
     KeyboardEvent(KeyboardEventKind kind, KeyboardCode code, char16_t character = 0,
                   ModifierFlags modifiers = kModifier_None)
-        : fKind(kind), fCode(code), fCharacter(character), fModifiers(modifiers)
+        : kind_(kind), code_(code), character_(character), modifiers_(modifiers)
     {
     }
 
-    KeyboardEventKind GetKind() const { return fKind; }
-    KeyboardCode GetCode() const { return fCode; }
+    KeyboardEventKind GetKind() const { return kind_; }
+    KeyboardCode GetCode() const { return code_; }
     // The typed character for kKeyboardCode_Character (and ' ' for Space); 0 otherwise.
-    char16_t GetCharacter() const { return fCharacter; }
-    ModifierFlags GetModifiers() const { return fModifiers; }
-    bool IsKeyDown() const { return fKind == kKeyboardEvent_KeyDown; }
+    char16_t GetCharacter() const { return character_; }
+    ModifierFlags GetModifiers() const { return modifiers_; }
+    bool IsKeyDown() const { return kind_ == kKeyboardEvent_KeyDown; }
 
 private:
-    KeyboardEventKind fKind;
-    KeyboardCode fCode;
-    char16_t fCharacter;
-    ModifierFlags fModifiers;
+    KeyboardEventKind kind_;
+    KeyboardCode code_;
+    char16_t character_;
+    ModifierFlags modifiers_;
 };
 
 } // namespace zorui

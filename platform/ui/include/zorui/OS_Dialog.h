@@ -18,8 +18,8 @@ public:
     int RunModalLoop();
     // Ends the running modal loop with the response; ignored when not running.
     void EndModal(int response);
-    bool IsModalRunning() const { return fRunning; }
-    int GetResponse() const { return fResponse; }
+    bool IsModalRunning() const { return running_; }
+    int GetResponse() const { return response_; }
 
     // The front modal dialog of this thread, or null.
     static OS_Dialog* GetFrontModal();
@@ -34,9 +34,9 @@ protected:
     virtual void OS_CancelAfterIdleTimeout();
 
 private:
-    bool fRunning = false;
-    bool fEnded = false;
-    int fResponse = 0;
+    bool running_ = false;
+    bool ended_ = false;
+    int response_ = 0;
 };
 
 } // namespace zorui

@@ -18,10 +18,10 @@ public:
 
     void Bind(OS_Window* window);
     void Unbind();
-    bool IsBound() const { return fWindow != nullptr; }
+    bool IsBound() const { return window_ != nullptr; }
 
 private:
-    PlatformWindow* fWindow = nullptr;
+    PlatformWindow* window_ = nullptr;
 };
 
 } // namespace zorui

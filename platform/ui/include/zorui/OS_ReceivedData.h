@@ -15,15 +15,15 @@ public:
     using Item = std::pair<zorcore::UString, zorcore::UString>; // type, text
 
     OS_ReceivedData() = default;
-    explicit OS_ReceivedData(std::vector<Item> items) : fItems(std::move(items)) {}
+    explicit OS_ReceivedData(std::vector<Item> items) : items_(std::move(items)) {}
 
     bool HasDataType(const zorcore::UString& type) const;
     // The string stored under the type (exact comparison); false, out untouched, when none.
     bool GetAsString(const zorcore::UString& type, zorcore::UString& out) const;
-    const std::vector<Item>& GetItems() const { return fItems; }
+    const std::vector<Item>& GetItems() const { return items_; }
 
 private:
-    std::vector<Item> fItems;
+    std::vector<Item> items_;
 };
 
 } // namespace zorui

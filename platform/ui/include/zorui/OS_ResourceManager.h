@@ -21,10 +21,10 @@ public:
   bool GetBinary(const std::string& name, const std::string& type, std::vector<unsigned char>& out) const;
 
   // The module's base address as the dynamic linker reports it, or nullptr if unknown.
-  const void* ModuleBase() const { return fModuleBase; }
+  const void* ModuleBase() const { return moduleBase_; }
 
 private:
-  const void* fModuleBase = nullptr;
+  const void* moduleBase_ = nullptr;
 };
 
 }  // namespace zorui

@@ -27,7 +27,7 @@ public:
 
     // Stores text under a type, replacing what that type held.
     void PutAsString(const zorcore::UString& type, const zorcore::UString& text);
-    const OS_ReceivedData& GetData() const { return fData; }
+    const OS_ReceivedData& GetData() const { return data_; }
 
     // Runs the drag until the mouse button is released (or Escape is pressed): drop targets
     // under the pointer see it enter, move, leave and drop. allowedEffects is a mask of
@@ -36,10 +36,10 @@ public:
     bool DoDragAndDrop(std::uint32_t allowedEffects, std::uint32_t* effect);
 
 private:
-    PlatformEvent fOrigin;
-    bool fHasOrigin;
-    OS_ReceivedData fData;
-    bool fRunning = false;
+    PlatformEvent origin_;
+    bool hasOrigin_;
+    OS_ReceivedData data_;
+    bool running_ = false;
 };
 
 } // namespace zorui

@@ -45,22 +45,22 @@ public:
     {
         return UI_NodeCast<T>(GetNodeForID(id));
     }
-    const NodeMap& GetNodeMap() const { return fNodes; }
-    UI_Node* GetArchiveRoot() const { return fRoot.get(); }
+    const NodeMap& GetNodeMap() const { return nodes_; }
+    UI_Node* GetArchiveRoot() const { return root_.get(); }
 
-    bool GetCloseBoxCancels() const { return fCloseBoxCancels; }
-    bool IsResizable() const { return fResizable; }
-    std::uint32_t GetOptions() const { return fOptions; }
+    bool GetCloseBoxCancels() const { return closeBoxCancels_; }
+    bool IsResizable() const { return resizable_; }
+    std::uint32_t GetOptions() const { return options_; }
 
     // The title bar's close box cancels only when the dialog was made so.
     void OS_CloseRequested() override;
 
 private:
-    NodeMap fNodes;
-    zorcore::RefPtr<UI_Node> fRoot;
-    bool fCloseBoxCancels;
-    bool fResizable;
-    std::uint32_t fOptions;
+    NodeMap nodes_;
+    zorcore::RefPtr<UI_Node> root_;
+    bool closeBoxCancels_;
+    bool resizable_;
+    std::uint32_t options_;
 };
 
 } // namespace zorui

@@ -19,11 +19,11 @@ public:
     using UI_Control::NotifyWhenChanged;
     void NotifyWhenChanged(const ButtonFunction& function);
 
-    const zorcore::UString& GetText() const { return fText; }
+    const zorcore::UString& GetText() const { return text_; }
     void SetText(const zorcore::UString& text);
-    bool IsDefaultButton() const { return fDefault; }
-    void SetDefaultButton(bool isDefault) { fDefault = isDefault; }
-    bool IsPressed() const { return fPressed; }
+    bool IsDefaultButton() const { return default_; }
+    void SetDefaultButton(bool isDefault) { default_ = isDefault; }
+    bool IsPressed() const { return pressed_; }
 
     // As if the user clicked it (nothing when disabled or hidden).
     void Press();
@@ -43,11 +43,11 @@ protected:
     void SendChanged() override;
 
 private:
-    std::vector<ButtonFunction> fButtonFunctions;
-    zorcore::UString fText;
-    bool fDefault = false;
-    bool fPressed = false;
-    bool fTracking = false;
+    std::vector<ButtonFunction> buttonFunctions_;
+    zorcore::UString text_;
+    bool default_ = false;
+    bool pressed_ = false;
+    bool tracking_ = false;
 };
 
 } // namespace zorui

@@ -11,9 +11,9 @@ public:
     explicit UI_Checkbox(const zorcore::UString& text = {});
     ~UI_Checkbox() override;
 
-    bool GetValue() const { return fChecked; }
+    bool GetValue() const { return checked_; }
     void SetValue(bool checked);
-    const zorcore::UString& GetText() const { return fText; }
+    const zorcore::UString& GetText() const { return text_; }
     // "&" before the mnemonic letter.
     void SetText(const zorcore::UString& text);
 
@@ -24,8 +24,8 @@ public:
     void UI_DrawSelf(Quillo::Context& context) override;
 
 private:
-    zorcore::UString fText;
-    bool fChecked = false;
+    zorcore::UString text_;
+    bool checked_ = false;
 };
 
 } // namespace zorui

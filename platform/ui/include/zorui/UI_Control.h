@@ -30,11 +30,14 @@ protected:
     // Sends the final change to every subscriber.
     virtual void SendChanged();
     void SendInteractive(std::uint32_t kind);
+    // For text controls: editing begins as the control takes the focus and ends as it leaves,
+    // once a pending edit (dirty) is committed as the final change.
+    void SendEditFocus(bool hasFocus, bool& dirty);
     void CallChanged(const UI_ControlChangedMessage& message);
 
 private:
-    std::vector<ChangedFunction> fChanged;
-    std::vector<InteractiveFunction> fInteractive;
+    std::vector<ChangedFunction> changed_;
+    std::vector<InteractiveFunction> interactive_;
 };
 
 } // namespace zorui

@@ -25,8 +25,8 @@ public:
 
     // The buttons that end the modal run with OK and with Cancel; either may be null.
     void SetButtons(const zorcore::RefPtr<UI_Button>& ok, const zorcore::RefPtr<UI_Button>& cancel);
-    UI_Button* GetOKButton() const { return fOK.get(); }
-    UI_Button* GetCancelButton() const { return fCancel.get(); }
+    UI_Button* GetOKButton() const { return ok_.get(); }
+    UI_Button* GetCancelButton() const { return cancel_.get(); }
     // Platforms that put Cancel before OK exchange the two buttons' places; this one does not.
     void FlipNodePositionsOnMac(const zorcore::RefPtr<UI_Button>& ok, const zorcore::RefPtr<UI_Button>& cancel);
 
@@ -43,9 +43,9 @@ protected:
     void OS_CancelAfterIdleTimeout() override;
 
 private:
-    std::shared_ptr<UI_Dialog*> fSelf;
-    zorcore::RefPtr<UI_Button> fOK;
-    zorcore::RefPtr<UI_Button> fCancel;
+    std::shared_ptr<UI_Dialog*> self_;
+    zorcore::RefPtr<UI_Button> ok_;
+    zorcore::RefPtr<UI_Button> cancel_;
 };
 
 } // namespace zorui

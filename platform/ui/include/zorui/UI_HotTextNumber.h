@@ -15,14 +15,14 @@ public:
     ~UI_HotTextNumber() override;
 
     void SetRange(double minimum, double maximum);
-    double GetMinimum() const { return fMinimum; }
-    double GetMaximum() const { return fMaximum; }
-    void SetStep(double step) { fStep = step; }
-    double GetStep() const { return fStep; }
-    void SetDecimals(std::uint32_t decimals) { fDecimals = decimals; }
-    std::uint32_t GetDecimals() const { return fDecimals; }
+    double GetMinimum() const { return minimum_; }
+    double GetMaximum() const { return maximum_; }
+    void SetStep(double step) { step_ = step; }
+    double GetStep() const { return step_; }
+    void SetDecimals(std::uint32_t decimals) { decimals_ = decimals; }
+    std::uint32_t GetDecimals() const { return decimals_; }
     void SetValue(double value);
-    double GetValue() const { return fValue; }
+    double GetValue() const { return value_; }
     zorcore::UString GetDisplayText() const;
 
     bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
@@ -34,14 +34,14 @@ public:
 private:
     bool Change(double value);
 
-    double fMinimum = 0.0;
-    double fMaximum = 100.0;
-    double fStep = 1.0;
-    double fValue = 0.0;
-    std::uint32_t fDecimals = 0;
-    float fDragStartX = 0.0f;
-    double fDragStartValue = 0.0;
-    bool fDragChanged = false;
+    double minimum_ = 0.0;
+    double maximum_ = 100.0;
+    double step_ = 1.0;
+    double value_ = 0.0;
+    std::uint32_t decimals_ = 0;
+    float dragStartX_ = 0.0f;
+    double dragStartValue_ = 0.0;
+    bool dragChanged_ = false;
 };
 
 } // namespace zorui

@@ -19,14 +19,14 @@ enum UI_InteractiveChangeKind : std::uint32_t {
 class ZORUI_API UI_InteractiveControlChangedMessage : public UI_ControlChangedMessage {
 public:
     UI_InteractiveControlChangedMessage(UI_Node* source, std::uint32_t kind)
-        : UI_ControlChangedMessage(source), fKind(kind)
+        : UI_ControlChangedMessage(source), kind_(kind)
     {
     }
 
-    std::uint32_t GetChangeMessage() const { return fKind; }
+    std::uint32_t GetChangeMessage() const { return kind_; }
 
 private:
-    std::uint32_t fKind;
+    std::uint32_t kind_;
 };
 
 } // namespace zorui

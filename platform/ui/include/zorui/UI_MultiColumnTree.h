@@ -59,36 +59,36 @@ public:
     ~UI_MultiColumnTree() override;
 
     // Options.
-    virtual void SetAllowChildren(bool allow) { fAllowChildren = allow; }
-    virtual void SetIndicateFocus(bool indicate) { fIndicateFocus = indicate; }
-    virtual void SetSupportNoneSelected(bool support) { fNoneSelected = support; }
-    virtual void SetSupportDeselectAllOnEmptyTreeClick(bool support) { fDeselectOnEmptyClick = support; }
-    virtual void SetSupportMultipleSelections(bool support) { fMultiple = support; }
-    virtual void SetSupportNonArrowKeysToSelectRow(bool support) { fTypeSelect = support; }
-    virtual void SetSupportDragOverRow(bool support) { fDragOverRow = support; }
-    virtual void SetAllowRowDragging(bool allow) { fRowDragging = allow; }
+    virtual void SetAllowChildren(bool allow) { allowChildren_ = allow; }
+    virtual void SetIndicateFocus(bool indicate) { indicateFocus_ = indicate; }
+    virtual void SetSupportNoneSelected(bool support) { noneSelected_ = support; }
+    virtual void SetSupportDeselectAllOnEmptyTreeClick(bool support) { deselectOnEmptyClick_ = support; }
+    virtual void SetSupportMultipleSelections(bool support) { multiple_ = support; }
+    virtual void SetSupportNonArrowKeysToSelectRow(bool support) { typeSelect_ = support; }
+    virtual void SetSupportDragOverRow(bool support) { dragOverRow_ = support; }
+    virtual void SetAllowRowDragging(bool allow) { rowDragging_ = allow; }
     // Selection drawn across the whole row (true) or in the first column only.
-    virtual void SetFullRowSelection(bool full) { fFullRowSelection = full; }
+    virtual void SetFullRowSelection(bool full) { fullRowSelection_ = full; }
 
-    bool GetAllowChildren() const { return fAllowChildren; }
-    bool GetIndicateFocus() const { return fIndicateFocus; }
-    bool GetSupportNoneSelected() const { return fNoneSelected; }
-    bool GetSupportDeselectAllOnEmptyTreeClick() const { return fDeselectOnEmptyClick; }
-    bool GetSupportMultipleSelections() const { return fMultiple; }
-    bool GetSupportNonArrowKeysToSelectRow() const { return fTypeSelect; }
-    bool GetSupportDragOverRow() const { return fDragOverRow; }
-    bool GetAllowRowDragging() const { return fRowDragging; }
-    bool GetFullRowSelection() const { return fFullRowSelection; }
+    bool GetAllowChildren() const { return allowChildren_; }
+    bool GetIndicateFocus() const { return indicateFocus_; }
+    bool GetSupportNoneSelected() const { return noneSelected_; }
+    bool GetSupportDeselectAllOnEmptyTreeClick() const { return deselectOnEmptyClick_; }
+    bool GetSupportMultipleSelections() const { return multiple_; }
+    bool GetSupportNonArrowKeysToSelectRow() const { return typeSelect_; }
+    bool GetSupportDragOverRow() const { return dragOverRow_; }
+    bool GetAllowRowDragging() const { return rowDragging_; }
+    bool GetFullRowSelection() const { return fullRowSelection_; }
 
     // Callbacks.
-    void SetRowsSelectionChangedCallback(const RowsSelectionChangedFunction& f) { fSelectionChanged = f; }
-    void SetRowDoubleClickedCallback(const RowClickFunction& f) { fDoubleClicked = f; }
-    void SetRowSingleClickDownCallback(const RowClickFunction& f) { fClickDown = f; }
-    void SetRowSingleClickUpCallback(const RowClickFunction& f) { fClickUp = f; }
-    void SetDrawCellOfRowCallback(const DrawCellFunction& f) { fDrawCell = f; }
-    void SetDropSupportCallback(const DropSupportFunction& f) { fDropSupport = f; }
-    void SetSelectedRowsBeingDraggedCallback(const RowsBeingDraggedFunction& f) { fRowsDragged = f; }
-    void SetCellSortDataCallback(const CellSortDataFunction& f) { fSortData = f; }
+    void SetRowsSelectionChangedCallback(const RowsSelectionChangedFunction& f) { selectionChanged_ = f; }
+    void SetRowDoubleClickedCallback(const RowClickFunction& f) { doubleClicked_ = f; }
+    void SetRowSingleClickDownCallback(const RowClickFunction& f) { clickDown_ = f; }
+    void SetRowSingleClickUpCallback(const RowClickFunction& f) { clickUp_ = f; }
+    void SetDrawCellOfRowCallback(const DrawCellFunction& f) { drawCell_ = f; }
+    void SetDropSupportCallback(const DropSupportFunction& f) { dropSupport_ = f; }
+    void SetSelectedRowsBeingDraggedCallback(const RowsBeingDraggedFunction& f) { rowsDragged_ = f; }
+    void SetCellSortDataCallback(const CellSortDataFunction& f) { sortData_ = f; }
 
     // Rows. deferLayout true: more rows follow, lay out later (LayoutAfterAppendRow or the end
     // of a deferred-layout scope). A row with a parent needs SetAllowChildren(true); otherwise
@@ -102,7 +102,7 @@ public:
     // Removes every row; the selection goes with them. notifySelection false: the
     // selection-changed callback is not called for it.
     void RemoveAllRows(bool notifySelection = true);
-    const RowList& GetRows() const { return fRows; }
+    const RowList& GetRows() const { return rows_; }
     // The rows as shown, top to bottom (children of open rows after their parent).
     const RowList& GetDisplayedRows() const;
     void OpenRow(const UI_MultiColumnTreeRowPtr& row, bool open);
@@ -121,10 +121,10 @@ public:
         ScDeferLayoutForOpenAndCloseRow& operator=(const ScDeferLayoutForOpenAndCloseRow&) = delete;
 
     private:
-        UI_MultiColumnTree* fTree;
-        bool fHeld;
+        UI_MultiColumnTree* tree_;
+        bool held_;
     };
-    std::uint32_t GetLayoutCount() const { return fLayouts; }
+    std::uint32_t GetLayoutCount() const { return layouts_; }
 
     // Selection, in display order.
     RowList GetSelectedRows() const;
@@ -138,16 +138,16 @@ public:
     // compare alike). Nothing without the callback.
     void SortTree();
     void SetSortColumn(std::uint32_t columnIndex, bool ascending);
-    std::uint32_t GetSortColumn() const { return fSortColumn; }
+    std::uint32_t GetSortColumn() const { return sortColumn_; }
     // Whether the rows stand in the sort column's order: true after SortTree until rows are
     // added, all removed or the sort column changes. The header's arrow shows only then.
-    bool IsSorted() const { return fSorted; }
-    bool IsSortAscending() const { return fSortAscending; }
+    bool IsSorted() const { return sorted_; }
+    bool IsSortAscending() const { return sortAscending_; }
 
     // Scrolling.
     void ScrollToTop();
     void ScrollRowIntoView(const UI_MultiColumnTreeRowPtr& row);
-    float GetScrollOffset() const { return fScroll; }
+    float GetScrollOffset() const { return scroll_; }
     // The vertical scroll bar, over the rows' right edge while they do not all fit: its track
     // and its thumb in the tree's coordinates (empty without a bar). The wheel, a drag of the
     // thumb and a click in the track (a page) scroll.
@@ -157,25 +157,25 @@ public:
 
     // The list's drop feedback (a frame around the rows while a drag is over it).
     void ShowDragFeedback(bool show);
-    bool IsShowingDragFeedback() const { return fShowDragFeedback; }
+    bool IsShowingDragFeedback() const { return showDragFeedback_; }
     // The row highlighted as the drop target (SupportDragOverRow), or null.
-    UI_MultiColumnTreeRow* GetDropTargetRow() const { return fDropRow.get(); }
+    UI_MultiColumnTreeRow* GetDropTargetRow() const { return dropRow_.get(); }
 
     // Columns by position.
     void SetNumberOfColumns(std::uint32_t count);
-    std::uint32_t GetNumberOfColumns() const { return static_cast<std::uint32_t>(fColumns.size()); }
+    std::uint32_t GetNumberOfColumns() const { return static_cast<std::uint32_t>(columns_.size()); }
     void SetColumnWidth(std::uint32_t position, float width);
     float GetColumnWidth(std::uint32_t position) const;
     // The width shown, after the auto-resizable columns took their share.
     float GetColumnDisplayWidth(std::uint32_t position) const;
-    void SetAutoResizableColumns(const std::vector<std::uint32_t>& positions) { fAutoResizable = positions; }
-    const std::vector<std::uint32_t>& GetAutoResizableColumns() const { return fAutoResizable; }
+    void SetAutoResizableColumns(const std::vector<std::uint32_t>& positions) { autoResizable_ = positions; }
+    const std::vector<std::uint32_t>& GetAutoResizableColumns() const { return autoResizable_; }
 
-    UI_MultiColumnTreeHeaderRowPtr GetHeaderRow() const { return fHeader; }
+    UI_MultiColumnTreeHeaderRowPtr GetHeaderRow() const { return header_; }
     UI_MultiColumnTreeHeaderRowPtr CreateHeaderRow();
 
     // Geometry in the tree's coordinates.
-    float GetHeaderHeight() const { return fHeader ? kHeaderHeight : 0.0f; }
+    float GetHeaderHeight() const { return header_ ? kHeaderHeight : 0.0f; }
     Quillo::FloatRect GetRowRect(const UI_MultiColumnTreeRow* row) const;
     Quillo::FloatRect GetCellRect(const UI_MultiColumnTreeRow* row, std::uint32_t position) const;
     // The row under a point, or null (the header, empty space below the rows).
@@ -217,49 +217,49 @@ private:
     void ScrollTo(float offset);
 
     // Options.
-    bool fAllowChildren = true;
-    bool fIndicateFocus = false;
-    bool fNoneSelected = true;
-    bool fDeselectOnEmptyClick = false;
-    bool fMultiple = false;
-    bool fTypeSelect = false;
-    bool fDragOverRow = false;
-    bool fRowDragging = false;
-    bool fFullRowSelection = false;
+    bool allowChildren_ = true;
+    bool indicateFocus_ = false;
+    bool noneSelected_ = true;
+    bool deselectOnEmptyClick_ = false;
+    bool multiple_ = false;
+    bool typeSelect_ = false;
+    bool dragOverRow_ = false;
+    bool rowDragging_ = false;
+    bool fullRowSelection_ = false;
 
-    RowsSelectionChangedFunction fSelectionChanged;
-    RowClickFunction fDoubleClicked;
-    RowClickFunction fClickDown;
-    RowClickFunction fClickUp;
-    DrawCellFunction fDrawCell;
-    DropSupportFunction fDropSupport;
-    RowsBeingDraggedFunction fRowsDragged;
-    CellSortDataFunction fSortData;
+    RowsSelectionChangedFunction selectionChanged_;
+    RowClickFunction doubleClicked_;
+    RowClickFunction clickDown_;
+    RowClickFunction clickUp_;
+    DrawCellFunction drawCell_;
+    DropSupportFunction dropSupport_;
+    RowsBeingDraggedFunction rowsDragged_;
+    CellSortDataFunction sortData_;
 
-    RowList fRows;
-    mutable RowList fDisplayed;
-    mutable bool fLayoutDirty = false;
-    mutable std::uint32_t fLayouts = 0;
-    std::uint32_t fDeferDepth = 0;
+    RowList rows_;
+    mutable RowList displayed_;
+    mutable bool layoutDirty_ = false;
+    mutable std::uint32_t layouts_ = 0;
+    std::uint32_t deferDepth_ = 0;
 
-    std::vector<Column> fColumns;
-    std::vector<std::uint32_t> fAutoResizable;
-    UI_MultiColumnTreeHeaderRowPtr fHeader;
-    std::uint32_t fSortColumn = 0;
-    bool fSortAscending = true;
-    bool fSorted = false;
+    std::vector<Column> columns_;
+    std::vector<std::uint32_t> autoResizable_;
+    UI_MultiColumnTreeHeaderRowPtr header_;
+    std::uint32_t sortColumn_ = 0;
+    bool sortAscending_ = true;
+    bool sorted_ = false;
 
-    float fScroll = 0.0f;
-    bool fShowDragFeedback = false;
-    UI_MultiColumnTreeRowPtr fDropRow;
-    UI_MultiColumnTreeRowPtr fAnchor;
+    float scroll_ = 0.0f;
+    bool showDragFeedback_ = false;
+    UI_MultiColumnTreeRowPtr dropRow_;
+    UI_MultiColumnTreeRowPtr anchor_;
 
-    UI_MultiColumnTreeRowPtr fPressRow;
-    Quillo::FloatPoint fPressPoint;
-    bool fPressFired = false;
-    bool fDragStarted = false;
-    bool fThumbDrag = false;
-    float fThumbGrab = 0.0f; // where in the thumb the press was
+    UI_MultiColumnTreeRowPtr pressRow_;
+    Quillo::FloatPoint pressPoint_;
+    bool pressFired_ = false;
+    bool dragStarted_ = false;
+    bool thumbDrag_ = false;
+    float thumbGrab_ = 0.0f; // where in the thumb the press was
 };
 
 using UI_MultiColumnTreePtr = zorcore::RefPtr<UI_MultiColumnTree>;

@@ -22,7 +22,7 @@ public:
     explicit UI_MultiColumnTreeHeaderRow(UI_MultiColumnTree* tree);
     ~UI_MultiColumnTreeHeaderRow() override;
 
-    UI_MultiColumnTree* GetTree() const { return fTree; }
+    UI_MultiColumnTree* GetTree() const { return tree_; }
 
     // Appends a column; wantedID is used when it is not 0 and not taken, otherwise the next
     // free identifier. Returns the identifier given.
@@ -35,11 +35,11 @@ public:
     std::int32_t GetColumnIndex(std::uint32_t columnID) const;
     zorcore::UString GetColumnTitle(std::uint32_t index) const;
 
-    void ShowSortIndicator(bool show) { fShowSortIndicator = show; }
-    bool IsSortIndicatorShown() const { return fShowSortIndicator; }
+    void ShowSortIndicator(bool show) { showSortIndicator_ = show; }
+    bool IsSortIndicatorShown() const { return showSortIndicator_; }
 
     // Asked for a column's best-fit width when the user double-clicks the column's right edge.
-    void SetColumnBestFitWidthCallback(const BestFitWidthFunction& function) { fBestFit = function; }
+    void SetColumnBestFitWidthCallback(const BestFitWidthFunction& function) { bestFit_ = function; }
     // The callback's answer; 0 without a callback.
     float GetColumnBestFitWidth(std::uint32_t columnID) const;
     // Sets the column to its best fit (when there is a callback).
@@ -48,9 +48,9 @@ public:
 private:
     friend class UI_MultiColumnTree;
 
-    UI_MultiColumnTree* fTree;
-    BestFitWidthFunction fBestFit;
-    bool fShowSortIndicator = true;
+    UI_MultiColumnTree* tree_;
+    BestFitWidthFunction bestFit_;
+    bool showSortIndicator_ = true;
 };
 
 using UI_MultiColumnTreeHeaderRowPtr = zorcore::RefPtr<UI_MultiColumnTreeHeaderRow>;

@@ -17,20 +17,20 @@ public:
     UI_MultiColumnTreeRow();
     ~UI_MultiColumnTreeRow() override;
 
-    UI_MultiColumnTree* GetTree() const { return fTree; }
-    UI_MultiColumnTreeRow* GetParentRow() const { return fParent; }
-    const std::vector<zorcore::RefPtr<UI_MultiColumnTreeRow>>& GetChildRows() const { return fChildren; }
-    bool IsOpen() const { return fOpen; }
-    bool IsSelected() const { return fSelected; }
+    UI_MultiColumnTree* GetTree() const { return tree_; }
+    UI_MultiColumnTreeRow* GetParentRow() const { return parent_; }
+    const std::vector<zorcore::RefPtr<UI_MultiColumnTreeRow>>& GetChildRows() const { return children_; }
+    bool IsOpen() const { return open_; }
+    bool IsSelected() const { return selected_; }
 
 private:
     friend class UI_MultiColumnTree;
 
-    UI_MultiColumnTree* fTree = nullptr;
-    UI_MultiColumnTreeRow* fParent = nullptr;
-    std::vector<zorcore::RefPtr<UI_MultiColumnTreeRow>> fChildren;
-    bool fOpen = true;
-    bool fSelected = false;
+    UI_MultiColumnTree* tree_ = nullptr;
+    UI_MultiColumnTreeRow* parent_ = nullptr;
+    std::vector<zorcore::RefPtr<UI_MultiColumnTreeRow>> children_;
+    bool open_ = true;
+    bool selected_ = false;
 };
 
 using UI_MultiColumnTreeRowPtr = zorcore::RefPtr<UI_MultiColumnTreeRow>;

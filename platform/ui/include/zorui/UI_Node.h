@@ -47,39 +47,39 @@ public:
     UI_Node& operator=(const UI_Node&) = delete;
 
     // Identifier and the class name the layout gave the node (both may be empty).
-    const std::string& UI_GetIdentifier() const { return fIdentifier; }
-    void UI_SetIdentifier(const std::string& id) { fIdentifier = id; }
-    const zorcore::UString& UI_GetClassName() const { return fClassName; }
-    void UI_SetClassName(const zorcore::UString& name) { fClassName = name; }
+    const std::string& UI_GetIdentifier() const { return identifier_; }
+    void UI_SetIdentifier(const std::string& id) { identifier_ = id; }
+    const zorcore::UString& UI_GetClassName() const { return className_; }
+    void UI_SetClassName(const zorcore::UString& name) { className_ = name; }
 
     // Rectangle in the parent's coordinates.
-    Quillo::FloatRect UI_GetLocalRect() const { return fRect; }
+    Quillo::FloatRect UI_GetLocalRect() const { return rect_; }
     virtual void UI_SetLocalRect(const Quillo::FloatRect& rect);
     // (0, 0, width, height): the node's own coordinates.
-    Quillo::FloatRect UI_GetBounds() const { return {0.0f, 0.0f, fRect.width, fRect.height}; }
+    Quillo::FloatRect UI_GetBounds() const { return {0.0f, 0.0f, rect_.width, rect_.height}; }
 
     void UI_Show(bool show = true);
     void UI_Hide() { UI_Show(false); }
-    bool UI_IsVisible() const { return fVisible; }
+    bool UI_IsVisible() const { return visible_; }
     // Visible itself and every ancestor visible.
     bool UI_IsShown() const;
 
     void UI_SetDisabled(bool disabled);
     // True when this node or one of its ancestors is disabled.
     bool UI_IsDisabled() const;
-    bool UI_IsDisabledSelf() const { return fDisabled; }
+    bool UI_IsDisabledSelf() const { return disabled_; }
 
     // Marks (part of) the node as needing to be redrawn. rect null: the whole node.
     void UI_Invalidate(const Quillo::FloatRect* rect = nullptr, std::uint32_t flags = 0);
-    std::uint32_t UI_GetInvalidationCount() const { return fInvalidations; }
+    std::uint32_t UI_GetInvalidationCount() const { return invalidations_; }
 
     // Tree.
     // Appends child (taking it from its previous parent); nothing when it is this node or one
     // of its ancestors.
     void UI_AppendChild(const zorcore::RefPtr<UI_Node>& child);
     void UI_RemoveChild(UI_Node* child);
-    const std::vector<zorcore::RefPtr<UI_Node>>& UI_GetChildren() const { return fChildren; }
-    UI_Node* UI_GetParent() const { return fParent; }
+    const std::vector<zorcore::RefPtr<UI_Node>>& UI_GetChildren() const { return children_; }
+    UI_Node* UI_GetParent() const { return parent_; }
     // The topmost ancestor (the node itself when it has no parent).
     UI_Node* UI_GetRootNode() const;
     // The window that holds the node, or null.
@@ -89,7 +89,7 @@ public:
 
     // The supplier set on this node or the nearest ancestor; null when none has one.
     const Quillo::SupplierInterface* UI_GetDrawSupplier() const;
-    void UI_SetDrawSupplier(const Quillo::SupplierInterface* supplier) { fSupplier = supplier; }
+    void UI_SetDrawSupplier(const Quillo::SupplierInterface* supplier) { supplier_ = supplier; }
 
     // Geometry against the window (the root's coordinates).
     Quillo::FloatPoint UI_LocalToWindow(Quillo::FloatPoint local) const;
@@ -101,8 +101,8 @@ public:
     UI_Node* UI_HitTest(Quillo::FloatPoint point);
 
     // Keyboard focus.
-    virtual bool UI_AcceptsFocus() const { return fFocusable; }
-    void UI_SetFocusable(bool focusable) { fFocusable = focusable; }
+    virtual bool UI_AcceptsFocus() const { return focusable_; }
+    void UI_SetFocusable(bool focusable) { focusable_ = focusable; }
     bool UI_SetFocus();
     bool UI_HasFocus() const;
 
@@ -124,15 +124,15 @@ public:
     virtual void UI_FocusedByKeyboard() {}
 
     // A help text: shown as a tooltip while the pointer rests on the node.
-    const zorcore::UString& UI_GetHelpText() const { return fHelpText; }
-    void UI_SetHelpText(const zorcore::UString& text) { fHelpText = text; }
+    const zorcore::UString& UI_GetHelpText() const { return helpText_; }
+    void UI_SetHelpText(const zorcore::UString& text) { helpText_ = text; }
 
     // Mnemonics: the letter that Alt+letter reaches the node with (0: none) and its index in
     // the text the node shows, drawn underlined. A node that has one acts on it in
     // UI_DoMnemonic (a button presses itself); a label that does not leaves the focus to the
     // next control after it.
-    char16_t UI_GetMnemonic() const { return fMnemonic; }
-    int UI_GetMnemonicIndex() const { return fMnemonicIndex; }
+    char16_t UI_GetMnemonic() const { return mnemonic_; }
+    int UI_GetMnemonicIndex() const { return mnemonicIndex_; }
     virtual bool UI_DoMnemonic() { return false; }
     // Text with "&" before the mnemonic letter ("&&" is one "&"): the text to show, the
     // mnemonic taken from it.
@@ -152,28 +152,28 @@ public:
 
     // Layout binding flags from the layout (UI_LayoutBinding: how the node follows its
     // parent's size; 0 keeps its place and size).
-    std::uint32_t UI_GetLayoutBinding() const { return fBinding; }
-    void UI_SetLayoutBinding(std::uint32_t binding) { fBinding = binding; }
+    std::uint32_t UI_GetLayoutBinding() const { return binding_; }
+    void UI_SetLayoutBinding(std::uint32_t binding) { binding_ = binding; }
 
 protected:
     // Called after a subtree changed parent.
     virtual void UI_ParentChanged() {}
 
 private:
-    std::string fIdentifier;
-    zorcore::UString fClassName;
-    Quillo::FloatRect fRect{};
-    bool fVisible = true;
-    bool fDisabled = false;
-    bool fFocusable = false;
-    std::uint32_t fInvalidations = 0;
-    std::uint32_t fBinding = 0;
-    zorcore::UString fHelpText;
-    char16_t fMnemonic = 0;
-    int fMnemonicIndex = -1;
-    UI_Node* fParent = nullptr;
-    std::vector<zorcore::RefPtr<UI_Node>> fChildren;
-    const Quillo::SupplierInterface* fSupplier = nullptr;
+    std::string identifier_;
+    zorcore::UString className_;
+    Quillo::FloatRect rect_{};
+    bool visible_ = true;
+    bool disabled_ = false;
+    bool focusable_ = false;
+    std::uint32_t invalidations_ = 0;
+    std::uint32_t binding_ = 0;
+    zorcore::UString helpText_;
+    char16_t mnemonic_ = 0;
+    int mnemonicIndex_ = -1;
+    UI_Node* parent_ = nullptr;
+    std::vector<zorcore::RefPtr<UI_Node>> children_;
+    const Quillo::SupplierInterface* supplier_ = nullptr;
 };
 
 using UI_NodePtr = zorcore::RefPtr<UI_Node>;

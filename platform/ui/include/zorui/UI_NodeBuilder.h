@@ -64,7 +64,7 @@ private:
     zorcore::RefPtr<UI_Node> BuildNode(const zorcore::PropList& list, NodeMap& nodesByID,
                                        const CustomNodeFactory& factory) const;
 
-    std::string fArchive;
+    std::string archive_;
 };
 
 } // namespace zorui

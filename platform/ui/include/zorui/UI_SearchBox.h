@@ -18,11 +18,11 @@ public:
     explicit UI_SearchBox(bool showsSearchMenu = false, bool changedOnEveryEdit = false);
     ~UI_SearchBox() override;
 
-    const zorcore::UString& GetValue() const { return fText; }
+    const zorcore::UString& GetValue() const { return text_; }
     // Sets the text without notifying anyone.
     void SetValue(const zorcore::UString& text);
-    void SetPlaceholder(const zorcore::UString& text) { fPlaceholder = text; }
-    const zorcore::UString& GetPlaceholder() const { return fPlaceholder; }
+    void SetPlaceholder(const zorcore::UString& text) { placeholder_ = text; }
+    const zorcore::UString& GetPlaceholder() const { return placeholder_; }
 
     bool UI_AcceptsFocus() const override { return true; }
     bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
@@ -35,11 +35,11 @@ private:
     void Clear();
     void Commit();
 
-    zorcore::UString fText;
-    zorcore::UString fPlaceholder;
-    bool fShowsMenu;
-    bool fChangedOnEveryEdit;
-    bool fDirty = false;
+    zorcore::UString text_;
+    zorcore::UString placeholder_;
+    bool showsMenu_;
+    bool changedOnEveryEdit_;
+    bool dirty_ = false;
 };
 
 } // namespace zorui

@@ -22,28 +22,28 @@ public:
     UI_TextField();
     ~UI_TextField() override;
 
-    const zorcore::UString& GetValue() const { return fText; }
+    const zorcore::UString& GetValue() const { return text_; }
     // Sets the text without notifying anyone; the caret goes to its end and undo forgets.
     void SetValue(const zorcore::UString& text);
-    void SetPlaceholder(const zorcore::UString& text) { fPlaceholder = text; }
-    const zorcore::UString& GetPlaceholder() const { return fPlaceholder; }
+    void SetPlaceholder(const zorcore::UString& text) { placeholder_ = text; }
+    const zorcore::UString& GetPlaceholder() const { return placeholder_; }
 
     // Caret and selection as UTF-16 indexes: the selection runs between the anchor and the
     // caret (empty when they meet).
-    std::size_t GetCaret() const { return fCaret; }
-    std::size_t GetSelectionStart() const { return fCaret < fAnchor ? fCaret : fAnchor; }
-    std::size_t GetSelectionEnd() const { return fCaret < fAnchor ? fAnchor : fCaret; }
+    std::size_t GetCaret() const { return caret_; }
+    std::size_t GetSelectionStart() const { return caret_ < anchor_ ? caret_ : anchor_; }
+    std::size_t GetSelectionEnd() const { return caret_ < anchor_ ? anchor_ : caret_; }
     zorcore::UString GetSelectedText() const;
     // Clamped to the text and moved off the middle of a surrogate pair.
     void SetSelection(std::size_t anchor, std::size_t caret);
-    void SelectAll() { SetSelection(0, fText.size()); }
+    void SelectAll() { SetSelection(0, text_.size()); }
 
     // Drawn marked, for a value the dialog refused (cleared by the next edit).
     void SetMarked(bool marked);
     // What a dialog does with the field whose value it refused: marks it, gives it the
     // keyboard and selects its text, so that typing replaces the value.
     void Refuse();
-    bool IsMarked() const { return fMarked; }
+    bool IsMarked() const { return marked_; }
 
     bool UI_AcceptsFocus() const override { return true; }
     bool UI_DoMouseDown(const MouseEvent& event, Quillo::FloatPoint local) override;
@@ -68,19 +68,19 @@ private:
     void Commit();
     void OfferPrimary() const;
 
-    zorcore::UString fText;
-    zorcore::UString fPlaceholder;
-    std::size_t fCaret = 0;
-    std::size_t fAnchor = 0;
-    float fScroll = 0.0f; // how far the text is scrolled left to show the caret
-    bool fDirty = false;
-    bool fDragging = false;
-    bool fMarked = false;
+    zorcore::UString text_;
+    zorcore::UString placeholder_;
+    std::size_t caret_ = 0;
+    std::size_t anchor_ = 0;
+    float scroll_ = 0.0f; // how far the text is scrolled left to show the caret
+    bool dirty_ = false;
+    bool dragging_ = false;
+    bool marked_ = false;
     // The text before the last edit.
-    bool fCanUndo = false;
-    zorcore::UString fUndoText;
-    std::size_t fUndoCaret = 0;
-    std::size_t fUndoAnchor = 0;
+    bool canUndo_ = false;
+    zorcore::UString undoText_;
+    std::size_t undoCaret_ = 0;
+    std::size_t undoAnchor_ = 0;
 };
 
 } // namespace zorui

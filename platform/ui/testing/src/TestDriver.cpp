@@ -15,7 +15,7 @@
 namespace zorui {
 
 TestDriver::TestDriver(std::uint32_t idleTimeoutMs)
-    : fPreviousTimeout(EventQueue::IdleTimeout())
+    : previousTimeout_(EventQueue::IdleTimeout())
 {
     EventQueue::SetIdleTimeout(idleTimeoutMs);
 }
@@ -23,7 +23,7 @@ TestDriver::TestDriver(std::uint32_t idleTimeoutMs)
 TestDriver::~TestDriver()
 {
     EventQueue::ClearModalScripts();
-    EventQueue::SetIdleTimeout(fPreviousTimeout);
+    EventQueue::SetIdleTimeout(previousTimeout_);
 }
 
 void TestDriver::OnNextModal(Script script)
@@ -45,7 +45,7 @@ OS_Window* TestDriver::Window() const
 {
     if (OS_Dialog* front = OS_Dialog::GetFrontModal())
         return front;
-    return fWindow;
+    return window_;
 }
 
 UI_Node& TestDriver::Find(const std::string& id) const

@@ -26,20 +26,20 @@ struct XkbAnyEvent {
 };
 } // namespace
 
-X11Keyboard::X11Keyboard(xcb_connection_t* connection) : fConnection(connection)
+X11Keyboard::X11Keyboard(xcb_connection_t* connection) : connection_(connection)
 {
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
     std::uint8_t baseError = 0;
     if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &fFirstEvent,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, &major, &minor, &firstEvent_,
                                      &baseError))
         return;
-    fContext = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!fContext)
+    context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!context_)
         return;
-    fDevice = xkb_x11_get_core_keyboard_device_id(connection);
-    if (fDevice < 0)
+    device_ = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device_ < 0)
         return;
     // A new keymap (xdotool types characters by remapping a spare key), and modifier changes.
     const std::uint16_t events = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
@@ -48,7 +48,7 @@ X11Keyboard::X11Keyboard(xcb_connection_t* connection) : fConnection(connection)
                                    XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
                                    XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
                                    XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-    xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(fDevice), events, 0, events, mapParts,
+    xcb_xkb_select_events(connection, static_cast<xcb_xkb_device_spec_t>(device_), events, 0, events, mapParts,
                           mapParts, nullptr);
     LoadKeymap();
     LoadComposeTable();
@@ -70,45 +70,45 @@ void X11Keyboard::LoadComposeTable()
     for (const std::string& name : {locale, std::string("en_US.UTF-8")}) {
         if (name.empty())
             continue;
-        fComposeTable = xkb_compose_table_new_from_locale(fContext, name.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
-        if (fComposeTable)
+        composeTable_ = xkb_compose_table_new_from_locale(context_, name.c_str(), XKB_COMPOSE_COMPILE_NO_FLAGS);
+        if (composeTable_)
             break;
     }
-    if (fComposeTable)
-        fCompose = xkb_compose_state_new(fComposeTable, XKB_COMPOSE_STATE_NO_FLAGS);
+    if (composeTable_)
+        compose_ = xkb_compose_state_new(composeTable_, XKB_COMPOSE_STATE_NO_FLAGS);
 }
 
 X11Keyboard::~X11Keyboard()
 {
-    xkb_compose_state_unref(fCompose);
-    xkb_compose_table_unref(fComposeTable);
-    xkb_state_unref(fState);
-    xkb_keymap_unref(fKeymap);
-    xkb_context_unref(fContext);
+    xkb_compose_state_unref(compose_);
+    xkb_compose_table_unref(composeTable_);
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    xkb_context_unref(context_);
 }
 
 void X11Keyboard::LoadKeymap()
 {
-    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(fContext, fConnection, fDevice, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(context_, connection_, device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap)
         return; // keep the one we had
-    xkb_state* state = xkb_x11_state_new_from_device(keymap, fConnection, fDevice);
+    xkb_state* state = xkb_x11_state_new_from_device(keymap, connection_, device_);
     if (!state) {
         xkb_keymap_unref(keymap);
         return;
     }
-    xkb_state_unref(fState);
-    xkb_keymap_unref(fKeymap);
-    fKeymap = keymap;
-    fState = state;
+    xkb_state_unref(state_);
+    xkb_keymap_unref(keymap_);
+    keymap_ = keymap;
+    state_ = state;
 }
 
 void X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event)
 {
-    if (!fContext)
+    if (!context_)
         return;
     const auto* any = reinterpret_cast<const XkbAnyEvent*>(event);
-    if (static_cast<std::int32_t>(any->deviceID) != fDevice)
+    if (static_cast<std::int32_t>(any->deviceID) != device_)
         return;
     switch (any->xkbType) {
     case XCB_XKB_NEW_KEYBOARD_NOTIFY:
@@ -116,10 +116,10 @@ void X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event)
         LoadKeymap();
         break;
     case XCB_XKB_STATE_NOTIFY: {
-        if (!fState)
+        if (!state_)
             break;
         const auto* state = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-        xkb_state_update_mask(fState, state->baseMods, state->latchedMods, state->lockedMods,
+        xkb_state_update_mask(state_, state->baseMods, state->latchedMods, state->lockedMods,
                               static_cast<xkb_layout_index_t>(state->baseGroup),
                               static_cast<xkb_layout_index_t>(state->latchedGroup),
                               static_cast<xkb_layout_index_t>(state->lockedGroup));
@@ -132,12 +132,12 @@ void X11Keyboard::HandleXkbEvent(const xcb_generic_event_t* event)
 
 std::uint8_t X11Keyboard::KeycodeFor(std::uint32_t keysym) const
 {
-    if (!fKeymap)
+    if (!keymap_)
         return 0;
-    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(fKeymap), 255);
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(fKeymap); key <= last; ++key) {
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap_), 255);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap_); key <= last; ++key) {
         const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(fKeymap, key, 0, 0, &syms);
+        const int count = xkb_keymap_key_get_syms_by_level(keymap_, key, 0, 0, &syms);
         for (int i = 0; i < count; ++i)
             if (syms[i] == keysym)
                 return static_cast<std::uint8_t>(key);
@@ -147,22 +147,22 @@ std::uint8_t X11Keyboard::KeycodeFor(std::uint32_t keysym) const
 
 bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out)
 {
-    if (!fState)
+    if (!state_)
         return false;
-    xkb_keysym_t sym = xkb_state_key_get_one_sym(fState, keycode);
+    xkb_keysym_t sym = xkb_state_key_get_one_sym(state_, keycode);
     std::uint32_t composed = 0;
-    if (fCompose && press && xkb_compose_state_feed(fCompose, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
-        switch (xkb_compose_state_get_status(fCompose)) {
+    if (compose_ && press && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
+        switch (xkb_compose_state_get_status(compose_)) {
         case XKB_COMPOSE_COMPOSING:
             return false; // the sequence goes on
         case XKB_COMPOSE_CANCELLED:
-            xkb_compose_state_reset(fCompose);
+            xkb_compose_state_reset(compose_);
             return false;
         case XKB_COMPOSE_COMPOSED: {
-            const xkb_keysym_t result = xkb_compose_state_get_one_sym(fCompose);
+            const xkb_keysym_t result = xkb_compose_state_get_one_sym(compose_);
             char utf8[64] = {};
-            xkb_compose_state_get_utf8(fCompose, utf8, sizeof utf8);
-            xkb_compose_state_reset(fCompose);
+            xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
+            xkb_compose_state_reset(compose_);
             if (result != XKB_KEY_NoSymbol) {
                 sym = result;
             } else {
@@ -184,11 +184,11 @@ bool X11Keyboard::Translate(std::uint8_t keycode, bool press, KeyboardEvent& out
         }
     }
     ModifierFlags mods = kModifier_None;
-    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
+    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0)
         mods |= kModifier_Shift;
-    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
+    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0)
         mods |= kModifier_Command;
-    if (xkb_state_mod_name_is_active(fState, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
+    if (xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0)
         mods |= kModifier_Option;
     KeyboardCode code = kKeyboardCode_None;
     char16_t character = 0;

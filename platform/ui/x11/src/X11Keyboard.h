@@ -24,9 +24,9 @@ public:
     X11Keyboard(const X11Keyboard&) = delete;
     X11Keyboard& operator=(const X11Keyboard&) = delete;
 
-    bool IsValid() const { return fState != nullptr; }
+    bool IsValid() const { return state_ != nullptr; }
     // The first event number of the XKB extension; its events all carry it.
-    std::uint8_t GetFirstEvent() const { return fFirstEvent; }
+    std::uint8_t GetFirstEvent() const { return firstEvent_; }
     // An XKB event: a new keymap, or changed modifiers.
     void HandleXkbEvent(const xcb_generic_event_t* event);
     // The toolkit's view of a key press or release; false for keys it has no use for
@@ -42,14 +42,14 @@ private:
     void LoadKeymap();
     void LoadComposeTable();
 
-    xcb_connection_t* fConnection;
-    xkb_context* fContext = nullptr;
-    xkb_keymap* fKeymap = nullptr;
-    xkb_state* fState = nullptr;
-    xkb_compose_table* fComposeTable = nullptr;
-    xkb_compose_state* fCompose = nullptr;
-    std::int32_t fDevice = -1;
-    std::uint8_t fFirstEvent = 0;
+    xcb_connection_t* connection_;
+    xkb_context* context_ = nullptr;
+    xkb_keymap* keymap_ = nullptr;
+    xkb_state* state_ = nullptr;
+    xkb_compose_table* composeTable_ = nullptr;
+    xkb_compose_state* compose_ = nullptr;
+    std::int32_t device_ = -1;
+    std::uint8_t firstEvent_ = 0;
 };
 
 } // namespace zorui

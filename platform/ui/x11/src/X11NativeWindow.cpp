@@ -23,8 +23,8 @@ std::uint32_t PixelOf(const Quillo::Color& c)
 
 X11NativeWindow::X11NativeWindow(xcb_connection_t* connection, const xcb_screen_t& screen, xcb_visualtype_t* visual,
                                  int x, int y, int width, int height, bool overrideRedirect, float scale)
-    : fConnection(connection), fID(xcb_generate_id(connection)), fWidth(std::max(1, width)),
-      fHeight(std::max(1, height)), fScale(scale)
+    : connection_(connection), id_(xcb_generate_id(connection)), width_(std::max(1, width)),
+      height_(std::max(1, height)), scale_(scale)
 {
     // The window's own background is the theme's, so nothing flashes before the first frame.
     const std::uint32_t background = PixelOf(Quillo::Supplier::Default().GetColor(Quillo::kColor_WindowBackground));
@@ -33,55 +33,55 @@ X11NativeWindow::X11NativeWindow(xcb_connection_t* connection, const xcb_screen_
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_KEY_PRESS |
                                  XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE;
     const std::uint32_t values[] = {background, overrideRedirect ? 1u : 0u, events};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, fID, screen.root, static_cast<std::int16_t>(x),
-                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(fWidth),
-                      static_cast<std::uint16_t>(fHeight), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, id_, screen.root, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width_),
+                      static_cast<std::uint16_t>(height_), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen.root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    fSurface = cairo_xcb_surface_create(connection, fID, visual, fWidth, fHeight);
+    surface_ = cairo_xcb_surface_create(connection, id_, visual, width_, height_);
 }
 
 X11NativeWindow::~X11NativeWindow()
 {
-    if (fSurface) {
-        cairo_surface_finish(fSurface);
-        cairo_surface_destroy(fSurface);
+    if (surface_) {
+        cairo_surface_finish(surface_);
+        cairo_surface_destroy(surface_);
     }
-    xcb_destroy_window(fConnection, fID);
+    xcb_destroy_window(connection_, id_);
 }
 
 void X11NativeWindow::SetSize(int width, int height)
 {
     width = std::max(1, width);
     height = std::max(1, height);
-    if (width == fWidth && height == fHeight)
+    if (width == width_ && height == height_)
         return;
-    fWidth = width;
-    fHeight = height;
-    cairo_xcb_surface_set_size(fSurface, fWidth, fHeight);
-    fDirty = true;
+    width_ = width;
+    height_ = height;
+    cairo_xcb_surface_set_size(surface_, width_, height_);
+    dirty_ = true;
 }
 
 void X11NativeWindow::Paint(Quillo::Drawable& drawable, const Quillo::SupplierInterface* supplier)
 {
-    if (!fFrame || fFrame->GetWidth() != fWidth || fFrame->GetHeight() != fHeight)
-        fFrame = std::make_unique<Quillo::ImageSurface>(fWidth, fHeight);
-    fDirty = false;
-    if (!fFrame->IsValid())
+    if (!frame_ || frame_->GetWidth() != width_ || frame_->GetHeight() != height_)
+        frame_ = std::make_unique<Quillo::ImageSurface>(width_, height_);
+    dirty_ = false;
+    if (!frame_->IsValid())
         return;
-    Quillo::RenderToSurface(drawable, *fFrame, supplier, fScale);
+    Quillo::RenderToSurface(drawable, *frame_, supplier, scale_);
     Repaint();
 }
 
 bool X11NativeWindow::Repaint()
 {
-    if (!fFrame || !fFrame->IsValid() || !fSurface)
+    if (!frame_ || !frame_->IsValid() || !surface_)
         return false;
-    cairo_t* cr = cairo_create(fSurface);
+    cairo_t* cr = cairo_create(surface_);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(fFrame->NativeSurface()), 0, 0);
+    cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(frame_->NativeSurface()), 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_flush(fSurface);
+    cairo_surface_flush(surface_);
     return true;
 }
 

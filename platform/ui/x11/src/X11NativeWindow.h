@@ -26,34 +26,34 @@ public:
     X11NativeWindow(const X11NativeWindow&) = delete;
     X11NativeWindow& operator=(const X11NativeWindow&) = delete;
 
-    xcb_window_t GetID() const { return fID; }
-    cairo_surface_t* GetSurface() const { return fSurface; }
-    int GetWidth() const { return fWidth; }
-    int GetHeight() const { return fHeight; }
+    xcb_window_t GetID() const { return id_; }
+    cairo_surface_t* GetSurface() const { return surface_; }
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
     // The server changed the window's size.
     void SetSize(int width, int height);
 
-    bool IsMapped() const { return fMapped; }
-    void SetMapped(bool mapped) { fMapped = mapped; }
-    bool NeedsPaint() const { return fDirty; }
-    void SetNeedsPaint() { fDirty = true; }
+    bool IsMapped() const { return mapped_; }
+    void SetMapped(bool mapped) { mapped_ = mapped; }
+    bool NeedsPaint() const { return dirty_; }
+    void SetNeedsPaint() { dirty_ = true; }
     // Screen pixels per unit of the toolkit's drawing.
-    float GetScale() const { return fScale; }
+    float GetScale() const { return scale_; }
     // Draws a new frame of drawable (at the window's scale) and puts it on the window.
     void Paint(Quillo::Drawable& drawable, const Quillo::SupplierInterface* supplier);
     // Puts the last frame on the window again (after an expose); false when there is none.
     bool Repaint();
 
 private:
-    xcb_connection_t* fConnection;
-    xcb_window_t fID;
-    cairo_surface_t* fSurface = nullptr;
-    std::unique_ptr<Quillo::ImageSurface> fFrame;
-    int fWidth;
-    int fHeight;
-    float fScale;
-    bool fDirty = true;
-    bool fMapped = false;
+    xcb_connection_t* connection_;
+    xcb_window_t id_;
+    cairo_surface_t* surface_ = nullptr;
+    std::unique_ptr<Quillo::ImageSurface> frame_;
+    int width_;
+    int height_;
+    float scale_;
+    bool dirty_ = true;
+    bool mapped_ = false;
 };
 
 } // namespace zorui

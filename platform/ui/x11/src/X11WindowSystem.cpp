@@ -55,36 +55,36 @@ using XcbReply = std::unique_ptr<T, FreeDeleter>;
 // object nobody holds yet).
 class Hold {
 public:
-    explicit Hold(OS_Window* window) : fWindow(window && window->ReferenceCount() > 0 ? window : nullptr)
+    explicit Hold(OS_Window* window) : window_(window && window->ReferenceCount() > 0 ? window : nullptr)
     {
-        if (fWindow)
-            fWindow->AddReference();
+        if (window_)
+            window_->AddReference();
     }
     ~Hold()
     {
-        if (fWindow)
-            fWindow->DropReference();
+        if (window_)
+            window_->DropReference();
     }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
 private:
-    OS_Window* fWindow;
+    OS_Window* window_;
 };
 
 // Draws an open menu with the menu's top-left corner at the origin.
 class MenuDrawable : public Quillo::Drawable {
 public:
-    MenuDrawable(const UI_Popup& popup, Quillo::FloatRect rect) : fPopup(popup), fRect(rect) {}
+    MenuDrawable(const UI_Popup& popup, Quillo::FloatRect rect) : popup_(popup), rect_(rect) {}
     void Draw(Quillo::Context& context) override
     {
-        context.Translate(-fRect.left, -fRect.top);
-        fPopup.DrawMenu(context);
+        context.Translate(-rect_.left, -rect_.top);
+        popup_.DrawMenu(context);
     }
 
 private:
-    const UI_Popup& fPopup;
-    Quillo::FloatRect fRect;
+    const UI_Popup& popup_;
+    Quillo::FloatRect rect_;
 };
 
 // The windows' icon, at the sizes task bars and window lists ask for, as _NET_WM_ICON holds

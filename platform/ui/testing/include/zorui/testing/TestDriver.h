@@ -48,7 +48,7 @@ public:
     std::uint32_t IdleTimeouts() const;
 
     // The window acted on: the front modal dialog when one runs, else the one set here.
-    void SetWindow(OS_Window* window) { fWindow = window; }
+    void SetWindow(OS_Window* window) { window_ = window; }
     OS_Window* Window() const;
 
     // Lookups in the window acted on; a missing identifier throws std::runtime_error.
@@ -114,8 +114,8 @@ private:
     void PostKey(std::uint32_t kind, KeyboardCode code, char16_t character, ModifierFlags modifiers);
     Quillo::FloatPoint EmptySpaceBelowRows(const std::string& treeID) const;
 
-    OS_Window* fWindow = nullptr;
-    std::uint32_t fPreviousTimeout;
+    OS_Window* window_ = nullptr;
+    std::uint32_t previousTimeout_;
 };
 
 } // namespace zorui

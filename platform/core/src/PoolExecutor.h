@@ -9,10 +9,12 @@
 namespace zorcore {
 
 // An executor over the process-wide CPU pool: cheap to create, it owns no thread, only its
-// own queue and stop state.
-class ThreadPoolExecutor final : public Executor {
+// own queue and stop state, so its stop operations affect only work posted through it. It
+// runs at most maxConcurrency pieces at once (0: as many as the pool has threads); with 1 it
+// is a strand.
+class PoolExecutor final : public Executor {
 public:
-    ThreadPoolExecutor();
+    explicit PoolExecutor(int maxConcurrency);
 
     bool PostDelayed(std::function<void()> work, std::uint32_t delayMs) override;
     bool PostAt(std::function<void()> work, std::chrono::steady_clock::time_point due) override;
