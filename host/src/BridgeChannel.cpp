@@ -79,6 +79,25 @@ bool WaitFor(int fd, short events, bool limited, Clock::time_point deadline)
     }
 }
 
+// Sends through attempt, waiting once for room: a socket the other side leaves full is
+// waited for kSendWaitMs, then given up on, so that no send hangs its caller.
+template <typename Attempt>
+ssize_t SendWaiting(int fd, Attempt attempt)
+{
+    bool waited = false;
+    for (;;) {
+        const ssize_t sent = attempt();
+        if (sent >= 0)
+            return sent;
+        if (errno == EINTR)
+            continue;
+        if ((errno != EAGAIN && errno != EWOULDBLOCK) || waited)
+            return sent;
+        (void)WaitFor(fd, POLLOUT, true, Clock::now() + std::chrono::milliseconds(BridgeChannel::kSendWaitMs));
+        waited = true;
+    }
+}
+
 } // namespace
 
 struct BridgeChannel::Conversation {
@@ -206,21 +225,9 @@ bool BridgeChannel::Send(Conversation& conversation, std::uint8_t type, std::uin
         Put(at, static_cast<std::uint8_t>(more ? kMoreFollows : 0));
         if (piece)
             std::memcpy(at, body.data() + offset, piece);
-        ssize_t sent;
-        bool waited = false;
-        for (;;) {
-            sent = ::send(conversation.fd, packet, kHeaderSize + piece, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent >= 0)
-                break;
-            if (errno == EINTR)
-                continue;
-            if ((errno == EAGAIN || errno == EWOULDBLOCK) && !waited) {
-                (void)WaitFor(conversation.fd, POLLOUT, true, Clock::now() + std::chrono::milliseconds(kSendWaitMs));
-                waited = true;
-                continue;
-            }
-            break;
-        }
+        const ssize_t sent = SendWaiting(conversation.fd, [&] {
+            return ::send(conversation.fd, packet, kHeaderSize + piece, MSG_NOSIGNAL | MSG_DONTWAIT);
+        });
         if (sent != static_cast<ssize_t>(kHeaderSize + piece)) {
             Close(sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? "it stopped taking messages"
                                                                          : "the connection broke");
@@ -345,22 +352,7 @@ BridgeChannel::Conversation* BridgeChannel::Claim()
         rights->cmsg_type = SCM_RIGHTS;
         rights->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(rights), &ends[1], sizeof(int));
-        bool waited = false;
-        for (;;) {
-            const ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (sent == 1) {
-                handed = true;
-                break;
-            }
-            if (sent < 0 && errno == EINTR)
-                continue;
-            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && !waited) {
-                (void)WaitFor(fd_, POLLOUT, true, Clock::now() + std::chrono::milliseconds(kSendWaitMs));
-                waited = true;
-                continue;
-            }
-            break;
-        }
+        handed = SendWaiting(fd_, [&] { return ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT); }) == 1;
     }
     ::close(ends[1]);
     auto conversation = std::make_unique<Conversation>();
