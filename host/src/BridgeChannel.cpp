@@ -7,9 +7,31 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_THREAD__
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace zorcontrolsurfacehost {
 
 namespace {
+
+// A message orders what its sender did before sending it before what its receiver does after
+// reading it. With both ends in one process (tests), ThreadSanitizer cannot see that order
+// through the socket, so it is told.
+#ifdef __SANITIZE_THREAD__
+char gSocketOrder;
+void Sent()
+{
+    __tsan_release(&gSocketOrder);
+}
+void Received()
+{
+    __tsan_acquire(&gSocketOrder);
+}
+#else
+void Sent() {}
+void Received() {}
+#endif
 
 constexpr std::uint8_t kRequest = 1;
 constexpr std::uint8_t kReply = 2;
@@ -225,6 +247,7 @@ bool BridgeChannel::Send(Conversation& conversation, std::uint8_t type, std::uin
         Put(at, static_cast<std::uint8_t>(more ? kMoreFollows : 0));
         if (piece)
             std::memcpy(at, body.data() + offset, piece);
+        Sent();
         const ssize_t sent = SendWaiting(conversation.fd, [&] {
             return ::send(conversation.fd, packet, kHeaderSize + piece, MSG_NOSIGNAL | MSG_DONTWAIT);
         });
@@ -272,6 +295,7 @@ BridgeChannel::Got BridgeChannel::Receive(Conversation& conversation, Message& m
             Close(got == 0 ? "its process ended" : "the connection broke");
             return Got::kClosed;
         }
+        Received();
         if (static_cast<std::size_t>(got) < kHeaderSize) {
             Close("it sent a malformed message");
             return Got::kClosed;
@@ -352,6 +376,7 @@ BridgeChannel::Conversation* BridgeChannel::Claim()
         rights->cmsg_type = SCM_RIGHTS;
         rights->cmsg_len = CMSG_LEN(sizeof(int));
         std::memcpy(CMSG_DATA(rights), &ends[1], sizeof(int));
+        Sent();
         handed = SendWaiting(fd_, [&] { return ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT); }) == 1;
     }
     ::close(ends[1]);
@@ -615,6 +640,7 @@ void BridgeChannel::Listen()
             Close(got == 0 ? "its process ended" : got < 0 ? "the connection broke" : "it sent a malformed message");
             return;
         }
+        Received();
         std::unique_lock lock(mutex_);
         if (stopping_ || !open_.load(std::memory_order_relaxed)) {
             ::close(fds[0]);
