@@ -59,13 +59,11 @@ struct BridgePolicy {
         return reinterpret_cast<std::uint64_t>(ref);
     }
     // The host answers or goes away; the plug-in waits as it would in process.
-    static std::uint32_t Timeout(std::uint32_t) { return 0; }
     static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
                          std::vector<std::uint8_t>& reply)
     {
         return HostCallBatcher::Exchange(channel, op, args, reply);
     }
-    static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 
 BridgeServer* BridgePolicy::server = nullptr;
@@ -220,14 +218,10 @@ void BridgeServer::ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter&
         out.U64(reinterpret_cast<std::uint64_t>(plugin_->Connect(reinterpret_cast<MIRVASDK_ControlSurfaceHost*>(host))));
         return;
     }
-    // A worker tick the host sent before these runs on a lane of its own: it ends first, as it
-    // does in process, so that no tick reaches a disconnected or deleted instance.
     case kDisconnect:
-        channel_.WaitForOpLanes(kTickDrainMs);
         plugin_->Disconnect();
         return;
     case kUnload:
-        channel_.WaitForOpLanes(kTickDrainMs);
         plugin_->Unload();
         return;
     case kGetPluginID:

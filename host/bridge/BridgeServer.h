@@ -21,9 +21,6 @@ public:
 
     // How long a settings dialog that cannot be shown waits for input before it is cancelled.
     static constexpr std::uint32_t kHeadlessDialogMs = 50;
-    // How long a disconnect or unload waits for a worker tick still running: below the
-    // host's call limit, so that a hung tick delays the disconnect but does not stop it.
-    static constexpr std::uint32_t kTickDrainMs = 500;
 
 private:
     void Serve(std::uint32_t op, WireReader& in, WireWriter& out);

@@ -12,7 +12,6 @@
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
 //       static bool Exchange(BridgeChannel&, std::uint32_t op, const WireWriter& args,
 //                            std::vector<std::uint8_t>& reply);                 // caller: one answered call
-//       static constexpr Crossing Posted(std::uint32_t op);
 //   };
 
 #include "BridgeChannel.h"
@@ -97,11 +96,6 @@ enum ModuleOp : std::uint32_t {
     kGetPluginDisplayString = Op(kModuleOps, 11),
     kGetStatusText = Op(kModuleOps, 12), // the optional status suite's text; empty when it has none
 };
-
-// How a call crosses: answered (the caller waits), or posted without waiting (see
-// BridgeChannel::Post): every one in order, or coalesced on the sender's lane, or coalesced on
-// a lane of its own.
-enum Crossing { kAnswered, kPostedInOrder, kPosted, kPostedOwnLane };
 
 // What a failed call (the other side gone, refused or too slow) returns: no value delivered.
 constexpr MIRVASDK_Result kCallFailed = MIRVASDK_Unimplemented;
@@ -352,14 +346,6 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
         WireWriter out;
         out.U64(target.value);
         (PutArg<Policy, A>(out, args), ...);
-        if constexpr (Policy::Posted(OpCode) != kAnswered) {
-            // Sent on, not waited for: the caller's result is whether it went.
-            constexpr Crossing kHow = Policy::Posted(OpCode);
-            return target.channel->Post(OpCode, out, kHow != kPostedInOrder, kHow == kPostedOwnLane,
-                                        Policy::Timeout(OpCode))
-                       ? MIRVASDK_Success
-                       : kCallFailed;
-        }
         std::vector<std::uint8_t> reply;
         if (!Policy::Exchange(*target.channel, OpCode, out, reply))
             return kCallFailed;

@@ -75,7 +75,9 @@ struct HostPolicy {
         context->AllowHostRef(typeid(Ref).hash_code(), value);
         return value;
     }
-    static std::uint32_t Timeout(std::uint32_t) { return Client::kCallTimeoutMs; }
+    // Every call waits for its answer, the update ticks and reports too: the caller gets the
+    // plug-in's own result and out-values, and what the plug-in asks of the host in the course
+    // of the call runs on the calling thread inside it, as in process.
     // A suite call not answered within kAnswerWithinMs gives up and the device is not called
     // again until it answers: one stalled device costs the caller (the main thread, mostly)
     // this once, not the whole limit, and the other devices keep their rhythm.
@@ -84,10 +86,6 @@ struct HostPolicy {
     {
         return channel.Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
     }
-    // Every call waits for its answer, the update ticks and reports too: the caller gets the
-    // plug-in's own result and out-values, and what the plug-in asks of the host in the course
-    // of the call runs on the calling thread inside it, as in process.
-    static constexpr bridge::Crossing Posted(std::uint32_t) { return bridge::kAnswered; }
 };
 
 // Stand-ins and masked tables may still be held by the application's wrappers after their

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -24,8 +25,6 @@ namespace {
 constexpr std::uint32_t kEcho = 1;   // answers the body's size and sum
 constexpr std::uint32_t kAskBack = 2; // asks the caller's side kWhoAmI, answers its answer
 constexpr std::uint32_t kWhoAmI = 3;  // answers a number for the serving thread
-constexpr std::uint32_t kSlowTick = 4; // a post on a lane of its own that takes 200 ms
-constexpr std::uint32_t kAfterTicks = 5; // waits for the own lanes, answers whether the tick ended
 
 std::uint64_t Sum(const std::vector<std::uint8_t>& bytes, std::size_t from = 0)
 {
@@ -95,16 +94,9 @@ protected:
             out.I32(answer.I32());
         } else if (op == kWhoAmI) {
             out.I32(tThreadTag);
-        } else if (op == kSlowTick) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            tickEnded = true;
-        } else if (op == kAfterTicks) {
-            self.WaitForOpLanes(2000);
-            out.U8(tickEnded ? 1 : 0);
         }
     }
 
-    std::atomic<bool> tickEnded{false};
     Closed hostClosed, bridgeClosed;
     std::unique_ptr<csh::BridgeChannel> host, bridge;
 };
@@ -150,30 +142,45 @@ TEST_F(BridgeChannelTest, ACallInTheCourseOfACallIsServedOnTheWaitingThread)
     }
 }
 
-// A post on a lane of its own, sent before a call from another thread, has ended when the
-// call waits for those lanes (a worker tick before a disconnect).
-TEST_F(BridgeChannelTest, ACallCanWaitForPostsOnLanesOfTheirOwn)
-{
-    std::thread ticker([&] { EXPECT_TRUE(host->Post(kSlowTick, csh::WireWriter(), false, true, 1000)); });
-    ticker.join();
-    std::vector<std::uint8_t> reply;
-    ASSERT_TRUE(host->Call(kAfterTicks, csh::WireWriter(), reply, 3000));
-    csh::WireReader answer(reply);
-    EXPECT_EQ(answer.U8(), 1);
-    EXPECT_EQ(answer.U8(), 1) << "the slow post had ended";
-}
-
 // A raw peer: what it sends closes the channel with a reason, and the waiting caller fails
 // at once rather than at its time limit.
 struct HostilePacket {
     const char* name;
-    std::size_t packets;  // how many
-    std::size_t size;     // bytes each, the header included
-    bool morePieces;      // every packet says more follows
-    bool lanePerPacket;   // each packet from another sending thread
+    std::size_t packets;       // how many
+    std::size_t size;          // bytes each, the header included
+    bool morePieces;           // every packet says more follows
+    std::size_t conversations; // spread over this many (0: sent on the channel's own socket)
     const char* reason;
-    bool threadPerOp = false; // each a post of another operation asking for a thread of its own
 };
+
+// Opens a conversation as the other side would: one end of a new socket pair rides along a
+// one-byte message on the channel's socket.
+int OpenConversation(int channelFd)
+{
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
+        return -1;
+    char byte = 'C';
+    iovec data{&byte, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* rights = CMSG_FIRSTHDR(&message);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &ends[1], sizeof(int));
+    const bool sent = ::sendmsg(channelFd, &message, MSG_NOSIGNAL) == 1;
+    ::close(ends[1]);
+    if (!sent) {
+        ::close(ends[0]);
+        return -1;
+    }
+    return ends[0];
+}
 
 class HostilePeerTest : public ::testing::TestWithParam<HostilePacket> {};
 
@@ -186,21 +193,21 @@ TEST_P(HostilePeerTest, ClosesTheChannelWithAReason)
     csh::BridgeChannel channel(
         fds[0], [](std::uint32_t, csh::WireReader&, csh::WireWriter&) {}, closed.Handler());
     channel.Start();
+    std::vector<int> opened;
     std::thread peer([&] {
-        std::vector<std::uint8_t> packet(c.size, 0);
+        for (std::size_t i = 0; i < c.conversations; ++i) {
+            const int fd = OpenConversation(fds[1]);
+            if (fd < 0)
+                return; // closed: done
+            opened.push_back(fd);
+        }
+        std::vector<std::uint8_t> packet(std::max<std::size_t>(c.size, 1), 0);
         packet[0] = 1; // a request
+        if (packet.size() >= 22)
+            packet[21] = c.morePieces ? 1 : 0;
         for (std::size_t i = 0; i < c.packets; ++i) {
-            if (packet.size() >= 26) {
-                const std::uint32_t lane = c.lanePerPacket ? static_cast<std::uint32_t>(i + 1) : 1;
-                std::memcpy(&packet[21], &lane, sizeof lane);
-                packet[25] = c.morePieces ? 1 : 0;
-                if (c.threadPerOp) {
-                    const std::uint32_t op = static_cast<std::uint32_t>(i + 100);
-                    std::memcpy(&packet[1], &op, sizeof op);
-                    packet[25] = 4;
-                }
-            }
-            if (::send(fds[1], packet.data(), packet.size(), MSG_NOSIGNAL) < 0)
+            const int to = opened.empty() ? fds[1] : opened[i % opened.size()];
+            if (::send(to, packet.data(), packet.size(), MSG_NOSIGNAL) < 0)
                 break; // closed: done
         }
     });
@@ -209,20 +216,23 @@ TEST_P(HostilePeerTest, ClosesTheChannelWithAReason)
     EXPECT_EQ(closed.Wait(), c.reason);
     EXPECT_FALSE(channel.IsOpen());
     peer.join();
+    for (int fd : opened)
+        ::close(fd);
     ::close(fds[1]);
 }
 
-constexpr std::size_t kPiece = 26 + csh::BridgeChannel::kFragmentSize;
+constexpr std::size_t kPiece = 22 + csh::BridgeChannel::kFragmentSize;
 constexpr std::size_t kTooMany = csh::BridgeChannel::kMaxMessageSize / csh::BridgeChannel::kFragmentSize + 2;
 
 INSTANTIATE_TEST_SUITE_P(
     Packets, HostilePeerTest,
-    ::testing::Values(HostilePacket{"ShorterThanAHeader", 1, 7, false, false, "it sent a malformed message"},
-                      HostilePacket{"OneEndlessMessage", kTooMany, kPiece, true, false, "it sent a message too large"},
-                      HostilePacket{"UnfinishedMessagesOnManyLanes", kTooMany, kPiece, true, true,
+    ::testing::Values(HostilePacket{"ShorterThanAHeader", 1, 7, false, 1, "it sent a malformed message"},
+                      HostilePacket{"NotAConversation", 1, 30, false, 0, "it sent a malformed message"},
+                      HostilePacket{"OneEndlessMessage", kTooMany, kPiece, true, 1, "it sent a message too large"},
+                      HostilePacket{"UnfinishedMessagesInManyConversations", kTooMany, kPiece, true, 16,
                                     "it sent a message too large"},
-                      HostilePacket{"AThreadForEveryOperation", 3000, 26, false, false,
-                                    "it asked for more than 8 threads of their own", true}),
+                      HostilePacket{"AThreadForEveryConversation", 0, 0, false,
+                                    csh::BridgeChannel::kMaxConversations + 1, "it opened more than 64 conversations"}),
     [](const ::testing::TestParamInfo<HostilePacket>& info) { return std::string(info.param.name); });
 
 } // namespace
