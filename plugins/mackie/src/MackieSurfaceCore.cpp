@@ -109,7 +109,7 @@ struct MackieSurfaceCore::UnitState {
     std::size_t meterCursor = 0;
 };
 
-MackieSurfaceCore::MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
+MackieSurfaceCore::MackieSurfaceCore(mirvasdk::kit::SurfaceHost& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
 {
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         auto input = std::make_unique<Input>();

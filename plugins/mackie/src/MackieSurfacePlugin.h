@@ -1,9 +1,10 @@
 #pragma once
 
 #include "MackieDevice.h"
-#include "MackieHostBridge.h"
 
+#include <mirvasdk/kit/HostCalls.h>
 #include <mirvasdk/kit/PluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zormackie {
 
@@ -64,7 +65,10 @@ private:
     // Starts the units when connected and not suspended.
     void Run();
 
-    MackieHostBridge bridge_;
+    mirvasdk::kit::HostCalls bridge_{{.maxNameLength = 32,
+                                     .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                     .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                     .channelComponent = ZORREFAPP_COMPONENT_EQ}};
     MackieDevice device_;
     bool suspended_ = false;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "MidiDevice.h"
-#include "MidiHostBridge.h"
 
+#include <mirvasdk/kit/HostCalls.h>
 #include <mirvasdk/kit/PluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zormidisurface {
 
@@ -81,7 +82,10 @@ private:
     }
     void Run();
 
-    MidiHostBridge bridge_;
+    mirvasdk::kit::HostCalls bridge_{{.maxNameLength = 64,
+                                     .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                     .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                     .channelComponent = ZORREFAPP_COMPONENT_EQ}};
     MidiDevice device_;
     bool suspended_ = false;
 };

@@ -228,7 +228,7 @@ std::uint32_t SendNumber(const std::string& name)
 
 } // namespace
 
-OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), sink_(sink)
+OscSurfaceCore::OscSurfaceCore(mirvasdk::kit::SurfaceHost& host, OscFeedbackSink& sink) : host_(host), sink_(sink)
 {
     OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
 }

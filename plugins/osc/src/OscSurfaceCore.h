@@ -2,7 +2,7 @@
 
 #include "OscClientSurface.h"
 #include "OscFeedbackSink.h"
-#include "OscHostInterface.h"
+#include "OscHostTypes.h"
 #include "OscSettings.h"
 
 #include <array>
@@ -40,7 +40,7 @@ public:
     // /locate counts in samples at this rate, as the convention's clients do.
     static constexpr double kLocateSampleRate = 48000.0;
 
-    OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink);
+    OscSurfaceCore(mirvasdk::kit::SurfaceHost& host, OscFeedbackSink& sink);
 
     // One datagram from a peer; bundles are unpacked. False when nothing in it was used.
     // Packets from peers outside the allow-list are dropped and counted.
@@ -186,7 +186,7 @@ private:
     void DiffStripLocked(OscClientSurface& client, std::uint32_t ssid, OscClientSurface::StripCache& cache,
                          const ChannelSnapshot& strip, Section section);
 
-    OscHostInterface& host_;
+    mirvasdk::kit::SurfaceHost& host_;
     OscFeedbackSink& sink_;
 
     mutable std::mutex mutex_;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "OscDevice.h"
-#include "OscHostBridge.h"
 
+#include <mirvasdk/kit/HostCalls.h>
 #include <mirvasdk/kit/PluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 #include <mutex>
 
@@ -64,7 +65,10 @@ private:
     void Listen();
     void ApplySettings(const std::string& settings);
 
-    OscHostBridge bridge_;
+    mirvasdk::kit::HostCalls bridge_{{.maxNameLength = 64,
+                                     .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                     .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                     .channelComponent = ZORREFAPP_COMPONENT_EQ}};
     OscDevice device_;
     bool suspended_ = false;
 };

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "WebHostBridge.h"
 #include "WebServer.h"
 #include "WebSurfaceCore.h"
 
+#include <mirvasdk/kit/HostCalls.h>
 #include <mirvasdk/kit/PluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zorweb {
 
@@ -62,7 +63,10 @@ private:
     void ApplySettings(const std::string& settings);
     MIRVASDK_Result Lamp(WebTransportLamp lamp, bool state);
 
-    WebHostBridge bridge_;
+    mirvasdk::kit::HostCalls bridge_{{.maxNameLength = 64,
+                                     .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                     .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                     .channelComponent = ZORREFAPP_COMPONENT_EQ}};
     WebSurfaceCore core_;
     WebServer server_;
     bool suspended_ = false;
