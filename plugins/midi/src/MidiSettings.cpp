@@ -1,71 +1,31 @@
 #include "MidiSettings.h"
 
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace zormidisurface {
 
 namespace {
 
+using mirvasdk::kit::SettingsText;
+
+// One entry per line or between ';': line breaks, ';' and the escape character itself are
+// escaped.
 std::string Escape(std::string_view value)
 {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\s"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return SettingsText::Escape(value, SettingsText::kSemicolons);
 }
 
 std::string Unescape(std::string_view value)
 {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ';' : next;
-    }
-    return out;
-}
-
-std::vector<std::string_view> Entries(std::string_view text)
-{
-    std::vector<std::string_view> entries;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
-            ++i;
-            continue;
-        }
-        if (i == text.size() || text[i] == '\n' || text[i] == ';') {
-            std::string_view entry = text.substr(start, i - start);
-            if (!entry.empty() && entry.back() == '\r')
-                entry.remove_suffix(1);
-            if (!entry.empty())
-                entries.push_back(entry);
-            start = i + 1;
-        }
-    }
-    return entries;
+    return SettingsText::Unescape(value, SettingsText::kSemicolons);
 }
 
 bool Number(std::string_view text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
-        return false;
-    out = value;
-    return true;
+    return SettingsText::ParseNumber(text, min, max, out);
 }
 
 bool ValidMapName(const std::string& name)
@@ -126,12 +86,9 @@ MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSett
     out.settings = base;
     MidiSettings& s = out.settings;
     std::vector<MidiBinding> bindings;
-    for (std::string_view entry : Entries(text)) {
-        const std::size_t eq = entry.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string key(entry.substr(0, eq));
-        const std::string value = Unescape(entry.substr(eq + 1));
+    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kSemicolons)) {
+        const std::string key(entry.key);
+        const std::string value = Unescape(entry.value);
         std::string why;
         const auto bad = [&](const std::string& reason) { out.errors.push_back(key + ": " + reason); };
         if (key == "transport") {

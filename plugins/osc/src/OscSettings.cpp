@@ -3,70 +3,32 @@
 #include "NetListen.h"
 #include "OscFeedbackBits.h"
 
+#include <mirvasdk/kit/SettingsText.h>
 #include <zorrefapp/RefAppProfile.h>
 
-#include <charconv>
 #include <string_view>
 
 namespace zorosc {
 
 namespace {
 
+using mirvasdk::kit::SettingsText;
+
 // Values may hold any text; line breaks, the entry separator ';' and the escape character
 // itself are escaped so that one entry stays one entry.
 std::string Escape(std::string_view value)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// The end of the entry that starts the text: a line break, or in a text of one line an
-// unescaped ';' (so that a whole settings text fits on one command line). A stored text has
-// one entry per line, and one saved before ';' was escaped keeps its ';' inside values.
-std::size_t EntryEnd(std::string_view text, bool semicolons)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-            ++i; // an escaped character; a line still ends at its break
-        else if (text[i] == '\n' || (semicolons && text[i] == ';'))
-            return i;
-    }
-    return std::string_view::npos;
+    return SettingsText::Escape(value, SettingsText::kLines);
 }
 
 std::string Unescape(std::string_view value)
 {
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
+    return SettingsText::Unescape(value, SettingsText::kLines);
 }
 
 bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
-        return false;
-    out = value;
-    return true;
+    return SettingsText::ParseNumber(text, lo, hi, out);
 }
 
 // "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
@@ -123,19 +85,9 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
         if (messages)
             messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
     };
-    std::string_view rest(text);
-    const bool oneLine = rest.find('\n') == std::string_view::npos;
-    while (!rest.empty()) {
-        const std::size_t eol = EntryEnd(rest, oneLine);
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string value(line.substr(eq + 1));
+    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kLines)) {
+        const std::string_view key = entry.key;
+        const std::string value(entry.value);
         std::string why;
         if (key == "port") {
             if (!ParseListenPort(value, settings.port, &why)) {

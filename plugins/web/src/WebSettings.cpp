@@ -2,7 +2,8 @@
 
 #include "NetListen.h"
 
-#include <charconv>
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <random>
 #include <string_view>
 
@@ -10,46 +11,18 @@ namespace zorweb {
 
 namespace {
 
+using mirvasdk::kit::SettingsText;
+
 // Values may hold any text; line breaks, ';' and the escape character are escaped so that
 // one entry stays one entry.
 std::string Escape(std::string_view value)
 {
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\;"; break;
-        default: out += c;
-        }
-    }
-    return out;
+    return SettingsText::Escape(value, SettingsText::kLines);
 }
 
 std::string Unescape(std::string_view value)
 {
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
-
-std::size_t EntryEnd(std::string_view text, bool semicolons)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-            ++i;
-        else if (text[i] == '\n' || (semicolons && text[i] == ';'))
-            return i;
-    }
-    return std::string_view::npos;
+    return SettingsText::Unescape(value, SettingsText::kLines);
 }
 
 // "button<N>.data" / "button<N>.command" with N from 1 to 8; the index or -1.
@@ -110,19 +83,9 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
         if (messages)
             messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
     };
-    std::string_view rest(text);
-    const bool oneLine = rest.find('\n') == std::string_view::npos;
-    while (!rest.empty()) {
-        const std::size_t eol = EntryEnd(rest, oneLine);
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string value(line.substr(eq + 1));
+    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kLines)) {
+        const std::string_view key = entry.key;
+        const std::string value(entry.value);
         std::string why;
         if (key == "port") {
             if (!zornet::NetListen::ParseListenPort(value, settings.port, &why)) {
@@ -152,14 +115,9 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
                 refuse(key, "\"" + value + "\" is neither always nor auto");
             }
         } else if (key == "max_clients") {
-            std::uint32_t n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 1 ||
-                n > kMaxClientsLimit) {
+            if (!SettingsText::ParseNumber(value, 1, kMaxClientsLimit, settings.maxClients)) {
                 refuse(key, "\"" + value + "\" is not a number 1.." + std::to_string(kMaxClientsLimit));
                 settings.maxClients = base.maxClients;
-            } else {
-                settings.maxClients = n;
             }
         } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
             settings.buttons[i].commandData = Unescape(value);

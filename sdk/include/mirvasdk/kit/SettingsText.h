@@ -1,0 +1,105 @@
+#pragma once
+
+// Authoring kit: the "key=value" settings text a surface hands the host to keep. One lexer
+// for every surface; what differs between stored texts is how ';' is written, so that is a
+// parameter (texts saved before must read as they did). Header-only.
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvasdk::kit {
+
+class SettingsText {
+public:
+    // How entries are separated and ';' is written in one stored format. Both escape the
+    // escape character, line breaks ("\n", "\r") and ';'; any other escaped character stands
+    // for itself, and an escape never swallows a line break.
+    struct Format {
+        // ';' in a value is written as '\' followed by this.
+        char semicolonEscape;
+        // True: an unescaped ';' ends an entry wherever it is. False: only in a text of one
+        // line (so that a whole text fits on a command line); a text of several lines keeps
+        // its ';' inside values, as texts saved before ';' was escaped have them.
+        bool semicolonAlwaysSeparates;
+    };
+    // One entry per line, ';' written "\;" (the OSC and browser surfaces).
+    static constexpr Format kLines{';', false};
+    // Entries on lines or between ';', ';' written "\s" (the MIDI surfaces).
+    static constexpr Format kSemicolons{'s', true};
+
+    struct Entry {
+        std::string_view key;
+        std::string_view value; // as written: Unescape what may hold any text
+    };
+
+    // The entries of text that hold a '=' (the key is what comes before the first), in order;
+    // anything else is skipped. A line's trailing '\r' is dropped.
+    static std::vector<Entry> Entries(std::string_view text, const Format& format)
+    {
+        std::vector<Entry> entries;
+        const bool semicolons = format.semicolonAlwaysSeparates || text.find('\n') == std::string_view::npos;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
+                ++i;
+                continue;
+            }
+            if (i < text.size() && text[i] != '\n' && !(semicolons && text[i] == ';'))
+                continue;
+            std::string_view entry = text.substr(start, i - start);
+            start = i + 1;
+            if (!entry.empty() && entry.back() == '\r')
+                entry.remove_suffix(1);
+            if (const std::size_t eq = entry.find('='); eq != std::string_view::npos)
+                entries.push_back({entry.substr(0, eq), entry.substr(eq + 1)});
+        }
+        return entries;
+    }
+
+    static std::string Escape(std::string_view value, const Format& format)
+    {
+        std::string out;
+        out.reserve(value.size());
+        for (char c : value) {
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case ';': out += '\\', out += format.semicolonEscape; break;
+            default: out += c;
+            }
+        }
+        return out;
+    }
+
+    static std::string Unescape(std::string_view value, const Format& format)
+    {
+        std::string out;
+        out.reserve(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] != '\\' || i + 1 == value.size()) {
+                out += value[i];
+                continue;
+            }
+            const char next = value[++i];
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == format.semicolonEscape ? ';' : next;
+        }
+        return out;
+    }
+
+    // A decimal number lo..hi, the whole text; false leaves out alone.
+    static bool ParseNumber(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
+    {
+        std::uint32_t value = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
+            return false;
+        out = value;
+        return true;
+    }
+};
+
+} // namespace mirvasdk::kit
