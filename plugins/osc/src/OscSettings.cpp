@@ -3,6 +3,7 @@
 #include "NetListen.h"
 #include "OscFeedbackBits.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/SettingsText.h>
 #include <zorrefapp/RefAppProfile.h>
 
@@ -34,12 +35,7 @@ bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, st
 // "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
 int ButtonIndex(std::string_view key, std::string_view suffix)
 {
-    if (key.size() != 7 + suffix.size() || key.substr(0, 6) != "button" || key.substr(7) != suffix)
-        return -1;
-    const char digit = key[6];
-    if (digit < '1' || digit > '0' + static_cast<int>(OscSettings::kButtonCount))
-        return -1;
-    return digit - '1';
+    return mirvasdk::kit::NumberedButtons::KeyIndex(key, suffix, OscSettings::kButtonCount);
 }
 
 } // namespace
@@ -157,7 +153,7 @@ std::string OscSettings::Format() const
     out += "command.save_state=" + Escape(saveCommand) + "\n";
     out += "command.toggle_click=" + Escape(clickCommand) + "\n";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = "button" + std::to_string(i + 1);
+        const std::string key = mirvasdk::kit::NumberedButtons::ID(i);
         if (!buttons[i].commandData.empty())
             out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
         if (!buttons[i].commandID.empty())

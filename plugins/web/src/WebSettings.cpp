@@ -2,6 +2,7 @@
 
 #include "NetListen.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/SettingsText.h>
 
 #include <random>
@@ -25,15 +26,10 @@ std::string Unescape(std::string_view value)
     return SettingsText::Unescape(value, SettingsText::kLines);
 }
 
-// "button<N>.data" / "button<N>.command" with N from 1 to 8; the index or -1.
+// "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
 int ButtonIndex(std::string_view key, std::string_view suffix)
 {
-    if (key.size() != 7 + suffix.size() || key.substr(0, 6) != "button" || key.substr(7) != suffix)
-        return -1;
-    const char digit = key[6];
-    if (digit < '1' || digit > '0' + static_cast<int>(WebSettings::kButtonCount))
-        return -1;
-    return digit - '1';
+    return mirvasdk::kit::NumberedButtons::KeyIndex(key, suffix, WebSettings::kButtonCount);
 }
 
 } // namespace
@@ -137,7 +133,7 @@ std::string WebSettings::Format() const
     out += std::string("pairing=") + (pairingAlways ? "always" : "auto") + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
     for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = "button" + std::to_string(i + 1);
+        const std::string key = mirvasdk::kit::NumberedButtons::ID(i);
         if (!buttons[i].commandData.empty())
             out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
         if (!buttons[i].commandID.empty())

@@ -3,6 +3,7 @@
 #include "NetListen.h"
 #include "WebSettingsDialog.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorrefapp/RefAppProfile.h>
 #include <zorui/PlatformWindow.h>
@@ -16,15 +17,18 @@ namespace {
 // "button1" .. "button8" -> 0..7; -1 for anything else.
 int ButtonIndex(const std::string& id)
 {
-    if (id.size() != 7 || id.compare(0, 6, "button") != 0 || id[6] < '1' ||
-        id[6] > '0' + static_cast<int>(WebSettings::kButtonCount))
-        return -1;
-    return id[6] - '1';
+    return mirvasdk::kit::NumberedButtons::Index(id, WebSettings::kButtonCount);
 }
+
+// The reference application's numbers behind the host calls that name none.
+constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
+                                                          .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                                          .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                                          .channelComponent = ZORREFAPP_COMPONENT_EQ};
 
 } // namespace
 
-WebSurfacePlugin::WebSurfacePlugin() : core_(bridge_), server_(core_) {}
+WebSurfacePlugin::WebSurfacePlugin() : SurfacePluginBase(kConventions), core_(Calls()), server_(core_) {}
 
 WebSurfacePlugin::~WebSurfacePlugin()
 {
@@ -61,7 +65,7 @@ void WebSurfacePlugin::ApplySettings(const std::string& settings)
     if (server_.IsRunning() && (now.port != server_.ConfiguredPort() || now.listen != serving.listen ||
                                 !(now.allow == serving.allow) || now.token != serving.token || now.pairingAlways != serving.pairingAlways ||
                                 now.maxClients != serving.maxClients))
-        Listen();
+        RestartSurface();
 }
 
 bool WebSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
@@ -76,43 +80,13 @@ bool WebSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
     return true;
 }
 
-void WebSurfacePlugin::Suspend()
-{
-    suspended_ = true;
-    server_.Stop();
-}
-
-void WebSurfacePlugin::Resume()
-{
-    suspended_ = false;
-    Listen();
-}
-
-void WebSurfacePlugin::OnConnect()
-{
-    mirvasdk::kit::HostServices& services = Host();
-    server_.Stop();
-    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
-    Listen();
-}
-
-void WebSurfacePlugin::OnDisconnect()
-{
-    // The host reference is invalid once this returns: the server thread must be gone.
-    server_.Stop();
-    bridge_.SetRefs({});
-}
-
 void WebSurfacePlugin::OnControlSurfaceUpdateTimer()
 {
     server_.PollFromHost();
 }
 
-void WebSurfacePlugin::Listen()
+void WebSurfacePlugin::StartSurface()
 {
-    server_.Stop();
-    if (!IsConnected() || suspended_)
-        return;
     // Off loopback nothing is served without the token, so there always is one.
     core_.EnsureToken();
     const WebSettings settings = core_.GetSettings();
@@ -129,6 +103,11 @@ void WebSurfacePlugin::Listen()
     if (settings.NeedsToken())
         std::fprintf(stderr, "Web surface: plain HTTP without TLS: the page, its token and every move cross the "
                              "network unencrypted; use it on a network you trust\n");
+}
+
+void WebSurfacePlugin::StopSurface()
+{
+    server_.Stop();
 }
 
 MIRVASDK_Result WebSurfacePlugin::Lamp(WebTransportLamp lamp, bool state)
@@ -214,7 +193,7 @@ bool WebSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) c
 {
     if (index >= WebSettings::kButtonCount)
         return false;
-    outID = "button" + std::to_string(index + 1);
+    outID = mirvasdk::kit::NumberedButtons::ID(index);
     return true;
 }
 
@@ -223,7 +202,7 @@ bool WebSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std
     const int index = ButtonIndex(buttonID);
     if (index < 0)
         return false;
-    outName = "User Button " + std::to_string(index + 1);
+    outName = mirvasdk::kit::NumberedButtons::DisplayName(static_cast<std::size_t>(index));
     return true;
 }
 
