@@ -16,25 +16,25 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-Pairs Read(const std::string& text, const Text::Format& format)
+Pairs Read(const std::string& text, const Text& format)
 {
     Pairs out;
-    for (const Text::Entry& entry : Text::Entries(text, format))
-        out.emplace_back(std::string(entry.key), Text::Unescape(entry.value, format));
+    for (const Text::Entry& entry : format.Entries(text))
+        out.emplace_back(std::string(entry.key), format.Unescape(entry.value));
     return out;
 }
 
 struct Saved {
     const char* what;
-    const Text::Format* format;
+    Text format;
     std::string text;
     Pairs read;
 };
 
 TEST(KitSettingsTextTest, SavedTextsReadAsBefore)
 {
-    const Text::Format* lines = &Text::kLines;
-    const Text::Format* semis = &Text::kSemicolons;
+    const Text lines = Text::Lines();
+    const Text semis = Text::Semicolons();
     const Saved cases[] = {
         {"lines: one entry a line", lines, "port=3819\nlisten=127.0.0.1\n", {{"port", "3819"}, {"listen", "127.0.0.1"}}},
         {"lines: escaped ';'", lines, "a=x\\;y\n", {{"a", "x;y"}}},
@@ -53,26 +53,29 @@ TEST(KitSettingsTextTest, SavedTextsReadAsBefore)
          {{"name", "\"Caf\xC3\xA9\" \xE2\x99\xAA"}}},
     };
     for (const Saved& c : cases)
-        EXPECT_EQ(Read(c.text, *c.format), c.read) << c.what;
+        EXPECT_EQ(Read(c.text, c.format), c.read) << c.what;
 }
 
 TEST(KitSettingsTextTest, EveryValueSurvivesAWriteAndARead)
 {
     const std::string values[] = {"", "a;b", "x=y", "back\\slash\\", "\\s\\;\\n", "two\nlines\r\n", "\"quoted\"",
                                   "Caf\xC3\xA9 \xE2\x99\xAA", ";;;", "="};
-    for (const Text::Format* format : {&Text::kLines, &Text::kSemicolons}) {
+    for (const Text& format : {Text::Lines(), Text::Semicolons()}) {
         std::string text;
         Pairs expected;
         for (const std::string& value : values) {
             const std::string key = "k" + std::to_string(expected.size());
-            text += key + "=" + Text::Escape(value, *format) + "\n";
+            text += format.Line(key, value);
             expected.emplace_back(key, value);
         }
-        EXPECT_EQ(Read(text, *format), expected) << text;
+        EXPECT_EQ(Read(text, format), expected) << text;
     }
     // How each format writes ';', as the texts on disk have it.
-    EXPECT_EQ(Text::Escape("a;b", Text::kLines), "a\\;b");
-    EXPECT_EQ(Text::Escape("a;b", Text::kSemicolons), "a\\sb");
+    EXPECT_EQ(Text::Lines().Escape("a;b"), "a\\;b");
+    EXPECT_EQ(Text::Semicolons().Escape("a;b"), "a\\sb");
+    // A button's lines, only those set.
+    EXPECT_EQ(Text::Semicolons().ButtonLines("button.x", "", "id;1"), "button.x.command=id\\s1\n");
+    EXPECT_EQ(Text::Lines().ButtonLines("button2", "d", "c"), "button2.data=d\nbutton2.command=c\n");
 }
 
 TEST(KitSettingsTextTest, NumbersAreWholeAndInRange)

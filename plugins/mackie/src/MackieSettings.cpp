@@ -13,17 +13,9 @@ constexpr const char* kDefaultPort = "Mackie";
 
 using mirvasdk::kit::SettingsText;
 
-// One entry per line or between ';': line breaks, ';' and the escape character itself are
-// escaped.
-std::string Escape(std::string_view value)
-{
-    return SettingsText::Escape(value, SettingsText::kSemicolons);
-}
-
-std::string Unescape(std::string_view value)
-{
-    return SettingsText::Unescape(value, SettingsText::kSemicolons);
-}
+// Entries on lines or between ';'; values may hold any text, line breaks, ';' and the
+// escape character are escaped.
+constexpr SettingsText kText = SettingsText::Semicolons();
 
 bool ParseNumber(std::string_view text, std::uint32_t& out, std::uint32_t max)
 {
@@ -102,9 +94,9 @@ MackieSettings MackieSettings::Parse(const std::string& text)
 {
     MackieSettings settings;
     std::vector<std::pair<std::string, std::string>> overrides;
-    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kSemicolons)) {
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string key(entry.key);
-        const std::string value = Unescape(entry.value);
+        const std::string value = kText.Unescape(entry.value);
         if (key == "order") {
             std::vector<std::string> order;
             bool valid = true;
@@ -199,20 +191,16 @@ std::string MackieSettings::Format() const
             out += name + ".remote=" + FormatEndpoint(unit.remote) + "\n";
         } else {
             out += name + ".transport=midi\n";
-            out += name + ".in=" + Escape(unit.inPort) + "\n";
-            out += name + ".out=" + Escape(unit.outPort) + "\n";
+            out += name + ".in=" + kText.Escape(unit.inPort) + "\n";
+            out += name + ".out=" + kText.Escape(unit.outPort) + "\n";
         }
         if (unit.pace != kAutoRate)
             out += name + ".pace=" + FormatPace(unit.pace) + "\n";
     }
     for (const auto& [key, binding] : keys)
-        out += "key." + key + "=" + Escape(MackieKeyProfile::FormatBinding(binding)) + "\n";
-    for (const auto& [id, button] : buttons) {
-        if (!button.commandData.empty())
-            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
-        if (!button.commandID.empty())
-            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
-    }
+        out += "key." + key + "=" + kText.Escape(MackieKeyProfile::FormatBinding(binding)) + "\n";
+    for (const auto& [id, button] : buttons)
+        out += kText.ButtonLines("button." + id, button.commandData, button.commandID);
     return out;
 }
 

@@ -16,15 +16,12 @@ namespace {
 
 using Parts = zorsurfaceui::SurfaceDialogParts;
 
-constexpr float kMargin = Parts::kMargin;
 constexpr float kLabelWidth = 92.0f;
-constexpr float kPopupLeft = kMargin + kLabelWidth + 6.0f;
+constexpr float kPopupLeft = Parts::kMargin + kLabelWidth + 6.0f;
 constexpr float kPopupWidth = 70.0f;
 constexpr float kFirstLeft = kPopupLeft + kPopupWidth + 8.0f;
-constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - kMargin - 8.0f) / 2.0f;
+constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - Parts::kMargin - 8.0f) / 2.0f;
 constexpr float kSecondLeft = kFirstLeft + kFieldWidth + 8.0f;
-constexpr float kRowHeight = 28.0f;
-constexpr float kFieldHeight = 22.0f;
 const char* const kUnitNames[] = {"main", "ext1", "ext2", "ext3"};
 
 using zorcore::RefPtr;

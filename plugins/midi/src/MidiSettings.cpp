@@ -11,17 +11,9 @@ namespace {
 
 using mirvasdk::kit::SettingsText;
 
-// One entry per line or between ';': line breaks, ';' and the escape character itself are
-// escaped.
-std::string Escape(std::string_view value)
-{
-    return SettingsText::Escape(value, SettingsText::kSemicolons);
-}
-
-std::string Unescape(std::string_view value)
-{
-    return SettingsText::Unescape(value, SettingsText::kSemicolons);
-}
+// Entries on lines or between ';'; values may hold any text, line breaks, ';' and the
+// escape character are escaped.
+constexpr SettingsText kText = SettingsText::Semicolons();
 
 bool Number(std::string_view text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
 {
@@ -86,9 +78,9 @@ MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSett
     out.settings = base;
     MidiSettings& s = out.settings;
     std::vector<MidiBinding> bindings;
-    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kSemicolons)) {
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string key(entry.key);
-        const std::string value = Unescape(entry.value);
+        const std::string value = kText.Unescape(entry.value);
         std::string why;
         const auto bad = [&](const std::string& reason) { out.errors.push_back(key + ": " + reason); };
         if (key == "transport") {
@@ -168,19 +160,15 @@ std::string MidiSettings::Format() const
     if (transport == TransportKind::Udp) {
         out += "transport=udp\nlocal=" + local.Format() + "\nremote=" + remote.Format() + "\n";
     } else {
-        out += "transport=midi\nin=" + Escape(inPort) + "\nout=" + Escape(outPort) + "\n";
+        out += "transport=midi\nin=" + kText.Escape(inPort) + "\nout=" + kText.Escape(outPort) + "\n";
     }
     out += "rate=" + std::to_string(bytesPerSecond) + "\nbank=" + std::to_string(bankSize) + "\n";
     if (!map.empty())
         out += "map=" + map + "\n";
     for (const MidiBinding& binding : bindings)
-        out += "bind=" + Escape(binding.Format()) + "\n";
-    for (const auto& [id, button] : buttons) {
-        if (!button.commandData.empty())
-            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
-        if (!button.commandID.empty())
-            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
-    }
+        out += "bind=" + kText.Escape(binding.Format()) + "\n";
+    for (const auto& [id, button] : buttons)
+        out += kText.ButtonLines("button." + id, button.commandData, button.commandID);
     return out;
 }
 

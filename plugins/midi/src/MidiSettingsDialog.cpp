@@ -19,11 +19,8 @@ namespace {
 
 using Parts = zorsurfaceui::SurfaceDialogParts;
 
-constexpr float kMargin = Parts::kMargin;
 constexpr float kLabelWidth = 104.0f;
-constexpr float kLeft = kMargin + kLabelWidth + 6.0f;
-constexpr float kRowHeight = 28.0f;
-constexpr float kFieldHeight = 22.0f;
+constexpr float kLeft = Parts::kMargin + kLabelWidth + 6.0f;
 constexpr float kButtonWidth = 70.0f;
 
 using zorcore::RefPtr;

@@ -15,17 +15,9 @@ namespace {
 
 using mirvasdk::kit::SettingsText;
 
-// Values may hold any text; line breaks, the entry separator ';' and the escape character
-// itself are escaped so that one entry stays one entry.
-std::string Escape(std::string_view value)
-{
-    return SettingsText::Escape(value, SettingsText::kLines);
-}
-
-std::string Unescape(std::string_view value)
-{
-    return SettingsText::Unescape(value, SettingsText::kLines);
-}
+// One entry per line; values may hold any text, line breaks, ';' and the escape character
+// are escaped.
+constexpr SettingsText kText = SettingsText::Lines();
 
 bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
 {
@@ -81,7 +73,7 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
         if (messages)
             messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
     };
-    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kLines)) {
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string_view key = entry.key;
         const std::string value(entry.value);
         std::string why;
@@ -116,19 +108,19 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
                 refuse(key, "\"" + value + "\" is not a feedback selection");
             }
         } else if (key == "command.goto_end") {
-            settings.gotoEndCommand = Unescape(value);
+            settings.gotoEndCommand = kText.Unescape(value);
         } else if (key == "command.add_marker") {
-            settings.addMarkerCommand = Unescape(value);
+            settings.addMarkerCommand = kText.Unescape(value);
         } else if (key == "command.remove_marker") {
-            settings.removeMarkerCommand = Unescape(value);
+            settings.removeMarkerCommand = kText.Unescape(value);
         } else if (key == "command.save_state") {
-            settings.saveCommand = Unescape(value);
+            settings.saveCommand = kText.Unescape(value);
         } else if (key == "command.toggle_click") {
-            settings.clickCommand = Unescape(value);
+            settings.clickCommand = kText.Unescape(value);
         } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
-            settings.buttons[i].commandData = Unescape(value);
+            settings.buttons[i].commandData = kText.Unescape(value);
         } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
-            settings.buttons[j].commandID = Unescape(value);
+            settings.buttons[j].commandID = kText.Unescape(value);
         }
     }
     // Feedback to the surface's own port would come straight back in as commands.
@@ -147,18 +139,13 @@ std::string OscSettings::Format() const
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
     out += "feedback=" + std::to_string(defaultFeedback) + "\n";
-    out += "command.goto_end=" + Escape(gotoEndCommand) + "\n";
-    out += "command.add_marker=" + Escape(addMarkerCommand) + "\n";
-    out += "command.remove_marker=" + Escape(removeMarkerCommand) + "\n";
-    out += "command.save_state=" + Escape(saveCommand) + "\n";
-    out += "command.toggle_click=" + Escape(clickCommand) + "\n";
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = mirvasdk::kit::NumberedButtons::ID(i);
-        if (!buttons[i].commandData.empty())
-            out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
-        if (!buttons[i].commandID.empty())
-            out += key + ".command=" + Escape(buttons[i].commandID) + "\n";
-    }
+    out += "command.goto_end=" + kText.Escape(gotoEndCommand) + "\n";
+    out += "command.add_marker=" + kText.Escape(addMarkerCommand) + "\n";
+    out += "command.remove_marker=" + kText.Escape(removeMarkerCommand) + "\n";
+    out += "command.save_state=" + kText.Escape(saveCommand) + "\n";
+    out += "command.toggle_click=" + kText.Escape(clickCommand) + "\n";
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        out += kText.ButtonLines(mirvasdk::kit::NumberedButtons::ID(i), buttons[i].commandData, buttons[i].commandID);
     return out;
 }
 

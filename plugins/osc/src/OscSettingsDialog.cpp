@@ -9,17 +9,8 @@ namespace {
 using zorcore::RefPtr;
 using Parts = zorsurfaceui::SurfaceDialogParts;
 
-constexpr float kMargin = Parts::kMargin;
 constexpr float kLabelWidth = 112.0f;
-constexpr float kFieldLeft = kMargin + kLabelWidth + 6.0f;
-constexpr float kRowHeight = Parts::kRowHeight;
-constexpr float kFieldHeight = Parts::kFieldHeight;
-
-RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
-                                  float width, const char* placeholder = "")
-{
-    return Parts::Field(parent, id, value, {kFieldLeft, y, width, kFieldHeight}, placeholder);
-}
+constexpr float kFieldLeft = Parts::kMargin + kLabelWidth + 6.0f;
 
 } // namespace
 
@@ -35,17 +26,17 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
     };
 
     labelAt(u"&Port:");
-    port_ = Field(*this, "Port", OscSettings::FormatListenPort(settings.port), y, 80.0f);
+    port_ = Parts::Field(*this, "Port", OscSettings::FormatListenPort(settings.port), {kFieldLeft, y, 80.0f, kFieldHeight});
     Parts::Text(*this, "UDP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
     labelAt(u"&Listen address:");
-    listen_ = Field(*this, "ListenAddress", settings.listen, y, fieldWide, "127.0.0.1");
+    listen_ = Parts::Field(*this, "ListenAddress", settings.listen, {kFieldLeft, y, fieldWide, kFieldHeight}, "127.0.0.1");
     y += kRowHeight;
     labelAt(u"&Allowed clients:");
-    allow_ = Field(*this, "AllowList", settings.allow.Format(), y, fieldWide, "loopback only");
+    allow_ = Parts::Field(*this, "AllowList", settings.allow.Format(), {kFieldLeft, y, fieldWide, kFieldHeight}, "loopback only");
     y += kRowHeight;
     labelAt(u"&Feedback port:");
-    feedbackPort_ = Field(*this, "FeedbackPort", std::to_string(settings.feedbackPort), y, 80.0f);
+    feedbackPort_ = Parts::Field(*this, "FeedbackPort", std::to_string(settings.feedbackPort), {kFieldLeft, y, 80.0f, kFieldHeight});
     Parts::Text(*this, "0: each client's own", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
     AddMessageLine(note.empty() ? "" : "Refused: " + note, {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});

@@ -41,6 +41,10 @@ public:
     }
 
 protected:
+    static constexpr float kMargin = SurfaceDialogParts::kMargin;
+    static constexpr float kRowHeight = SurfaceDialogParts::kRowHeight;
+    static constexpr float kFieldHeight = SurfaceDialogParts::kFieldHeight;
+
     SurfaceSettingsDialog(const char16_t* title, zorui::HWND parent, const Settings& settings)
         : zorui::UI_Dialog(title, parent), settings_(settings)
     {

@@ -14,17 +14,9 @@ namespace {
 
 using mirvasdk::kit::SettingsText;
 
-// Values may hold any text; line breaks, ';' and the escape character are escaped so that
-// one entry stays one entry.
-std::string Escape(std::string_view value)
-{
-    return SettingsText::Escape(value, SettingsText::kLines);
-}
-
-std::string Unescape(std::string_view value)
-{
-    return SettingsText::Unescape(value, SettingsText::kLines);
-}
+// One entry per line; values may hold any text, line breaks, ';' and the escape character
+// are escaped.
+constexpr SettingsText kText = SettingsText::Lines();
 
 // "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
 int ButtonIndex(std::string_view key, std::string_view suffix)
@@ -79,7 +71,7 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
         if (messages)
             messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
     };
-    for (const SettingsText::Entry& entry : SettingsText::Entries(text, SettingsText::kLines)) {
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string_view key = entry.key;
         const std::string value(entry.value);
         std::string why;
@@ -116,9 +108,9 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
                 settings.maxClients = base.maxClients;
             }
         } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
-            settings.buttons[i].commandData = Unescape(value);
+            settings.buttons[i].commandData = kText.Unescape(value);
         } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
-            settings.buttons[j].commandID = Unescape(value);
+            settings.buttons[j].commandID = kText.Unescape(value);
         }
     }
     return settings;
@@ -132,13 +124,8 @@ std::string WebSettings::Format() const
     out += "token=" + token + "\n";
     out += std::string("pairing=") + (pairingAlways ? "always" : "auto") + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = mirvasdk::kit::NumberedButtons::ID(i);
-        if (!buttons[i].commandData.empty())
-            out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
-        if (!buttons[i].commandID.empty())
-            out += key + ".command=" + Escape(buttons[i].commandID) + "\n";
-    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        out += kText.ButtonLines(mirvasdk::kit::NumberedButtons::ID(i), buttons[i].commandData, buttons[i].commandID);
     return out;
 }
 

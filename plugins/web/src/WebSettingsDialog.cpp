@@ -11,17 +11,8 @@ namespace {
 using zorcore::RefPtr;
 using Parts = zorsurfaceui::SurfaceDialogParts;
 
-constexpr float kMargin = Parts::kMargin;
 constexpr float kLabelWidth = 112.0f;
-constexpr float kFieldLeft = kMargin + kLabelWidth + 6.0f;
-constexpr float kRowHeight = Parts::kRowHeight;
-constexpr float kFieldHeight = Parts::kFieldHeight;
-
-RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const char* id, const std::string& value, float y,
-                                  float width, const char* placeholder = "")
-{
-    return Parts::Field(parent, id, value, {kFieldLeft, y, width, kFieldHeight}, placeholder);
-}
+constexpr float kFieldLeft = Parts::kMargin + kLabelWidth + 6.0f;
 
 } // namespace
 
@@ -37,14 +28,14 @@ WebSettingsDialog::WebSettingsDialog(const WebSettings& settings, std::uint16_t 
     };
 
     labelAt("&Port:");
-    port_ = Field(*this, "Port", zornet::NetListen::FormatListenPort(settings.port), y, 80.0f);
+    port_ = Parts::Field(*this, "Port", zornet::NetListen::FormatListenPort(settings.port), {kFieldLeft, y, 80.0f, kFieldHeight});
     Parts::Text(*this, "TCP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
     labelAt("&Listen address:");
-    listen_ = Field(*this, "ListenAddress", settings.listen, y, fieldWide, "127.0.0.1");
+    listen_ = Parts::Field(*this, "ListenAddress", settings.listen, {kFieldLeft, y, fieldWide, kFieldHeight}, "127.0.0.1");
     y += kRowHeight;
     labelAt("&Allowed clients:");
-    allow_ = Field(*this, "AllowList", settings.allow.Format(), y, fieldWide, "loopback only");
+    allow_ = Parts::Field(*this, "AllowList", settings.allow.Format(), {kFieldLeft, y, fieldWide, kFieldHeight}, "loopback only");
     y += kRowHeight;
     labelAt("Pairing token:");
     token_ = Parts::Text(*this, settings.token.empty() ? std::string("(made when the surface starts)") : settings.token,

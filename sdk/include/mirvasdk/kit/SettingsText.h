@@ -12,23 +12,23 @@
 
 namespace mirvasdk::kit {
 
+// One stored format. Both formats escape the escape character, line breaks ("\n", "\r") and
+// ';'; any other escaped character stands for itself, and an escape never swallows a line
+// break.
 class SettingsText {
 public:
-    // How entries are separated and ';' is written in one stored format. Both escape the
-    // escape character, line breaks ("\n", "\r") and ';'; any other escaped character stands
-    // for itself, and an escape never swallows a line break.
-    struct Format {
-        // ';' in a value is written as '\' followed by this.
-        char semicolonEscape;
-        // True: an unescaped ';' ends an entry wherever it is. False: only in a text of one
-        // line (so that a whole text fits on a command line); a text of several lines keeps
-        // its ';' inside values, as texts saved before ';' was escaped have them.
-        bool semicolonAlwaysSeparates;
-    };
+    // semicolonEscape: ';' in a value is written as '\' followed by it. semicolonAlwaysSeparates:
+    // an unescaped ';' ends an entry wherever it is; when false only in a text of one line (so
+    // that a whole text fits on a command line), and a text of several lines keeps its ';'
+    // inside values, as texts saved before ';' was escaped have them.
+    constexpr SettingsText(char semicolonEscape, bool semicolonAlwaysSeparates)
+        : semicolonEscape_(semicolonEscape), semicolonAlwaysSeparates_(semicolonAlwaysSeparates)
+    {
+    }
     // One entry per line, ';' written "\;" (the OSC and browser surfaces).
-    static constexpr Format kLines{';', false};
+    static constexpr SettingsText Lines() { return {';', false}; }
     // Entries on lines or between ';', ';' written "\s" (the MIDI surfaces).
-    static constexpr Format kSemicolons{'s', true};
+    static constexpr SettingsText Semicolons() { return {'s', true}; }
 
     struct Entry {
         std::string_view key;
@@ -37,10 +37,10 @@ public:
 
     // The entries of text that hold a '=' (the key is what comes before the first), in order;
     // anything else is skipped. A line's trailing '\r' is dropped.
-    static std::vector<Entry> Entries(std::string_view text, const Format& format)
+    std::vector<Entry> Entries(std::string_view text) const
     {
         std::vector<Entry> entries;
-        const bool semicolons = format.semicolonAlwaysSeparates || text.find('\n') == std::string_view::npos;
+        const bool semicolons = semicolonAlwaysSeparates_ || text.find('\n') == std::string_view::npos;
         std::size_t start = 0;
         for (std::size_t i = 0; i <= text.size(); ++i) {
             if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
@@ -59,7 +59,7 @@ public:
         return entries;
     }
 
-    static std::string Escape(std::string_view value, const Format& format)
+    std::string Escape(std::string_view value) const
     {
         std::string out;
         out.reserve(value.size());
@@ -68,14 +68,14 @@ public:
             case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
-            case ';': out += '\\', out += format.semicolonEscape; break;
+            case ';': out += '\\', out += semicolonEscape_; break;
             default: out += c;
             }
         }
         return out;
     }
 
-    static std::string Unescape(std::string_view value, const Format& format)
+    std::string Unescape(std::string_view value) const
     {
         std::string out;
         out.reserve(value.size());
@@ -85,8 +85,24 @@ public:
                 continue;
             }
             const char next = value[++i];
-            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == format.semicolonEscape ? ';' : next;
+            out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == semicolonEscape_ ? ';' : next;
         }
+        return out;
+    }
+
+    // "key=value" and its line break, the value escaped.
+    std::string Line(std::string_view key, std::string_view value) const
+    {
+        return std::string(key) + "=" + Escape(value) + "\n";
+    }
+    // A user button's "<key>.data" and "<key>.command" lines, each only when it is set.
+    std::string ButtonLines(std::string_view key, std::string_view commandData, std::string_view commandID) const
+    {
+        std::string out;
+        if (!commandData.empty())
+            out += Line(std::string(key) + ".data", commandData);
+        if (!commandID.empty())
+            out += Line(std::string(key) + ".command", commandID);
         return out;
     }
 
@@ -100,6 +116,10 @@ public:
         out = value;
         return true;
     }
+
+private:
+    char semicolonEscape_;
+    bool semicolonAlwaysSeparates_;
 };
 
 } // namespace mirvasdk::kit
