@@ -24,11 +24,8 @@ bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, st
     return SettingsText::ParseNumber(text, lo, hi, out);
 }
 
-// "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
-int ButtonIndex(std::string_view key, std::string_view suffix)
-{
-    return mirvasdk::kit::NumberedButtons::KeyIndex(key, suffix, OscSettings::kButtonCount);
-}
+// "button<N>.data" / "button<N>.command" with N from 1 to 8.
+constexpr mirvasdk::kit::NumberedButtons kButtons{OscSettings::kButtonCount};
 
 } // namespace
 
@@ -117,9 +114,9 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
             settings.saveCommand = kText.Unescape(value);
         } else if (key == "command.toggle_click") {
             settings.clickCommand = kText.Unescape(value);
-        } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
+        } else if (int i = kButtons.KeyIndex(key, ".data"); i >= 0) {
             settings.buttons[i].commandData = kText.Unescape(value);
-        } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
+        } else if (int j = kButtons.KeyIndex(key, ".command"); j >= 0) {
             settings.buttons[j].commandID = kText.Unescape(value);
         }
     }

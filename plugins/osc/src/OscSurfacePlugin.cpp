@@ -12,11 +12,7 @@ namespace zorosc {
 
 namespace {
 
-// "button1" .. "button8" -> 0..7; -1 for anything else.
-int ButtonIndex(const std::string& id)
-{
-    return mirvasdk::kit::NumberedButtons::Index(id, OscSettings::kButtonCount);
-}
+constexpr mirvasdk::kit::NumberedButtons kButtons{OscSettings::kButtonCount};
 
 // The reference application's numbers behind the host calls that name none.
 constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
@@ -216,46 +212,29 @@ MIRVASDK_Result OscSurfacePlugin::RebuildMarkers()
 
 MIRVASDK_U32 OscSurfacePlugin::GetUserButtonCount() const
 {
-    return OscSettings::kButtonCount;
+    return static_cast<MIRVASDK_U32>(kButtons.Count());
 }
 
 bool OscSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
 {
-    if (index >= OscSettings::kButtonCount)
-        return false;
-    outID = mirvasdk::kit::NumberedButtons::ID(index);
-    return true;
+    return kButtons.GetID(index, outID);
 }
 
 bool OscSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    outName = mirvasdk::kit::NumberedButtons::DisplayName(static_cast<std::size_t>(index));
-    return true;
+    return kButtons.GetDisplayName(buttonID, outName);
 }
 
 bool OscSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
                                             const std::string& commandID)
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    device_.Core().SetButton(static_cast<std::size_t>(index), {commandData, commandID});
-    return true;
+    return kButtons.SetCommand(device_.Core(), buttonID, commandData, commandID);
 }
 
 bool OscSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
                                             std::string& outCommandID) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    const OscSettings::Button button = device_.Core().GetButton(static_cast<std::size_t>(index));
-    outCommandData = button.commandData;
-    outCommandID = button.commandID;
-    return true;
+    return kButtons.GetCommand(device_.Core(), buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorosc

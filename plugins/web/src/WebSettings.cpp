@@ -18,11 +18,8 @@ using mirvasdk::kit::SettingsText;
 // are escaped.
 constexpr SettingsText kText = SettingsText::Lines();
 
-// "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
-int ButtonIndex(std::string_view key, std::string_view suffix)
-{
-    return mirvasdk::kit::NumberedButtons::KeyIndex(key, suffix, WebSettings::kButtonCount);
-}
+// "button<N>.data" / "button<N>.command" with N from 1 to 8.
+constexpr mirvasdk::kit::NumberedButtons kButtons{WebSettings::kButtonCount};
 
 } // namespace
 
@@ -107,9 +104,9 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
                 refuse(key, "\"" + value + "\" is not a number 1.." + std::to_string(kMaxClientsLimit));
                 settings.maxClients = base.maxClients;
             }
-        } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
+        } else if (int i = kButtons.KeyIndex(key, ".data"); i >= 0) {
             settings.buttons[i].commandData = kText.Unescape(value);
-        } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
+        } else if (int j = kButtons.KeyIndex(key, ".command"); j >= 0) {
             settings.buttons[j].commandID = kText.Unescape(value);
         }
     }

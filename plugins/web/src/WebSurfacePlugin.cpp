@@ -14,11 +14,7 @@ namespace zorweb {
 
 namespace {
 
-// "button1" .. "button8" -> 0..7; -1 for anything else.
-int ButtonIndex(const std::string& id)
-{
-    return mirvasdk::kit::NumberedButtons::Index(id, WebSettings::kButtonCount);
-}
+constexpr mirvasdk::kit::NumberedButtons kButtons{WebSettings::kButtonCount};
 
 // The reference application's numbers behind the host calls that name none.
 constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
@@ -186,46 +182,29 @@ MIRVASDK_Result WebSurfacePlugin::RebuildMarkers()
 
 MIRVASDK_U32 WebSurfacePlugin::GetUserButtonCount() const
 {
-    return WebSettings::kButtonCount;
+    return static_cast<MIRVASDK_U32>(kButtons.Count());
 }
 
 bool WebSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
 {
-    if (index >= WebSettings::kButtonCount)
-        return false;
-    outID = mirvasdk::kit::NumberedButtons::ID(index);
-    return true;
+    return kButtons.GetID(index, outID);
 }
 
 bool WebSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    outName = mirvasdk::kit::NumberedButtons::DisplayName(static_cast<std::size_t>(index));
-    return true;
+    return kButtons.GetDisplayName(buttonID, outName);
 }
 
 bool WebSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
                                             const std::string& commandID)
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    core_.SetButton(static_cast<std::size_t>(index), {commandData, commandID});
-    return true;
+    return kButtons.SetCommand(core_, buttonID, commandData, commandID);
 }
 
 bool WebSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
                                             std::string& outCommandID) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    const WebSettings::Button button = core_.GetButton(static_cast<std::size_t>(index));
-    outCommandData = button.commandData;
-    outCommandID = button.commandID;
-    return true;
+    return kButtons.GetCommand(core_, buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorweb
