@@ -161,11 +161,7 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     UI_AppendChild(defaults);
     y += kRowHeight;
 
-    std::string found;
-    for (const std::string& port : ports)
-        found += (found.empty() ? "" : ", ") + port;
-    if (found.empty())
-        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
+    const std::string found = Parts::PortList(ports, portsNote);
     Parts::Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     Parts::Text(*this, found, {kPopupLeft, y + 2.0f, fieldWide, 19.0f})->UI_SetIdentifier("Ports");
     y += kRowHeight;

@@ -110,11 +110,7 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
     learnStatus_->UI_SetIdentifier("LearnStatus");
     y += kRowHeight;
 
-    std::string found;
-    for (const std::string& port : ports)
-        found += (found.empty() ? "" : ", ") + port;
-    if (found.empty())
-        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
+    const std::string found = Parts::PortList(ports, portsNote);
     Parts::Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     Parts::Text(*this, found, {kLeft, y + 2.0f, wide, 19.0f})->UI_SetIdentifier("Ports");
     y += kRowHeight;

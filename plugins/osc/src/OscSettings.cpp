@@ -66,9 +66,8 @@ bool OscSettings::ParseListen(const std::string& text, std::string& out, std::st
 OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages)
 {
     OscSettings settings;
-    auto refuse = [&](std::string_view key, const std::string& why) {
-        if (messages)
-            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    const auto refuse = [&](std::string_view key, const std::string& why) {
+        SettingsText::KeptPrevious(messages, key, why);
     };
     for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string_view key = entry.key;

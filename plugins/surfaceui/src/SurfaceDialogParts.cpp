@@ -54,6 +54,16 @@ std::string SurfaceDialogParts::Trimmed(const std::string& text)
     return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
 }
 
+std::string SurfaceDialogParts::PortList(const std::vector<std::string>& ports, const std::string& note)
+{
+    std::string found;
+    for (const std::string& port : ports)
+        found += (found.empty() ? "" : ", ") + port;
+    if (found.empty())
+        found = note.empty() ? "none found" : "none found (" + note + ")";
+    return found;
+}
+
 std::string SurfaceDialogParts::ValueOf(const RefPtr<zorui::UI_TextField>& field)
 {
     return Trimmed(zorcore::UTF16to8(field->GetValue()));

@@ -9,6 +9,7 @@
 #include <quillo/FloatRect.h>
 
 #include <string>
+#include <vector>
 
 namespace zorsurfaceui {
 
@@ -35,6 +36,8 @@ public:
     // A field's text without the blanks around it.
     static std::string ValueOf(const zorcore::RefPtr<zorui::UI_TextField>& field);
     static std::string Trimmed(const std::string& text);
+    // The MIDI ports found, listed; or "none found" with why when there is a reason.
+    static std::string PortList(const std::vector<std::string>& ports, const std::string& note);
     // Cancel and OK in the bottom right corner of a dialog width x height, as its buttons.
     static void AddOkCancel(zorui::UI_Dialog& dialog, float width, float height);
 };

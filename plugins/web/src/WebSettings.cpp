@@ -64,9 +64,8 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
     // What the text does not set keeps base's value only for the token: it must survive a
     // settings text written by hand without it.
     settings.token = base.token;
-    auto refuse = [&](std::string_view key, const std::string& why) {
-        if (messages)
-            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    const auto refuse = [&](std::string_view key, const std::string& why) {
+        SettingsText::KeptPrevious(messages, key, why);
     };
     for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string_view key = entry.key;

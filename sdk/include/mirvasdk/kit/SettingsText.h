@@ -106,6 +106,13 @@ public:
         return out;
     }
 
+    // The message for a value refused while reading, whose key keeps what it had.
+    static void KeptPrevious(std::vector<std::string>* messages, std::string_view key, const std::string& why)
+    {
+        if (messages)
+            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    }
+
     // A decimal number lo..hi, the whole text; false leaves out alone.
     static bool ParseNumber(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
     {
