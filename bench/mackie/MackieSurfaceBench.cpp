@@ -54,12 +54,12 @@ public:
         channels[index].fader = value;
     }
     // Keys on the transport's thread, the refresh on the feedback thread.
-    void SetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool value) override
+    void SetChannelState(std::uint32_t id, std::uint32_t state, bool value) override
     {
         std::lock_guard lock(mutex_);
         FakeMackieHost::SetChannelState(id, state, value);
     }
-    bool GetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool& value) override
+    bool GetChannelState(std::uint32_t id, std::uint32_t state, bool& value) override
     {
         std::lock_guard lock(mutex_);
         return FakeMackieHost::GetChannelState(id, state, value);

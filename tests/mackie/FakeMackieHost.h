@@ -4,7 +4,7 @@
 // component with three parameters, and a record of what the surface asked for. Transport
 // actions report back to the core at once, as a host's notifications would.
 
-#include "MackieHostInterface.h"
+#include "MackieHostTypes.h"
 #include "MackieSurfaceCore.h"
 
 #include <algorithm>
@@ -14,7 +14,7 @@
 
 namespace zormackietest {
 
-class FakeMackieHost : public zormackie::MackieHostInterface {
+class FakeMackieHost : public mirvasdk::kit::SurfaceHost {
 public:
     static constexpr std::uint32_t kFirstID = 1;
     static constexpr std::uint32_t kMasterID = 1000;
@@ -100,16 +100,18 @@ public:
             value = c->fader;
         return c != nullptr;
     }
-    void SetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool value) override
+    using SurfaceHost::GetChannelState;
+    using SurfaceHost::SetChannelState;
+    void SetChannelState(std::uint32_t id, std::uint32_t state, bool value) override
     {
         if (Channel* c = Find(id))
-            Flag(*c, state) = value;
+            Flag(*c, static_cast<zormackie::MackieChannelState>(state)) = value;
     }
-    bool GetChannelState(std::uint32_t id, zormackie::MackieChannelState state, bool& value) override
+    bool GetChannelState(std::uint32_t id, std::uint32_t state, bool& value) override
     {
         Channel* c = Find(id);
         if (c)
-            value = Flag(*c, state);
+            value = Flag(*c, static_cast<zormackie::MackieChannelState>(state));
         return c != nullptr;
     }
     void AddChannelOffset(int delta) override { hostOffset += delta; }

@@ -9,7 +9,7 @@
 
 namespace zormackietest {
 
-class LockedHost : public zormackie::MackieHostInterface {
+class LockedHost : public mirvasdk::kit::SurfaceHost {
 public:
     template <typename F>
     auto With(F&& f)
@@ -33,8 +33,8 @@ public:
     ZOR_LOCKED(bool, GetMasterChannelID, (std::uint32_t& id), (id))
     ZOR_LOCKED(void, SetFader, (std::uint32_t id, float v), (id, v))
     ZOR_LOCKED(bool, GetFader, (std::uint32_t id, float& v), (id, v))
-    ZOR_LOCKED(void, SetChannelState, (std::uint32_t id, zormackie::MackieChannelState s, bool v), (id, s, v))
-    ZOR_LOCKED(bool, GetChannelState, (std::uint32_t id, zormackie::MackieChannelState s, bool& v), (id, s, v))
+    ZOR_LOCKED(void, SetChannelState, (std::uint32_t id, std::uint32_t s, bool v), (id, s, v))
+    ZOR_LOCKED(bool, GetChannelState, (std::uint32_t id, std::uint32_t s, bool& v), (id, s, v))
     ZOR_LOCKED(void, AddChannelOffset, (int d), (d))
     ZOR_LOCKED(void, SelectChannel, (std::uint32_t id), (id))
     ZOR_LOCKED(bool, GetSelectedChannel, (std::uint32_t& id), (id))

@@ -3,7 +3,7 @@
 // An in-memory host for the MIDI surface's core, and a sink that keeps the feedback bytes.
 
 #include "MidiFeedbackSink.h"
-#include "MidiHostInterface.h"
+#include "MidiHostTypes.h"
 
 #include <cstdint>
 #include <map>
@@ -15,7 +15,7 @@ namespace zormiditest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class FakeMidiHost : public zormidisurface::MidiHostInterface {
+class FakeMidiHost : public mirvasdk::kit::SurfaceHost {
 public:
     struct Channel {
         float fader = 0.75f;
@@ -148,7 +148,7 @@ public:
             return false;
         return true;
     }
-    bool GetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter,
+    bool GetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter,
                                float& value) override
     {
         std::lock_guard lock(mutex);
@@ -157,7 +157,7 @@ public:
             value = *slot;
         return slot != nullptr;
     }
-    void SetComponentParameter(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
+    void SetParameterValue(std::uint32_t id, std::uint32_t component, std::uint32_t parameter, float value) override
     {
         std::lock_guard lock(mutex);
         if (float* slot = Slot(id, component, parameter)) {

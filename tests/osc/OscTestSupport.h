@@ -4,7 +4,7 @@
 // sink that decodes what the core sends.
 
 #include "OscFeedbackSink.h"
-#include "OscHostInterface.h"
+#include "OscHostTypes.h"
 
 #include <lo/lo.h>
 
@@ -143,7 +143,7 @@ public:
 };
 
 // Twenty channels (IDs 1000 + index) and a master 999; every call is logged.
-class RecordingHost : public OscHostInterface {
+class RecordingHost : public mirvasdk::kit::SurfaceHost {
 public:
     static constexpr std::uint32_t kChannels = 20;
 
@@ -214,8 +214,11 @@ public:
         value = id == 1000 ? fader : 0.5f;
         return true;
     }
-    void SetChannelState(std::uint32_t id, OscChannelState state, bool value) override
+    using SurfaceHost::GetChannelState;
+    using SurfaceHost::SetChannelState;
+    void SetChannelState(std::uint32_t id, std::uint32_t selector, bool value) override
     {
+        const auto state = static_cast<OscChannelState>(selector);
         Log("state " + std::to_string(id) + " " + std::to_string(int(state)) + " " + std::to_string(int(value)));
         std::lock_guard lock(mutex);
         if (state == OscChannelState::Mute && id == 1000)
@@ -223,8 +226,9 @@ public:
         if (state == OscChannelState::Solo)
             soloed.erase(id);
     }
-    bool GetChannelState(std::uint32_t id, OscChannelState state, bool& value) override
+    bool GetChannelState(std::uint32_t id, std::uint32_t selector, bool& value) override
     {
+        const auto state = static_cast<OscChannelState>(selector);
         // Once, after a channel's fader was read: what happens meanwhile (another thread's write).
         if (state == OscChannelState::RecordArm)
             if (std::function<void()> hook = std::exchange(duringRead, nullptr))
@@ -307,7 +311,7 @@ public:
 
     void ExecuteCommand(const std::string& data, const std::string& id) override { Log("exec " + data + "|" + id); }
     void MoveSelection(int direction) override { Log("move selection " + std::to_string(direction)); }
-    bool GetProjectText(std::uint32_t kind, std::string& text) override
+    bool GetTimeDisplay(std::uint32_t kind, std::string& text) override
     {
         std::lock_guard lock(mutex);
         if (kind == ZORREFAPP_TIME_DISPLAY_MARKER && !markerAtPlayhead.empty())

@@ -86,15 +86,15 @@ TEST_F(KitHostCallsTest, NothingReachesASuiteWithoutItsReference)
         EXPECT_FALSE(host.GetChannelCount(n));
         EXPECT_FALSE(host.GetFader(1, f));
         EXPECT_FALSE(host.GetChannelState(1, 0, b));
-        EXPECT_FALSE(host.GetChannelName(1, 32, text));
-        EXPECT_FALSE(host.GetLoudestMeter(1, f));
-        EXPECT_FALSE(host.GetParameterName(1, 0, 0, 32, text));
+        EXPECT_FALSE(host.GetChannelName(1, text));
+        EXPECT_FALSE(host.GetMeter(1, f));
+        EXPECT_FALSE(host.GetParameterName(1, 0, 0, text));
         EXPECT_FALSE(host.GetComponentBypass(1, 0, b));
         EXPECT_FALSE(host.GetTimeDisplay(0, text));
         EXPECT_FALSE(host.GetMarkerCount(n));
-        EXPECT_FALSE(host.GetMarkerName(0, 32, text));
+        EXPECT_FALSE(host.GetMarkerName(0, text));
         host.SetFader(1, 0.5f);
-        host.Press(&MIRVASDK_ControlSurfaceHostTransportSuite1::Play);
+        host.Transport(kit::TransportAction::Play);
         host.Navigate(0, 1);
         host.ExecuteCommand("", "id");
         host.GotoMarker(0);
@@ -123,7 +123,7 @@ TEST_F(KitHostCallsTest, TheLoudestMeterAsksForNoMoreThanItHolds)
     for (const Case& c : {Case{12, kit::HostCalls::kMaxMeters, 0.75f}, Case{0, 1, 0.25f}, Case{3, 3, 0.75f}}) {
         gCalls.meterChannels = c.reported;
         float value = -1;
-        ASSERT_TRUE(host.GetLoudestMeter(1, value)) << c.reported;
+        ASSERT_TRUE(host.GetMeter(1, value)) << c.reported;
         EXPECT_EQ(gCalls.meterAsked, c.asked) << c.reported;
         EXPECT_FLOAT_EQ(value, c.loudest) << c.reported;
     }

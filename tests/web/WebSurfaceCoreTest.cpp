@@ -20,7 +20,7 @@ struct Channel {
     bool states[3] = {};
 };
 
-class FakeHost : public WebHostInterface {
+class FakeHost : public mirvasdk::kit::SurfaceHost {
 public:
     FakeHost()
     {
@@ -52,12 +52,12 @@ public:
     }
     void SetFader(std::uint32_t id, float value) override { At(id).fader = value; }
     bool GetFader(std::uint32_t id, float& value) override { value = At(id).fader; return true; }
-    void SetChannelState(std::uint32_t id, WebChannelState s, bool value) override
+    void SetChannelState(std::uint32_t id, std::uint32_t s, bool value) override
     {
         if (id != kMaster || masterMute)
             At(id).states[static_cast<int>(s)] = value;
     }
-    bool GetChannelState(std::uint32_t id, WebChannelState s, bool& value) override
+    bool GetChannelState(std::uint32_t id, std::uint32_t s, bool& value) override
     {
         value = At(id).states[static_cast<int>(s)];
         return id != kMaster || masterMute;

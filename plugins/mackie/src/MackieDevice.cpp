@@ -18,7 +18,7 @@ std::string UnitTitle(const std::string& name)
 
 } // namespace
 
-MackieDevice::MackieDevice(MackieHostInterface& host, TransportFactory factory, Reporter reporter)
+MackieDevice::MackieDevice(mirvasdk::kit::SurfaceHost& host, TransportFactory factory, Reporter reporter)
     : core_(host, *this), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
       reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {

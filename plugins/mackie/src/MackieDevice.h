@@ -27,7 +27,7 @@ public:
     // Where status lines go (the default writes to stderr).
     using Reporter = std::function<void(const std::string&)>;
 
-    explicit MackieDevice(MackieHostInterface& host, TransportFactory factory = nullptr, Reporter reporter = nullptr);
+    explicit MackieDevice(mirvasdk::kit::SurfaceHost& host, TransportFactory factory = nullptr, Reporter reporter = nullptr);
     ~MackieDevice() override;
     MackieDevice(const MackieDevice&) = delete;
     MackieDevice& operator=(const MackieDevice&) = delete;

@@ -1,7 +1,8 @@
 #include "MackieSettings.h"
 
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace zormackie {
@@ -10,68 +11,15 @@ namespace {
 
 constexpr const char* kDefaultPort = "Mackie";
 
-// One entry per line: line breaks, ';' and the escape character itself are escaped.
-std::string Escape(std::string_view value)
-{
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\s"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using mirvasdk::kit::SettingsText;
 
-std::string Unescape(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ';' : next;
-    }
-    return out;
-}
+// Entries on lines or between ';'; values may hold any text, line breaks, ';' and the
+// escape character are escaped.
+constexpr SettingsText kText = SettingsText::Semicolons();
 
 bool ParseNumber(std::string_view text, std::uint32_t& out, std::uint32_t max)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value > max)
-        return false;
-    out = value;
-    return true;
-}
-
-// Splits on unescaped ';' and on line ends.
-std::vector<std::string_view> Entries(std::string_view text)
-{
-    std::vector<std::string_view> entries;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        // An escaped character, never a line break: a value ending in the escape character
-        // does not swallow the next line.
-        if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
-            ++i;
-            continue;
-        }
-        if (i == text.size() || text[i] == '\n' || text[i] == ';') {
-            std::string_view entry = text.substr(start, i - start);
-            if (!entry.empty() && entry.back() == '\r')
-                entry.remove_suffix(1);
-            if (!entry.empty())
-                entries.push_back(entry);
-            start = i + 1;
-        }
-    }
-    return entries;
+    return SettingsText::ParseNumber(text, 0, max, out);
 }
 
 bool ValidButtonID(std::string_view id)
@@ -146,12 +94,9 @@ MackieSettings MackieSettings::Parse(const std::string& text)
 {
     MackieSettings settings;
     std::vector<std::pair<std::string, std::string>> overrides;
-    for (std::string_view entry : Entries(text)) {
-        const std::size_t eq = entry.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string key(entry.substr(0, eq));
-        const std::string value = Unescape(entry.substr(eq + 1));
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
+        const std::string key(entry.key);
+        const std::string value = kText.Unescape(entry.value);
         if (key == "order") {
             std::vector<std::string> order;
             bool valid = true;
@@ -246,20 +191,16 @@ std::string MackieSettings::Format() const
             out += name + ".remote=" + FormatEndpoint(unit.remote) + "\n";
         } else {
             out += name + ".transport=midi\n";
-            out += name + ".in=" + Escape(unit.inPort) + "\n";
-            out += name + ".out=" + Escape(unit.outPort) + "\n";
+            out += name + ".in=" + kText.Escape(unit.inPort) + "\n";
+            out += name + ".out=" + kText.Escape(unit.outPort) + "\n";
         }
         if (unit.pace != kAutoRate)
             out += name + ".pace=" + FormatPace(unit.pace) + "\n";
     }
     for (const auto& [key, binding] : keys)
-        out += "key." + key + "=" + Escape(MackieKeyProfile::FormatBinding(binding)) + "\n";
-    for (const auto& [id, button] : buttons) {
-        if (!button.commandData.empty())
-            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
-        if (!button.commandID.empty())
-            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
-    }
+        out += "key." + key + "=" + kText.Escape(MackieKeyProfile::FormatBinding(binding)) + "\n";
+    for (const auto& [id, button] : buttons)
+        out += kText.ButtonLines("button." + id, button.commandData, button.commandID);
     return out;
 }
 

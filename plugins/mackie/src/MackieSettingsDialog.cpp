@@ -5,8 +5,6 @@
 #include <zorui/UI_TextField.h>
 #include <zorui/UI_StaticText.h>
 
-#include <quillo/Supplier.h>
-
 #include <zorcore/UString.h>
 
 #include <algorithm>
@@ -16,58 +14,18 @@ namespace zormackie {
 
 namespace {
 
-constexpr float kMargin = 12.0f;
+using Parts = zorsurfaceui::SurfaceDialogParts;
+
 constexpr float kLabelWidth = 92.0f;
-constexpr float kPopupLeft = kMargin + kLabelWidth + 6.0f;
+constexpr float kPopupLeft = Parts::kMargin + kLabelWidth + 6.0f;
 constexpr float kPopupWidth = 70.0f;
 constexpr float kFirstLeft = kPopupLeft + kPopupWidth + 8.0f;
-constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - kMargin - 8.0f) / 2.0f;
+constexpr float kFieldWidth = (MackieSettingsDialog::kWidth - kFirstLeft - Parts::kMargin - 8.0f) / 2.0f;
 constexpr float kSecondLeft = kFirstLeft + kFieldWidth + 8.0f;
-constexpr float kRowHeight = 28.0f;
-constexpr float kFieldHeight = 22.0f;
 const char* const kUnitNames[] = {"main", "ext1", "ext2", "ext3"};
 
 using zorcore::RefPtr;
 using ChangedFunction = void(const zorui::UI_ControlChangedMessage*);
-
-RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_StaticText> label(new zorui::UI_StaticText(zorcore::UTF8to16(text)));
-    label->UI_SetLocalRect(rect);
-    parent.UI_AppendChild(label);
-    return label;
-}
-
-// A label with "&" before its mnemonic: Alt+letter goes to the control after it.
-RefPtr<zorui::UI_StaticText> Label(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_StaticText> label = Text(parent, "", rect);
-    label->SetLabelText(zorcore::UTF8to16(text));
-    return label;
-}
-
-RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
-                                  Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
-    field->UI_SetIdentifier(id);
-    field->UI_SetLocalRect(rect);
-    field->SetValue(zorcore::UTF8to16(value));
-    parent.UI_AppendChild(field);
-    return field;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::size_t last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
-{
-    return Trimmed(zorcore::UTF16to8(field->GetValue()));
-}
 
 std::string Quoted(const std::string& text)
 {
@@ -81,7 +39,7 @@ bool ParseOrder(const std::string& text, std::vector<std::string>& out, std::str
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        const std::string name = Trimmed(text.substr(start, comma - start));
+        const std::string name = Parts::Trimmed(text.substr(start, comma - start));
         if (!name.empty() || comma < text.size()) {
             if (!MackieSettings::IsUnitName(name)) {
                 why = Quoted(name) + " is not main or ext1..ext3";
@@ -121,9 +79,8 @@ std::string MnemonicLabel(const std::string& name)
 
 MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports,
                                            std::string portsNote, zorui::HWND parent, std::vector<std::string> status)
-    : zorui::UI_Dialog(u"Mackie Control Surface Settings", parent), settings_(settings)
+    : SurfaceSettingsDialog(u"Mackie Control Surface Settings", parent, settings)
 {
-    UI_SetDrawSupplier(&Quillo::Supplier::Default());
     UI_SetLocalRect({0, 0, kWidth, kHeight});
     const float fieldWide = kWidth - kPopupLeft - kMargin;
     float y = kMargin;
@@ -131,14 +88,14 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     std::string order;
     for (const std::string& name : settings.order)
         order += (order.empty() ? "" : ", ") + name;
-    Label(*this, "&Units:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    order_ = Field(*this, "Order", order, {kPopupLeft, y, 160.0f, kFieldHeight});
+    Parts::Label(*this, "&Units:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    order_ = Parts::Field(*this, "Order", order, {kPopupLeft, y, 160.0f, kFieldHeight});
     order_->SetPlaceholder(u"main");
-    Text(*this, "left to right: main, ext1..ext3", {kPopupLeft + 168.0f, y + 2.0f, fieldWide - 168.0f, 19.0f});
+    Parts::Text(*this, "left to right: main, ext1..ext3", {kPopupLeft + 168.0f, y + 2.0f, fieldWide - 168.0f, 19.0f});
     y += kRowHeight;
-    Text(*this, "Transport", {kPopupLeft, y + 2.0f, kPopupWidth, 19.0f});
-    Text(*this, "MIDI in port / UDP local", {kFirstLeft, y + 2.0f, kFieldWidth, 19.0f});
-    Text(*this, "MIDI out port / UDP unit", {kSecondLeft, y + 2.0f, kFieldWidth, 19.0f});
+    Parts::Text(*this, "Transport", {kPopupLeft, y + 2.0f, kPopupWidth, 19.0f});
+    Parts::Text(*this, "MIDI in port / UDP local", {kFirstLeft, y + 2.0f, kFieldWidth, 19.0f});
+    Parts::Text(*this, "MIDI out port / UDP unit", {kSecondLeft, y + 2.0f, kFieldWidth, 19.0f});
     y += 22.0f;
 
     for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -153,7 +110,7 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
             row.udpRemote = MackieSettings::FormatEndpoint(unit.remote);
         row.showsUdp = unit.transport == MackieSettings::TransportKind::Udp;
 
-        Label(*this, MnemonicLabel(row.name) + ":", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+        Parts::Label(*this, MnemonicLabel(row.name) + ":", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
         row.transport = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
         row.transport->UI_SetIdentifier(row.name + ".transport");
         row.transport->UI_SetLocalRect({kPopupLeft, y, kPopupWidth, kFieldHeight});
@@ -163,20 +120,20 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
         UI_AppendChild(row.transport);
         row.transport->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>(
             [this, &row](const zorui::UI_ControlChangedMessage*) { OnTransportChanged(row); }));
-        row.first = Field(*this, row.name + ".in", "", {kFirstLeft, y, kFieldWidth, kFieldHeight});
-        row.second = Field(*this, row.name + ".out", "", {kSecondLeft, y, kFieldWidth, kFieldHeight});
+        row.first = Parts::Field(*this, row.name + ".in", "", {kFirstLeft, y, kFieldWidth, kFieldHeight});
+        row.second = Parts::Field(*this, row.name + ".out", "", {kSecondLeft, y, kFieldWidth, kFieldHeight});
         ShowFields(row);
         y += kRowHeight;
     }
 
-    Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    rate_ = Field(*this, "Rate", MackieSettings::FormatPace(settings.bytesPerSecond),
+    Parts::Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    rate_ = Parts::Field(*this, "Rate", MackieSettings::FormatPace(settings.bytesPerSecond),
                   {kPopupLeft, y, kPopupWidth, kFieldHeight});
-    Text(*this, "auto: DIN's 3125 bytes/s on a device's port, none elsewhere; din, none or bytes/s",
+    Parts::Text(*this, "auto: DIN's 3125 bytes/s on a device's port, none elsewhere; din, none or bytes/s",
          {kFirstLeft, y + 2.0f, kWidth - kFirstLeft - kMargin, 19.0f});
     y += kRowHeight;
 
-    Label(*this, "&Device:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Parts::Label(*this, "&Device:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
     profile_ = RefPtr<zorui::UI_Popup>(new zorui::UI_Popup());
     profile_->UI_SetIdentifier("Profile");
     profile_->UI_SetLocalRect({kPopupLeft, y, fieldWide, kFieldHeight});
@@ -189,8 +146,8 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     UI_AppendChild(profile_);
     y += kRowHeight;
 
-    Label(*this, "&Keys:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    keys_ = Field(*this, "Keys", MackieKeyProfile::FormatList(settings.keys),
+    Parts::Label(*this, "&Keys:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    keys_ = Parts::Field(*this, "Keys", MackieKeyProfile::FormatList(settings.keys),
                   {kPopupLeft, y, fieldWide - 84.0f, kFieldHeight});
     keys_->SetPlaceholder(u"default (shift+f1=command:file.save; play=function:marker)");
     RefPtr<zorui::UI_Button> defaults(new zorui::UI_Button(u"De&fault"));
@@ -204,42 +161,23 @@ MackieSettingsDialog::MackieSettingsDialog(const MackieSettings& settings, std::
     UI_AppendChild(defaults);
     y += kRowHeight;
 
-    std::string found;
-    for (const std::string& port : ports)
-        found += (found.empty() ? "" : ", ") + port;
-    if (found.empty())
-        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
-    Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    Text(*this, found, {kPopupLeft, y + 2.0f, fieldWide, 19.0f})->UI_SetIdentifier("Ports");
+    const std::string found = Parts::PortList(ports, portsNote);
+    Parts::Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Parts::Text(*this, found, {kPopupLeft, y + 2.0f, fieldWide, 19.0f})->UI_SetIdentifier("Ports");
     y += kRowHeight;
     // Which port each unit took, or why it waits, as the surface last said.
     std::string said;
     for (const std::string& line : status)
         if (!line.empty())
             said += (said.empty() ? "" : "\n") + line;
-    Text(*this, "Status:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    Text(*this, said.empty() ? "not running" : said, {kPopupLeft, y + 2.0f, fieldWide, 38.0f})->UI_SetIdentifier("Status");
+    Parts::Text(*this, "Status:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Parts::Text(*this, said.empty() ? "not running" : said, {kPopupLeft, y + 2.0f, fieldWide, 38.0f})->UI_SetIdentifier("Status");
     y += 44.0f;
-    message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
-    message_->UI_SetIdentifier("Message");
-
-    RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
-    cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
-    UI_AppendChild(cancel);
-    RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
-    ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
-    UI_AppendChild(ok);
-    SetButtons(ok, cancel);
+    AddMessageLine("", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
+    Parts::AddOkCancel(*this, kWidth, kHeight);
 }
 
 MackieSettingsDialog::~MackieSettingsDialog() = default;
-
-zorcore::UString MackieSettingsDialog::GetMessage() const
-{
-    return message_->GetText();
-}
 
 void MackieSettingsDialog::ShowFields(Row& row)
 {
@@ -257,8 +195,8 @@ void MackieSettingsDialog::OnTransportChanged(Row& row)
     if (udp == row.showsUdp)
         return;
     // Switching back and forth gives back what was typed for each.
-    (row.showsUdp ? row.udpLocal : row.midiIn) = ValueOf(row.first);
-    (row.showsUdp ? row.udpRemote : row.midiOut) = ValueOf(row.second);
+    (row.showsUdp ? row.udpLocal : row.midiIn) = Parts::ValueOf(row.first);
+    (row.showsUdp ? row.udpRemote : row.midiOut) = Parts::ValueOf(row.second);
     row.showsUdp = udp;
     ShowFields(row);
 }
@@ -271,14 +209,14 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
         refused = field.get();
         return false;
     };
-    if (!ParseOrder(ValueOf(order_), settings.order, why))
+    if (!ParseOrder(Parts::ValueOf(order_), settings.order, why))
         return refuse(order_, "Units: " + why);
     for (Row& row : rows_) {
         // A unit not in use is not checked and keeps what it had: half-typed values there do not block OK.
         if (std::find(settings.order.begin(), settings.order.end(), row.name) == settings.order.end())
             continue;
-        const std::string first = ValueOf(row.first);
-        const std::string second = ValueOf(row.second);
+        const std::string first = Parts::ValueOf(row.first);
+        const std::string second = Parts::ValueOf(row.second);
         MackieSettings::Unit unit = settings.UnitFor(row.name);
         const std::string label = UnitLabel(row.name) + ": ";
         if (!row.showsUdp) {
@@ -304,13 +242,13 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
         settings.units[row.name] = unit;
     }
     std::uint32_t rate = 0;
-    const std::string rateText = ValueOf(rate_);
+    const std::string rateText = Parts::ValueOf(rate_);
     if (!MackieSettings::ParsePace(rateText, rate))
         return refuse(rate_, "Feedback rate: " + Quoted(rateText) +
                                  " is not auto, din, none or bytes per second (0..1000000)");
     settings.bytesPerSecond = rate;
     std::map<std::string, MackieKeyBinding> keys;
-    if (!MackieKeyProfile::ParseList(ValueOf(keys_), keys, why))
+    if (!MackieKeyProfile::ParseList(Parts::ValueOf(keys_), keys, why))
         return refuse(keys_, "Keys: " + why);
     settings.keys = std::move(keys);
     // Another family: its row as it is; the same one keeps the settings text's overrides.
@@ -322,22 +260,6 @@ bool MackieSettingsDialog::Validate(MackieSettings& settings, std::string& messa
         std::stable_partition(settings.order.begin(), settings.order.end(),
                               [](const std::string& name) { return MackieSettings::IsExtender(name); });
     return true;
-}
-
-void MackieSettingsDialog::DefaultCloseOk()
-{
-    MackieSettings settings = settings_;
-    std::string message;
-    zorui::UI_TextField* refused = nullptr;
-    if (!Validate(settings, message, refused)) {
-        message_->SetText(zorcore::UTF8to16(message));
-        message_->UI_Invalidate();
-        if (refused)
-            refused->Refuse();
-        return;
-    }
-    settings_ = settings;
-    zorui::UI_Dialog::DefaultCloseOk();
 }
 
 } // namespace zormackie

@@ -2,28 +2,20 @@
 
 #include "MackieSettings.h"
 
-#include <zorui/UI_Dialog.h>
+#include "SurfaceSettingsDialog.h"
 
 #include <array>
 #include <string>
 #include <vector>
-
-namespace zorui {
-class UI_Popup;
-class UI_TextField;
-class UI_StaticText;
-} // namespace zorui
 
 namespace zormackie {
 
 // The Mackie surface's settings dialog: the units from left to right, each unit's transport
 // with its MIDI ports or loopback UDP addresses, the feedback rate, the device profile and the
 // key profile (one line, "shift+f1=command:file.save; ...", with a way back to the default),
-// each checked when OK
-// is pressed. A bad value keeps the dialog open with a message naming it; the settings are
-// only changed when every value is good. The MIDI ports found on this machine are listed, so
-// that a name can be typed as the system spells it.
-class MackieSettingsDialog : public zorui::UI_Dialog {
+// each checked when OK is pressed. The MIDI ports found on this machine are listed, so that a
+// name can be typed as the system spells it.
+class MackieSettingsDialog : public zorsurfaceui::SurfaceSettingsDialog<MackieSettings> {
 public:
     static constexpr float kWidth = 520.0f;
     static constexpr float kHeight = 428.0f;
@@ -33,12 +25,6 @@ public:
     MackieSettingsDialog(const MackieSettings& settings, std::vector<std::string> ports, std::string portsNote,
                          zorui::HWND parent, std::vector<std::string> status = {});
     ~MackieSettingsDialog() override;
-
-    // The settings as the dialog ended with OK (the ones given when it did not).
-    const MackieSettings& GetSettings() const { return settings_; }
-    zorcore::UString GetMessage() const;
-
-    void DefaultCloseOk() override;
 
     // The name the dialog gives a unit ("Main unit", "Extender 1".."Extender 3").
     static std::string UnitLabel(const std::string& name);
@@ -55,15 +41,11 @@ private:
 
     void OnTransportChanged(Row& row);
     void ShowFields(Row& row);
-    // Reads every field into settings; false with a message for the first bad one, and
-    // that one's field.
-    bool Validate(MackieSettings& settings, std::string& message, zorui::UI_TextField*& refused);
+    bool Validate(MackieSettings& settings, std::string& message, zorui::UI_TextField*& refused) override;
 
-    MackieSettings settings_;
     zorcore::RefPtr<zorui::UI_TextField> order_, rate_, keys_;
     zorcore::RefPtr<zorui::UI_Popup> profile_;
     std::array<Row, MackieSettings::kMaxUnits> rows_;
-    zorcore::RefPtr<zorui::UI_StaticText> message_;
 };
 
 } // namespace zormackie

@@ -123,7 +123,7 @@ struct MackieSurfaceCore::UnitState {
     bool Fits(std::size_t size) const { return pace == 0 || tokens >= static_cast<double>(size); }
 };
 
-MackieSurfaceCore::MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
+MackieSurfaceCore::MackieSurfaceCore(mirvasdk::kit::SurfaceHost& host, MackieFeedbackSink& sink) : host_(host), sink_(sink)
 {
     for (std::size_t i = 0; i < inputs_.size(); ++i) {
         auto input = std::make_unique<Input>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MackieFeedbackSink.h"
-#include "MackieHostInterface.h"
+#include "MackieHostTypes.h"
 #include "MackieKeyTable.h"
 #include "MackieSettings.h"
 #include "MidiParser.h"
@@ -56,7 +56,7 @@ public:
     static constexpr std::uint32_t kStripsPerUnit = 8;
     static constexpr std::uint32_t kMaxStrips = kStripsPerUnit * MackieSettings::kMaxUnits;
 
-    MackieSurfaceCore(MackieHostInterface& host, MackieFeedbackSink& sink);
+    MackieSurfaceCore(mirvasdk::kit::SurfaceHost& host, MackieFeedbackSink& sink);
     ~MackieSurfaceCore();
     MackieSurfaceCore(const MackieSurfaceCore&) = delete;
     MackieSurfaceCore& operator=(const MackieSurfaceCore&) = delete;
@@ -205,7 +205,7 @@ private:
     std::string AssignmentLocked() const;
     std::size_t MainUnitLocked() const;
 
-    MackieHostInterface& host_;
+    mirvasdk::kit::SurfaceHost& host_;
     MackieFeedbackSink& sink_;
     // One parser per unit slot, each used by that unit's receiving thread.
     std::array<std::unique_ptr<Input>, MackieSettings::kMaxUnits> inputs_;

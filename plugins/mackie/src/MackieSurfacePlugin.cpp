@@ -9,7 +9,17 @@
 
 namespace zormackie {
 
-MackieSurfacePlugin::MackieSurfacePlugin() : device_(bridge_) {}
+namespace {
+
+// The reference application's numbers behind the host calls that name none.
+constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 32,
+                                                          .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                                          .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                                          .channelComponent = ZORREFAPP_COMPONENT_EQ};
+
+} // namespace
+
+MackieSurfacePlugin::MackieSurfacePlugin() : SurfacePluginBase(kConventions), device_(Calls()) {}
 
 MackieSurfacePlugin::~MackieSurfacePlugin()
 {
@@ -37,7 +47,7 @@ void MackieSurfacePlugin::SetSettings(const std::string& settings)
     const MackieSettings after = device_.Core().ApplySettings(settings);
     // Other ports or another unit order: the units start again on their new transports.
     if (device_.IsRunning() && !before.SameTransports(after))
-        Run();
+        RestartSurface();
 }
 
 bool MackieSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
@@ -53,38 +63,14 @@ bool MackieSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
     return true;
 }
 
-void MackieSurfacePlugin::Suspend()
+void MackieSurfacePlugin::StartSurface()
 {
-    suspended_ = true;
-    device_.Stop();
+    device_.Start();
 }
 
-void MackieSurfacePlugin::Resume()
-{
-    suspended_ = false;
-    Run();
-}
-
-void MackieSurfacePlugin::OnConnect()
-{
-    mirvasdk::kit::HostServices& services = Host();
-    device_.Stop();
-    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
-    Run();
-}
-
-void MackieSurfacePlugin::OnDisconnect()
-{
-    // The host reference is invalid once this returns: every thread must be gone.
-    device_.Stop();
-    bridge_.SetRefs({});
-}
-
-void MackieSurfacePlugin::Run()
+void MackieSurfacePlugin::StopSurface()
 {
     device_.Stop();
-    if (IsConnected() && !suspended_)
-        device_.Start();
 }
 
 void MackieSurfacePlugin::OnControlSurfaceUpdateTimer()

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "MackieDevice.h"
-#include "MackieHostBridge.h"
 
-#include <mirvasdk/kit/PluginBase.h>
+#include <mirvasdk/kit/SurfacePluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zormackie {
 
 // The Mackie Control surface as a plug-in: one main unit and up to three extenders on MIDI
 // ports or loopback UDP, connected while the plug-in is connected and not suspended. Its
 // assignable keys are the plug-in's user buttons; their commands live in the settings text.
-class MackieSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+class MackieSurfacePlugin : public mirvasdk::kit::SurfacePluginBase {
 public:
     static constexpr const char* kPluginID = "zor.mackie.surface";
 
@@ -23,10 +23,6 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void Suspend() override;
-    void Resume() override;
-    void OnConnect() override;
-    void OnDisconnect() override;
     void OnControlSurfaceUpdateTimer() override;
 
     MIRVASDK_Result SetStopState(bool state) override;
@@ -61,12 +57,10 @@ public:
                               std::string& outCommandID) const override;
 
 private:
-    // Starts the units when connected and not suspended.
-    void Run();
+    void StartSurface() override;
+    void StopSurface() override;
 
-    MackieHostBridge bridge_;
     MackieDevice device_;
-    bool suspended_ = false;
 };
 
 } // namespace zormackie

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kTitle = "MIDI surface";
 }
 
-MidiDevice::MidiDevice(MidiHostInterface& host, MidiMapLibrary maps, TransportFactory factory, Reporter reporter)
+MidiDevice::MidiDevice(mirvasdk::kit::SurfaceHost& host, MidiMapLibrary maps, TransportFactory factory, Reporter reporter)
     : core_(host, *this, std::move(maps)), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
       reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {

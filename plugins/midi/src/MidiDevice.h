@@ -21,7 +21,7 @@ public:
     using TransportFactory = std::function<std::unique_ptr<zormidi::MidiTransport>(const MidiSettings&)>;
     using Reporter = std::function<void(const std::string&)>;
 
-    MidiDevice(MidiHostInterface& host, MidiMapLibrary maps, TransportFactory factory = nullptr,
+    MidiDevice(mirvasdk::kit::SurfaceHost& host, MidiMapLibrary maps, TransportFactory factory = nullptr,
                Reporter reporter = nullptr);
     ~MidiDevice() override;
     MidiDevice(const MidiDevice&) = delete;

@@ -1,71 +1,23 @@
 #include "MidiSettings.h"
 
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <algorithm>
-#include <charconv>
 #include <string_view>
 
 namespace zormidisurface {
 
 namespace {
 
-std::string Escape(std::string_view value)
-{
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\s"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using mirvasdk::kit::SettingsText;
 
-std::string Unescape(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next == 's' ? ';' : next;
-    }
-    return out;
-}
-
-std::vector<std::string_view> Entries(std::string_view text)
-{
-    std::vector<std::string_view> entries;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i + 1 < text.size() && text[i] == '\\' && text[i + 1] != '\n') {
-            ++i;
-            continue;
-        }
-        if (i == text.size() || text[i] == '\n' || text[i] == ';') {
-            std::string_view entry = text.substr(start, i - start);
-            if (!entry.empty() && entry.back() == '\r')
-                entry.remove_suffix(1);
-            if (!entry.empty())
-                entries.push_back(entry);
-            start = i + 1;
-        }
-    }
-    return entries;
-}
+// Entries on lines or between ';'; values may hold any text, line breaks, ';' and the
+// escape character are escaped.
+constexpr SettingsText kText = SettingsText::Semicolons();
 
 bool Number(std::string_view text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
-        return false;
-    out = value;
-    return true;
+    return SettingsText::ParseNumber(text, min, max, out);
 }
 
 bool ValidMapName(const std::string& name)
@@ -126,12 +78,9 @@ MidiSettingsText MidiSettingsText::Parse(const std::string& text, const MidiSett
     out.settings = base;
     MidiSettings& s = out.settings;
     std::vector<MidiBinding> bindings;
-    for (std::string_view entry : Entries(text)) {
-        const std::size_t eq = entry.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string key(entry.substr(0, eq));
-        const std::string value = Unescape(entry.substr(eq + 1));
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
+        const std::string key(entry.key);
+        const std::string value = kText.Unescape(entry.value);
         std::string why;
         const auto bad = [&](const std::string& reason) { out.errors.push_back(key + ": " + reason); };
         if (key == "transport") {
@@ -211,19 +160,15 @@ std::string MidiSettings::Format() const
     if (transport == TransportKind::Udp) {
         out += "transport=udp\nlocal=" + local.Format() + "\nremote=" + remote.Format() + "\n";
     } else {
-        out += "transport=midi\nin=" + Escape(inPort) + "\nout=" + Escape(outPort) + "\n";
+        out += "transport=midi\nin=" + kText.Escape(inPort) + "\nout=" + kText.Escape(outPort) + "\n";
     }
     out += "rate=" + std::to_string(bytesPerSecond) + "\nbank=" + std::to_string(bankSize) + "\n";
     if (!map.empty())
         out += "map=" + map + "\n";
     for (const MidiBinding& binding : bindings)
-        out += "bind=" + Escape(binding.Format()) + "\n";
-    for (const auto& [id, button] : buttons) {
-        if (!button.commandData.empty())
-            out += "button." + id + ".data=" + Escape(button.commandData) + "\n";
-        if (!button.commandID.empty())
-            out += "button." + id + ".command=" + Escape(button.commandID) + "\n";
-    }
+        out += "bind=" + kText.Escape(binding.Format()) + "\n";
+    for (const auto& [id, button] : buttons)
+        out += kText.ButtonLines("button." + id, button.commandData, button.commandID);
     return out;
 }
 

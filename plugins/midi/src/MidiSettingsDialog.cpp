@@ -2,68 +2,30 @@
 
 #include "MidiSurfaceCore.h"
 
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <zorui/UI_Button.h>
 #include <zorui/UI_Popup.h>
 #include <zorui/UI_StaticText.h>
 #include <zorui/UI_TextField.h>
 
-#include <quillo/Supplier.h>
-
 #include <zorcore/UString.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace zormidisurface {
 
 namespace {
 
-constexpr float kMargin = 12.0f;
+using Parts = zorsurfaceui::SurfaceDialogParts;
+
 constexpr float kLabelWidth = 104.0f;
-constexpr float kLeft = kMargin + kLabelWidth + 6.0f;
-constexpr float kRowHeight = 28.0f;
-constexpr float kFieldHeight = 22.0f;
+constexpr float kLeft = Parts::kMargin + kLabelWidth + 6.0f;
 constexpr float kButtonWidth = 70.0f;
 
 using zorcore::RefPtr;
 using ChangedFunction = void(const zorui::UI_ControlChangedMessage*);
 using ButtonFunction = void(const zorui::UI_ButtonChangedMessage*);
-
-RefPtr<zorui::UI_StaticText> Text(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_StaticText> label(new zorui::UI_StaticText(zorcore::UTF8to16(text)));
-    label->UI_SetLocalRect(rect);
-    parent.UI_AppendChild(label);
-    return label;
-}
-
-// A label with "&" before its mnemonic: Alt+letter goes to the control after it.
-RefPtr<zorui::UI_StaticText> Label(zorui::UI_Node& parent, const std::string& text, Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_StaticText> label = Text(parent, "", rect);
-    label->SetLabelText(zorcore::UTF8to16(text));
-    return label;
-}
-
-RefPtr<zorui::UI_TextField> Field(zorui::UI_Node& parent, const std::string& id, const std::string& value,
-                                  Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_TextField> field(new zorui::UI_TextField());
-    field->UI_SetIdentifier(id);
-    field->UI_SetLocalRect(rect);
-    field->SetValue(zorcore::UTF8to16(value));
-    parent.UI_AppendChild(field);
-    return field;
-}
-
-RefPtr<zorui::UI_Popup> Popup(zorui::UI_Node& parent, const std::string& id, Quillo::FloatRect rect)
-{
-    RefPtr<zorui::UI_Popup> popup(new zorui::UI_Popup());
-    popup->UI_SetIdentifier(id);
-    popup->UI_SetLocalRect(rect);
-    parent.UI_AppendChild(popup);
-    return popup;
-}
 
 template <typename F>
 RefPtr<zorui::UI_Button> Button(zorui::UI_Node& parent, const std::string& id, const char16_t* text,
@@ -77,22 +39,9 @@ RefPtr<zorui::UI_Button> Button(zorui::UI_Node& parent, const std::string& id, c
     return button;
 }
 
-std::string ValueOf(const RefPtr<zorui::UI_TextField>& field)
-{
-    const std::string text = zorcore::UTF16to8(field->GetValue());
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::size_t last = text.find_last_not_of(" \t");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
 bool Number(const std::string& text, std::uint32_t& out, std::uint32_t min, std::uint32_t max)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
-        return false;
-    out = value;
-    return true;
+    return mirvasdk::kit::SettingsText::ParseNumber(text, min, max, out);
 }
 
 } // namespace
@@ -100,38 +49,37 @@ bool Number(const std::string& text, std::uint32_t& out, std::uint32_t min, std:
 MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiMapLibrary& maps,
                                        std::vector<std::string> ports, std::string portsNote,
                                        MidiSurfaceCore* learnFrom, zorui::HWND parent)
-    : zorui::UI_Dialog(u"MIDI Controller Settings", parent), settings_(settings), bindings_(settings.bindings),
+    : SurfaceSettingsDialog(u"MIDI Controller Settings", parent, settings), bindings_(settings.bindings),
       mapName_(settings.map), maps_(maps), entries_(maps.List()), learnFrom_(learnFrom),
       loop_(zorcore::AdaptCurrentEventLoopAsExecutor(true)), alive_(std::make_shared<bool>(true))
 {
-    UI_SetDrawSupplier(&Quillo::Supplier::Default());
     UI_SetLocalRect({0, 0, kWidth, kHeight});
     const float wide = kWidth - kLeft - kMargin;
     const float half = (wide - 78.0f - 16.0f) / 2.0f;
     float y = kMargin;
 
     const bool udp = settings.transport == MidiSettings::TransportKind::Udp;
-    Label(*this, "&Controller:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    transport_ = Popup(*this, "Transport", {kLeft, y, 70.0f, kFieldHeight});
+    Parts::Label(*this, "&Controller:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    transport_ = Parts::Popup(*this, "Transport", {kLeft, y, 70.0f, kFieldHeight});
     transport_->AddItem(u"MIDI");
     transport_->AddItem(u"UDP");
     transport_->SetValue(udp ? 1 : 0);
-    in_ = Field(*this, "In", udp ? (settings.local.port ? settings.local.Format() : "") : settings.inPort,
+    in_ = Parts::Field(*this, "In", udp ? (settings.local.port ? settings.local.Format() : "") : settings.inPort,
                 {kLeft + 78.0f, y, half, kFieldHeight});
     in_->SetPlaceholder(u"MIDI in port / UDP local");
-    out_ = Field(*this, "Out", udp ? (settings.remote.port ? settings.remote.Format() : "") : settings.outPort,
+    out_ = Parts::Field(*this, "Out", udp ? (settings.remote.port ? settings.remote.Format() : "") : settings.outPort,
                  {kLeft + 78.0f + half + 8.0f, y, half, kFieldHeight});
     out_->SetPlaceholder(u"MIDI out port / UDP controller");
     y += kRowHeight;
 
-    Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    rate_ = Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kLeft, y, 70.0f, kFieldHeight});
-    Label(*this, "bytes/s (0: no limit)   Strips per ban&k:", {kLeft + 78.0f, y + 2.0f, 230.0f, 19.0f});
-    bank_ = Field(*this, "Bank", std::to_string(settings.bankSize), {kLeft + 312.0f, y, 50.0f, kFieldHeight});
+    Parts::Label(*this, "Feedback &rate:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    rate_ = Parts::Field(*this, "Rate", std::to_string(settings.bytesPerSecond), {kLeft, y, 70.0f, kFieldHeight});
+    Parts::Label(*this, "bytes/s (0: no limit)   Strips per ban&k:", {kLeft + 78.0f, y + 2.0f, 230.0f, 19.0f});
+    bank_ = Parts::Field(*this, "Bank", std::to_string(settings.bankSize), {kLeft + 312.0f, y, 50.0f, kFieldHeight});
     y += kRowHeight;
 
-    Label(*this, "&Map:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    map_ = Popup(*this, "Map", {kLeft, y, wide, kFieldHeight});
+    Parts::Label(*this, "&Map:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    map_ = Parts::Popup(*this, "Map", {kLeft, y, wide, kFieldHeight});
     map_->AddItem(zorcore::UTF8to16(mapName_.empty() ? "(the bindings below)" : "(the bindings below, from " + mapName_ + ")"));
     for (const MidiMapLibrary::Entry& entry : entries_)
         map_->AddItem(zorcore::UTF8to16(entry.title + (entry.user ? " (yours)" : "")));
@@ -139,49 +87,36 @@ MidiSettingsDialog::MidiSettingsDialog(const MidiSettings& settings, const MidiM
     map_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnMapChosen(); }));
     y += kRowHeight;
 
-    Label(*this, "&Bindings:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    list_ = Popup(*this, "Bindings", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
+    Parts::Label(*this, "&Bindings:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    list_ = Parts::Popup(*this, "Bindings", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
     list_->NotifyWhenChanged(zorui::MakeUI_Callback<ChangedFunction>([this](const zorui::UI_ControlChangedMessage*) { OnBindingChosen(); }));
     Button(*this, "Delete", u"&Delete", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnDelete(); });
     y += kRowHeight;
 
-    Label(*this, "B&inding:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    binding_ = Field(*this, "Binding", "", {kLeft, y, wide - 2 * kButtonWidth - 16.0f, kFieldHeight});
+    Parts::Label(*this, "B&inding:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    binding_ = Parts::Field(*this, "Binding", "", {kLeft, y, wide - 2 * kButtonWidth - 16.0f, kFieldHeight});
     binding_->SetPlaceholder(u"cc:1:7 strip.1.fader pickup=yes");
     Button(*this, "Change", u"C&hange", {kWidth - kMargin - 2 * kButtonWidth - 8.0f, y, kButtonWidth, kFieldHeight},
            [this] { OnChange(false); });
     Button(*this, "Add", u"&Add", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnChange(true); });
     y += kRowHeight;
 
-    Label(*this, "Learn &target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    target_ = Field(*this, "Target", "", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
+    Parts::Label(*this, "Learn &target:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    target_ = Parts::Field(*this, "Target", "", {kLeft, y, wide - kButtonWidth - 8.0f, kFieldHeight});
     target_->SetPlaceholder(u"strip.3.fader, strip.1.pan, strip.1.send.2.on, selected.mute, transport.play, command:file.save");
     Button(*this, "Learn", u"&Learn", {kWidth - kMargin - kButtonWidth, y, kButtonWidth, kFieldHeight}, [this] { OnLearn(); });
     y += kRowHeight;
-    learnStatus_ = Text(*this, learnFrom_ ? "" : "(learning needs the surface connected)", {kLeft, y + 2.0f, wide, 19.0f});
+    learnStatus_ = Parts::Text(*this, learnFrom_ ? "" : "(learning needs the surface connected)", {kLeft, y + 2.0f, wide, 19.0f});
     learnStatus_->UI_SetIdentifier("LearnStatus");
     y += kRowHeight;
 
-    std::string found;
-    for (const std::string& port : ports)
-        found += (found.empty() ? "" : ", ") + port;
-    if (found.empty())
-        found = portsNote.empty() ? "none found" : "none found (" + portsNote + ")";
-    Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
-    Text(*this, found, {kLeft, y + 2.0f, wide, 19.0f})->UI_SetIdentifier("Ports");
+    const std::string found = Parts::PortList(ports, portsNote);
+    Parts::Text(*this, "MIDI ports:", {kMargin, y + 2.0f, kLabelWidth, 19.0f});
+    Parts::Text(*this, found, {kLeft, y + 2.0f, wide, 19.0f})->UI_SetIdentifier("Ports");
     y += kRowHeight;
-    message_ = Text(*this, "", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
-    message_->UI_SetIdentifier("Message");
+    AddMessageLine("", {kMargin, y + 2.0f, kWidth - 2 * kMargin, 19.0f});
 
-    RefPtr<zorui::UI_Button> cancel(new zorui::UI_Button(u"Cancel"));
-    cancel->UI_SetIdentifier("Cancel");
-    cancel->UI_SetLocalRect({kWidth - kMargin - 76.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
-    UI_AppendChild(cancel);
-    RefPtr<zorui::UI_Button> ok(new zorui::UI_Button(u"OK"));
-    ok->UI_SetIdentifier("OK");
-    ok->UI_SetLocalRect({kWidth - kMargin - 2 * 76.0f - 8.0f, kHeight - kMargin - kFieldHeight, 76.0f, kFieldHeight});
-    UI_AppendChild(ok);
-    SetButtons(ok, cancel);
+    Parts::AddOkCancel(*this, kWidth, kHeight);
     ShowBindings(bindings_.empty() ? -1 : 0);
 }
 
@@ -190,17 +125,6 @@ MidiSettingsDialog::~MidiSettingsDialog()
     *alive_ = false;
     StopLearn();
     loop_->DiscardQueued();
-}
-
-zorcore::UString MidiSettingsDialog::GetMessage() const
-{
-    return message_->GetText();
-}
-
-void MidiSettingsDialog::Say(const std::string& message)
-{
-    message_->SetText(zorcore::UTF8to16(message));
-    message_->UI_Invalidate();
 }
 
 void MidiSettingsDialog::ShowBindings(int select)
@@ -248,7 +172,7 @@ void MidiSettingsDialog::OnChange(bool add)
 {
     MidiBinding binding;
     std::string why;
-    if (!MidiBinding::Parse(ValueOf(binding_), binding, why)) {
+    if (!MidiBinding::Parse(Parts::ValueOf(binding_), binding, why)) {
         Say("Binding: " + why);
         binding_->Refuse();
         return;
@@ -274,7 +198,7 @@ void MidiSettingsDialog::OnLearn()
 {
     std::string why;
     MidiTarget target;
-    if (!MidiTarget::Parse(ValueOf(target_), target, why)) {
+    if (!MidiTarget::Parse(Parts::ValueOf(target_), target, why)) {
         Say("Learn target: " + why);
         target_->Refuse();
         return;
@@ -328,7 +252,7 @@ bool MidiSettingsDialog::Validate(MidiSettings& settings, std::string& message, 
         refused = field.get();
         return false;
     };
-    const std::string first = ValueOf(in_), second = ValueOf(out_);
+    const std::string first = Parts::ValueOf(in_), second = Parts::ValueOf(out_);
     if (transport_->GetValue() == 1) {
         zormidi::UdpEndpoint local, remote;
         const bool localGood = zormidi::UdpEndpoint::Parse(first, local);
@@ -347,29 +271,18 @@ bool MidiSettingsDialog::Validate(MidiSettings& settings, std::string& message, 
         settings.inPort = first;
         settings.outPort = second.empty() ? first : second;
     }
-    if (!Number(ValueOf(rate_), settings.bytesPerSecond, 0, 1000000))
-        return refuse(rate_, "Feedback rate: \"" + ValueOf(rate_) + "\" is not a number of bytes per second (0..1000000)");
-    if (!Number(ValueOf(bank_), settings.bankSize, 1, MidiSettings::kMaxBank))
-        return refuse(bank_, "Strips per bank: \"" + ValueOf(bank_) + "\" is not 1..64");
+    if (!Number(Parts::ValueOf(rate_), settings.bytesPerSecond, 0, 1000000))
+        return refuse(rate_, "Feedback rate: \"" + Parts::ValueOf(rate_) + "\" is not a number of bytes per second (0..1000000)");
+    if (!Number(Parts::ValueOf(bank_), settings.bankSize, 1, MidiSettings::kMaxBank))
+        return refuse(bank_, "Strips per bank: \"" + Parts::ValueOf(bank_) + "\" is not 1..64");
     settings.bindings = bindings_;
     settings.map = mapName_;
     return true;
 }
 
-void MidiSettingsDialog::DefaultCloseOk()
+void MidiSettingsDialog::Accepting()
 {
-    MidiSettings settings = settings_;
-    std::string message;
-    zorui::UI_TextField* refused = nullptr;
-    if (!Validate(settings, message, refused)) {
-        Say(message);
-        if (refused)
-            refused->Refuse();
-        return;
-    }
     StopLearn();
-    settings_ = settings;
-    zorui::UI_Dialog::DefaultCloseOk();
 }
 
 void MidiSettingsDialog::DefaultCloseCancel()

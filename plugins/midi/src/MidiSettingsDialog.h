@@ -3,18 +3,13 @@
 #include "MidiMapLibrary.h"
 #include "MidiSettings.h"
 
+#include "SurfaceSettingsDialog.h"
+
 #include <zorcore/Executor.h>
-#include <zorui/UI_Dialog.h>
 
 #include <memory>
 #include <string>
 #include <vector>
-
-namespace zorui {
-class UI_Popup;
-class UI_TextField;
-class UI_StaticText;
-} // namespace zorui
 
 namespace zormidisurface {
 
@@ -25,7 +20,7 @@ class MidiSurfaceCore;
 // MIDI learn: type a target, press Learn, move a control, and the binding appears (replacing
 // that control's earlier one). Everything works on a copy: Cancel leaves the surface as it
 // was, OK hands the copy over once every value is good.
-class MidiSettingsDialog : public zorui::UI_Dialog {
+class MidiSettingsDialog : public zorsurfaceui::SurfaceSettingsDialog<MidiSettings> {
 public:
     static constexpr float kWidth = 560.0f;
     static constexpr float kHeight = 352.0f;
@@ -37,11 +32,8 @@ public:
                        std::string portsNote, MidiSurfaceCore* learnFrom, zorui::HWND parent);
     ~MidiSettingsDialog() override;
 
-    const MidiSettings& GetSettings() const { return settings_; }
     const std::vector<MidiBinding>& GetWorkingBindings() const { return bindings_; }
-    zorcore::UString GetMessage() const;
 
-    void DefaultCloseOk() override;
     void DefaultCloseCancel() override;
 
 private:
@@ -53,12 +45,10 @@ private:
     void OnLearn();
     void PollLearn();
     void StopLearn();
-    void Say(const std::string& message);
-    // Reads every field into settings; false with a message for the first bad one, and
-    // that one's field.
-    bool Validate(MidiSettings& settings, std::string& message, zorui::UI_TextField*& refused);
+    bool Validate(MidiSettings& settings, std::string& message, zorui::UI_TextField*& refused) override;
+    // Learning ends with the dialog.
+    void Accepting() override;
 
-    MidiSettings settings_;
     std::vector<MidiBinding> bindings_;
     std::string mapName_;
     MidiMapLibrary maps_;
@@ -71,7 +61,7 @@ private:
 
     zorcore::RefPtr<zorui::UI_Popup> transport_, map_, list_;
     zorcore::RefPtr<zorui::UI_TextField> in_, out_, rate_, bank_, binding_, target_;
-    zorcore::RefPtr<zorui::UI_StaticText> learnStatus_, message_;
+    zorcore::RefPtr<zorui::UI_StaticText> learnStatus_;
 };
 
 } // namespace zormidisurface

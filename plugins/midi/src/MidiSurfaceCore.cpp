@@ -49,7 +49,7 @@ std::uint32_t SendNumber(const std::string& name)
 
 } // namespace
 
-MidiSurfaceCore::MidiSurfaceCore(MidiHostInterface& host, MidiFeedbackSink& sink, MidiMapLibrary maps)
+MidiSurfaceCore::MidiSurfaceCore(mirvasdk::kit::SurfaceHost& host, MidiFeedbackSink& sink, MidiMapLibrary maps)
     : host_(host), sink_(sink), maps_(std::move(maps)),
       parser_([this](const zormidi::MidiMessage& message) { decoder_.Feed(message); }, nullptr),
       decoder_([this](const MidiControlEvent& event) { events_.push_back(event); })

@@ -2,7 +2,7 @@
 
 #include "MidiEventDecoder.h"
 #include "MidiFeedbackSink.h"
-#include "MidiHostInterface.h"
+#include "MidiHostTypes.h"
 #include "MidiMapLibrary.h"
 #include "MidiParser.h"
 #include "MidiSettings.h"
@@ -28,7 +28,7 @@ public:
     // A pickup control takes over within this distance of the host's value.
     static constexpr float kPickupDistance = 0.02f;
 
-    MidiSurfaceCore(MidiHostInterface& host, MidiFeedbackSink& sink, MidiMapLibrary maps);
+    MidiSurfaceCore(mirvasdk::kit::SurfaceHost& host, MidiFeedbackSink& sink, MidiMapLibrary maps);
     ~MidiSurfaceCore();
     MidiSurfaceCore(const MidiSurfaceCore&) = delete;
     MidiSurfaceCore& operator=(const MidiSurfaceCore&) = delete;
@@ -116,7 +116,7 @@ private:
     void TakeDueLocked(const Feedback& wanted, std::uint64_t nowMs, std::vector<std::uint8_t>& out);
     void NoteSent(const MidiSource& address, std::uint16_t raw);
 
-    MidiHostInterface& host_;
+    mirvasdk::kit::SurfaceHost& host_;
     MidiFeedbackSink& sink_;
     const MidiMapLibrary maps_;
 

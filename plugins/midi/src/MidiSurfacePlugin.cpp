@@ -8,7 +8,17 @@
 
 namespace zormidisurface {
 
-MidiSurfacePlugin::MidiSurfacePlugin() : device_(bridge_, MidiMapLibrary::Default()) {}
+namespace {
+
+// The reference application's numbers behind the host calls that name none.
+constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
+                                                          .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                                          .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                                          .channelComponent = ZORREFAPP_COMPONENT_EQ};
+
+} // namespace
+
+MidiSurfacePlugin::MidiSurfacePlugin() : SurfacePluginBase(kConventions), device_(Calls(), MidiMapLibrary::Default()) {}
 
 MidiSurfacePlugin::~MidiSurfacePlugin()
 {
@@ -21,7 +31,7 @@ void MidiSurfacePlugin::SetSettings(const std::string& settings)
     for (const std::string& error : device_.Core().ApplySettings(settings))
         device_.Report("MIDI surface settings: " + error);
     if (device_.IsRunning() && !before.SameTransport(device_.Core().GetSettings()))
-        Run();
+        RestartSurface();
 }
 
 bool MidiSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
@@ -40,37 +50,14 @@ bool MidiSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
     return true;
 }
 
-void MidiSurfacePlugin::Suspend()
+void MidiSurfacePlugin::StartSurface()
 {
-    suspended_ = true;
-    device_.Stop();
+    device_.Start();
 }
 
-void MidiSurfacePlugin::Resume()
-{
-    suspended_ = false;
-    Run();
-}
-
-void MidiSurfacePlugin::OnConnect()
-{
-    mirvasdk::kit::HostServices& services = Host();
-    device_.Stop();
-    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
-    Run();
-}
-
-void MidiSurfacePlugin::OnDisconnect()
+void MidiSurfacePlugin::StopSurface()
 {
     device_.Stop();
-    bridge_.SetRefs({});
-}
-
-void MidiSurfacePlugin::Run()
-{
-    device_.Stop();
-    if (IsConnected() && !suspended_)
-        device_.Start();
 }
 
 MIRVASDK_Result MidiSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "MidiDevice.h"
-#include "MidiHostBridge.h"
 
-#include <mirvasdk/kit/PluginBase.h>
+#include <mirvasdk/kit/SurfacePluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zormidisurface {
 
 // Any MIDI controller as a surface: a map binds its controls to the host, learned in the
 // settings dialog or by script (settings text), or loaded from a map file. Connected while
 // the plug-in is connected and not suspended.
-class MidiSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+class MidiSurfacePlugin : public mirvasdk::kit::SurfacePluginBase {
 public:
     static constexpr const char* kPluginID = "zor.midi.surface";
 
@@ -23,10 +23,6 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void Suspend() override;
-    void Resume() override;
-    void OnConnect() override;
-    void OnDisconnect() override;
     void OnControlSurfaceUpdateTimer() override { device_.Tick(); }
 
     MIRVASDK_Result SetStopState(bool state) override { return Lamp(MidiTargetKind::Stop, state); }
@@ -79,11 +75,10 @@ private:
         device_.Core().SetTransportLamp(key, state);
         return MIRVASDK_Success;
     }
-    void Run();
+    void StartSurface() override;
+    void StopSurface() override;
 
-    MidiHostBridge bridge_;
     MidiDevice device_;
-    bool suspended_ = false;
 };
 
 } // namespace zormidisurface

@@ -22,7 +22,7 @@ std::uint64_t NowMs()
 
 } // namespace
 
-OscDevice::OscDevice(OscHostInterface& host) : core_(host, endpoint_) {}
+OscDevice::OscDevice(mirvasdk::kit::SurfaceHost& host) : core_(host, endpoint_) {}
 
 OscDevice::~OscDevice()
 {

@@ -15,7 +15,7 @@ namespace zorosc {
 // update tick does (then it wakes for datagrams and once a second only). Stop wakes it.
 class OscDevice {
 public:
-    OscDevice(OscHostInterface& host);
+    OscDevice(mirvasdk::kit::SurfaceHost& host);
     ~OscDevice();
     OscDevice(const OscDevice&) = delete;
     OscDevice& operator=(const OscDevice&) = delete;

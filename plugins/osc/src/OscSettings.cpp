@@ -3,82 +3,29 @@
 #include "NetListen.h"
 #include "OscFeedbackBits.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
+#include <mirvasdk/kit/SettingsText.h>
 #include <zorrefapp/RefAppProfile.h>
 
-#include <charconv>
 #include <string_view>
 
 namespace zorosc {
 
 namespace {
 
-// Values may hold any text; line breaks, the entry separator ';' and the escape character
-// itself are escaped so that one entry stays one entry.
-std::string Escape(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using mirvasdk::kit::SettingsText;
 
-// The end of the entry that starts the text: a line break, or in a text of one line an
-// unescaped ';' (so that a whole settings text fits on one command line). A stored text has
-// one entry per line, and one saved before ';' was escaped keeps its ';' inside values.
-std::size_t EntryEnd(std::string_view text, bool semicolons)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-            ++i; // an escaped character; a line still ends at its break
-        else if (text[i] == '\n' || (semicolons && text[i] == ';'))
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-std::string Unescape(std::string_view value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
+// One entry per line; values may hold any text, line breaks, ';' and the escape character
+// are escaped.
+constexpr SettingsText kText = SettingsText::Lines();
 
 bool ParseUnsigned(std::string_view text, std::uint32_t lo, std::uint32_t hi, std::uint32_t& out)
 {
-    std::uint32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < lo || value > hi)
-        return false;
-    out = value;
-    return true;
+    return SettingsText::ParseNumber(text, lo, hi, out);
 }
 
-// "button<N>.data" / "button<N>.command" with N from 1 to 8; returns the index or -1.
-int ButtonIndex(std::string_view key, std::string_view suffix)
-{
-    if (key.size() != 7 + suffix.size() || key.substr(0, 6) != "button" || key.substr(7) != suffix)
-        return -1;
-    const char digit = key[6];
-    if (digit < '1' || digit > '0' + static_cast<int>(OscSettings::kButtonCount))
-        return -1;
-    return digit - '1';
-}
+// "button<N>.data" / "button<N>.command" with N from 1 to 8.
+constexpr mirvasdk::kit::NumberedButtons kButtons{OscSettings::kButtonCount};
 
 } // namespace
 
@@ -119,23 +66,12 @@ bool OscSettings::ParseListen(const std::string& text, std::string& out, std::st
 OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages)
 {
     OscSettings settings;
-    auto refuse = [&](std::string_view key, const std::string& why) {
-        if (messages)
-            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    const auto refuse = [&](std::string_view key, const std::string& why) {
+        SettingsText::KeptPrevious(messages, key, why);
     };
-    std::string_view rest(text);
-    const bool oneLine = rest.find('\n') == std::string_view::npos;
-    while (!rest.empty()) {
-        const std::size_t eol = EntryEnd(rest, oneLine);
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string value(line.substr(eq + 1));
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
+        const std::string_view key = entry.key;
+        const std::string value(entry.value);
         std::string why;
         if (key == "port") {
             if (!ParseListenPort(value, settings.port, &why)) {
@@ -168,19 +104,19 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
                 refuse(key, "\"" + value + "\" is not a feedback selection");
             }
         } else if (key == "command.goto_end") {
-            settings.gotoEndCommand = Unescape(value);
+            settings.gotoEndCommand = kText.Unescape(value);
         } else if (key == "command.add_marker") {
-            settings.addMarkerCommand = Unescape(value);
+            settings.addMarkerCommand = kText.Unescape(value);
         } else if (key == "command.remove_marker") {
-            settings.removeMarkerCommand = Unescape(value);
+            settings.removeMarkerCommand = kText.Unescape(value);
         } else if (key == "command.save_state") {
-            settings.saveCommand = Unescape(value);
+            settings.saveCommand = kText.Unescape(value);
         } else if (key == "command.toggle_click") {
-            settings.clickCommand = Unescape(value);
-        } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
-            settings.buttons[i].commandData = Unescape(value);
-        } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
-            settings.buttons[j].commandID = Unescape(value);
+            settings.clickCommand = kText.Unescape(value);
+        } else if (int i = kButtons.KeyIndex(key, ".data"); i >= 0) {
+            settings.buttons[i].commandData = kText.Unescape(value);
+        } else if (int j = kButtons.KeyIndex(key, ".command"); j >= 0) {
+            settings.buttons[j].commandID = kText.Unescape(value);
         }
     }
     // Feedback to the surface's own port would come straight back in as commands.
@@ -199,18 +135,13 @@ std::string OscSettings::Format() const
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
     out += "feedback=" + std::to_string(defaultFeedback) + "\n";
-    out += "command.goto_end=" + Escape(gotoEndCommand) + "\n";
-    out += "command.add_marker=" + Escape(addMarkerCommand) + "\n";
-    out += "command.remove_marker=" + Escape(removeMarkerCommand) + "\n";
-    out += "command.save_state=" + Escape(saveCommand) + "\n";
-    out += "command.toggle_click=" + Escape(clickCommand) + "\n";
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = "button" + std::to_string(i + 1);
-        if (!buttons[i].commandData.empty())
-            out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
-        if (!buttons[i].commandID.empty())
-            out += key + ".command=" + Escape(buttons[i].commandID) + "\n";
-    }
+    out += "command.goto_end=" + kText.Escape(gotoEndCommand) + "\n";
+    out += "command.add_marker=" + kText.Escape(addMarkerCommand) + "\n";
+    out += "command.remove_marker=" + kText.Escape(removeMarkerCommand) + "\n";
+    out += "command.save_state=" + kText.Escape(saveCommand) + "\n";
+    out += "command.toggle_click=" + kText.Escape(clickCommand) + "\n";
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        out += kText.ButtonLines(mirvasdk::kit::NumberedButtons::ID(i), buttons[i].commandData, buttons[i].commandID);
     return out;
 }
 

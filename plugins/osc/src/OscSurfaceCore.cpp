@@ -135,7 +135,7 @@ constexpr std::size_t kSurfaceFieldCount = std::size(kSurfaceFields);
 
 } // namespace
 
-OscSurfaceCore::OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink) : host_(host), writer_(sink, settings_)
+OscSurfaceCore::OscSurfaceCore(mirvasdk::kit::SurfaceHost& host, OscFeedbackSink& sink) : host_(host), writer_(sink, settings_)
 {
     OscPeer::ParseAddress(settings_.listen, listenAddress_.address);
     AddAddresses();

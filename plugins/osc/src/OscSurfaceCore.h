@@ -5,7 +5,7 @@
 #include "OscClientSurface.h"
 #include "OscFeedbackSink.h"
 #include "OscFeedbackWriter.h"
-#include "OscHostInterface.h"
+#include "OscHostTypes.h"
 #include "OscSettings.h"
 
 #include <mirvasdk/kit/ChannelComponents.h>
@@ -44,7 +44,7 @@ public:
     // /locate counts in samples at this rate, as the convention's clients do.
     static constexpr double kLocateSampleRate = 48000.0;
 
-    OscSurfaceCore(OscHostInterface& host, OscFeedbackSink& sink);
+    OscSurfaceCore(mirvasdk::kit::SurfaceHost& host, OscFeedbackSink& sink);
 
     // One datagram from a peer; bundles are unpacked. False when nothing in it was used.
     // Packets from peers outside the allow-list are dropped and counted.
@@ -185,7 +185,7 @@ private:
     float SpeedLocked() const;
     void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
 
-    OscHostInterface& host_;
+    mirvasdk::kit::SurfaceHost& host_;
     OscAddressTable table_;
 
     mutable std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include "OscSettingsDialog.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorui/PlatformWindow.h>
 
@@ -11,18 +12,17 @@ namespace zorosc {
 
 namespace {
 
-// "button1" .. "button8" -> 0..7; -1 for anything else.
-int ButtonIndex(const std::string& id)
-{
-    if (id.size() != 7 || id.compare(0, 6, "button") != 0 || id[6] < '1' ||
-        id[6] > '0' + static_cast<int>(OscSettings::kButtonCount))
-        return -1;
-    return id[6] - '1';
-}
+constexpr mirvasdk::kit::NumberedButtons kButtons{OscSettings::kButtonCount};
+
+// The reference application's numbers behind the host calls that name none.
+constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
+                                                          .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                                          .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                                          .channelComponent = ZORREFAPP_COMPONENT_EQ};
 
 } // namespace
 
-OscSurfacePlugin::OscSurfacePlugin() : device_(bridge_)
+OscSurfacePlugin::OscSurfacePlugin() : SurfacePluginBase(kConventions), device_(Calls())
 {
     // Why a tablet gets nothing: each refused address once a minute at most.
     device_.Core().SetNoticeHandler([](const std::string& notice) {
@@ -62,7 +62,7 @@ void OscSurfacePlugin::ApplySettings(const std::string& settings)
         std::fprintf(stderr, "OSC surface: %s\n", message.c_str());
     const OscSettings now = device_.Core().GetSettings();
     if (device_.IsRunning() && (now.port != device_.GetListeningPort() || now.listen != device_.GetListeningAddress()))
-        Listen();
+        RestartSurface();
 }
 
 bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
@@ -74,33 +74,6 @@ bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
         return false;
     ApplySettings(dialog->GetSettings().Format());
     return true;
-}
-
-void OscSurfacePlugin::Suspend()
-{
-    suspended_ = true;
-    device_.Stop();
-}
-
-void OscSurfacePlugin::Resume()
-{
-    suspended_ = false;
-    Listen();
-}
-
-void OscSurfacePlugin::OnConnect()
-{
-    mirvasdk::kit::HostServices& services = Host();
-    device_.Stop();
-    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
-    Listen();
-}
-
-void OscSurfacePlugin::OnDisconnect()
-{
-    // The host reference is invalid once this returns: the device thread must be gone.
-    device_.Stop();
-    bridge_.SetRefs({});
 }
 
 // The host's worker tick, while connected: strip feedback and heartbeats ride on it, so the
@@ -123,11 +96,8 @@ std::string OscSurfacePlugin::GetStatusText() const
            " from " + clients;
 }
 
-void OscSurfacePlugin::Listen()
+void OscSurfacePlugin::StartSurface()
 {
-    device_.Stop();
-    if (!IsConnected() || suspended_)
-        return;
     const OscSettings settings = device_.Core().GetSettings();
     // The one thing a user must hear about: the surface is deaf until the port is free.
     std::string why;
@@ -140,6 +110,11 @@ void OscSurfacePlugin::Listen()
         std::fprintf(stderr, "OSC surface: listening on %s:%u, clients: %s\n", where.c_str(),
                      static_cast<unsigned>(device_.GetBoundPort()),
                      settings.allow.Empty() ? "loopback only" : settings.allow.Format().c_str());
+}
+
+void OscSurfacePlugin::StopSurface()
+{
+    device_.Stop();
 }
 
 MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
@@ -237,46 +212,29 @@ MIRVASDK_Result OscSurfacePlugin::RebuildMarkers()
 
 MIRVASDK_U32 OscSurfacePlugin::GetUserButtonCount() const
 {
-    return OscSettings::kButtonCount;
+    return static_cast<MIRVASDK_U32>(kButtons.Count());
 }
 
 bool OscSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
 {
-    if (index >= OscSettings::kButtonCount)
-        return false;
-    outID = "button" + std::to_string(index + 1);
-    return true;
+    return kButtons.GetID(index, outID);
 }
 
 bool OscSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    outName = "User Button " + std::to_string(index + 1);
-    return true;
+    return kButtons.GetDisplayName(buttonID, outName);
 }
 
 bool OscSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
                                             const std::string& commandID)
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    device_.Core().SetButton(static_cast<std::size_t>(index), {commandData, commandID});
-    return true;
+    return kButtons.SetCommand(device_.Core(), buttonID, commandData, commandID);
 }
 
 bool OscSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
                                             std::string& outCommandID) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    const OscSettings::Button button = device_.Core().GetButton(static_cast<std::size_t>(index));
-    outCommandData = button.commandData;
-    outCommandID = button.commandID;
-    return true;
+    return kButtons.GetCommand(device_.Core(), buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorosc

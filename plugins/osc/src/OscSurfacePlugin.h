@@ -1,9 +1,9 @@
 #pragma once
 
 #include "OscDevice.h"
-#include "OscHostBridge.h"
 
-#include <mirvasdk/kit/PluginBase.h>
+#include <mirvasdk/kit/SurfacePluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 #include <mutex>
 
@@ -12,7 +12,7 @@ namespace zorosc {
 // The OSC control surface as a plug-in: listens (on 127.0.0.1 unless the settings say
 // otherwise) while connected, mirrors the host's transport, mixer and time display to each of
 // its clients and offers eight user buttons whose commands live in its settings text.
-class OscSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+class OscSurfacePlugin : public mirvasdk::kit::SurfacePluginBase {
 public:
     static constexpr const char* kPluginID = "zor.osc.surface";
 
@@ -25,10 +25,6 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void Suspend() override;
-    void Resume() override;
-    void OnConnect() override;
-    void OnDisconnect() override;
     void OnControlSurfaceUpdateTimer() override;
     // "refused 12 packets from 2 clients" while anyone outside allow= was refused.
     std::string GetStatusText() const override;
@@ -60,13 +56,11 @@ public:
                               std::string& outCommandID) const override;
 
 private:
-    // Starts listening on the settings' address and port when connected and not suspended.
-    void Listen();
+    void StartSurface() override;
+    void StopSurface() override;
     void ApplySettings(const std::string& settings);
 
-    OscHostBridge bridge_;
     OscDevice device_;
-    bool suspended_ = false;
 };
 
 } // namespace zorosc

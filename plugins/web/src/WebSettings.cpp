@@ -2,7 +2,9 @@
 
 #include "NetListen.h"
 
-#include <charconv>
+#include <mirvasdk/kit/NumberedButtons.h>
+#include <mirvasdk/kit/SettingsText.h>
+
 #include <random>
 #include <string_view>
 
@@ -10,58 +12,14 @@ namespace zorweb {
 
 namespace {
 
-// Values may hold any text; line breaks, ';' and the escape character are escaped so that
-// one entry stays one entry.
-std::string Escape(std::string_view value)
-{
-    std::string out;
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case ';': out += "\\;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+using mirvasdk::kit::SettingsText;
 
-std::string Unescape(std::string_view value)
-{
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
+// One entry per line; values may hold any text, line breaks, ';' and the escape character
+// are escaped.
+constexpr SettingsText kText = SettingsText::Lines();
 
-std::size_t EntryEnd(std::string_view text, bool semicolons)
-{
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] != '\n')
-            ++i;
-        else if (text[i] == '\n' || (semicolons && text[i] == ';'))
-            return i;
-    }
-    return std::string_view::npos;
-}
-
-// "button<N>.data" / "button<N>.command" with N from 1 to 8; the index or -1.
-int ButtonIndex(std::string_view key, std::string_view suffix)
-{
-    if (key.size() != 7 + suffix.size() || key.substr(0, 6) != "button" || key.substr(7) != suffix)
-        return -1;
-    const char digit = key[6];
-    if (digit < '1' || digit > '0' + static_cast<int>(WebSettings::kButtonCount))
-        return -1;
-    return digit - '1';
-}
+// "button<N>.data" / "button<N>.command" with N from 1 to 8.
+constexpr mirvasdk::kit::NumberedButtons kButtons{WebSettings::kButtonCount};
 
 } // namespace
 
@@ -106,23 +64,12 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
     // What the text does not set keeps base's value only for the token: it must survive a
     // settings text written by hand without it.
     settings.token = base.token;
-    auto refuse = [&](std::string_view key, const std::string& why) {
-        if (messages)
-            messages->push_back(std::string(key) + ": " + why + "; kept the previous value");
+    const auto refuse = [&](std::string_view key, const std::string& why) {
+        SettingsText::KeptPrevious(messages, key, why);
     };
-    std::string_view rest(text);
-    const bool oneLine = rest.find('\n') == std::string_view::npos;
-    while (!rest.empty()) {
-        const std::size_t eol = EntryEnd(rest, oneLine);
-        std::string_view line = rest.substr(0, eol);
-        rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t eq = line.find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = line.substr(0, eq);
-        const std::string value(line.substr(eq + 1));
+    for (const SettingsText::Entry& entry : kText.Entries(text)) {
+        const std::string_view key = entry.key;
+        const std::string value(entry.value);
         std::string why;
         if (key == "port") {
             if (!zornet::NetListen::ParseListenPort(value, settings.port, &why)) {
@@ -152,19 +99,14 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
                 refuse(key, "\"" + value + "\" is neither always nor auto");
             }
         } else if (key == "max_clients") {
-            std::uint32_t n = 0;
-            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (value.empty() || ec != std::errc() || end != value.data() + value.size() || n < 1 ||
-                n > kMaxClientsLimit) {
+            if (!SettingsText::ParseNumber(value, 1, kMaxClientsLimit, settings.maxClients)) {
                 refuse(key, "\"" + value + "\" is not a number 1.." + std::to_string(kMaxClientsLimit));
                 settings.maxClients = base.maxClients;
-            } else {
-                settings.maxClients = n;
             }
-        } else if (int i = ButtonIndex(key, ".data"); i >= 0) {
-            settings.buttons[i].commandData = Unescape(value);
-        } else if (int j = ButtonIndex(key, ".command"); j >= 0) {
-            settings.buttons[j].commandID = Unescape(value);
+        } else if (int i = kButtons.KeyIndex(key, ".data"); i >= 0) {
+            settings.buttons[i].commandData = kText.Unescape(value);
+        } else if (int j = kButtons.KeyIndex(key, ".command"); j >= 0) {
+            settings.buttons[j].commandID = kText.Unescape(value);
         }
     }
     return settings;
@@ -178,13 +120,8 @@ std::string WebSettings::Format() const
     out += "token=" + token + "\n";
     out += std::string("pairing=") + (pairingAlways ? "always" : "auto") + "\n";
     out += "max_clients=" + std::to_string(maxClients) + "\n";
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        const std::string key = "button" + std::to_string(i + 1);
-        if (!buttons[i].commandData.empty())
-            out += key + ".data=" + Escape(buttons[i].commandData) + "\n";
-        if (!buttons[i].commandID.empty())
-            out += key + ".command=" + Escape(buttons[i].commandID) + "\n";
-    }
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        out += kText.ButtonLines(mirvasdk::kit::NumberedButtons::ID(i), buttons[i].commandData, buttons[i].commandID);
     return out;
 }
 

@@ -94,7 +94,7 @@ float Rounded(float v)
 
 // Name, fader and meter of a channel, as the page shows them.
 template <typename Strip>
-void ReadStrip(WebHostInterface& host, Strip& strip)
+void ReadStrip(mirvasdk::kit::SurfaceHost& host, Strip& strip)
 {
     host.GetChannelName(strip.id, strip.name);
     host.GetFader(strip.id, strip.fader);
@@ -111,7 +111,7 @@ std::string Dump(const Json& json)
 
 } // namespace
 
-WebSurfaceCore::WebSurfaceCore(WebHostInterface& host) : host_(host) {}
+WebSurfaceCore::WebSurfaceCore(mirvasdk::kit::SurfaceHost& host) : host_(host) {}
 
 bool WebSurfaceCore::Open(ClientID id)
 {

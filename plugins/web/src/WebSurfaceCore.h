@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WebHostInterface.h"
+#include "WebHostTypes.h"
 #include "WebSettings.h"
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,7 +45,7 @@ public:
         std::array<std::uint64_t, static_cast<std::size_t>(WebRefusal::Count)> refused{};
     };
 
-    explicit WebSurfaceCore(WebHostInterface& host);
+    explicit WebSurfaceCore(mirvasdk::kit::SurfaceHost& host);
 
     // A new WebSocket; false (and counted) when the settings' number of clients is open.
     bool Open(ClientID id);
@@ -115,7 +115,7 @@ private:
                           nlohmann::json& out);
     std::string StatsLocked() const;
 
-    WebHostInterface& host_;
+    mirvasdk::kit::SurfaceHost& host_;
     mutable std::mutex mutex_;
     // One poll at a time: each diffs against what the one before sent.
     std::mutex pollMutex_;

@@ -3,6 +3,7 @@
 #include "NetListen.h"
 #include "WebSettingsDialog.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorrefapp/RefAppProfile.h>
 #include <zorui/PlatformWindow.h>
@@ -13,18 +14,17 @@ namespace zorweb {
 
 namespace {
 
-// "button1" .. "button8" -> 0..7; -1 for anything else.
-int ButtonIndex(const std::string& id)
-{
-    if (id.size() != 7 || id.compare(0, 6, "button") != 0 || id[6] < '1' ||
-        id[6] > '0' + static_cast<int>(WebSettings::kButtonCount))
-        return -1;
-    return id[6] - '1';
-}
+constexpr mirvasdk::kit::NumberedButtons kButtons{WebSettings::kButtonCount};
+
+// The reference application's numbers behind the host calls that name none.
+constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64,
+                                                          .channelNavigation = ZORREFAPP_NAVIGATE_CHANNELS,
+                                                          .secondsDisplay = ZORREFAPP_TIME_DISPLAY_SECONDS,
+                                                          .channelComponent = ZORREFAPP_COMPONENT_EQ};
 
 } // namespace
 
-WebSurfacePlugin::WebSurfacePlugin() : core_(bridge_), server_(core_) {}
+WebSurfacePlugin::WebSurfacePlugin() : SurfacePluginBase(kConventions), core_(Calls()), server_(core_) {}
 
 WebSurfacePlugin::~WebSurfacePlugin()
 {
@@ -61,7 +61,7 @@ void WebSurfacePlugin::ApplySettings(const std::string& settings)
     if (server_.IsRunning() && (now.port != server_.ConfiguredPort() || now.listen != serving.listen ||
                                 !(now.allow == serving.allow) || now.token != serving.token || now.pairingAlways != serving.pairingAlways ||
                                 now.maxClients != serving.maxClients))
-        Listen();
+        RestartSurface();
 }
 
 bool WebSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
@@ -76,43 +76,13 @@ bool WebSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
     return true;
 }
 
-void WebSurfacePlugin::Suspend()
-{
-    suspended_ = true;
-    server_.Stop();
-}
-
-void WebSurfacePlugin::Resume()
-{
-    suspended_ = false;
-    Listen();
-}
-
-void WebSurfacePlugin::OnConnect()
-{
-    mirvasdk::kit::HostServices& services = Host();
-    server_.Stop();
-    bridge_.SetRefs({&services, HostTransport(), HostMixer(), HostCommand(), HostMarker()});
-    Listen();
-}
-
-void WebSurfacePlugin::OnDisconnect()
-{
-    // The host reference is invalid once this returns: the server thread must be gone.
-    server_.Stop();
-    bridge_.SetRefs({});
-}
-
 void WebSurfacePlugin::OnControlSurfaceUpdateTimer()
 {
     server_.PollFromHost();
 }
 
-void WebSurfacePlugin::Listen()
+void WebSurfacePlugin::StartSurface()
 {
-    server_.Stop();
-    if (!IsConnected() || suspended_)
-        return;
     // Off loopback nothing is served without the token, so there always is one.
     core_.EnsureToken();
     const WebSettings settings = core_.GetSettings();
@@ -129,6 +99,11 @@ void WebSurfacePlugin::Listen()
     if (settings.NeedsToken())
         std::fprintf(stderr, "Web surface: plain HTTP without TLS: the page, its token and every move cross the "
                              "network unencrypted; use it on a network you trust\n");
+}
+
+void WebSurfacePlugin::StopSurface()
+{
+    server_.Stop();
 }
 
 MIRVASDK_Result WebSurfacePlugin::Lamp(WebTransportLamp lamp, bool state)
@@ -207,46 +182,29 @@ MIRVASDK_Result WebSurfacePlugin::RebuildMarkers()
 
 MIRVASDK_U32 WebSurfacePlugin::GetUserButtonCount() const
 {
-    return WebSettings::kButtonCount;
+    return static_cast<MIRVASDK_U32>(kButtons.Count());
 }
 
 bool WebSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
 {
-    if (index >= WebSettings::kButtonCount)
-        return false;
-    outID = "button" + std::to_string(index + 1);
-    return true;
+    return kButtons.GetID(index, outID);
 }
 
 bool WebSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    outName = "User Button " + std::to_string(index + 1);
-    return true;
+    return kButtons.GetDisplayName(buttonID, outName);
 }
 
 bool WebSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
                                             const std::string& commandID)
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    core_.SetButton(static_cast<std::size_t>(index), {commandData, commandID});
-    return true;
+    return kButtons.SetCommand(core_, buttonID, commandData, commandID);
 }
 
 bool WebSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
                                             std::string& outCommandID) const
 {
-    const int index = ButtonIndex(buttonID);
-    if (index < 0)
-        return false;
-    const WebSettings::Button button = core_.GetButton(static_cast<std::size_t>(index));
-    outCommandData = button.commandData;
-    outCommandID = button.commandID;
-    return true;
+    return kButtons.GetCommand(core_, buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorweb

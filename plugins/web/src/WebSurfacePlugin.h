@@ -1,17 +1,17 @@
 #pragma once
 
-#include "WebHostBridge.h"
 #include "WebServer.h"
 #include "WebSurfaceCore.h"
 
-#include <mirvasdk/kit/PluginBase.h>
+#include <mirvasdk/kit/SurfacePluginBase.h>
+#include <zorrefapp/RefAppProfile.h>
 
 namespace zorweb {
 
 // The browser control surface as a plug-in: serves its page and WebSocket (on 127.0.0.1
 // unless the settings say otherwise) while connected, each open page a surface of its own,
 // and offers eight user buttons whose commands live in its settings text.
-class WebSurfacePlugin : public mirvasdk::kit::ControlSurfacePluginBase {
+class WebSurfacePlugin : public mirvasdk::kit::SurfacePluginBase {
 public:
     static constexpr const char* kPluginID = "zor.web.surface";
 
@@ -24,10 +24,6 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void Suspend() override;
-    void Resume() override;
-    void OnConnect() override;
-    void OnDisconnect() override;
     void OnControlSurfaceUpdateTimer() override;
 
     MIRVASDK_Result SetStopState(bool state) override;
@@ -57,15 +53,13 @@ public:
                               std::string& outCommandID) const override;
 
 private:
-    // Serves on the settings' address and port when connected and not suspended.
-    void Listen();
+    void StartSurface() override;
+    void StopSurface() override;
     void ApplySettings(const std::string& settings);
     MIRVASDK_Result Lamp(WebTransportLamp lamp, bool state);
 
-    WebHostBridge bridge_;
     WebSurfaceCore core_;
     WebServer server_;
-    bool suspended_ = false;
 };
 
 } // namespace zorweb

@@ -1,19 +1,24 @@
 #pragma once
 
-// Authoring kit: the host's channels as plain C++ calls, for a surface's own threads and the
-// host's alike. Each call answers false (or does nothing) while its suite or its channel
-// reference is missing, so a surface never has to check first; texts are UTF-8.
-// Header-only.
+// Authoring kit: the host's channels as plain C++ calls, the one implementation of
+// SurfaceHost, for a surface's own threads and the host's alike. Each call answers false (or
+// does nothing) while its suite, its entry or its channel reference is missing, so a surface
+// never has to check first; texts are UTF-8. Header-only.
 
 #include <mirvasdk/kit/HostServices.h>
+#include <mirvasdk/kit/SurfaceHost.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 namespace mirvasdk::kit {
 
-class HostCalls {
+class HostCalls final : public SurfaceHost {
 public:
     // Where the calls go: the module's host suites and the channel references of the host
     // object the surface is connected to (ControlSurfacePluginBase::HostTransport() etc.).
@@ -24,6 +29,18 @@ public:
         MIRVASDK_ControlSurfaceHostCommand* command = nullptr;
         MIRVASDK_ControlSurfaceHostMarker* marker = nullptr;
     };
+
+    // The application's numbers behind the calls that name none (from its profile), and the
+    // longest name or display text the surface can use.
+    struct Conventions {
+        std::uint32_t maxNameLength = 64;
+        std::uint32_t channelNavigation = 0; // the Navigate kind that moves the selection
+        std::uint32_t secondsDisplay = 0;    // the time display kind that reads as seconds
+        std::uint32_t channelComponent = 0;  // the component behind a channel's own parameters
+    };
+
+    HostCalls() = default;
+    explicit HostCalls(const Conventions& conventions) : conventions_(conventions) {}
 
     // Not synchronised: set them (on connect, and empty on disconnect) while no other thread
     // of the surface calls.
@@ -55,8 +72,23 @@ public:
         MIRVASDK_ControlSurfaceHostTransport*);
     void Press(TransportKey key) const
     {
-        if (const auto* suite = TransportSuite())
+        const auto* suite = TransportSuite();
+        if (suite && suite->*key)
             (suite->*key)(refs_.transport);
+    }
+    void Transport(TransportAction action) override
+    {
+        using S = MIRVASDK_ControlSurfaceHostTransportSuite1;
+        // In TransportAction's order.
+        static constexpr TransportKey kKeys[] = {
+            &S::Play,      &S::Stop,      &S::Record,      &S::BeginForward, &S::EndForward,
+            &S::BeginRewind, &S::EndRewind, &S::GotoStart,  &S::ToggleCycle,  &S::GotoNext,
+            &S::GotoPrevious, &S::Pause,  &S::ShuttleLeft, &S::ShuttleStop,  &S::ShuttleRight,
+        };
+        static_assert(std::size(kKeys) == static_cast<std::size_t>(TransportAction::ShuttleRight) + 1);
+        const auto index = static_cast<std::size_t>(action);
+        if (index < std::size(kKeys))
+            Press(kKeys[index]);
     }
     // One of the transport's state entries: GetPlayState, GetStopState, GetRecordState.
     using TransportFlag = MIRVASDK_Result (*MIRVASDK_ControlSurfaceHostTransportSuite1::*)(
@@ -70,13 +102,19 @@ public:
         value = raw != 0;
         return true;
     }
-    void Jog(float value) const
+    bool GetTransportState(bool& play, bool& stop, bool& record) override
+    {
+        using S = MIRVASDK_ControlSurfaceHostTransportSuite1;
+        return GetFlag(&S::GetPlayState, play) && GetFlag(&S::GetStopState, stop) &&
+               GetFlag(&S::GetRecordState, record);
+    }
+    void Jog(float frames) override
     {
         if (const auto* suite = TransportSuite())
-            suite->JogDial(refs_.transport, value, 0.f, 0);
+            suite->JogDial(refs_.transport, frames, 0.f, 0);
     }
     // The time display of the given kind, the application's default length.
-    bool GetTimeDisplay(std::uint32_t kind, std::string& text) const
+    bool GetTimeDisplay(std::uint32_t kind, std::string& text) override
     {
         const auto* suite = TransportSuite();
         MIRVASDK_U32 ioKind = kind;
@@ -86,16 +124,28 @@ public:
         text = TakeString(handle);
         return true;
     }
+    bool GetPositionSeconds(double& seconds) override
+    {
+        std::string text;
+        if (!GetTimeDisplay(conventions_.secondsDisplay, text))
+            return false;
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+            return false;
+        seconds = value;
+        return true;
+    }
 
     // --- command
 
-    void Navigate(std::uint32_t kind, int direction) const
+    void Navigate(std::uint32_t kind, int direction) override
     {
         if (const auto* suite = CommandSuite())
             suite->Navigate(refs_.command, static_cast<MIRVASDK_U8>(kind), direction, 0, 0);
     }
-    // commandID is what GetCommand's identifier text gave; an empty one is refused by the host.
-    void ExecuteCommand(const std::string& commandData, const std::string& commandID) const
+    void MoveSelection(int direction) override { Navigate(conventions_.channelNavigation, direction); }
+    void ExecuteCommand(const std::string& commandData, const std::string& commandID) override
     {
         const auto* suite = CommandSuite();
         if (!suite)
@@ -108,21 +158,22 @@ public:
 
     // --- markers
 
-    bool GetMarkerCount(std::uint32_t& count) const
+    bool GetMarkerCount(std::uint32_t& count) override
     {
         const auto* suite = MarkerSuite();
         return suite && suite->GetMarkerCount(refs_.marker, &count) == MIRVASDK_Success;
     }
-    bool GetMarkerName(std::uint32_t index, std::uint32_t maxLength, std::string& name) const
+    bool GetMarkerName(std::uint32_t index, std::string& name) override
     {
         const auto* suite = MarkerSuite();
         MIRVASDK_String handle{};
-        if (!suite || suite->GetMarkerName(refs_.marker, index, maxLength, &handle) != MIRVASDK_Success)
+        if (!suite || suite->GetMarkerName(refs_.marker, index, conventions_.maxNameLength, &handle) !=
+                          MIRVASDK_Success)
             return false;
         name = TakeString(handle);
         return true;
     }
-    void GotoMarker(std::uint32_t index) const
+    void GotoMarker(std::uint32_t index) override
     {
         if (const auto* suite = MarkerSuite())
             suite->GotoMarker(refs_.marker, index);
@@ -130,62 +181,70 @@ public:
 
     // --- mixer: channels
 
-    bool GetChannelCount(std::uint32_t& count) const
+    bool GetChannelCount(std::uint32_t& count) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetChannelCount(refs_.mixer, &count) == MIRVASDK_Success;
     }
-    bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& channelID) const
+    bool GetChannelIDForIndex(std::uint32_t index, std::uint32_t& channelID) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetChannelIDForIndex(refs_.mixer, index, &channelID) == MIRVASDK_Success;
     }
-    bool GetMasterChannelID(std::uint32_t& channelID) const
+    bool GetMasterChannelID(std::uint32_t& channelID) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetMasterChannelID(refs_.mixer, &channelID) == MIRVASDK_Success;
     }
-    void AddChannelOffset(int delta) const
+    void AddChannelOffset(int delta) override
     {
         if (const auto* suite = MixerSuite())
             suite->AddChannelOffset(refs_.mixer, delta);
     }
-    void SelectChannel(std::uint32_t channelID) const
+    void SelectChannel(std::uint32_t channelID) override
     {
         if (const auto* suite = MixerSuite())
             suite->SetSelectedChannelID(refs_.mixer, channelID);
     }
-    bool GetSelectedChannel(std::uint32_t& channelID) const
+    bool GetSelectedChannel(std::uint32_t& channelID) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetSelectedChannelID(refs_.mixer, &channelID) == MIRVASDK_Success;
     }
-    bool GetChannelName(std::uint32_t channelID, std::uint32_t maxLength, std::string& name) const
+    bool GetChannelName(std::uint32_t channelID, std::string& name) override
     {
         const auto* suite = MixerSuite();
         MIRVASDK_String handle{};
-        if (!suite || suite->GetChannelName(refs_.mixer, channelID, maxLength, &handle) != MIRVASDK_Success)
+        if (!suite || suite->GetChannelName(refs_.mixer, channelID, conventions_.maxNameLength, &handle) !=
+                          MIRVASDK_Success)
             return false;
         name = TakeString(handle);
         return true;
     }
-    void SetFader(std::uint32_t channelID, float value) const
+    bool GetChannelFlags(std::uint32_t channelID, std::uint32_t& flags) override
+    {
+        const auto* suite = MixerSuite();
+        return suite && suite->GetChannelFlags &&
+               suite->GetChannelFlags(refs_.mixer, channelID, &flags) == MIRVASDK_Success;
+    }
+    void SetFader(std::uint32_t channelID, float value) override
     {
         if (const auto* suite = MixerSuite())
             suite->SetChannelFader(refs_.mixer, channelID, value);
     }
-    bool GetFader(std::uint32_t channelID, float& value) const
+    bool GetFader(std::uint32_t channelID, float& value) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetChannelFader(refs_.mixer, channelID, &value) == MIRVASDK_Success;
     }
-    // state: one of the application's channel state selectors (mute, solo, record-arm, ...).
-    void SetChannelState(std::uint32_t channelID, std::uint32_t state, bool value) const
+    using SurfaceHost::GetChannelState;
+    using SurfaceHost::SetChannelState;
+    void SetChannelState(std::uint32_t channelID, std::uint32_t state, bool value) override
     {
         if (const auto* suite = MixerSuite())
             suite->SetChannelState(refs_.mixer, channelID, state, value ? 1 : 0);
     }
-    bool GetChannelState(std::uint32_t channelID, std::uint32_t state, bool& value) const
+    bool GetChannelState(std::uint32_t channelID, std::uint32_t state, bool& value) override
     {
         const auto* suite = MixerSuite();
         MIRVASDK_U8 raw = 0;
@@ -194,14 +253,14 @@ public:
         value = raw != 0;
         return true;
     }
-    bool GetPanType(std::uint32_t channelID, std::uint32_t& panType) const
+    bool GetPanType(std::uint32_t channelID, std::uint32_t& panType) override
     {
         const auto* suite = MixerSuite();
         return suite && suite->GetChannelPanType(refs_.mixer, channelID, &panType) == MIRVASDK_Success;
     }
     // One bar for a strip: the loudest of the channel's meters (of its first kMaxMeters).
     static constexpr MIRVASDK_U32 kMaxMeters = 8;
-    bool GetLoudestMeter(std::uint32_t channelID, float& value) const
+    bool GetMeter(std::uint32_t channelID, float& value) override
     {
         const auto* suite = MixerSuite();
         MIRVASDK_U32 channels = 0;
@@ -217,53 +276,28 @@ public:
 
     // --- mixer: components and their parameters
 
-    bool GetParameterCount(std::uint32_t channelID, std::uint32_t component, std::uint32_t& count) const
+    bool HasComponent(std::uint32_t channelID, std::uint32_t component, bool& has) override
     {
         const auto* suite = MixerSuite();
-        return suite &&
-               suite->GetComponentParameterCount(refs_.mixer, channelID, component, &count) == MIRVASDK_Success;
+        MIRVASDK_U8 raw = 0;
+        if (!suite || !suite->HasComponent ||
+            suite->HasComponent(refs_.mixer, channelID, component, &raw) != MIRVASDK_Success)
+            return false;
+        has = raw != 0;
+        return true;
     }
-    bool GetParameterName(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                          std::uint32_t maxLength, std::string& name) const
+    bool GetComponentName(std::uint32_t channelID, std::uint32_t component, std::string& name) override
     {
         const auto* suite = MixerSuite();
         MIRVASDK_String handle{};
-        if (!suite || suite->GetComponentParameterName(refs_.mixer, channelID, component, parameter, maxLength,
-                                                       &handle) != MIRVASDK_Success)
+        if (!suite || !suite->GetComponentName ||
+            suite->GetComponentName(refs_.mixer, channelID, component, conventions_.maxNameLength, &handle) !=
+                MIRVASDK_Success)
             return false;
         name = TakeString(handle);
         return true;
     }
-    bool GetParameterDisplay(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                             std::uint32_t maxLength, std::string& text) const
-    {
-        const auto* suite = MixerSuite();
-        MIRVASDK_String handle{};
-        if (!suite || suite->GetComponentParameterDisplay(refs_.mixer, channelID, component, parameter, maxLength,
-                                                          &handle) != MIRVASDK_Success)
-            return false;
-        text = TakeString(handle);
-        return true;
-    }
-    bool GetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                           float& value) const
-    {
-        const auto* suite = MixerSuite();
-        return suite && suite->GetComponentParameterValue(refs_.mixer, channelID, component, parameter, &value) ==
-                            MIRVASDK_Success;
-    }
-    void SetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                           float value) const
-    {
-        if (const auto* suite = MixerSuite())
-            suite->SetComponentParameterValue(refs_.mixer, channelID, component, parameter, value);
-    }
-    void SpinParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter, float delta) const
-    {
-        if (const auto* suite = MixerSuite())
-            suite->SpinComponentParameterValue(refs_.mixer, channelID, component, parameter, delta);
-    }
-    bool GetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool& bypass) const
+    bool GetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool& bypass) override
     {
         const auto* suite = MixerSuite();
         MIRVASDK_U8 raw = 0;
@@ -272,13 +306,69 @@ public:
         bypass = raw != 0;
         return true;
     }
-    void SetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool bypass) const
+    void SetComponentBypass(std::uint32_t channelID, std::uint32_t component, bool bypass) override
     {
         if (const auto* suite = MixerSuite())
             suite->SetComponentBypass(refs_.mixer, channelID, component, bypass ? 1 : 0);
     }
+    bool GetParameterCount(std::uint32_t channelID, std::uint32_t component, std::uint32_t& count) override
+    {
+        const auto* suite = MixerSuite();
+        return suite &&
+               suite->GetComponentParameterCount(refs_.mixer, channelID, component, &count) == MIRVASDK_Success;
+    }
+    bool GetParameterName(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                          std::string& name) override
+    {
+        const auto* suite = MixerSuite();
+        MIRVASDK_String handle{};
+        if (!suite || suite->GetComponentParameterName(refs_.mixer, channelID, component, parameter,
+                                                       conventions_.maxNameLength, &handle) != MIRVASDK_Success)
+            return false;
+        name = TakeString(handle);
+        return true;
+    }
+    bool GetParameterDisplay(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                             std::string& text) override
+    {
+        const auto* suite = MixerSuite();
+        MIRVASDK_String handle{};
+        if (!suite || suite->GetComponentParameterDisplay(refs_.mixer, channelID, component, parameter,
+                                                          conventions_.maxNameLength, &handle) != MIRVASDK_Success)
+            return false;
+        text = TakeString(handle);
+        return true;
+    }
+    bool GetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                           float& value) override
+    {
+        const auto* suite = MixerSuite();
+        return suite && suite->GetComponentParameterValue(refs_.mixer, channelID, component, parameter, &value) ==
+                            MIRVASDK_Success;
+    }
+    void SetParameterValue(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                           float value) override
+    {
+        if (const auto* suite = MixerSuite())
+            suite->SetComponentParameterValue(refs_.mixer, channelID, component, parameter, value);
+    }
+    void SpinParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
+                       float delta) override
+    {
+        if (const auto* suite = MixerSuite())
+            suite->SpinComponentParameterValue(refs_.mixer, channelID, component, parameter, delta);
+    }
+    bool GetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float& value) override
+    {
+        return GetParameterValue(channelID, conventions_.channelComponent, parameter, value);
+    }
+    void SetParameterValue(std::uint32_t channelID, std::uint32_t parameter, float value) override
+    {
+        SetParameterValue(channelID, conventions_.channelComponent, parameter, value);
+    }
 
 private:
+    Conventions conventions_;
     Refs refs_;
 };
 
