@@ -272,8 +272,8 @@ TEST_F(MidiCoreTest, PanAndSendsAreFoundByNameFollowTheHostAndBank)
     const int queries = host.componentQueries;
     EXPECT_TRUE(Tick().empty());
     EXPECT_EQ(host.componentQueries, queries); // looked up once per channel
-    host.SetComponentParameter(102, FakeMidiHost::kPanComponent, ZORREFAPP_PAN_PARAMETER_POSITION, 0.0f);
-    host.SetComponentParameter(101, FakeMidiHost::kSendComponents[0], ZORREFAPP_SEND_PARAMETER_ON, 0.0f);
+    host.SetParameterValue(102, FakeMidiHost::kPanComponent, ZORREFAPP_PAN_PARAMETER_POSITION, 0.0f);
+    host.SetParameterValue(101, FakeMidiHost::kSendComponents[0], ZORREFAPP_SEND_PARAMETER_ON, 0.0f);
     EXPECT_EQ(Tick(), (Bytes{0x90, 20, 0, 0xB0, 44, 0}));
 
     // Banking: strip 8 is channel 8, then the last channel, which has no sends.

@@ -317,7 +317,7 @@ bool MidiSurfaceCore::ReadValue(const MidiTarget& target, std::uint32_t channelI
         return host_.GetParameterValue(channelID, target.parameter, value);
     std::uint32_t component = 0, parameter = 0;
     return Locate(target, channelID, component, parameter) &&
-           host_.GetComponentParameter(channelID, component, parameter, value);
+           host_.GetParameterValue(channelID, component, parameter, value);
 }
 
 void MidiSurfaceCore::WriteValue(const MidiTarget& target, std::uint32_t channelID, float value)
@@ -328,7 +328,7 @@ void MidiSurfaceCore::WriteValue(const MidiTarget& target, std::uint32_t channel
     else if (target.kind == MidiTargetKind::Parameter)
         host_.SetParameterValue(channelID, target.parameter, value);
     else if (Locate(target, channelID, component, parameter))
-        host_.SetComponentParameter(channelID, component, parameter, value);
+        host_.SetParameterValue(channelID, component, parameter, value);
 }
 
 void MidiSurfaceCore::ChannelsChanged()

@@ -176,7 +176,7 @@ void OscSurfaceCore::AddAddresses()
     t.Add("/session_name", [this](const Call& c) {
         // The application's project name, or an empty text when it gives none.
         std::string name;
-        if (!host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
+        if (!host_.GetTimeDisplay(ZORREFAPP_TIME_DISPLAY_PROJECT_NAME, name))
             name.clear();
         return Reply(c.client, "/session_name", name);
     });
@@ -1302,7 +1302,7 @@ std::uint64_t OscSurfaceCore::TickAt(std::uint64_t nowMs, bool hostRhythm)
     if (wantSelect && haveSelected)
         selectedStrip = ReadChannel(selected, false, true, selected, true);
     std::string marker;
-    const bool haveMarker = lookUpMarker && host_.GetProjectText(ZORREFAPP_TIME_DISPLAY_MARKER, marker);
+    const bool haveMarker = lookUpMarker && host_.GetTimeDisplay(ZORREFAPP_TIME_DISPLAY_MARKER, marker);
 
     std::lock_guard lock(mutex_);
     if (haveMarker && markerName_ != marker) {

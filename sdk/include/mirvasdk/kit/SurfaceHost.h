@@ -154,20 +154,6 @@ public:
         return false;
     }
     virtual void SetParameterValue(std::uint32_t /*channelID*/, std::uint32_t /*parameter*/, float /*value*/) {}
-
-    // --- the same calls under the names some cores know them by (any thread)
-
-    bool GetProjectText(std::uint32_t kind, std::string& text) { return GetTimeDisplay(kind, text); }
-    bool GetComponentParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                               float& value)
-    {
-        return GetParameterValue(channelID, component, parameter, value);
-    }
-    void SetComponentParameter(std::uint32_t channelID, std::uint32_t component, std::uint32_t parameter,
-                               float value)
-    {
-        SetParameterValue(channelID, component, parameter, value);
-    }
 };
 
 } // namespace mirvasdk::kit
