@@ -6,6 +6,8 @@
 #include "MackieSettings.h"
 #include "MidiParser.h"
 
+#include <mirvasdk/kit/TransportLamp.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +19,7 @@
 namespace zormackie {
 
 // Transport states the host reports; each lights a key of the main unit.
-enum class MackieLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
+using MackieLamp = mirvasdk::kit::TransportLamp;
 
 // What the V-Pots work on: each strip's pan; one send across the strips; every send of the
 // selected channel; the selected channel's components (a list); or the parameters of one of

@@ -78,45 +78,9 @@ void MackieSurfacePlugin::OnControlSurfaceUpdateTimer()
     device_.Tick();
 }
 
-MIRVASDK_Result MackieSurfacePlugin::SetStopState(bool state)
+MIRVASDK_Result MackieSurfacePlugin::OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state)
 {
-    device_.Core().SetTransportLamp(MackieLamp::Stop, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetPlayState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Play, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetRecordState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Record, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetRewindState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Rewind, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetForwardState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Forward, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetCycleState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Cycle, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::SetPauseState(bool state)
-{
-    device_.Core().SetTransportLamp(MackieLamp::Pause, state);
+    device_.Core().SetTransportLamp(lamp, state);
     return MIRVASDK_Success;
 }
 
@@ -151,11 +115,6 @@ MIRVASDK_Result MackieSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32,
     return MIRVASDK_Success;
 }
 
-MIRVASDK_Result MackieSurfacePlugin::SetAutomationMode(MIRVASDK_U32, MIRVASDK_U32)
-{
-    return MIRVASDK_Success;
-}
-
 MIRVASDK_Result MackieSurfacePlugin::SetChannelOffset(MIRVASDK_U32 offset)
 {
     device_.Core().SetChannelOffset(offset);
@@ -183,16 +142,6 @@ MIRVASDK_Result MackieSurfacePlugin::SetComponentBypass(MIRVASDK_U32, MIRVASDK_U
 MIRVASDK_Result MackieSurfacePlugin::SetComponentParameter(MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_F32)
 {
     device_.Core().InvalidateStrips();
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::MarkerChanged(MIRVASDK_U32)
-{
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result MackieSurfacePlugin::RebuildMarkers()
-{
     return MIRVASDK_Success;
 }
 

@@ -6,6 +6,8 @@
 #include <mirvasdk/kit/PluginModule.h>
 #include <zorui/PlatformWindow.h>
 
+#include <iterator>
+
 namespace zormidisurface {
 
 namespace {
@@ -58,6 +60,18 @@ void MidiSurfacePlugin::StartSurface()
 void MidiSurfacePlugin::StopSurface()
 {
     device_.Stop();
+}
+
+MIRVASDK_Result MidiSurfacePlugin::OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state)
+{
+    using mirvasdk::kit::TransportLamp;
+    static constexpr MidiTargetKind kTargets[] = {MidiTargetKind::Stop,    MidiTargetKind::Play,  MidiTargetKind::Record,
+                                                  MidiTargetKind::Rewind,  MidiTargetKind::Forward, MidiTargetKind::Cycle,
+                                                  MidiTargetKind::Pause};
+    static_assert(std::size(kTargets) == static_cast<std::size_t>(TransportLamp::Count));
+    if (lamp < TransportLamp::Count)
+        device_.Core().SetTransportLamp(kTargets[static_cast<std::size_t>(lamp)], state);
+    return MIRVASDK_Success;
 }
 
 MIRVASDK_Result MidiSurfacePlugin::GetMaxChannelStripCount(MIRVASDK_U32& outCount)

@@ -25,14 +25,7 @@ public:
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
     void OnControlSurfaceUpdateTimer() override { device_.Tick(); }
 
-    MIRVASDK_Result SetStopState(bool state) override { return Lamp(MidiTargetKind::Stop, state); }
-    MIRVASDK_Result SetPlayState(bool state) override { return Lamp(MidiTargetKind::Play, state); }
-    MIRVASDK_Result SetRecordState(bool state) override { return Lamp(MidiTargetKind::Record, state); }
-    MIRVASDK_Result SetRewindState(bool state) override { return Lamp(MidiTargetKind::Rewind, state); }
-    MIRVASDK_Result SetForwardState(bool state) override { return Lamp(MidiTargetKind::Forward, state); }
-    MIRVASDK_Result SetCycleState(bool state) override { return Lamp(MidiTargetKind::Cycle, state); }
-    MIRVASDK_Result SetPauseState(bool state) override { return Lamp(MidiTargetKind::Pause, state); }
-    MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32, const std::string&) override { return MIRVASDK_Success; }
+    MIRVASDK_Result OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state) override;
 
     MIRVASDK_Result GetMaxChannelStripCount(MIRVASDK_U32& outCount) override;
     MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32, MIRVASDK_U32 what) override
@@ -41,23 +34,11 @@ public:
             device_.Core().ChannelsChanged(); // its components may differ now
         return MIRVASDK_Success;
     }
-    MIRVASDK_Result SelectionChanged() override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetAutomationMode(MIRVASDK_U32, MIRVASDK_U32) override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetChannelOffset(MIRVASDK_U32) override { return MIRVASDK_Success; }
     MIRVASDK_Result SetChannelCount(MIRVASDK_U32) override
     {
         device_.Core().ChannelsChanged();
         return MIRVASDK_Success;
     }
-    MIRVASDK_Result SetRudeSoloState(bool) override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetComponentBypass(MIRVASDK_U32, MIRVASDK_U32, bool) override { return MIRVASDK_Success; }
-    MIRVASDK_Result SetComponentParameter(MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_U32, MIRVASDK_F32) override
-    {
-        return MIRVASDK_Success;
-    }
-    MIRVASDK_Result MarkerChanged(MIRVASDK_U32) override { return MIRVASDK_Success; }
-    MIRVASDK_Result RebuildMarkers() override { return MIRVASDK_Success; }
 
     // User buttons "user1".."user16": what the application's button assignment binds to them
     // runs when a control bound to button.N is pressed.
@@ -70,11 +51,6 @@ public:
                               std::string& outCommandID) const override;
 
 private:
-    MIRVASDK_Result Lamp(MidiTargetKind key, bool state)
-    {
-        device_.Core().SetTransportLamp(key, state);
-        return MIRVASDK_Success;
-    }
     void StartSurface() override;
     void StopSurface() override;
 

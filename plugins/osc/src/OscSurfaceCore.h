@@ -9,6 +9,7 @@
 #include "OscSettings.h"
 
 #include <mirvasdk/kit/ChannelComponents.h>
+#include <mirvasdk/kit/TransportLamp.h>
 
 #include <array>
 #include <cstddef>
@@ -25,7 +26,7 @@
 namespace zorosc {
 
 // Transport lamps the host reports and the surface mirrors to its clients.
-enum class OscTransportLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
+using OscTransportLamp = mirvasdk::kit::TransportLamp;
 
 // The OSC protocol of the surface, without sockets or plug-in interface: reads untrusted
 // packets from the allowed clients, drives the host, keeps one surface per client (its bank,

@@ -22,8 +22,10 @@ constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64
 
 } // namespace
 
-OscSurfacePlugin::OscSurfacePlugin() : SurfacePluginBase(kConventions), device_(Calls())
+OscSurfacePlugin::OscSurfacePlugin()
+    : SurfacePluginBase(kConventions), device_(Calls()), buttons_(kButtons, device_.Core())
 {
+    OfferButtons(buttons_);
     // Why a tablet gets nothing: each refused address once a minute at most.
     device_.Core().SetNoticeHandler([](const std::string& notice) {
         std::fprintf(stderr, "OSC surface: %s\n", notice.c_str());
@@ -117,45 +119,10 @@ void OscSurfacePlugin::StopSurface()
     device_.Stop();
 }
 
-MIRVASDK_Result OscSurfacePlugin::SetStopState(bool state)
+// Play, stop and record are read back from the host as they are now (a report may be stale).
+MIRVASDK_Result OscSurfacePlugin::OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state)
 {
-    device_.Core().HostTransportLamp(OscTransportLamp::Stop, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetPlayState(bool state)
-{
-    device_.Core().HostTransportLamp(OscTransportLamp::Play, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetRecordState(bool state)
-{
-    device_.Core().HostTransportLamp(OscTransportLamp::Record, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetRewindState(bool state)
-{
-    device_.Core().SetTransportLamp(OscTransportLamp::Rewind, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetForwardState(bool state)
-{
-    device_.Core().SetTransportLamp(OscTransportLamp::Forward, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetCycleState(bool state)
-{
-    device_.Core().SetTransportLamp(OscTransportLamp::Cycle, state);
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetPauseState(bool state)
-{
-    device_.Core().SetTransportLamp(OscTransportLamp::Pause, state);
+    device_.Core().HostTransportLamp(lamp, state);
     return MIRVASDK_Success;
 }
 
@@ -179,62 +146,10 @@ MIRVASDK_Result OscSurfacePlugin::ChannelConfigChanged(MIRVASDK_U32 channelID, M
     return MIRVASDK_Success;
 }
 
-MIRVASDK_Result OscSurfacePlugin::SelectionChanged()
-{
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bool)
-{
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::SetChannelOffset(MIRVASDK_U32)
-{
-    return MIRVASDK_Success;
-}
-
 MIRVASDK_Result OscSurfacePlugin::SetChannelCount(MIRVASDK_U32)
 {
     device_.Core().InvalidateStrips();
     return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::MarkerChanged(MIRVASDK_U32)
-{
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_Result OscSurfacePlugin::RebuildMarkers()
-{
-    return MIRVASDK_Success;
-}
-
-MIRVASDK_U32 OscSurfacePlugin::GetUserButtonCount() const
-{
-    return static_cast<MIRVASDK_U32>(kButtons.Count());
-}
-
-bool OscSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
-{
-    return kButtons.GetID(index, outID);
-}
-
-bool OscSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
-{
-    return kButtons.GetDisplayName(buttonID, outName);
-}
-
-bool OscSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
-                                            const std::string& commandID)
-{
-    return kButtons.SetCommand(device_.Core(), buttonID, commandData, commandID);
-}
-
-bool OscSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
-                                            std::string& outCommandID) const
-{
-    return kButtons.GetCommand(device_.Core(), buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorosc

@@ -3,6 +3,7 @@
 #include "WebHostTypes.h"
 #include "WebSettings.h"
 
+#include <mirvasdk/kit/TransportLamp.h>
 #include <nlohmann/json_fwd.hpp>
 
 #include <array>
@@ -17,7 +18,7 @@
 namespace zorweb {
 
 // Transport lamps the host reports and the page shows.
-enum class WebTransportLamp { Stop, Play, Record, Rewind, Forward, Cycle, Pause, Count };
+using WebTransportLamp = mirvasdk::kit::TransportLamp;
 
 // Why a connection was turned away before it became a surface.
 enum class WebRefusal { Address, Token, Origin, Full, Count };

@@ -24,7 +24,11 @@ constexpr mirvasdk::kit::HostCalls::Conventions kConventions{.maxNameLength = 64
 
 } // namespace
 
-WebSurfacePlugin::WebSurfacePlugin() : SurfacePluginBase(kConventions), core_(Calls()), server_(core_) {}
+WebSurfacePlugin::WebSurfacePlugin()
+    : SurfacePluginBase(kConventions), core_(Calls()), server_(core_), buttons_(kButtons, core_)
+{
+    OfferButtons(buttons_);
+}
 
 WebSurfacePlugin::~WebSurfacePlugin()
 {
@@ -106,20 +110,12 @@ void WebSurfacePlugin::StopSurface()
     server_.Stop();
 }
 
-MIRVASDK_Result WebSurfacePlugin::Lamp(WebTransportLamp lamp, bool state)
+MIRVASDK_Result WebSurfacePlugin::OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state)
 {
     core_.SetTransportLamp(lamp, state);
     server_.RequestPoll();
     return MIRVASDK_Success;
 }
-
-MIRVASDK_Result WebSurfacePlugin::SetStopState(bool state) { return Lamp(WebTransportLamp::Stop, state); }
-MIRVASDK_Result WebSurfacePlugin::SetPlayState(bool state) { return Lamp(WebTransportLamp::Play, state); }
-MIRVASDK_Result WebSurfacePlugin::SetRecordState(bool state) { return Lamp(WebTransportLamp::Record, state); }
-MIRVASDK_Result WebSurfacePlugin::SetRewindState(bool state) { return Lamp(WebTransportLamp::Rewind, state); }
-MIRVASDK_Result WebSurfacePlugin::SetForwardState(bool state) { return Lamp(WebTransportLamp::Forward, state); }
-MIRVASDK_Result WebSurfacePlugin::SetCycleState(bool state) { return Lamp(WebTransportLamp::Cycle, state); }
-MIRVASDK_Result WebSurfacePlugin::SetPauseState(bool state) { return Lamp(WebTransportLamp::Pause, state); }
 
 MIRVASDK_Result WebSurfacePlugin::SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text)
 {
@@ -155,11 +151,6 @@ MIRVASDK_Result WebSurfacePlugin::SetChannelState(MIRVASDK_U32, MIRVASDK_U32, bo
     return MIRVASDK_Success;
 }
 
-MIRVASDK_Result WebSurfacePlugin::SetChannelOffset(MIRVASDK_U32)
-{
-    return MIRVASDK_Success;
-}
-
 MIRVASDK_Result WebSurfacePlugin::SetChannelCount(MIRVASDK_U32)
 {
     server_.RequestPoll();
@@ -178,33 +169,6 @@ MIRVASDK_Result WebSurfacePlugin::RebuildMarkers()
     core_.InvalidateMarkers();
     server_.RequestPoll();
     return MIRVASDK_Success;
-}
-
-MIRVASDK_U32 WebSurfacePlugin::GetUserButtonCount() const
-{
-    return static_cast<MIRVASDK_U32>(kButtons.Count());
-}
-
-bool WebSurfacePlugin::GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const
-{
-    return kButtons.GetID(index, outID);
-}
-
-bool WebSurfacePlugin::GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const
-{
-    return kButtons.GetDisplayName(buttonID, outName);
-}
-
-bool WebSurfacePlugin::SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
-                                            const std::string& commandID)
-{
-    return kButtons.SetCommand(core_, buttonID, commandData, commandID);
-}
-
-bool WebSurfacePlugin::GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
-                                            std::string& outCommandID) const
-{
-    return kButtons.GetCommand(core_, buttonID, outCommandData, outCommandID);
 }
 
 } // namespace zorweb

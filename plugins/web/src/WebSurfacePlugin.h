@@ -3,6 +3,7 @@
 #include "WebServer.h"
 #include "WebSurfaceCore.h"
 
+#include <mirvasdk/kit/NumberedButtons.h>
 #include <mirvasdk/kit/SurfacePluginBase.h>
 #include <zorrefapp/RefAppProfile.h>
 
@@ -26,40 +27,25 @@ public:
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
     void OnControlSurfaceUpdateTimer() override;
 
-    MIRVASDK_Result SetStopState(bool state) override;
-    MIRVASDK_Result SetPlayState(bool state) override;
-    MIRVASDK_Result SetRecordState(bool state) override;
-    MIRVASDK_Result SetRewindState(bool state) override;
-    MIRVASDK_Result SetForwardState(bool state) override;
-    MIRVASDK_Result SetCycleState(bool state) override;
-    MIRVASDK_Result SetPauseState(bool state) override;
+    MIRVASDK_Result OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state) override;
     MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text) override;
 
     MIRVASDK_Result GetMaxChannelStripCount(MIRVASDK_U32& outCount) override;
     MIRVASDK_Result ChannelConfigChanged(MIRVASDK_U32 channelID, MIRVASDK_U32 what) override;
     MIRVASDK_Result SelectionChanged() override;
     MIRVASDK_Result SetChannelState(MIRVASDK_U32 channelID, MIRVASDK_U32 state, bool value) override;
-    MIRVASDK_Result SetChannelOffset(MIRVASDK_U32 offset) override;
     MIRVASDK_Result SetChannelCount(MIRVASDK_U32 count) override;
     MIRVASDK_Result MarkerChanged(MIRVASDK_U32 index) override;
     MIRVASDK_Result RebuildMarkers() override;
-
-    MIRVASDK_U32 GetUserButtonCount() const override;
-    bool GetUserButtonID(MIRVASDK_U32 index, std::string& outID) const override;
-    bool GetUserButtonDisplayName(const std::string& buttonID, std::string& outName) const override;
-    bool SetUserButtonCommand(const std::string& buttonID, const std::string& commandData,
-                              const std::string& commandID) override;
-    bool GetUserButtonCommand(const std::string& buttonID, std::string& outCommandData,
-                              std::string& outCommandID) const override;
 
 private:
     void StartSurface() override;
     void StopSurface() override;
     void ApplySettings(const std::string& settings);
-    MIRVASDK_Result Lamp(WebTransportLamp lamp, bool state);
 
     WebSurfaceCore core_;
     WebServer server_;
+    mirvasdk::kit::NumberedButtons::Stored<WebSurfaceCore> buttons_;
 };
 
 } // namespace zorweb

@@ -4,6 +4,8 @@
 // them offers them to the host and keeps them in its settings text ("button3.data=...").
 // Header-only.
 
+#include <mirvasdk/kit/UserButtons.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -74,8 +76,37 @@ public:
         return true;
     }
 
+    // The row over a store, as a surface offers it to the host (SurfacePluginBase::OfferButtons).
+    template <typename Store>
+    class Stored;
+
 private:
     std::size_t count_;
+};
+
+template <typename Store>
+class NumberedButtons::Stored : public UserButtons {
+public:
+    Stored(const NumberedButtons& row, Store& store) : row_(row), store_(store) {}
+
+    std::size_t Count() const override { return row_.Count(); }
+    bool GetID(std::size_t index, std::string& outID) const override { return row_.GetID(index, outID); }
+    bool GetDisplayName(const std::string& id, std::string& outName) const override
+    {
+        return row_.GetDisplayName(id, outName);
+    }
+    bool SetCommand(const std::string& id, const std::string& commandData, const std::string& commandID) override
+    {
+        return row_.SetCommand(store_, id, commandData, commandID);
+    }
+    bool GetCommand(const std::string& id, std::string& outCommandData, std::string& outCommandID) const override
+    {
+        return row_.GetCommand(store_, id, outCommandData, outCommandID);
+    }
+
+private:
+    NumberedButtons row_;
+    Store& store_;
 };
 
 } // namespace mirvasdk::kit

@@ -6,6 +6,7 @@
 // (std::bad_alloc: MIRVASDK_OutOfMemory, anything else: MIRVASDK_BadParameter).
 
 #include <mirvasdk/kit/HostServices.h>
+#include <mirvasdk/kit/TransportLamp.h>
 
 #include <string>
 
@@ -42,13 +43,20 @@ public:
     virtual void OnControlSurfaceUpdateTimer() {}
 
     // ---- "MIRVASDK ControlSurface Transport Suite" ----
-    virtual MIRVASDK_Result SetStopState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetPlayState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetRecordState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetRewindState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetForwardState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetCycleState(bool) { return MIRVASDK_Unimplemented; }
-    virtual MIRVASDK_Result SetPauseState(bool) { return MIRVASDK_Unimplemented; }
+    // Each setter tells OnTransportState which lamp it is; a plug-in overrides either.
+    virtual MIRVASDK_Result SetStopState(bool state) { return OnTransportState(TransportLamp::Stop, state); }
+    virtual MIRVASDK_Result SetPlayState(bool state) { return OnTransportState(TransportLamp::Play, state); }
+    virtual MIRVASDK_Result SetRecordState(bool state) { return OnTransportState(TransportLamp::Record, state); }
+    virtual MIRVASDK_Result SetRewindState(bool state) { return OnTransportState(TransportLamp::Rewind, state); }
+    virtual MIRVASDK_Result SetForwardState(bool state) { return OnTransportState(TransportLamp::Forward, state); }
+    virtual MIRVASDK_Result SetCycleState(bool state) { return OnTransportState(TransportLamp::Cycle, state); }
+    virtual MIRVASDK_Result SetPauseState(bool state) { return OnTransportState(TransportLamp::Pause, state); }
+    virtual MIRVASDK_Result OnTransportState(TransportLamp which, bool state)
+    {
+        (void)which;
+        (void)state;
+        return MIRVASDK_Unimplemented;
+    }
     virtual MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text)
     {
         (void)kind;
