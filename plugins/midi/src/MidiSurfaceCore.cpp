@@ -32,21 +32,6 @@ bool IsComponentTarget(MidiTargetKind kind)
     return kind == MidiTargetKind::Pan || kind == MidiTargetKind::Send || kind == MidiTargetKind::SendOn;
 }
 
-// "Send 3" -> 3; 0 for any other name.
-std::uint32_t SendNumber(const std::string& name)
-{
-    static const std::string kPrefix = "Send ";
-    if (name.size() <= kPrefix.size() || name.size() > kPrefix.size() + 3 || name.compare(0, kPrefix.size(), kPrefix) != 0)
-        return 0;
-    std::uint32_t number = 0;
-    for (std::size_t i = kPrefix.size(); i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9')
-            return 0;
-        number = number * 10 + static_cast<std::uint32_t>(name[i] - '0');
-    }
-    return number;
-}
-
 } // namespace
 
 MidiSurfaceCore::MidiSurfaceCore(mirvasdk::kit::SurfaceHost& host, MidiFeedbackSink& sink, MidiMapLibrary maps)
@@ -265,27 +250,14 @@ bool MidiSurfaceCore::ResolveChannel(const MidiTarget& target, std::uint32_t off
 
 // Found by name, so that no component number is assumed; asked once per channel (without the
 // lock) and kept until the channels change or the controller reconnects.
-MidiSurfaceCore::Components MidiSurfaceCore::ComponentsOf(std::uint32_t channelID)
+mirvasdk::kit::ChannelComponents MidiSurfaceCore::ComponentsOf(std::uint32_t channelID)
 {
     {
         std::lock_guard lock(mutex_);
         if (const auto it = components_.find(channelID); it != components_.end())
             return it->second;
     }
-    Components found;
-    std::map<std::uint32_t, std::uint32_t> sends; // send number -> component
-    for (std::uint32_t component = 0; component < kMaxComponentsLooked; ++component) {
-        bool has = false;
-        std::string name;
-        if (!host_.HasComponent(channelID, component, has) || !has || !host_.GetComponentName(channelID, component, name))
-            continue;
-        if ((name == "Pan" || name == "Balance") && !found.pan)
-            found.pan = component;
-        else if (const std::uint32_t n = SendNumber(name); n != 0)
-            sends.emplace(n, component);
-    }
-    for (std::uint32_t n = 1; sends.count(n); ++n)
-        found.sends.push_back(sends[n]);
+    const mirvasdk::kit::ChannelComponents found = mirvasdk::kit::ChannelComponents::Find(host_, channelID);
     std::lock_guard lock(mutex_);
     components_[channelID] = found;
     return found;
@@ -294,7 +266,7 @@ MidiSurfaceCore::Components MidiSurfaceCore::ComponentsOf(std::uint32_t channelI
 bool MidiSurfaceCore::Locate(const MidiTarget& target, std::uint32_t channelID, std::uint32_t& component,
                              std::uint32_t& parameter)
 {
-    const Components components = ComponentsOf(channelID);
+    const mirvasdk::kit::ChannelComponents components = ComponentsOf(channelID);
     if (target.kind == MidiTargetKind::Pan) {
         if (!components.pan)
             return false;

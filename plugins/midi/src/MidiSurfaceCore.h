@@ -7,6 +7,8 @@
 #include "MidiParser.h"
 #include "MidiSettings.h"
 
+#include <mirvasdk/kit/ChannelComponents.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -76,12 +78,6 @@ private:
         std::uint32_t channelID = 0;
     };
     struct Table; // the bindings and their lookup, shared with the threads that read them
-    // A channel's pan and sends, by the names the mixer gives its components.
-    struct Components {
-        std::optional<std::uint32_t> pan;
-        std::vector<std::uint32_t> sends; // "Send 1", "Send 2"... as long as they follow on
-    };
-    static constexpr std::uint32_t kMaxComponentsLooked = 32;
 
     void OnEvent(const MidiControlEvent& event);
     // What one event does through one binding (index: its place in the table), in steps.
@@ -101,7 +97,8 @@ private:
     void ActOnPress(const MidiTarget& target, std::uint32_t offset);
     bool ResolveChannel(const MidiTarget& target, std::uint32_t offset, std::uint32_t& channelID);
     void Bank(int direction);
-    Components ComponentsOf(std::uint32_t channelID);
+    // A channel's pan and sends, by the names the mixer gives its components.
+    mirvasdk::kit::ChannelComponents ComponentsOf(std::uint32_t channelID);
     // A pan or send target's component and parameter on the channel; false where it has none.
     bool Locate(const MidiTarget& target, std::uint32_t channelID, std::uint32_t& component, std::uint32_t& parameter);
     // A value target (fader, EQ, pan, send level or on/off) on the channel.
@@ -133,7 +130,7 @@ private:
     bool capturing_ = false;
     std::optional<MidiSource> captured_;
     std::map<MidiTargetKind, bool> lamps_;
-    std::unordered_map<std::uint32_t, Components> components_; // by channel
+    std::unordered_map<std::uint32_t, mirvasdk::kit::ChannelComponents> components_; // by channel
     std::unordered_map<std::size_t, Pickup> pickups_;   // by binding index
     std::unordered_map<std::size_t, bool> toggled_;     // wind keys bound as toggles
     std::unordered_map<std::uint32_t, std::uint16_t> sent_; // feedback address -> raw
