@@ -48,21 +48,6 @@ bool OscSettings::ParsePort(const std::string& text, bool allowZero, std::uint16
     return true;
 }
 
-bool OscSettings::ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error)
-{
-    return zornet::NetListen::ParseListenPort(text, out, error);
-}
-
-std::string OscSettings::FormatListenPort(std::uint16_t port)
-{
-    return zornet::NetListen::FormatListenPort(port);
-}
-
-bool OscSettings::ParseListen(const std::string& text, std::string& out, std::string* error)
-{
-    return zornet::NetListen::ParseListen(text, out, error);
-}
-
 OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base, std::vector<std::string>* messages)
 {
     OscSettings settings;
@@ -73,24 +58,11 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
         const std::string_view key = entry.key;
         const std::string value(entry.value);
         std::string why;
-        if (key == "port") {
-            if (!ParseListenPort(value, settings.port, &why)) {
-                settings.port = base.port;
-                refuse(key, why);
-            }
-        } else if (key == "feedback_port") {
+        if (zornet::NetListen::ReadEntry(key, value, settings, base, refuse))
+            continue;
+        if (key == "feedback_port") {
             if (!ParsePort(value, true, settings.feedbackPort, &why)) {
                 settings.feedbackPort = base.feedbackPort;
-                refuse(key, why);
-            }
-        } else if (key == "listen") {
-            if (!ParseListen(value, settings.listen, &why)) {
-                settings.listen = base.listen;
-                refuse(key, why);
-            }
-        } else if (key == "allow") {
-            if (!settings.allow.Parse(value, &why)) {
-                settings.allow = base.allow;
                 refuse(key, why);
             }
         } else if (key == "max_clients") {
@@ -129,7 +101,7 @@ OscSettings OscSettings::Parse(const std::string& text, const OscSettings& base,
 
 std::string OscSettings::Format() const
 {
-    std::string out = "port=" + FormatListenPort(port) + "\n";
+    std::string out = "port=" + zornet::NetListen::FormatListenPort(port) + "\n";
     out += "listen=" + listen + "\n";
     out += "allow=" + allow.Format() + "\n";
     out += "feedback_port=" + std::to_string(feedbackPort) + "\n";

@@ -47,13 +47,9 @@ struct OscSettings {
     static OscSettings Parse(const std::string& text) { return Parse(text, OscSettings(), nullptr); }
     std::string Format() const;
 
-    // Field checks shared with the settings dialog; false with a message.
+    // A field check shared with the settings dialog; false with a message. The listen port
+    // and address read as every network surface's do (zornet::NetListen).
     static bool ParsePort(const std::string& text, bool allowZero, std::uint16_t& out, std::string* error);
-    // The port to listen on: 1..65535, or "auto" (0).
-    static bool ParseListenPort(const std::string& text, std::uint16_t& out, std::string* error);
-    static std::string FormatListenPort(std::uint16_t port);
-    // An IPv4 or IPv6 address to bind, returned in canonical form.
-    static bool ParseListen(const std::string& text, std::string& out, std::string* error);
 
     friend bool operator==(const OscSettings&, const OscSettings&) = default;
 };

@@ -1,5 +1,7 @@
 #include "OscSettingsDialog.h"
 
+#include "NetListen.h"
+
 #include <zorcore/UString.h>
 
 namespace zorosc {
@@ -26,7 +28,7 @@ OscSettingsDialog::OscSettingsDialog(const OscSettings& settings, zorui::HWND pa
     };
 
     labelAt(u"&Port:");
-    port_ = Parts::Field(*this, "Port", OscSettings::FormatListenPort(settings.port), {kFieldLeft, y, 80.0f, kFieldHeight});
+    port_ = Parts::Field(*this, "Port", zornet::NetListen::FormatListenPort(settings.port), {kFieldLeft, y, 80.0f, kFieldHeight});
     Parts::Text(*this, "UDP, 1..65535 or auto", {kFieldLeft + 88.0f, y + 2.0f, fieldWide - 88.0f, 19.0f});
     y += kRowHeight;
     labelAt(u"&Listen address:");
@@ -53,9 +55,9 @@ bool OscSettingsDialog::Validate(OscSettings& settings, std::string& message, zo
         refused = field.get();
         return false;
     };
-    if (!OscSettings::ParseListenPort(Parts::ValueOf(port_), settings.port, &why))
+    if (!zornet::NetListen::ParseListenPort(Parts::ValueOf(port_), settings.port, &why))
         return refuse(port_, "Port: " + why);
-    if (!OscSettings::ParseListen(Parts::ValueOf(listen_), settings.listen, &why))
+    if (!zornet::NetListen::ParseListen(Parts::ValueOf(listen_), settings.listen, &why))
         return refuse(listen_, "Listen address: " + why);
     if (!settings.allow.Parse(Parts::ValueOf(allow_), &why))
         return refuse(allow_, "Allowed clients: " + why);

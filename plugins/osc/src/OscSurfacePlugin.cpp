@@ -1,5 +1,6 @@
 #include "OscSurfacePlugin.h"
 
+#include "NetListen.h"
 #include "OscSettingsDialog.h"
 
 #include <mirvasdk/kit/NumberedButtons.h>
@@ -107,7 +108,7 @@ void OscSurfacePlugin::StartSurface()
     const std::string where = v6 ? "[" + settings.listen + "]" : settings.listen;
     if (!device_.Start(settings.listen, settings.port, &why))
         std::fprintf(stderr, "OSC surface: cannot listen on %s port %s: %s\n", settings.listen.c_str(),
-                     OscSettings::FormatListenPort(settings.port).c_str(), why.c_str());
+                     zornet::NetListen::FormatListenPort(settings.port).c_str(), why.c_str());
     else // where clients reach it (with port=auto, the port the system chose)
         std::fprintf(stderr, "OSC surface: listening on %s:%u, clients: %s\n", where.c_str(),
                      static_cast<unsigned>(device_.GetBoundPort()),

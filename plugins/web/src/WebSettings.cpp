@@ -70,23 +70,9 @@ WebSettings WebSettings::Parse(const std::string& text, const WebSettings& base,
     for (const SettingsText::Entry& entry : kText.Entries(text)) {
         const std::string_view key = entry.key;
         const std::string value(entry.value);
-        std::string why;
-        if (key == "port") {
-            if (!zornet::NetListen::ParseListenPort(value, settings.port, &why)) {
-                settings.port = base.port;
-                refuse(key, why);
-            }
-        } else if (key == "listen") {
-            if (!zornet::NetListen::ParseListen(value, settings.listen, &why)) {
-                settings.listen = base.listen;
-                refuse(key, why);
-            }
-        } else if (key == "allow") {
-            if (!settings.allow.Parse(value, &why)) {
-                settings.allow = base.allow;
-                refuse(key, why);
-            }
-        } else if (key == "token") {
+        if (zornet::NetListen::ReadEntry(key, value, settings, base, refuse))
+            continue;
+        if (key == "token") {
             if (value.empty() || ValidToken(value))
                 settings.token = value;
             else
