@@ -2,10 +2,8 @@
 
 #include "MidiPortChoice.h"
 #include "MidiPortTransport.h"
-#include "MidiPortWatch.h"
 #include "UdpMidiTransport.h"
 
-#include <chrono>
 
 namespace zormackie {
 
@@ -56,28 +54,22 @@ void MackieDevice::Start()
         std::lock_guard lock(statusMutex_);
         status_.assign(names_.size(), std::string());
     }
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = false;
-        feedbackWanted_ = false;
-    }
-    thread_ = std::thread([this] { Run(); });
-    feedbackThread_ = std::thread([this] { RunFeedback(); });
+    // The feedback thread first: a unit may want feedback as soon as it connects.
+    feedbackThread_.Start(0, [this] {
+        std::lock_guard tick(tickMutex_);
+        core_.Refresh(NowMs());
+    });
+    thread_.Start(kPortPollMs, [this, watches = std::vector<zormidi::MidiPortWatch>(transports_.size())]() mutable {
+        PollUnits(watches);
+    });
     running_ = true;
 }
 
 void MackieDevice::Stop()
 {
     running_ = false;
-    if (thread_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        feedbackThread_.join();
-    }
+    thread_.Stop();
+    feedbackThread_.Stop();
     std::lock_guard tick(tickMutex_);
     for (std::size_t i = 0; i < transports_.size(); ++i) {
         if (transports_[i])
@@ -120,60 +112,29 @@ void MackieDevice::Send(std::size_t unit, const std::uint8_t* data, std::size_t 
 
 void MackieDevice::FeedbackWanted()
 {
-    {
-        std::lock_guard lock(mutex_);
-        if (feedbackWanted_)
-            return;
-        feedbackWanted_ = true;
-    }
-    wake_.notify_all();
+    feedbackThread_.Wake();
 }
 
-void MackieDevice::RunFeedback()
+void MackieDevice::PollUnits(std::vector<zormidi::MidiPortWatch>& watches)
 {
-    std::unique_lock lock(mutex_);
-    while (true) {
-        wake_.wait(lock, [this] { return stop_ || feedbackWanted_; });
-        if (stop_)
-            return;
-        feedbackWanted_ = false;
-        lock.unlock();
-        {
-            std::lock_guard tick(tickMutex_);
-            core_.Refresh(NowMs());
+    for (std::size_t i = 0; i < watches.size(); ++i) {
+        if (!transports_[i])
+            continue;
+        std::string line;
+        const auto change = watches[i].Poll(
+            "Mackie surface " + UnitTitle(names_[i]), *transports_[i],
+            [this, i](const std::uint8_t* data, std::size_t size) { core_.HandleInput(i, data, size, NowMs()); },
+            line);
+        if (change == zormidi::MidiPortWatch::Change::None)
+            continue;
+        if (change == zormidi::MidiPortWatch::Change::Lost)
+            core_.UnitDisconnected(i);
+        if (change == zormidi::MidiPortWatch::Change::Connected) {
+            core_.UnitConnected(i, NowMs(), transports_[i]->CableBytesPerSecond());
+            const std::uint32_t pace = core_.GetPace(i);
+            line += "; feedback " + (pace ? "paced at " + std::to_string(pace) + " bytes/s" : "not paced");
         }
-        lock.lock();
-    }
-}
-
-void MackieDevice::Run()
-{
-    const std::size_t count = transports_.size();
-    std::vector<zormidi::MidiPortWatch> watches(count);
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        lock.unlock();
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!transports_[i])
-                continue;
-            std::string line;
-            const auto change = watches[i].Poll(
-                "Mackie surface " + UnitTitle(names_[i]), *transports_[i],
-                [this, i](const std::uint8_t* data, std::size_t size) { core_.HandleInput(i, data, size, NowMs()); },
-                line);
-            if (change == zormidi::MidiPortWatch::Change::None)
-                continue;
-            if (change == zormidi::MidiPortWatch::Change::Lost)
-                core_.UnitDisconnected(i);
-            if (change == zormidi::MidiPortWatch::Change::Connected) {
-                core_.UnitConnected(i, NowMs(), transports_[i]->CableBytesPerSecond());
-                const std::uint32_t pace = core_.GetPace(i);
-                line += "; feedback " + (pace ? "paced at " + std::to_string(pace) + " bytes/s" : "not paced");
-            }
-            Report(i, line);
-        }
-        lock.lock();
-        wake_.wait_for(lock, std::chrono::milliseconds(kPortPollMs), [this] { return stop_; });
+        Report(i, line);
     }
 }
 

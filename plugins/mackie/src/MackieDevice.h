@@ -1,16 +1,16 @@
 #pragma once
 
 #include "MackieSurfaceCore.h"
+#include "MidiDeviceThread.h"
+#include "MidiPortWatch.h"
 #include "MidiTransport.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zormackie {
@@ -51,8 +51,8 @@ public:
 private:
     void Send(std::size_t unit, const std::uint8_t* data, std::size_t size) override;
     void FeedbackWanted() override;
-    void Run();
-    void RunFeedback();
+    // The device thread's work: connects each unit's transport, or notices it went away.
+    void PollUnits(std::vector<zormidi::MidiPortWatch>& watches);
     void Report(std::size_t unit, const std::string& line);
 
     MackieSurfaceCore core_;
@@ -65,12 +65,8 @@ private:
     // Held by a tick (the host's worker thread) and while the transports are built or
     // dropped (the main thread), so a tick never sends on a transport being closed.
     std::mutex tickMutex_;
-    std::thread thread_;
-    std::thread feedbackThread_;
-    bool feedbackWanted_ = false; // under mutex_
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
+    zormidi::MidiDeviceThread thread_;
+    zormidi::MidiDeviceThread feedbackThread_; // woken by the core: Refresh
     std::atomic<bool> running_{false};
     mutable std::mutex statusMutex_;
     std::vector<std::string> status_;

@@ -2,10 +2,8 @@
 
 #include "MidiPortChoice.h"
 #include "MidiPortTransport.h"
-#include "MidiPortWatch.h"
 #include "UdpMidiTransport.h"
 
-#include <chrono>
 
 namespace zormidisurface {
 
@@ -42,25 +40,14 @@ void MidiDevice::Start()
     Stop();
     std::lock_guard tick(tickMutex_);
     transport_ = factory_(core_.GetSettings());
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = false;
-    }
-    thread_ = std::thread([this] { Run(); });
+    thread_.Start(kPortPollMs, [this, watch = zormidi::MidiPortWatch()]() mutable { PollPort(watch); });
     running_ = true;
 }
 
 void MidiDevice::Stop()
 {
     running_ = false;
-    if (thread_.joinable()) {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-    }
+    thread_.Stop();
     std::lock_guard tick(tickMutex_);
     if (transport_)
         transport_->Close();
@@ -81,28 +68,20 @@ void MidiDevice::Send(const std::uint8_t* data, std::size_t size)
         transport_->Send(data, size);
 }
 
-void MidiDevice::Run()
+void MidiDevice::PollPort(zormidi::MidiPortWatch& watch)
 {
-    zormidi::MidiPortWatch watch;
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-        lock.unlock();
-        std::string line;
-        const auto change =
-            transport_ ? watch.Poll(
-                             kTitle, *transport_,
-                             [this](const std::uint8_t* data, std::size_t size) { core_.HandleInput(data, size, NowMs()); },
-                             line)
-                       : zormidi::MidiPortWatch::Change::None;
-        if (change == zormidi::MidiPortWatch::Change::Lost)
-            core_.Disconnected();
-        if (change == zormidi::MidiPortWatch::Change::Connected)
-            core_.Connected(NowMs());
-        if (change != zormidi::MidiPortWatch::Change::None)
-            reporter_(line);
-        lock.lock();
-        wake_.wait_for(lock, std::chrono::milliseconds(kPortPollMs), [this] { return stop_; });
-    }
+    if (!transport_)
+        return;
+    std::string line;
+    const auto change = watch.Poll(
+        kTitle, *transport_,
+        [this](const std::uint8_t* data, std::size_t size) { core_.HandleInput(data, size, NowMs()); }, line);
+    if (change == zormidi::MidiPortWatch::Change::Lost)
+        core_.Disconnected();
+    if (change == zormidi::MidiPortWatch::Change::Connected)
+        core_.Connected(NowMs());
+    if (change != zormidi::MidiPortWatch::Change::None)
+        reporter_(line);
 }
 
 } // namespace zormidisurface

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "MidiDeviceThread.h"
+#include "MidiPortWatch.h"
 #include "MidiSurfaceCore.h"
 #include "MidiTransport.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 namespace zormidisurface {
 
@@ -41,17 +41,15 @@ public:
 
 private:
     void Send(const std::uint8_t* data, std::size_t size) override;
-    void Run();
+    // The device thread's work: connects the transport, or notices it went away.
+    void PollPort(zormidi::MidiPortWatch& watch);
 
     MidiSurfaceCore core_;
     TransportFactory factory_;
     Reporter reporter_;
     std::unique_ptr<zormidi::MidiTransport> transport_;
     std::mutex tickMutex_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
+    zormidi::MidiDeviceThread thread_;
     std::atomic<bool> running_{false};
 };
 
