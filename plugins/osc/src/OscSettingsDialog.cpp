@@ -55,12 +55,9 @@ bool OscSettingsDialog::Validate(OscSettings& settings, std::string& message, zo
         refused = field.get();
         return false;
     };
-    if (!zornet::NetListen::ParseListenPort(Parts::ValueOf(port_), settings.port, &why))
-        return refuse(port_, "Port: " + why);
-    if (!zornet::NetListen::ParseListen(Parts::ValueOf(listen_), settings.listen, &why))
-        return refuse(listen_, "Listen address: " + why);
-    if (!settings.allow.Parse(Parts::ValueOf(allow_), &why))
-        return refuse(allow_, "Allowed clients: " + why);
+    if (!Parts::ReadNetAccess(port_, listen_, allow_, settings.port, settings.listen, settings.allow, message,
+                              refused))
+        return false;
     if (!OscSettings::ParsePort(Parts::ValueOf(feedbackPort_), true, settings.feedbackPort, &why))
         return refuse(feedbackPort_, "Feedback port: " + why);
     if (settings.feedbackPort != 0 && settings.feedbackPort == settings.port)

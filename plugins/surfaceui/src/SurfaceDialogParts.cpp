@@ -1,5 +1,7 @@
 #include "SurfaceDialogParts.h"
 
+#include "NetListen.h"
+
 #include <zorcore/UString.h>
 
 namespace zorsurfaceui {
@@ -62,6 +64,27 @@ std::string SurfaceDialogParts::PortList(const std::vector<std::string>& ports, 
     if (found.empty())
         found = note.empty() ? "none found" : "none found (" + note + ")";
     return found;
+}
+
+bool SurfaceDialogParts::ReadNetAccess(const RefPtr<zorui::UI_TextField>& portField,
+                                       const RefPtr<zorui::UI_TextField>& listenField,
+                                       const RefPtr<zorui::UI_TextField>& allowField, std::uint16_t& port,
+                                       std::string& listen, zornet::NetAllowList& allow, std::string& message,
+                                       zorui::UI_TextField*& refused)
+{
+    std::string why;
+    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, const char* name) {
+        message = name + why;
+        refused = field.get();
+        return false;
+    };
+    if (!zornet::NetListen::ParseListenPort(ValueOf(portField), port, &why))
+        return refuse(portField, "Port: ");
+    if (!zornet::NetListen::ParseListen(ValueOf(listenField), listen, &why))
+        return refuse(listenField, "Listen address: ");
+    if (!allow.Parse(ValueOf(allowField), &why))
+        return refuse(allowField, "Allowed clients: ");
+    return true;
 }
 
 std::string SurfaceDialogParts::ValueOf(const RefPtr<zorui::UI_TextField>& field)

@@ -8,8 +8,13 @@
 
 #include <quillo/FloatRect.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+namespace zornet {
+class NetAllowList;
+}
 
 namespace zorsurfaceui {
 
@@ -38,6 +43,13 @@ public:
     static std::string Trimmed(const std::string& text);
     // The MIDI ports found, listed; or "none found" with why when there is a reason.
     static std::string PortList(const std::vector<std::string>& ports, const std::string& note);
+    // The fields every network surface's dialog has (port, listen address, allowed clients),
+    // read as its settings text reads them; false with the message and the field refused.
+    static bool ReadNetAccess(const zorcore::RefPtr<zorui::UI_TextField>& portField,
+                              const zorcore::RefPtr<zorui::UI_TextField>& listenField,
+                              const zorcore::RefPtr<zorui::UI_TextField>& allowField, std::uint16_t& port,
+                              std::string& listen, zornet::NetAllowList& allow, std::string& message,
+                              zorui::UI_TextField*& refused);
     // Cancel and OK in the bottom right corner of a dialog width x height, as its buttons.
     static void AddOkCancel(zorui::UI_Dialog& dialog, float width, float height);
 };

@@ -62,19 +62,8 @@ zorcore::UString WebSettingsDialog::GetPageAddress() const
 
 bool WebSettingsDialog::Validate(WebSettings& settings, std::string& message, zorui::UI_TextField*& refused)
 {
-    std::string why;
-    const auto refuse = [&](const RefPtr<zorui::UI_TextField>& field, std::string text) {
-        message = std::move(text);
-        refused = field.get();
-        return false;
-    };
-    if (!zornet::NetListen::ParseListenPort(Parts::ValueOf(port_), settings.port, &why))
-        return refuse(port_, "Port: " + why);
-    if (!zornet::NetListen::ParseListen(Parts::ValueOf(listen_), settings.listen, &why))
-        return refuse(listen_, "Listen address: " + why);
-    if (!settings.allow.Parse(Parts::ValueOf(allow_), &why))
-        return refuse(allow_, "Allowed clients: " + why);
-    return true;
+    return Parts::ReadNetAccess(port_, listen_, allow_, settings.port, settings.listen, settings.allow, message,
+                                refused);
 }
 
 } // namespace zorweb
