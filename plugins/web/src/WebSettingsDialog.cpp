@@ -8,7 +8,6 @@ namespace zorweb {
 
 namespace {
 
-using zorcore::RefPtr;
 using Parts = zorsurfaceui::SurfaceDialogParts;
 
 constexpr float kLabelWidth = 112.0f;
