@@ -108,6 +108,8 @@ private:
     zorcore::UString KeptSettings() const;
     // The registry adds to the reason why a stopped device is restarted or not.
     friend class ControlSurfacePluginHost;
+    // Tests reach the bridged way's tick clock.
+    friend struct ControlSurfacePluginTestAccess;
 
     zorcore::UString path_;
     zorcore::UString cachedID_;

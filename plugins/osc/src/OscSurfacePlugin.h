@@ -29,7 +29,7 @@ public:
     void Resume() override;
     void OnConnect() override;
     void OnDisconnect() override;
-    void OnControlSurfaceUpdateTimer() override;
+    mirvasdk::kit::TickResult OnControlSurfaceUpdateTick() override;
     // "refused 12 packets from 2 clients" while anyone outside allow= was refused.
     std::string GetStatusText() const override;
 
