@@ -4,8 +4,6 @@
 
 #include "HostTestSupport.h"
 
-#include "BridgedPlugin.h"
-
 #include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
@@ -20,7 +18,11 @@
 
 namespace zorcontrolsurfacehost {
 struct ControlSurfacePluginTestAccess {
-    static BridgedPlugin& Bridged(ControlSurfacePlugin& plugin) { return *plugin.bridged_; }
+    template <typename Clock>
+    static void SetTickClock(ControlSurfacePlugin& plugin, Clock clock)
+    {
+        plugin.SetTickClock(std::move(clock));
+    }
 };
 } // namespace zorcontrolsurfacehost
 
@@ -80,8 +82,8 @@ protected:
         plugin->SetRunsInOwnProcess(ownProcess);
         // The recheck interval passes only when the test says so.
         std::atomic<std::int64_t> seconds{0};
-        csh::ControlSurfacePluginTestAccess::Bridged(*plugin).SetTickClock(
-            [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+        csh::ControlSurfacePluginTestAccess::SetTickClock(
+            *plugin, [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
         EXPECT_TRUE(plugin->Load(7)) << plugin->GetLoadError();
         ProbeHost host;
         MIRVASDK_ControlSurface* surface = plugin->Connect(host.GetControlSurfaceHostRef());
