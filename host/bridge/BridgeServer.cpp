@@ -59,10 +59,10 @@ struct BridgePolicy {
         return reinterpret_cast<std::uint64_t>(ref);
     }
     // The host answers or goes away; the plug-in waits as it would in process.
-    static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
+    static bool Exchange(const Target& target, std::uint32_t op, const WireWriter& args,
                          std::vector<std::uint8_t>& reply)
     {
-        return HostCallBatcher::Exchange(channel, op, args, reply);
+        return HostCallBatcher::Exchange(*target.channel, op, args, reply);
     }
 };
 

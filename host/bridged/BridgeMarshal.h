@@ -10,7 +10,7 @@
 //       template <class Ref> static Ref Unwrap(std::uint64_t value, Context*);          // caller: out refs
 //       template <class Ref> static Ref Decode(std::uint64_t value, Context*, bool& ok); // server
 //       template <class Ref> static std::uint64_t Encode(Ref value, Context*);         // server: out refs
-//       static bool Exchange(BridgeChannel&, std::uint32_t op, const WireWriter& args,
+//       static bool Exchange(const Target&, std::uint32_t op, const WireWriter& args,
 //                            std::vector<std::uint8_t>& reply);                 // caller: one answered call
 //   };
 
@@ -347,7 +347,7 @@ struct Proxy<Policy, OpCode, MIRVASDK_Result (*)(Self, A...)> {
         out.U64(target.value);
         (PutArg<Policy, A>(out, args), ...);
         std::vector<std::uint8_t> reply;
-        if (!Policy::Exchange(*target.channel, OpCode, out, reply))
+        if (!Policy::Exchange(target, OpCode, out, reply))
             return kCallFailed;
         WireReader in(reply);
         if (in.U8() != 1)
@@ -414,7 +414,7 @@ MIRVASDK_Result ProxyMeterValues(MIRVASDK_ControlSurfaceHostMixer* self, MIRVASD
     if (outValues)
         out.Raw(outValues, sizeof(MIRVASDK_F32) * count);
     std::vector<std::uint8_t> reply;
-    if (!Policy::Exchange(*target.channel, kOp, out, reply))
+    if (!Policy::Exchange(target, kOp, out, reply))
         return kCallFailed;
     WireReader in(reply);
     if (in.U8() != 1)

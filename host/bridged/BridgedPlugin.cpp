@@ -40,6 +40,8 @@ bool BridgedPlugin::Load(unsigned long hostID, std::string& whyNot)
         whyNot = std::move(error);
         return false;
     }
+    if (tickClock_)
+        process_->SetTickClock(tickClock_);
     suites_ = {process_->SurfaceSuite(),  process_->MixerSuite(),   process_->TransportSuite(),
                process_->MarkerSuite(),   process_->CommandSuite(), nullptr};
     return true;

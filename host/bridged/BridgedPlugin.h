@@ -2,6 +2,7 @@
 
 #include "PluginImplementation.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,9 @@ public:
     // Taken by the next Load.
     void SetStopHandler(StopHandler handler) { stopHandler_ = std::move(handler); }
     bool IsRunning() const;
+    // The clock the idle ticks' recheck follows, taken by the next Load (tests move it).
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetTickClock(Clock clock) { tickClock_ = std::move(clock); }
     // The process's id while loaded, else 0.
     long ProcessID() const;
 
@@ -56,6 +60,7 @@ private:
 
     zorcore::UString path_;
     StopHandler stopHandler_;
+    Clock tickClock_;
     // The running process; null while not loaded.
     std::shared_ptr<ControlSurfaceBridgeClient> process_;
     std::shared_ptr<BridgedDeviceMemory> memory_;

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
@@ -33,6 +34,25 @@ using bridge::Op;
 using Client = ControlSurfaceBridgeClient;
 
 constexpr const char* kBridgeProgramName = "zorsurfacebridge";
+
+using SurfaceTable = MIRVASDK_ControlSurfaceSuite1;
+constexpr std::uint32_t kTickOps[] = {
+    Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(SurfaceTable, OnUpdateTimer)),
+    Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(SurfaceTable, OnControlSurfaceUpdateTimer)),
+};
+
+constexpr bool IsTick(std::uint32_t op)
+{
+    return op == kTickOps[0] || op == kTickOps[1];
+}
+
+// The bridge and tick kind this thread is in: what the plug-in asks of the host inside a tick
+// comes before that tick's answer, and does not undo an 'Idle' it gives (the other kind's it does).
+struct InTick {
+    const ControlSurfaceBridgeClient* client = nullptr;
+    std::size_t kind = 0;
+};
+thread_local InTick tInTick;
 
 // The host's way of carrying references: plug-in references are host-side stand-ins that
 // name the bridge and the plug-in's value; host references from the plug-in are accepted only
@@ -81,10 +101,13 @@ struct HostPolicy {
     // A suite call not answered within kAnswerWithinMs gives up and the device is not called
     // again until it answers: one stalled device costs the caller (the main thread, mostly)
     // this once, not the whole limit, and the other devices keep their rhythm.
-    static bool Exchange(BridgeChannel& channel, std::uint32_t op, const WireWriter& args,
+    // Every call but a tick may give the plug-in's ticks work again.
+    static bool Exchange(const Target& target, std::uint32_t op, const WireWriter& args,
                          std::vector<std::uint8_t>& reply)
     {
-        return channel.Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
+        if (!IsTick(op))
+            target.context->Wake();
+        return target.channel->Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
     }
 };
 
@@ -173,6 +196,28 @@ const CommandTable& NotedCommandProxies()
         noted.SetUserButtonCommand = &NotedSetUserButtonCommand;
         noted.GetUserButtonCommand = &NotedGetUserButtonCommand;
         return noted;
+    }();
+    return table;
+}
+
+// The surface suite's ticks, answered 'Idle' here while the plug-in's last answer holds.
+template <std::size_t Kind>
+MIRVASDK_Result SkippableTick(MIRVASDK_ControlSurface* surface)
+{
+    using Plain = bridge::Proxy<HostPolicy, kTickOps[Kind], MIRVASDK_Result (*)(MIRVASDK_ControlSurface*)>;
+    const auto client = ClientOf(surface);
+    if (!client)
+        return Plain::Call(surface);
+    return client->Tick(Kind, [&] { return Plain::Call(surface); });
+}
+
+const SurfaceTable& SkippingSurfaceProxies()
+{
+    static const SurfaceTable table = [] {
+        SurfaceTable skipping = bridge::SurfaceProxies<HostPolicy>();
+        skipping.OnUpdateTimer = &SkippableTick<0>;
+        skipping.OnControlSurfaceUpdateTimer = &SkippableTick<1>;
+        return skipping;
     }();
     return table;
 }
@@ -330,7 +375,7 @@ bool ControlSurfaceBridgeClient::Load(const std::string& modulePath, unsigned lo
     }
     using namespace bridge;
     if (present & 1)
-        surfaceSuite_ = InternTable(kSurfaceSuite, SurfaceProxies<HostPolicy>(), masks[0]);
+        surfaceSuite_ = InternTable(kSurfaceSuite, SkippingSurfaceProxies(), masks[0]);
     if (present & 2)
         transportSuite_ = InternTable(kTransportSuite, TransportProxies<HostPolicy>(), masks[1]);
     if (present & 4)
@@ -460,6 +505,7 @@ bool ControlSurfaceBridgeClient::IsAllowedHostRef(std::size_t kind, std::uint64_
 bool ControlSurfaceBridgeClient::CallModule(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply,
                                             std::uint32_t timeoutMs, const std::function<void()>& pump)
 {
+    Wake();
     if (!channel_->Call(op, args, reply, timeoutMs, 0, pump))
         return false;
     return !reply.empty() && reply[0] == 1;
@@ -502,6 +548,10 @@ const HostSuiteRow kHostSuites[] = {
 void ControlSurfaceBridgeClient::ServeHostCall(std::uint32_t op, WireReader& in, WireWriter& out)
 {
     using namespace bridge;
+    if (tInTick.client == this)
+        Wake(tInTick.kind);
+    else
+        Wake();
     {
         // Between Connect and the end of Disconnect only: after that the host object may be
         // gone, and the plug-in's calls are refused without reaching it.
@@ -556,6 +606,35 @@ void ControlSurfaceBridgeClient::ServeHostEntry(std::uint32_t op, WireReader& in
     const bool served = row != std::end(kHostSuites) && row->serve(row->name, op, in, out, this);
     if (!served)
         throw std::invalid_argument("no such host suite entry");
+}
+
+void ControlSurfaceBridgeClient::Wake(std::size_t exceptKind)
+{
+    for (std::size_t kind = 0; kind < std::size(wakes_); ++kind)
+        if (kind != exceptKind)
+            wakes_[kind].fetch_add(1, std::memory_order_acq_rel);
+}
+
+MIRVASDK_Result ControlSurfaceBridgeClient::Tick(std::size_t kind, const std::function<MIRVASDK_Result()>& crossTick)
+{
+    IdleTick& slot = idleTicks_[kind];
+    const std::uint64_t wakes = wakes_[kind].load(std::memory_order_acquire);
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(tickClock_().time_since_epoch()).count();
+    // A closed channel answers as any call would: failed.
+    if (slot.idleAtWake.load(std::memory_order_acquire) == wakes + 1 &&
+        now < slot.recheckAtNs.load(std::memory_order_relaxed) && channel_->IsOpen())
+        return MIRVASDK_Idle;
+    const InTick outer = std::exchange(tInTick, InTick{this, kind});
+    const MIRVASDK_Result result = crossTick();
+    tInTick = outer;
+    if (result == MIRVASDK_Idle) {
+        slot.recheckAtNs.store(now + std::int64_t{kIdleRecheckMs} * 1000000, std::memory_order_relaxed);
+        slot.idleAtWake.store(wakes + 1, std::memory_order_release);
+    } else {
+        slot.idleAtWake.store(0, std::memory_order_release);
+    }
+    return result;
 }
 
 void ControlSurfaceBridgeClient::NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data,

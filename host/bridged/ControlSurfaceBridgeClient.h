@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -87,6 +89,21 @@ public:
     // A binding the host gave to or read from the plug-in, kept in the device's memory.
     void NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data, const zorcore::UString& commandID);
 
+    // Idle ticks. A tick kind (0: OnUpdateTimer, 1: OnControlSurfaceUpdateTimer) that answered
+    // MIRVASDK_Idle is answered so here without crossing, until something may have given it
+    // work again: a call of the plug-in into the host, a call of the host into the plug-in
+    // other than a tick, or kIdleRecheckMs (then one tick crosses, so a plug-in that forgot
+    // to call is late by that at most). A new process starts with every tick crossing.
+    // crossTick makes the real call. Any thread; each kind on one thread at a time.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    MIRVASDK_Result Tick(std::size_t kind, const std::function<MIRVASDK_Result()>& crossTick);
+    // Something the plug-in's ticks (but exceptKind's) may have to act on happened (any thread).
+    static constexpr std::size_t kNoTick = ~std::size_t{0};
+    void Wake(std::size_t exceptKind = kNoTick);
+    // Before the plug-in is connected: the clock Tick reads (tests move it).
+    void SetTickClock(Clock clock) { tickClock_ = std::move(clock); }
+    static constexpr std::uint32_t kIdleRecheckMs = 1000;
+
     // Call time limits, milliseconds.
     static constexpr std::uint32_t kCallTimeoutMs = 1000;
     // A suite call not answered within this stalls the device until it answers (see
@@ -135,6 +152,17 @@ private:
     bool intentional_ = false;
     bool reaped_ = false;
     bool running_ = true;
+
+    // Wakes per tick kind. A tick kind that answered 'Idle' stores the count it saw before it
+    // crossed, plus one (0: not idle), and until when it stays so: a wake in the meantime,
+    // even during that tick, makes the two differ.
+    std::atomic<std::uint64_t> wakes_[2] = {};
+    struct IdleTick {
+        std::atomic<std::uint64_t> idleAtWake{0};
+        std::atomic<std::int64_t> recheckAtNs{0};
+    };
+    IdleTick idleTicks_[2];
+    Clock tickClock_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 } // namespace zorcontrolsurfacehost

@@ -88,6 +88,11 @@ void ControlSurfacePlugin::SetStopHandler(StopHandler handler)
     bridged_->SetStopHandler(std::move(handler));
 }
 
+void ControlSurfacePlugin::SetTickClock(std::function<std::chrono::steady_clock::time_point()> clock)
+{
+    bridged_->SetTickClock(std::move(clock));
+}
+
 bool ControlSurfacePlugin::IsBridgeRunning() const
 {
     return bridged_->IsRunning();

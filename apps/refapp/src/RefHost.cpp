@@ -361,9 +361,11 @@ void RefHost::OnControlSurfaceUpdateTimer()
         std::lock_guard lock(workerMutex_);
         held.targets = workerTargets_;
     }
+    // Results are not looked at: 'Idle' is a success too, and ticking an idle device on costs
+    // next to nothing here (one in its own process is spared the round trips by the library).
     if (held.targets)
         for (const WorkerTarget& target : *held.targets)
-            target.tick(target.surface);
+            (void)target.tick(target.surface);
 }
 
 } // namespace zorrefapp

@@ -7,6 +7,7 @@
 #include <zorcore/RefCounted.h>
 #include <zorcore/UString.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,6 +109,9 @@ private:
     zorcore::UString KeptSettings() const;
     // The registry adds to the reason why a stopped device is restarted or not.
     friend class ControlSurfacePluginHost;
+    // The clock the bridged way's idle ticks follow, from the next Load on (tests move it).
+    void SetTickClock(std::function<std::chrono::steady_clock::time_point()> clock);
+    friend struct ControlSurfacePluginTestAccess;
 
     zorcore::UString path_;
     zorcore::UString cachedID_;

@@ -22,7 +22,7 @@ std::uint64_t NowMs()
 
 } // namespace
 
-OscDevice::OscDevice(mirvasdk::kit::SurfaceHost& host) : core_(host, endpoint_) {}
+OscDevice::OscDevice(mirvasdk::kit::SurfaceHost& host) : core_(host, endpoint_), host_(host) {}
 
 OscDevice::~OscDevice()
 {
@@ -53,20 +53,35 @@ void OscDevice::Stop()
     address_.clear();
 }
 
-void OscDevice::HostTick()
+bool OscDevice::HostTick()
 {
-    if (endpoint_.IsOpen())
-        core_.HostTick(NowMs());
+    // Idle until found otherwise: a packet handled meanwhile then makes sure the host hears.
+    hostIdle_ = true;
+    if (endpoint_.IsOpen() && core_.HostTick(NowMs()) != OscSurfaceCore::kNever) {
+        hostIdle_ = false;
+        return false;
+    }
+    return true;
 }
 
 void OscDevice::Run()
 {
     // Room for the largest UDP datagram; anything above the core's limit is dropped unread.
     std::vector<std::uint8_t> buffer(65536);
-    // The thread's own tick, unless the host ticks: then only a look now and then.
+    // The thread's own tick, unless the host ticks: then only a look now and then. A host
+    // whose ticks were idle may have stopped them: the thread ticks itself, and once there
+    // is work again a call into the host brings the host's ticks back.
     const auto tick = [&] {
         const std::uint64_t now = NowMs();
-        return core_.HostTicks(now) ? now + kWatchMs : core_.Tick(now);
+        const bool hostIdle = hostIdle_;
+        if (!hostIdle && core_.HostTicks(now))
+            return now + kWatchMs;
+        const std::uint64_t next = core_.Tick(now);
+        if (hostIdle && next != OscSurfaceCore::kNever && hostIdle_.exchange(false)) {
+            std::uint32_t count = 0;
+            (void)host_.GetChannelCount(count);
+        }
+        return next;
     };
     std::uint64_t due = tick();
     while (!stop_) {

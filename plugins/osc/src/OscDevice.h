@@ -31,8 +31,11 @@ public:
     const std::string& GetListeningAddress() const { return address_; }
 
     // The host's update tick, from the host's thread: the feedback work is done there while
-    // the host ticks (nothing when the device is not listening).
-    void HostTick();
+    // the host ticks (nothing when the device is not listening). True when the ticks have
+    // nothing to do until the next packet or host call; when a packet then gives them work,
+    // the device thread asks the host something, so that a host that skips idle ticks
+    // resumes them.
+    bool HostTick();
 
     OscSurfaceCore& Core() { return core_; }
     const OscSurfaceCore& Core() const { return core_; }
@@ -44,6 +47,9 @@ private:
     OscSurfaceCore core_;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    // The host's last tick found nothing to do.
+    std::atomic<bool> hostIdle_{false};
+    mirvasdk::kit::SurfaceHost& host_;
     std::uint16_t port_ = 0;
     std::string address_;
 };

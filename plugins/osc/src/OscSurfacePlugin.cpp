@@ -80,10 +80,10 @@ bool OscSurfacePlugin::RunSettingsDialog(MIRVASDK_PlatformWindow* parent)
 }
 
 // The host's worker tick, while connected: strip feedback and heartbeats ride on it, so the
-// device thread sleeps until a datagram comes.
-void OscSurfacePlugin::OnControlSurfaceUpdateTimer()
+// device thread sleeps until a datagram comes. Without a client that wants them it is idle.
+mirvasdk::kit::TickResult OscSurfacePlugin::OnControlSurfaceUpdateTick()
 {
-    device_.HostTick();
+    return device_.HostTick() ? mirvasdk::kit::TickResult::kIdle : mirvasdk::kit::TickResult::kWorked;
 }
 
 std::string OscSurfacePlugin::GetStatusText() const

@@ -26,7 +26,7 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void OnControlSurfaceUpdateTimer() override;
+    mirvasdk::kit::TickResult OnControlSurfaceUpdateTick() override;
     // "refused 12 packets from 2 clients" while anyone outside allow= was refused.
     std::string GetStatusText() const override;
 

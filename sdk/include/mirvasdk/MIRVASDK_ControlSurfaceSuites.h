@@ -102,7 +102,8 @@ typedef struct MIRVASDK_ControlSurfaceSuite1 {
     /* 3. The surface's marker object, for "MIRVASDK ControlSurface Marker Suite". */
     MIRVASDK_Result (*GetMarkerRef)(MIRVASDK_ControlSurface* surface, MIRVASDK_ControlSurfaceMarker** outMarker);
     /* 4. (may be null) The host's event-loop tick (main thread, about every 10 ms): a place
-     *    for the device to refresh what it shows from the host suites. */
+     *    for the device to refresh what it shows from the host suites. Entries 4 and 5 may
+     *    return MIRVASDK_Idle when there is nothing to do until the next call either way. */
     MIRVASDK_Result (*OnUpdateTimer)(MIRVASDK_ControlSurface* surface);
     /* 5. (may be null) The host's worker-thread tick (about every 10 ms): for device I/O
      *    that must not wait for the main thread. */

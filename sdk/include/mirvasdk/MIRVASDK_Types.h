@@ -49,11 +49,17 @@ typedef MIRVASDK_I32 MIRVASDK_Result;
 #define MIRVASDK_StringBufferTooSmall ((MIRVASDK_Result)0x73627473)
 /* Memory ran out while registering a string (0xFFFFFF6C as a 32-bit pattern). */
 #define MIRVASDK_OutOfMemory ((MIRVASDK_Result)-148)
+/* 'Idle': from the two tick entries only. Success, and the device's ticks will have nothing
+ * to do until it calls a host suite entry or the host calls one of its entries. A host may
+ * skip ticks meanwhile (a device in a process of its own saves a round trip each) or treat
+ * it as 0 and keep ticking, which costs next to nothing in process. */
+#define MIRVASDK_Idle ((MIRVASDK_Result)0x49646C65)
 
 MIRVASDK_STATIC_ASSERT(MIRVASDK_Unimplemented == 558452048, "'!IMP'");
 MIRVASDK_STATIC_ASSERT(MIRVASDK_BadParameter == 1348563565, "'Parm'");
 MIRVASDK_STATIC_ASSERT(MIRVASDK_StringNotFound == 1937010278, "'stnf'");
 MIRVASDK_STATIC_ASSERT(MIRVASDK_StringBufferTooSmall == 1935832179, "'sbts'");
+MIRVASDK_STATIC_ASSERT(MIRVASDK_Idle == 1231318117, "'Idle'");
 MIRVASDK_STATIC_ASSERT((uint32_t)MIRVASDK_OutOfMemory == 0xFFFFFF6Cu, "out of memory is -148");
 
 /*

@@ -14,6 +14,10 @@ namespace mirvasdk::kit {
 
 struct PluginModule;
 
+// What a tick tells the host: kIdle (MIRVASDK_Idle) promises that the ticks have nothing to do
+// until the plug-in calls the host or the host calls the plug-in; the host may then skip them.
+enum class TickResult { kWorked, kIdle };
+
 class ControlSurfacePluginBase {
 public:
     virtual ~ControlSurfacePluginBase() = default;
@@ -39,8 +43,19 @@ public:
     virtual void OnDisconnect() {}
 
     // ---- "MIRVASDK ControlSurface Suite" ----
+    // Override either form of a tick: the void one, or the one that can say idle.
     virtual void OnUpdateTimer() {}
     virtual void OnControlSurfaceUpdateTimer() {}
+    virtual TickResult OnUpdateTick()
+    {
+        OnUpdateTimer();
+        return TickResult::kWorked;
+    }
+    virtual TickResult OnControlSurfaceUpdateTick()
+    {
+        OnControlSurfaceUpdateTimer();
+        return TickResult::kWorked;
+    }
 
     // ---- "MIRVASDK ControlSurface Transport Suite" ----
     // Each setter tells OnTransportState which lamp it is; a plug-in overrides either.

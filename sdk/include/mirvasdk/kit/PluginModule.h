@@ -23,14 +23,18 @@ template <typename Plugin>
 constexpr unsigned TicksOverridden()
 {
     using Tick = void (ControlSurfacePluginBase::*)();
-    unsigned ticks = kTickOnUpdate | kTickOnWorker;
+    using IdleTick = TickResult (ControlSurfacePluginBase::*)();
+    // A tick counts as left alone when neither of its two forms is overridden.
+    bool update = true, worker = true, updateIdle = true, workerIdle = true;
     if constexpr (requires { &Plugin::OnUpdateTimer; })
-        if (std::is_same_v<decltype(&Plugin::OnUpdateTimer), Tick>)
-            ticks &= ~kTickOnUpdate;
+        update = !std::is_same_v<decltype(&Plugin::OnUpdateTimer), Tick>;
     if constexpr (requires { &Plugin::OnControlSurfaceUpdateTimer; })
-        if (std::is_same_v<decltype(&Plugin::OnControlSurfaceUpdateTimer), Tick>)
-            ticks &= ~kTickOnWorker;
-    return ticks;
+        worker = !std::is_same_v<decltype(&Plugin::OnControlSurfaceUpdateTimer), Tick>;
+    if constexpr (requires { &Plugin::OnUpdateTick; })
+        updateIdle = !std::is_same_v<decltype(&Plugin::OnUpdateTick), IdleTick>;
+    if constexpr (requires { &Plugin::OnControlSurfaceUpdateTick; })
+        workerIdle = !std::is_same_v<decltype(&Plugin::OnControlSurfaceUpdateTick), IdleTick>;
+    return ((update || updateIdle) ? kTickOnUpdate : 0u) | ((worker || workerIdle) ? kTickOnWorker : 0u);
 }
 
 struct PluginModule {
@@ -187,19 +191,17 @@ struct PluginModule {
         *out = RefOf<Ref>(Self(surface));
         return MIRVASDK_Success;
     }
+    static MIRVASDK_Result TickAnswer(TickResult result)
+    {
+        return result == TickResult::kIdle ? MIRVASDK_Idle : MIRVASDK_Success;
+    }
     static MIRVASDK_Result OnUpdateTimer(MIRVASDK_ControlSurface* surface)
     {
-        return Guard([&] {
-            Self(surface)->OnUpdateTimer();
-            return MIRVASDK_Success;
-        });
+        return Guard([&] { return TickAnswer(Self(surface)->OnUpdateTick()); });
     }
     static MIRVASDK_Result OnControlSurfaceUpdateTimer(MIRVASDK_ControlSurface* surface)
     {
-        return Guard([&] {
-            Self(surface)->OnControlSurfaceUpdateTimer();
-            return MIRVASDK_Success;
-        });
+        return Guard([&] { return TickAnswer(Self(surface)->OnControlSurfaceUpdateTick()); });
     }
 
     // ---- transport, mixer, marker ----
