@@ -6,6 +6,7 @@
 #include "RefHost.h"
 
 #include "../../tests/fixtures/tick_probe.h"
+#include "../../tests/support/HostSuites.h"
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -48,13 +49,7 @@ void Run(const csh::ControlSurfacePluginPtr& plugin, TickProbeStats& stats, int 
 int main(int argc, char** argv)
 {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    csh::BindSuiteBroker(PKBroker_GetBasicSuite());
-    csh::RegisterStringSuite();
-    csh::ControlSurfaceHostBase::RegisterSuite();
-    csh::ControlSurfaceHostTransportBase::RegisterSuite();
-    csh::ControlSurfaceHostMixerBase::RegisterSuite();
-    csh::ControlSurfaceHostCommandBase::RegisterSuite();
-    csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+    zortest::PublishHostSuites();
 
     const std::string path = ZOR_TICK_PROBE_PATH;
     const csh::ControlSurfacePluginPtr plugin(new csh::ControlSurfacePlugin(zorcore::UTF8to16(path)));

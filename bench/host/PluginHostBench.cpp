@@ -9,6 +9,7 @@
 // file is damaged. Real modules are copies of the authoring kit's sample plug-in.
 #include "../GrowthReporter.h"
 #include "../../tests/support/ScratchFolder.h"
+#include "../../tests/host/ControlSurfacePluginHostTestAccess.h"
 #include "../../tests/support/UPath.h"
 
 #include <zorcontrolsurfacehost/ControlSurfacePlugin.h>
@@ -29,17 +30,6 @@
 
 namespace fs = std::filesystem;
 namespace csh = zorcontrolsurfacehost;
-
-namespace zorcontrolsurfacehost {
-// A registry of its own per benchmark (the real one is a process-wide singleton).
-struct ControlSurfacePluginHostTestAccess {
-    struct Deleter {
-        void operator()(ControlSurfacePluginHost* host) const { delete host; }
-    };
-    using Owned = std::unique_ptr<ControlSurfacePluginHost, Deleter>;
-    static Owned Make() { return Owned(new ControlSurfacePluginHost()); }
-};
-} // namespace zorcontrolsurfacehost
 
 namespace {
 

@@ -11,12 +11,12 @@
 // one period more than the echo, the least such a path can cost.
 // Skipped with the reason when jackd is not installed.
 
-#include "JackBenchServer.h"
 #include "JackMidiLink.h"
 #include "LatencySamples.h"
 #include "OscBenchClient.h"
 #include "RefAppProcess.h"
 #include "UnitPeer.h"
+#include "../../tests/support/JackServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,15 +26,15 @@ namespace zormackietest {
 namespace {
 
 namespace mcu = zormackie::mcu;
-using zorbench::JackBenchServer;
 using zorbench::JackMidiLink;
 using zorbench::LatencySamples;
 using namespace std::chrono_literals;
+using zortest::JackServer;
 
 constexpr int kIterations = 300;
 
 // Adds the figures in periods, so that the two period sizes compare.
-void ReportPeriods(benchmark::State& state, const LatencySamples& samples, const JackBenchServer& server)
+void ReportPeriods(benchmark::State& state, const LatencySamples& samples, const JackServer& server)
 {
     const double period = server.PeriodMicroseconds();
     state.counters["period_us"] = period;
@@ -49,7 +49,7 @@ void ReportPeriods(benchmark::State& state, const LatencySamples& samples, const
 struct JackRig {
     explicit JackRig(std::uint32_t period)
     {
-        if (!server.Start(period, error))
+        if (!server.Start(error, period, JackServer::Scheduling::RealtimeFirst))
             return;
         link = std::make_unique<JackMidiLink>("zorbench unit", JackMidiLink::Mode::Peer);
         if (!link->Ok()) {
@@ -77,7 +77,7 @@ struct JackRig {
         return error.empty();
     }
 
-    JackBenchServer server;
+    JackServer server;
     std::string error;
     std::unique_ptr<JackMidiLink> link;
     std::unique_ptr<UnitPeer> peer;
@@ -86,9 +86,9 @@ struct JackRig {
 
 void BM_Jack_BareEcho(benchmark::State& state)
 {
-    JackBenchServer server;
+    JackServer server;
     std::string why;
-    if (!server.Start(static_cast<std::uint32_t>(state.range(0)), why)) {
+    if (!server.Start(why, static_cast<std::uint32_t>(state.range(0)), JackServer::Scheduling::RealtimeFirst)) {
         state.SkipWithError(why.c_str());
         return;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "BenchProcess.h"
-
+#include "../../tests/support/ChildProcess.h"
 #include "../../tests/support/ScratchFolder.h"
 
 #include <string>
@@ -28,7 +27,7 @@ private:
     // Removed after the process has ended (members go in reverse order).
     zortest::ScratchFolder scratch_{"zorrefapp-bench"};
     int port_ = 0;
-    BenchProcess process_;
+    zortest::ChildProcess process_;
 };
 
 } // namespace zorbench

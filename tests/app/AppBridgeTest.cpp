@@ -2,7 +2,7 @@
 // OSC tools on loopback: misbehaving plug-ins stop only themselves, and the OSC surface works
 // the same in its own process. Every wait is bounded; every process is ended by its ChildProcess.
 
-#include "AppFixture.h"
+#include "../support/AppFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,14 @@
 // misbehaving plug-in, a closed terminal. What the user saved must survive every case.
 // Every wait is bounded; every process is ended by its ChildProcess.
 
-#include "AppFixture.h"
+#include "../support/AppFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // Both bind port 0 and the test learns the ports they got. Every wait is bounded; every
 // process is ended by its ChildProcess.
 
-#include "AppFixture.h"
+#include "../support/AppFixture.h"
 #include "OscScriptedClient.h"
 
 #include <gtest/gtest.h>

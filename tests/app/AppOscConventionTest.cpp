@@ -2,7 +2,7 @@
 // oscsend/oscdump recipe as written, and a table of the convention's cases over one client
 // socket that sends and receives, as tablets do. Loopback only; every process is ended.
 
-#include "AppFixture.h"
+#include "../support/AppFixture.h"
 #include "OscGainLaw.h"
 #include "OscScriptedClient.h"
 

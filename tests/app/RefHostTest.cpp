@@ -2,6 +2,7 @@
 #include "RefHost.h"
 
 #include "../fixtures/tick_probe.h"
+#include "../support/HostSuites.h"
 
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -42,13 +43,7 @@ class RefHostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        csh::BindSuiteBroker(PKBroker_GetBasicSuite());
-        csh::RegisterStringSuite();
-        csh::ControlSurfaceHostBase::RegisterSuite();
-        csh::ControlSurfaceHostTransportBase::RegisterSuite();
-        csh::ControlSurfaceHostMixerBase::RegisterSuite();
-        csh::ControlSurfaceHostCommandBase::RegisterSuite();
-        csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+        zortest::PublishHostSuites();
 
         const char* dir = std::getenv("ZOR_FIXTURE_DIR");
         const std::string path = (std::filesystem::path(dir ? dir : ".") / "tick_probe.mcsrf").string();

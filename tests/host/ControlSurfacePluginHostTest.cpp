@@ -82,6 +82,36 @@ protected:
         entry->SetUString("ID", U(id));
         entry->SetUString("Name", U((std::string("Name of ") + id).c_str()));
     }
+    // Settings of version 1 with cache entries (path, identifier) and active identifiers
+    // (position key, identifier), as an earlier run would have saved them.
+    static zorcore::PropList StoredSettings(const std::vector<std::pair<std::string, const char*>>& cache,
+                                            const std::vector<std::pair<const char*, const char*>>& active)
+    {
+        zorcore::PropList settings;
+        settings.SetUInt32("SettingsVersion", 1);
+        for (const auto& [path, id] : cache)
+            AddCacheEntry(settings, path, id);
+        zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
+        for (const auto& [key, id] : active)
+            ids->SetUString(key, U(id));
+        return settings;
+    }
+    // The active identifiers the last save wrote: their position keys, and one of them.
+    std::vector<std::string> SavedActiveKeys() const
+    {
+        const zorcore::PropList saved = ReadSettings(prefs.path());
+        const zorcore::PropList* stored = saved.GetList("ActivePluginIDs");
+        return stored ? stored->Keys() : std::vector<std::string>{};
+    }
+    zorcore::UString SavedActiveID(const char* key) const
+    {
+        const zorcore::PropList saved = ReadSettings(prefs.path());
+        const zorcore::PropList* stored = saved.GetList("ActivePluginIDs");
+        zorcore::UString id;
+        if (stored)
+            stored->GetUString(key, id);
+        return id;
+    }
 
     TempDir prefs;
     TempDir plugins;
@@ -283,18 +313,13 @@ TEST_F(RegistryTest, APluginTheCallbackActivatesAgainStaysLoaded)
 
 TEST_F(RegistryTest, EmptyListOnEmptyActiveListDoesNothingEvenWithStaleStoredIDs)
 {
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    settings.CreateList("ActivePluginIDs")->SetUString("PluginID0", U("gone.id"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({}, {{"PluginID0", "gone.id"}}));
     Init();
     host->LoadSettings();
     host->SetActivePlugins({});
     EXPECT_TRUE(callbacks.empty());
     host->SaveSettings();
-    zorcore::UString id;
-    EXPECT_TRUE(ReadSettings(prefs.path()).GetList("ActivePluginIDs")->GetUString("PluginID0", id));
-    EXPECT_EQ(id, U("gone.id"));
+    EXPECT_EQ(SavedActiveID("PluginID0"), U("gone.id"));
 }
 
 TEST_F(RegistryTest, SuspendAndResumeReachEachActivePluginOnce)
@@ -421,47 +446,30 @@ TEST_F(RegistryTest, ActivePositionsAreReadUpToTheFirstGapAndRewrittenWithoutGap
 {
     for (const char* name : {"alpha", "beta", "gamma"})
         plugins.AddModule("good", std::string(name) + ".mcsrf");
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    AddCacheEntry(settings, Path("alpha.mcsrf"), "fixture.alpha");
-    AddCacheEntry(settings, Path("beta.mcsrf"), "fixture.beta");
-    AddCacheEntry(settings, Path("gamma.mcsrf"), "fixture.gamma");
-    zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
-    ids->SetUString("PluginID0", U("fixture.beta"));
-    ids->SetUString("PluginID2", U("fixture.gamma"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({{Path("alpha.mcsrf"), "fixture.alpha"},
+                                                {Path("beta.mcsrf"), "fixture.beta"},
+                                                {Path("gamma.mcsrf"), "fixture.gamma"}},
+                                               {{"PluginID0", "fixture.beta"}, {"PluginID2", "fixture.gamma"}}));
     Init();
     host->LoadSettings();
     EXPECT_EQ(Ids(host->GetActivePlugins()), "fixture.beta");
 
     host->SetActivePlugins({ByID("fixture.gamma"), ByID("fixture.alpha"), ByID("fixture.beta")});
     host->SaveSettings();
-    const zorcore::PropList saved = ReadSettings(prefs.path());
-    const auto* stored = saved.GetList("ActivePluginIDs");
-    ASSERT_NE(stored, nullptr);
-    EXPECT_EQ(stored->Keys(), (std::vector<std::string>{"PluginID0", "PluginID1", "PluginID2"}));
-    zorcore::UString id;
-    stored->GetUString("PluginID1", id);
-    EXPECT_EQ(id, U("fixture.alpha"));
+    ASSERT_EQ(SavedActiveKeys(), (std::vector<std::string>{"PluginID0", "PluginID1", "PluginID2"}));
+    EXPECT_EQ(SavedActiveID("PluginID1"), U("fixture.alpha"));
 
     host->SetActivePlugins({ByID("fixture.gamma"), ByID("fixture.beta")});
     host->SaveSettings();
-    EXPECT_EQ(ReadSettings(prefs.path()).GetList("ActivePluginIDs")->Keys(),
-              (std::vector<std::string>{"PluginID0", "PluginID1"}));
+    EXPECT_EQ(SavedActiveKeys(), (std::vector<std::string>{"PluginID0", "PluginID1"}));
 }
 
 TEST_F(RegistryTest, StoredIdentifiersRestoreTheFirstPluginInListOrder)
 {
     plugins.AddModule("good", "alpha.mcsrf");
     plugins.AddModule("good", "beta.mcsrf");
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    AddCacheEntry(settings, Path("alpha.mcsrf"), "shared.id");
-    AddCacheEntry(settings, Path("beta.mcsrf"), "shared.id");
-    zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
-    ids->SetUString("PluginID0", U("shared.id"));
-    ids->SetUString("PluginID1", U("shared.id"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({{Path("alpha.mcsrf"), "shared.id"}, {Path("beta.mcsrf"), "shared.id"}},
+                                               {{"PluginID0", "shared.id"}, {"PluginID1", "shared.id"}}));
     Init();
     host->LoadSettings();
 
@@ -479,22 +487,13 @@ TEST_F(RegistryTest, StoredIdentifiersRestoreTheFirstPluginInListOrder)
 TEST_F(RegistryTest, StaleActiveIDsGoOnlyWhenAnotherWasFound)
 {
     plugins.AddModule("good", "alpha.mcsrf");
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    AddCacheEntry(settings, Path("alpha.mcsrf"), "fixture.alpha");
-    zorcore::PropList* ids = settings.CreateList("ActivePluginIDs");
-    ids->SetUString("PluginID0", U("gone.id"));
-    ids->SetUString("PluginID1", U("fixture.alpha"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({{Path("alpha.mcsrf"), "fixture.alpha"}},
+                                               {{"PluginID0", "gone.id"}, {"PluginID1", "fixture.alpha"}}));
     Init();
     host->LoadSettings();
     host->SaveSettings();
-    const zorcore::PropList saved = ReadSettings(prefs.path());
-    const auto* stored = saved.GetList("ActivePluginIDs");
-    EXPECT_EQ(stored->Keys(), std::vector<std::string>{"PluginID0"});
-    zorcore::UString id;
-    stored->GetUString("PluginID0", id);
-    EXPECT_EQ(id, U("fixture.alpha"));
+    EXPECT_EQ(SavedActiveKeys(), std::vector<std::string>{"PluginID0"});
+    EXPECT_EQ(SavedActiveID("PluginID0"), U("fixture.alpha"));
 }
 
 TEST_F(RegistryTest, SettingsTextRoundTripsEncodedAndEmptyTextNeverReplacesIt)
@@ -577,11 +576,7 @@ TEST_F(RegistryTest, WrongValueTypesReadAsEmptyAndLoseNothingElse)
 TEST_F(RegistryTest, ACachedPathThatNowReportsAnotherIDKeepsItsCacheEntry)
 {
     plugins.AddModule("good", "alpha.mcsrf");
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    AddCacheEntry(settings, Path("alpha.mcsrf"), "old.id");
-    settings.CreateList("ActivePluginIDs")->SetUString("PluginID0", U("old.id"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({{Path("alpha.mcsrf"), "old.id"}}, {{"PluginID0", "old.id"}}));
     Init();
 
     host->LoadSettings();
@@ -589,22 +584,17 @@ TEST_F(RegistryTest, ACachedPathThatNowReportsAnotherIDKeepsItsCacheEntry)
     EXPECT_EQ(host->GetActivePlugins()[0]->GetPluginID(), U("fixture.alpha")) << "loaded: the module's own answer";
     host->SaveSettings();
     const zorcore::PropList saved = ReadSettings(prefs.path());
-    zorcore::UString cached, active;
+    zorcore::UString cached;
     saved.GetList("PluginList")->GetList(Path("alpha.mcsrf"))->GetUString("ID", cached);
-    saved.GetList("ActivePluginIDs")->GetUString("PluginID0", active);
     EXPECT_EQ(cached, U("old.id")) << "an existing cache entry is never rewritten";
-    EXPECT_EQ(active, U("fixture.alpha"));
+    EXPECT_EQ(SavedActiveID("PluginID0"), U("fixture.alpha"));
 }
 
 TEST_F(RegistryTest, PathsKnownOnlyFromTheSettingsFileAreNeverOpened)
 {
     TempDir elsewhere;
     const fs::path outside = elsewhere.AddModule("good", "outside.mcsrf");
-    zorcore::PropList settings;
-    settings.SetUInt32("SettingsVersion", 1);
-    AddCacheEntry(settings, outside.string(), "fixture.outside");
-    settings.CreateList("ActivePluginIDs")->SetUString("PluginID0", U("fixture.outside"));
-    WriteSettings(prefs.path(), settings);
+    WriteSettings(prefs.path(), StoredSettings({{outside.string(), "fixture.outside"}}, {{"PluginID0", "fixture.outside"}}));
     Init();
 
     host->LoadSettings();

@@ -1,24 +1,21 @@
 // zorrefapp with the Mackie surface, driven by emulated units over the loopback UDP
 // transport, as a controller would drive it over MIDI. The OSC surface (on a port of its
-// own) moves a host fader from outside. Every wait is bounded; ChildProcess ends the app.
+// own) moves a host fader from outside. Every wait is bounded; the fixture ends the app.
 
-#include "ChildProcess.h"
 #include "EmulatedUnit.h"
 #include "JackMidiPort.h"
-#include "JackServer.h"
 #include "UdpTestSocket.h"
-#include "../support/ScratchFolder.h"
+#include "../support/AppFixture.h"
+#include "../support/JackServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
-#include <regex>
-#include <sstream>
 
 namespace zormackietest {
 namespace {
@@ -26,17 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace mcu = zormackie::mcu;
 using namespace std::chrono_literals;
-using zorapptest::ChildProcess;
+using zorapptest::ReadFile;
+using zortest::JackServer;
 
 constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One unit at the far end of a UDP transport; answers the handshake as it comes.
 class UdpUnit {
@@ -134,28 +124,20 @@ std::vector<std::uint8_t> OscFader(std::int32_t strip, float value)
 std::map<int, double> Faders(const std::string& output)
 {
     std::map<int, double> faders;
-    const std::regex line(R"(channel (\d+) ".*" fader ([0-9.]+))");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it)
-        faders[std::stoi((*it)[1])] = std::stod((*it)[2]);
+    for (const auto& [id, channel] : zorapptest::FinalChannels(output))
+        faders[id] = channel.fader;
     return faders;
 }
 
-class MackieAppTest : public ::testing::Test {
+class MackieAppTest : public zorapptest::AppFixture {
 protected:
+    MackieAppTest() : AppFixture("zormackie-test") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.Made());
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        ASSERT_NE(plugins, nullptr);
-        ASSERT_TRUE(fs::exists(fs::path(plugins) / "mackie.mcsrf"));
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // A folder of its own: the two surfaces only.
-        fs::create_directories(dir_ / "plugins");
-        for (const char* module : {"mackie.mcsrf", "osc.mcsrf"})
-            fs::copy_file(fs::path(plugins) / module, dir_ / "plugins" / module);
-    }
-    void TearDown() override
-    {
-        app_.Kill();
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder({"mackie.mcsrf", "osc.mcsrf"}));
     }
 
     // Starts the application with the surface's units on UDP: each unit's (name, emulator).
@@ -175,29 +157,13 @@ protected:
     void StartAppWithSettings(const std::string& settings, const std::vector<std::string>& extra = {})
     {
         oscPort_ = FreeUdpPort();
-        std::vector<std::string> args = {ZOR_REFAPP_EXE,         "--prefs",           (dir_ / "prefs").string(),
-                                         "--plugins",            (dir_ / "plugins").string(),
-                                         "--osc-port",           std::to_string(oscPort_),
-                                         "--activate",           "zor.mackie.surface",
-                                         "--device-settings",    "zor.mackie.surface=" + settings};
+        std::vector<std::string> args = {"--osc-port", std::to_string(oscPort_), "--activate", "zor.mackie.surface",
+                                         "--device-settings", "zor.mackie.surface=" + settings};
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
+        ASSERT_NO_FATAL_FAILURE(LaunchApp(args));
     }
-    // Ends the application cleanly; returns its output.
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code));
-        const std::string output = ReadFile(dir_ / "app.txt");
-        EXPECT_EQ(code, 0) << output;
-        return output;
-    }
-    std::string Output() const { return ReadFile(dir_ / "app.txt"); }
 
-    const zortest::ScratchFolder dir_{"zormackie-test"};
     std::string extraSettings_; // appended to the surface's settings by StartApp
-    ChildProcess app_;
-    std::uint16_t oscPort_ = 0;
 };
 
 TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
@@ -209,9 +175,9 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     StartApp({{"main", &main}}, {"--button-file", buttons.string(), "--assign-button", "zoom=view.zoomIn"});
     EmulatedUnit& unit = main.unit;
 
-    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << AppOutput();
     ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg1" && unit.Cell(0, 2) == "Ambinc"; }))
-        << unit.lcd << "\n" << Output();
+        << unit.lcd << "\n" << AppOutput();
     ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(0.75f) && unit.lamps[mcu::kStop] == 0x7F; }));
 
     // Play lights Play.
@@ -225,7 +191,7 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     main.Send(EmulatedUnit::Fader(2, 8192));
     main.Send(EmulatedUnit::Release(mcu::kFaderTouch + 2));
     UdpTestSocket osc;
-    osc.SendTo(oscPort_, OscFader(2, 0.25f));
+    osc.SendTo(static_cast<std::uint16_t>(oscPort_), OscFader(2, 0.25f));
     ASSERT_TRUE(main.WaitFor([&] { return unit.faders[1] == Wire(0.25f); })) << unit.faders[1];
     ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(8192 / 16383.f); })) << unit.faders[2];
 
@@ -262,7 +228,7 @@ TEST_F(MackieAppTest, AKeyProfileBindingRunsItsCommand)
     extraSettings_ = ";key.shift+play=command:marker.add";
     StartApp({{"main", &main}});
     EmulatedUnit& unit = main.unit;
-    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.lamps[mcu::kStop] == 0x7F; })) << AppOutput();
     main.Send(EmulatedUnit::Press(0x46)); // Shift
     main.Send(EmulatedUnit::Press(mcu::kPlay));
     main.Send(EmulatedUnit::Release(mcu::kPlay));
@@ -287,9 +253,9 @@ TEST_F(MackieAppTest, AUnitOnAJackMidiPortDrivesTheProject)
     StartAppWithSettings("rate=0;order=main;main.port=EmuUnit");
     EmulatedUnit& unit = main.unit;
 
-    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << AppOutput();
     ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg1" && unit.lamps[mcu::kStop] == 0x7F; }))
-        << unit.lcd << "\n" << Output();
+        << unit.lcd << "\n" << AppOutput();
     main.Send(EmulatedUnit::Press(mcu::kPlay));
     main.Send(EmulatedUnit::Release(mcu::kPlay));
     ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kPlay] == 0x7F && unit.lamps[mcu::kStop] == 0; }));
@@ -309,7 +275,7 @@ TEST_F(MackieAppTest, ExtenderToTheLeftTakesTheFirstStrips)
     UdpUnit extender(mcu::kModelExtender), main(mcu::kModelMain);
     StartApp({{"ext1", &extender}, {"main", &main}});
     ASSERT_TRUE(extender.WaitFor([&] { return extender.unit.handshakeOk && extender.unit.Cell(0, 7) == "RoomTn"; }))
-        << extender.unit.lcd << Output();
+        << extender.unit.lcd << AppOutput();
     // The main unit's strips are 9-16, past the project's eight channels: empty and down.
     ASSERT_TRUE(main.WaitFor([&] { return main.unit.handshakeOk && main.unit.Cell(0, 0) == "      " &&
                                           main.unit.faders[0] == 0 && main.unit.faders[8] == Wire(0.8f); }))
@@ -327,7 +293,7 @@ TEST_F(MackieAppTest, HostileBytesLeaveTheApplicationRunningAndSane)
 {
     UdpUnit main(mcu::kModelMain);
     StartApp({{"main", &main}});
-    ASSERT_TRUE(main.WaitFor([&] { return main.unit.handshakeOk; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.handshakeOk; })) << AppOutput();
 
     std::mt19937 random(99);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -349,7 +315,7 @@ TEST_F(MackieAppTest, HostileBytesLeaveTheApplicationRunningAndSane)
     main.Send({0xF7});
     main.Send(EmulatedUnit::Press(mcu::kStop));
     main.Send(EmulatedUnit::Press(mcu::kPlay));
-    ASSERT_TRUE(main.WaitFor([&] { return main.unit.lamps[mcu::kPlay] == 0x7F; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return main.unit.lamps[mcu::kPlay] == 0x7F; })) << AppOutput();
     EXPECT_TRUE(app_.Running());
     const auto faders = Faders(StopApp());
     EXPECT_EQ(faders.size(), 9u);
@@ -364,7 +330,7 @@ TEST_F(MackieAppTest, VPotModesFlipAndARePluggedUnitOnAGrownSession)
     UdpUnit main(mcu::kModelMain), extender(mcu::kModelExtender);
     StartApp({{"main", &main}, {"ext1", &extender}}, {"--channels", "32"});
     EmulatedUnit& unit = main.unit;
-    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.Cell(0, 0) == "Dialg1"; })) << Output();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk && unit.Cell(0, 0) == "Dialg1"; })) << AppOutput();
     // The extender to the right has channels 9-16 of the grown session.
     ASSERT_TRUE(extender.WaitFor([&] { return extender.unit.Cell(0, 0) == "Track9"; })) << extender.unit.lcd;
 

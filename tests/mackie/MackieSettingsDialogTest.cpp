@@ -4,6 +4,7 @@
 
 #include "HostTestSupport.h"
 #include "MackieSettingsDialog.h"
+#include "ModuleSettingsDialog.h"
 #include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
 
@@ -222,36 +223,24 @@ TEST_F(MackieSettingsDialogTest, SaysWhyNoPortIsListed)
 // toolkit, and only a changed OK changes the settings text.
 TEST(MackiePluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 {
-    hosttest::BindRecordingBroker();
-    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-    ASSERT_NE(plugins, nullptr);
-    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(new zorcontrolsurfacehost::ControlSurfacePlugin(
-        hosttest::U(std::filesystem::path(plugins) / "mackie.mcsrf")));
-    ASSERT_TRUE(plugin->Load(1));
-    ASSERT_TRUE(plugin->HasSettingsDialog());
-    plugin->SetSettings(hosttest::U("main.port=X-Touch\nbutton.f2.command=edit.undo\n"));
-
-    TestDriver driver(5000);
-    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
-    driver.OnNextModal([](TestDriver& d) {
+    hosttest::ModuleSettingsDialog dialog("mackie.mcsrf");
+    ASSERT_TRUE(dialog.Load("main.port=X-Touch\nbutton.f2.command=edit.undo\n"));
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) { d.PressOK(); })) << "nothing changed";
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Order", u"main, ext1");
         d.PressCancel();
-    });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
-    driver.OnNextModal([](TestDriver& d) {
+    }));
+    EXPECT_TRUE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Order", u"main, ext1");
         d.ReplaceText("ext1.in", u"X-Touch Ext");
         d.PressOK();
-    });
-    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
-    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    }));
+    const std::string text = dialog.Settings();
     EXPECT_NE(text.find("order=main,ext1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("ext1.in=X-Touch Ext\n"), std::string::npos) << text;
     EXPECT_NE(text.find("main.in=X-Touch\n"), std::string::npos) << text;
     EXPECT_NE(text.find("button.f2.command=edit.undo\n"), std::string::npos) << text;
-    EXPECT_EQ(driver.PendingScripts(), 0u);
-    plugin->Unload();
+    EXPECT_EQ(dialog.driver->PendingScripts(), 0u);
 }
 
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).

@@ -3,13 +3,13 @@
 // directions, and the pacing each kind of port gets.
 
 #include "JackMidiPort.h"
-#include "JackServer.h"
 #include "MackieDevice.h"
 #include "MidiPortChoice.h"
 #include "JackMidiTransport.h"
 #include "MidiPortTransport.h"
 
 #include "LockedHost.h"
+#include "../support/JackServer.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +29,7 @@ namespace zormackietest {
 namespace {
 
 using namespace std::chrono_literals;
+using zortest::JackServer;
 
 template <typename Condition>
 bool Eventually(Condition condition, std::chrono::milliseconds timeout = 5000ms)

@@ -1,44 +1,34 @@
 // zorrefapp with the generic MIDI surface, driven by an emulated controller over the loopback
 // UDP transport (and once over a private JACK server): raw MIDI both ways, as a controller
 // sends and receives it. The OSC surface changes the host from outside. Every wait is bounded;
-// ChildProcess ends the application.
+// the fixture ends the application.
 
-#include "ChildProcess.h"
 #include "JackMidiPort.h"
-#include "JackServer.h"
 #include "UdpTestSocket.h"
-#include "../support/ScratchFolder.h"
+#include "../support/AppFixture.h"
+#include "../support/JackServer.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 
 namespace zormiditest {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using zorapptest::ChildProcess;
+using zorapptest::FinalChannels;
+using zorapptest::ReadFile;
 using zormackietest::FreeUdpPort;
 using zormackietest::UdpTestSocket;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr auto kWait = 15s; // generous: sanitizer builds start slowly
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // An OSC message as a client sends it: integers (strip, send...) and a value.
 Bytes Osc(const char* address, const std::vector<std::int32_t>& numbers, float value)
@@ -64,29 +54,6 @@ Bytes Osc(const char* address, const std::vector<std::int32_t>& numbers, float v
 
 // "/strip/<control>" with a strip number and a value.
 Bytes Osc(const char* address, std::int32_t strip, float value) { return Osc(address, std::vector{strip}, value); }
-
-struct Channel {
-    double fader = 0;
-    int mute = 0;
-};
-
-// The final state the application prints: channel id -> fader and mute.
-std::map<int, Channel> Channels(const std::string& output)
-{
-    // Lines as: channel 101 "Dialog 1" fader 0.750 mute 0 solo 0 rec 0
-    std::map<int, Channel> channels;
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        int id = 0;
-        const std::size_t fader = line.rfind("\" fader ");
-        if (line.rfind("channel ", 0) != 0 || fader == std::string::npos || std::sscanf(line.c_str(), "channel %d", &id) != 1)
-            continue;
-        Channel channel;
-        if (std::sscanf(line.c_str() + fader, "\" fader %lf mute %d", &channel.fader, &channel.mute) == 2)
-            channels[id] = channel;
-    }
-    return channels;
-}
 
 // The controller's side: what the surface last sent to each note and controller.
 class Controller {
@@ -151,23 +118,16 @@ private:
     zormackietest::JackMidiPort port_;
 };
 
-class MidiAppTest : public ::testing::Test {
+class MidiAppTest : public zorapptest::AppFixture {
 protected:
+    MidiAppTest() : AppFixture("zormidi-app") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.Made());
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        ASSERT_NE(plugins, nullptr);
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
         // A folder of its own: the two surfaces and the shipped maps.
-        fs::create_directories(dir_ / "plugins");
-        for (const char* module : {"midi.mcsrf", "osc.mcsrf"})
-            fs::copy_file(fs::path(plugins) / module, dir_ / "plugins" / module);
-        fs::copy(fs::path(plugins) / "midi-maps", dir_ / "plugins" / "midi-maps");
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder({"midi.mcsrf", "osc.mcsrf", "midi-maps"}));
         fs::create_directories(dir_ / "config" / "zormidisurface" / "maps");
-    }
-    void TearDown() override
-    {
-        app_.Kill();
     }
 
     // The transport part of the settings for a controller on UDP.
@@ -183,53 +143,42 @@ protected:
         oscPort_ = FreeUdpPort();
         // The user's configuration folder, for their own maps.
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-        std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
-                                         (dir_ / "plugins").string(), "--osc-port", std::to_string(oscPort_),
-                                         "--activate", "zor.midi.surface"};
+        std::vector<std::string> args = {"--osc-port", std::to_string(oscPort_), "--activate", "zor.midi.surface"};
         for (const std::string& text : settings) {
             args.push_back("--device-settings");
             args.push_back("zor.midi.surface=" + text);
         }
         args.insert(args.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
+        LaunchApp(args);
         ::unsetenv("XDG_CONFIG_HOME");
     }
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code));
-        const std::string output = ReadFile(dir_ / "app.txt");
-        EXPECT_EQ(code, 0) << output;
-        return output;
-    }
-    std::string Output() const { return ReadFile(dir_ / "app.txt"); }
-    void OscSend(const Bytes& message) { osc_.SendTo(oscPort_, message); }
+    void OscSend(const Bytes& message) { osc_.SendTo(static_cast<std::uint16_t>(oscPort_), message); }
 
     // Learn a CC for channel 3's fader, move it; the host's fader moves the control's motor;
     // the mute LED follows the host; banking moves the strips on.
     void LearnFollowAndBank(Controller& controller)
     {
         // Connected: the surface shows every LED once.
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << AppOutput();
         controller.Send({0xB0, 20, 64}); // learned for strip.3.fader
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 95; })) << "the host's 0.75\n" << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 95; })) << "the host's 0.75\n" << AppOutput();
         controller.Send({0xB0, 20, 127});
         OscSend(Osc("/strip/fader", 2, 0.25f)); // another strip from outside: ours stays
         OscSend(Osc("/strip/mute", 1, 1.0f));
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << AppOutput();
         OscSend(Osc("/strip/fader", 3, 0.5f));
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 64; })) << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(20) == 64; })) << AppOutput();
         controller.Send({0xB0, 20, 127});
         // Bank right (four strips a bank): strip 1 is channel 5, whose mute is off.
         controller.Send({0xB0, 100, 127, 0xB0, 100, 0});
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 0; })) << AppOutput();
         controller.Send({0xB0, 0, 0}); // channel 5's fader down
         controller.Send({0x90, 16, 127}); // channel 5's mute on
-        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << Output();
+        ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(16) == 127; })) << AppOutput();
     }
     void CheckLearnFollowAndBank(const std::string& output)
     {
-        const auto channels = Channels(output);
+        const auto channels = FinalChannels(output);
         ASSERT_EQ(channels.size(), 9u) << output;
         EXPECT_EQ(channels.at(103).fader, 1.0) << output;
         EXPECT_EQ(channels.at(102).fader, 0.25) << output;
@@ -240,9 +189,6 @@ protected:
     static constexpr const char* kBindings =
         "bank=4;learn=strip.3.fader;add=note:1:16 strip.1.mute;add=cc:1:100 bank.right;add=cc:1:0 strip.1.fader";
 
-    const zortest::ScratchFolder dir_{"zormidi-app"};
-    ChildProcess app_;
-    std::uint16_t oscPort_ = 0;
     UdpTestSocket osc_;
 };
 
@@ -262,12 +208,12 @@ TEST_F(MidiAppTest, PanAndSendTargetsReachTheHostsComponents)
 {
     UdpController controller;
     StartApp({UdpSettings(controller) + ";add=cc:1:30 strip.2.pan;add=note:1:40 strip.2.send.1.on"});
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0 && controller.Cc(30) == 64; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0 && controller.Cc(30) == 64; })) << AppOutput();
     controller.Send({0xB0, 30, 0}); // full left
     OscSend(Osc("/strip/send/enable", {2, 1}, 1.0f));
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 127; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 127; })) << AppOutput();
     controller.Send({0x90, 40, 127, 0x90, 40, 0});
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Note(40) == 0; })) << AppOutput();
     const std::string output = StopApp();
     EXPECT_NE(output.find("channel 102 \"Dialog 2\" fader 0.750 mute 0 solo 0 rec 0 pan 0.000 send1 0.000 off"),
               std::string::npos)
@@ -278,7 +224,7 @@ TEST_F(MidiAppTest, ControllerOnAJackMidiPortLearnsAndFollows)
 {
     if (::access("/dev/snd/seq", F_OK) == 0)
         GTEST_SKIP() << "this machine has an ALSA sequencer, which is looked in first";
-    zormackietest::JackServer server; // its name is in the environment the application inherits
+    zortest::JackServer server; // its name is in the environment the application inherits
     std::string why;
     ASSERT_TRUE(server.Start(why)) << why;
     JackController controller("EmuCtl");
@@ -299,14 +245,14 @@ TEST_F(MidiAppTest, AShippedMapDrivesTheTransportAndADamagedMapIsRefused)
     StartApp({UdpSettings(controller) + ";map=korg-nanokontrol2", "map=broken;add=note:1:60 button.1"},
              {"--assign-button", "user1=file.save"});
     // The nanoKONTROL2's play button (CC 41) plays; its LED follows the host's play state.
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 0 && controller.Cc(42) == 127; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 0 && controller.Cc(42) == 127; })) << AppOutput();
     controller.Send({0xB0, 41, 127, 0xB0, 41, 0});
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 127 && controller.Cc(42) == 0; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(41) == 127 && controller.Cc(42) == 0; })) << AppOutput();
     controller.Send({0xB0, 0, 0}); // fader 1 picks up at the host's value, not here
     // A user button: the command the application's button assignment bound to it.
     controller.Send({0x90, 60, 127, 0x90, 60, 0});
     controller.Send({0xB0, 42, 127, 0xB0, 42, 0});
-    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(42) == 127; })) << Output();
+    ASSERT_TRUE(controller.WaitFor([&] { return controller.Cc(42) == 127; })) << AppOutput();
     const std::string output = StopApp();
     EXPECT_NE(output.find("last command: file.save"), std::string::npos) << output;
     EXPECT_NE(output.find("MIDI surface settings: map \"broken\" (" +
@@ -314,7 +260,7 @@ TEST_F(MidiAppTest, AShippedMapDrivesTheTransportAndADamagedMapIsRefused)
                           "): binding 1: \"transport.fly\" is not a target"),
               std::string::npos)
         << output;
-    EXPECT_NE(Channels(output).at(101).fader, 0.0);
+    EXPECT_NE(FinalChannels(output).at(101).fader, 0.0);
     // The user's map is read, never written.
     EXPECT_EQ(ReadFile(dir_ / "config" / "zormidisurface" / "maps" / "broken.xml"),
               "<midimap version='1'><binding source='cc:1:41' target='transport.fly'/></midimap>");

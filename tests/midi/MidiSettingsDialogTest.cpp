@@ -7,6 +7,7 @@
 
 #include "MidiSettingsDialog.h"
 #include "MidiSurfaceCore.h"
+#include "ModuleSettingsDialog.h"
 #include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
 
@@ -247,33 +248,22 @@ TEST_F(MidiSettingsDialogTest, EachLabelAndButtonHasItsOwnMnemonic)
 // the settings text.
 TEST(MidiPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 {
-    hosttest::BindRecordingBroker();
-    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-    ASSERT_NE(plugins, nullptr);
-    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
-        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(fs::path(plugins) / "midi.mcsrf")));
-    ASSERT_TRUE(plugin->Load(1));
-    ASSERT_TRUE(plugin->HasSettingsDialog());
-    plugin->SetSettings(hosttest::U("port=nanoKONTROL2\nbind=cc:1:7 strip.1.fader\n"));
-    TestDriver driver(5000);
-    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
-    driver.OnNextModal([](TestDriver& d) {
+    hosttest::ModuleSettingsDialog dialog("midi.mcsrf");
+    ASSERT_TRUE(dialog.Load("port=nanoKONTROL2\nbind=cc:1:7 strip.1.fader\n"));
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) { d.PressOK(); })) << "nothing changed";
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) {
         d.Click("Delete");
         d.PressCancel();
-    });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
-    driver.OnNextModal([](TestDriver& d) {
+    }));
+    EXPECT_TRUE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Binding", u"note:1:60 transport.play");
         d.Click("Add");
         d.PressOK();
-    });
-    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
-    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    }));
+    const std::string text = dialog.Settings();
     EXPECT_NE(text.find("bind=cc:1:7 strip.1.fader\nbind=note:1:60 transport.play\n"), std::string::npos) << text;
     EXPECT_NE(text.find("in=nanoKONTROL2\n"), std::string::npos) << text;
-    EXPECT_EQ(driver.PendingScripts(), 0u);
-    plugin->Unload();
+    EXPECT_EQ(dialog.driver->PendingScripts(), 0u);
 }
 
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).

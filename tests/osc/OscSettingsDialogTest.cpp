@@ -2,6 +2,7 @@
 // Cancel pressed, bad values answered with a message while the dialog stays open.
 
 #include "HostTestSupport.h"
+#include "ModuleSettingsDialog.h"
 #include "OscSettingsDialog.h"
 #include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
@@ -149,35 +150,23 @@ TEST_F(OscSettingsDialogTest, EachLabelHasItsOwnMnemonicThatReachesItsField)
 // toolkit, and only a changed OK changes the settings text.
 TEST(OscPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 {
-    hosttest::BindRecordingBroker();
-    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-    ASSERT_NE(plugins, nullptr);
-    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
-        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(std::filesystem::path(plugins) / "osc.mcsrf")));
-    ASSERT_TRUE(plugin->Load(1));
-    ASSERT_TRUE(plugin->HasSettingsDialog());
-    plugin->SetSettings(hosttest::U("port=3819\nbutton2.command=edit.undo\n"));
-
-    TestDriver driver(5000);
-    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
-    driver.OnNextModal([](TestDriver& d) {
+    hosttest::ModuleSettingsDialog dialog("osc.mcsrf");
+    ASSERT_TRUE(dialog.Load("port=3819\nbutton2.command=edit.undo\n"));
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) { d.PressOK(); })) << "nothing changed";
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Port", u"4321");
         d.PressCancel();
-    });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
-    driver.OnNextModal([](TestDriver& d) {
+    }));
+    EXPECT_TRUE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Port", u"4321");
         d.ReplaceText("AllowList", u"127.0.0.2");
         d.PressOK();
-    });
-    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
-    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    }));
+    const std::string text = dialog.Settings();
     EXPECT_NE(text.find("port=4321\n"), std::string::npos) << text;
     EXPECT_NE(text.find("allow=127.0.0.2\n"), std::string::npos) << text;
     EXPECT_NE(text.find("button2.command=edit.undo\n"), std::string::npos) << text;
-    EXPECT_EQ(driver.PendingScripts(), 0u);
-    plugin->Unload();
+    EXPECT_EQ(dialog.driver->PendingScripts(), 0u);
 }
 
 // In a process of its own with no display to show it on, the dialog is cancelled at once: a

@@ -1,3 +1,5 @@
+#include "../support/HostSuites.h"
+
 #include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
@@ -407,13 +409,7 @@ public:
     void SetUp() override
     {
         PKBroker_ResetGlobalList();
-        csh::BindSuiteBroker(PKBroker_GetBasicSuite());
-        csh::RegisterStringSuite();
-        csh::ControlSurfaceHostBase::RegisterSuite();
-        csh::ControlSurfaceHostTransportBase::RegisterSuite();
-        csh::ControlSurfaceHostMixerBase::RegisterSuite();
-        csh::ControlSurfaceHostCommandBase::RegisterSuite();
-        csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+        zortest::PublishHostSuites();
         Tables& t = Tables::Get();
         Acquire(kMIRVASDK_ControlSurfaceHostSuite, t.host);
         Acquire(kMIRVASDK_ControlSurfaceHostTransportSuite, t.transport);

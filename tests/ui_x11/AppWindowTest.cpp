@@ -6,7 +6,7 @@
 
 #include "../support/ScratchFolder.h"
 
-#include "../app/AppTestSupport.h"
+#include "../support/AppTestSupport.h"
 #include "../ui_assign/AssignTestSupport.h"
 
 #include <zorui/UI_ArchivedDialog.h>

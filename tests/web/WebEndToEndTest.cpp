@@ -1,11 +1,9 @@
 // zorrefapp with the browser surface, driven by WebSocket clients on loopback; the OSC
 // surface (through liblo-tools' oscsend) makes changes in the host that the pages must hear.
-// Every wait is bounded; every process is ended by its ChildProcess.
+// Every wait is bounded; the fixture ends every process.
 
-#include "AppTestSupport.h"
-#include "ChildProcess.h"
 #include "WebTestClient.h"
-#include "../support/ScratchFolder.h"
+#include "../support/AppFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,54 +22,24 @@ using zorwebtest::WebTestClient;
 
 constexpr auto kWait = kAppWait;
 
-class WebEndToEndTest : public ::testing::Test {
+class WebEndToEndTest : public AppFixture {
 protected:
+    WebEndToEndTest() : AppFixture("zorweb-test") {}
+
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.Made());
-        const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-        ASSERT_NE(plugins, nullptr);
-        fs::create_directories(dir_ / "plugins");
-        for (const char* module : {"web.mcsrf", "osc.mcsrf"})
-            fs::copy_file(fs::path(plugins) / module, dir_ / "plugins" / module);
+        ASSERT_NO_FATAL_FAILURE(AppFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(UsePluginFolder({"web.mcsrf", "osc.mcsrf"}));
     }
-    void TearDown() override
-    {
-        app_.Kill();
-    }
-
-    std::string Output() const { return ReadFile(dir_ / "app.txt"); }
 
     void StartApp(const std::string& webSettings)
     {
-        const std::vector<std::string> args = {ZOR_REFAPP_EXE, "--prefs", (dir_ / "prefs").string(), "--plugins",
-                                               (dir_ / "plugins").string(), "--osc-port", "auto",
-                                               "--activate", "zor.osc.surface", "--activate", "zor.web.surface",
-                                               "--device-settings", "zor.web.surface=port=auto;" + webSettings,
-                                               "--seconds", "120"};
-        ASSERT_TRUE(app_.Start(args, (dir_ / "app.txt").string()));
-        ASSERT_TRUE(WaitFor([&] { return (webPort_ = SaidWebPort(Output())) != 0 && SaidOscPort(Output()) != 0; }))
-            << Output();
-        oscPort_ = SaidOscPort(Output());
-    }
-
-    std::string StopApp()
-    {
-        int code = -1;
-        EXPECT_TRUE(app_.Terminate(kWait, code));
-        EXPECT_EQ(code, 0);
-        return Output();
-    }
-
-    void OscSend(const std::vector<std::string>& message)
-    {
-        std::vector<std::string> args = {"oscsend", "127.0.0.1", std::to_string(oscPort_)};
-        args.insert(args.end(), message.begin(), message.end());
-        ChildProcess send;
-        ASSERT_TRUE(send.Start(args, (dir_ / "oscsend.txt").string()));
-        int code = -1;
-        ASSERT_TRUE(send.Wait(kWait, code));
-        ASSERT_EQ(code, 0) << ReadFile(dir_ / "oscsend.txt");
+        ASSERT_NO_FATAL_FAILURE(LaunchApp({"--osc-port", "auto", "--activate", "zor.osc.surface", "--activate",
+                                           "zor.web.surface", "--device-settings",
+                                           "zor.web.surface=port=auto;" + webSettings, "--seconds", "120"}));
+        ASSERT_TRUE(WaitFor([&] { return (webPort_ = SaidWebPort(AppOutput())) != 0 && SaidOscPort(AppOutput()) != 0; }))
+            << AppOutput();
+        oscPort_ = SaidOscPort(AppOutput());
     }
 
     // A client that has its whole state.
@@ -109,15 +77,13 @@ protected:
         return ec ? 0 : static_cast<int>(response.result_int());
     }
 
-    const zortest::ScratchFolder dir_{"zorweb-test"};
-    ChildProcess app_;
-    int webPort_ = 0, oscPort_ = 0;
+    int webPort_ = 0;
 };
 
 TEST_F(WebEndToEndTest, PagesDriveTheHostAndHearItAndEachOther)
 {
     ASSERT_NO_FATAL_FAILURE(StartApp(""));
-    EXPECT_NE(Output().find("open http://127.0.0.1:" + std::to_string(webPort_) + "/\n"), std::string::npos);
+    EXPECT_NE(AppOutput().find("open http://127.0.0.1:" + std::to_string(webPort_) + "/\n"), std::string::npos);
     EXPECT_EQ(GetStatus("/"), 200);
     auto a = Page(), b = Page();
     EXPECT_EQ(a->View()["transport"]["play"], false);
@@ -125,7 +91,7 @@ TEST_F(WebEndToEndTest, PagesDriveTheHostAndHearItAndEachOther)
 
     a->Send(Json{{"type", "transport"}, {"action", "play"}});
     EXPECT_TRUE(a->WaitFor([](const Json& v) { return v["transport"]["play"] == true; }, kWait));
-    EXPECT_TRUE(WaitFor([&] { return Output().find("PLAY ") != std::string::npos; })) << Output();
+    EXPECT_TRUE(WaitFor([&] { return AppOutput().find("PLAY ") != std::string::npos; })) << AppOutput();
     EXPECT_TRUE(b->WaitFor([](const Json& v) { return v.contains("time") && v["time"] != "00:00:00:00"; }, kWait))
         << "the time display moves while playing";
 
@@ -166,7 +132,7 @@ TEST_F(WebEndToEndTest, PagesDriveTheHostAndHearItAndEachOther)
 TEST_F(WebEndToEndTest, WithPairingOnlyTheRightTokenGetsIn)
 {
     ASSERT_NO_FATAL_FAILURE(StartApp("pairing=always"));
-    const std::string out = Output();
+    const std::string out = AppOutput();
     const std::size_t at = out.find("?token=");
     ASSERT_NE(at, std::string::npos) << out;
     const std::string token = out.substr(at + 7, out.find('\n', at) - at - 7);

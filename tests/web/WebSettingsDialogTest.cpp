@@ -3,6 +3,7 @@
 // a message while the dialog stays open and the settings stay as they were.
 
 #include "HostTestSupport.h"
+#include "ModuleSettingsDialog.h"
 #include "WebSettingsDialog.h"
 #include "../support/Mnemonics.h"
 #include "../support/ScratchFolder.h"
@@ -179,41 +180,29 @@ TEST_F(WebSettingsDialogTest, EachLabelHasItsOwnMnemonicThatReachesItsField)
 // only a changed OK changes the settings text.
 TEST(WebPluginSettingsDialogTest, RunsFromTheModuleAndChangesTheSettingsOnOK)
 {
-    hosttest::BindRecordingBroker();
-    const char* plugins = std::getenv("ZOR_PLUGIN_DIR");
-    ASSERT_NE(plugins, nullptr);
-    zorcontrolsurfacehost::ControlSurfacePluginPtr plugin(
-        new zorcontrolsurfacehost::ControlSurfacePlugin(hosttest::U(std::filesystem::path(plugins) / "web.mcsrf")));
-    ASSERT_TRUE(plugin->Load(1)) << plugin->GetLoadError();
-    ASSERT_TRUE(plugin->HasSettingsDialog());
-    plugin->SetSettings(hosttest::U("port=8080\nbutton2.command=edit.undo\n"));
-
-    TestDriver driver(5000);
-    driver.OnNextModal([](TestDriver& d) { d.PressOK(); });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr)) << "nothing changed";
-    const std::string before = zorcore::UTF16to8(plugin->GetSettings());
+    hosttest::ModuleSettingsDialog dialog("web.mcsrf");
+    ASSERT_TRUE(dialog.Load("port=8080\nbutton2.command=edit.undo\n"));
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) { d.PressOK(); })) << "nothing changed";
+    const std::string before = dialog.Settings();
     const std::size_t at = before.find("token=");
     ASSERT_NE(at, std::string::npos) << "the dialog shows a token, so the settings keep it: " << before;
     const std::string token = before.substr(at, before.find('\n', at) - at);
 
-    driver.OnNextModal([](TestDriver& d) {
+    EXPECT_FALSE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Port", u"8765");
         d.PressCancel();
-    });
-    EXPECT_FALSE(plugin->RunSettingsDialog(nullptr));
-    driver.OnNextModal([](TestDriver& d) {
+    }));
+    EXPECT_TRUE(dialog.Run([](TestDriver& d) {
         d.ReplaceText("Port", u"8765");
         d.ReplaceText("AllowList", u"127.0.0.2");
         d.PressOK();
-    });
-    EXPECT_TRUE(plugin->RunSettingsDialog(nullptr));
-    const std::string text = zorcore::UTF16to8(plugin->GetSettings());
+    }));
+    const std::string text = dialog.Settings();
     EXPECT_NE(text.find("port=8765\n"), std::string::npos) << text;
     EXPECT_NE(text.find("allow=127.0.0.2\n"), std::string::npos) << text;
     EXPECT_NE(text.find(token + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find("button2.command=edit.undo\n"), std::string::npos) << text;
-    EXPECT_EQ(driver.PendingScripts(), 0u);
-    plugin->Unload();
+    EXPECT_EQ(dialog.driver->PendingScripts(), 0u);
 }
 
 // Writes the dialog as a PNG into ZOR_PICTURE_DIR when it is set (docs/pictures).

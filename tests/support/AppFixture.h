@@ -7,7 +7,7 @@
 
 #include "AppTestSupport.h"
 #include "ChildProcess.h"
-#include "../support/ScratchFolder.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +43,17 @@ protected:
     static Path BuiltPlugins() { return EnvPath("ZOR_PLUGIN_DIR"); }
     static Path BuiltFixtures() { return EnvPath("ZOR_FIXTURE_DIR"); }
 
-    // A plug-in folder of the test's own, with the OSC surface; AddFixture puts more in it.
-    void UsePluginFolder()
+    // A plug-in folder of the test's own with the given built plug-ins (files or folders,
+    // such as a surface's maps); AddFixture puts fixture modules in it.
+    void UsePluginFolder(const std::vector<std::string>& plugins = {"osc.mcsrf"})
     {
-        const Path plugins = dir_ / "plugins";
-        std::filesystem::create_directories(plugins);
-        ASSERT_TRUE(std::filesystem::exists(BuiltPlugins() / "osc.mcsrf"));
-        std::filesystem::copy_file(BuiltPlugins() / "osc.mcsrf", plugins / "osc.mcsrf");
-        pluginDir_ = plugins;
+        const Path folder = dir_ / "plugins";
+        std::filesystem::create_directories(folder);
+        for (const std::string& name : plugins) {
+            ASSERT_TRUE(std::filesystem::exists(BuiltPlugins() / name)) << name;
+            std::filesystem::copy(BuiltPlugins() / name, folder / name, std::filesystem::copy_options::recursive);
+        }
+        pluginDir_ = folder;
     }
     void AddFixture(const std::string& name)
     {
@@ -100,11 +103,16 @@ protected:
         RunTool(args);
     }
 
+    // The application in the background, not waited for.
+    void LaunchApp(const std::vector<std::string>& extra)
+    {
+        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+    }
     // The application in the background; done once its surface says where it listens
     // (with "--osc-port auto" in extra).
     void StartApp(const std::vector<std::string>& extra, const std::string& address = "127.0.0.1")
     {
-        ASSERT_TRUE(app_.Start(AppArgs(extra), (dir_ / "app.txt").string()));
+        ASSERT_NO_FATAL_FAILURE(LaunchApp(extra));
         ASSERT_TRUE(WaitFor([&] { return (oscPort_ = SaidOscPort(AppOutput(), address)) != 0; })) << AppOutput();
     }
     // Done once the application's main loop prints its status: its buttons are bound, and a

@@ -1,7 +1,10 @@
 #pragma once
 
 // What the tests that run zorrefapp as a child share: reading its output, bounded waits, the
-// ports its children bound, and a free loopback port where a child cannot bind port 0 itself.
+// ports its children bound, a free loopback port where a child cannot bind port 0 itself, and
+// the final state it prints.
+
+#include "ChildProcess.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,11 +12,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,6 +26,8 @@
 #include <vector>
 
 namespace zorapptest {
+
+using zortest::ChildProcess;
 
 // Generous: sanitizer builds start slowly.
 inline constexpr std::chrono::milliseconds kAppWait{20000};
@@ -88,6 +95,30 @@ inline int SaidWebPort(const std::string& output, const std::string& address = "
     const std::string said = "Web surface: listening on " + address + ":";
     const std::size_t at = output.rfind(said);
     return at == std::string::npos ? 0 : std::atoi(output.c_str() + at + said.size());
+}
+
+// One channel of the final state the application prints as it ends.
+struct FinalChannel {
+    double fader = 0;
+    int mute = 0;
+};
+
+// Those lines (as: channel 101 "Dialog 1" fader 0.750 mute 0 solo 0 rec 0 ...): channel id ->
+// fader and mute.
+inline std::map<int, FinalChannel> FinalChannels(const std::string& output)
+{
+    std::map<int, FinalChannel> channels;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        const std::size_t fader = line.rfind("\" fader ");
+        if (line.rfind("channel ", 0) != 0 || fader == std::string::npos || std::sscanf(line.c_str(), "channel %d", &id) != 1)
+            continue;
+        FinalChannel channel;
+        if (std::sscanf(line.c_str() + fader, "\" fader %lf mute %d", &channel.fader, &channel.mute) == 2)
+            channels[id] = channel;
+    }
+    return channels;
 }
 
 // A UDP port free on 127.0.0.1 a moment ago (the system's choice); 0 when none was given.
