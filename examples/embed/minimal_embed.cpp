@@ -13,6 +13,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
+#include <zorcontrolsurfacehost/HostSuites.h>
 #include <zorcontrolsurfacehost/PluginTransportWrapper.h>
 
 #include <pkbroker/PKBroker.h>
@@ -206,11 +207,7 @@ int main(int argc, char** argv)
     csh::ControlSurfacePluginHost& registry = csh::ControlSurfacePluginHost::GetInstance();
     registry.Initialize(kHostID, PKBroker_GetBasicSuite(), pluginFolder,
                         [hostObject](const PluginList& active) { hostObject->OnActivePluginsChanged(active); });
-    csh::ControlSurfaceHostBase::RegisterSuite();
-    csh::ControlSurfaceHostTransportBase::RegisterSuite();
-    csh::ControlSurfaceHostMixerBase::RegisterSuite();
-    csh::ControlSurfaceHostCommandBase::RegisterSuite();
-    csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+    csh::RegisterHostSuites();
     registry.LoadSettings(); // restores the active devices; the callback connects them
 
     // A first run knows no modules yet. This demo activates every one it finds; a real

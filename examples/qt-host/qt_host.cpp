@@ -14,6 +14,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
+#include <zorcontrolsurfacehost/HostSuites.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <pkbroker/PKBroker.h>
@@ -458,11 +459,7 @@ int main(int argc, char** argv)
     csh::ControlSurfacePluginHost& registry = csh::ControlSurfacePluginHost::GetInstance();
     registry.Initialize(kHostID, PKBroker_GetBasicSuite(), zorcore::Dir(zorcore::UTF8to16(plugins)),
                         [hostObject](const PluginList& active) { hostObject->OnActivePluginsChanged(active); });
-    csh::ControlSurfaceHostBase::RegisterSuite();
-    csh::ControlSurfaceHostTransportBase::RegisterSuite();
-    csh::ControlSurfaceHostMixerBase::RegisterSuite();
-    csh::ControlSurfaceHostCommandBase::RegisterSuite();
-    csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+    csh::RegisterHostSuites();
     registry.LoadSettings();
 
     // The user's edits reach the devices on their next tick.

@@ -4,11 +4,7 @@
 // suite and the host suites), as an embedding application does at start-up: for tests and
 // benchmarks that drive plug-ins or the suites' tables without the application.
 
-#include <zorcontrolsurfacehost/ControlSurfaceHostBase.h>
-#include <zorcontrolsurfacehost/ControlSurfaceHostCommandBase.h>
-#include <zorcontrolsurfacehost/ControlSurfaceHostMarkerBase.h>
-#include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
-#include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
+#include <zorcontrolsurfacehost/HostSuites.h>
 #include <zorcontrolsurfacehost/StringSuite.h>
 #include <zorcontrolsurfacehost/SuiteBroker.h>
 
@@ -21,11 +17,7 @@ inline void PublishHostSuites()
     namespace csh = zorcontrolsurfacehost;
     csh::BindSuiteBroker(PKBroker_GetBasicSuite());
     csh::RegisterStringSuite();
-    csh::ControlSurfaceHostBase::RegisterSuite();
-    csh::ControlSurfaceHostTransportBase::RegisterSuite();
-    csh::ControlSurfaceHostMixerBase::RegisterSuite();
-    csh::ControlSurfaceHostCommandBase::RegisterSuite();
-    csh::ControlSurfaceHostMarkerBase::RegisterSuite();
+    csh::RegisterHostSuites();
 }
 
 } // namespace zortest

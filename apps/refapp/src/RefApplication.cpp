@@ -11,6 +11,7 @@
 #include <zorcontrolsurfacehost/ControlSurfaceHostMixerBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceHostTransportBase.h>
 #include <zorcontrolsurfacehost/ControlSurfaceListEditor.h>
+#include <zorcontrolsurfacehost/HostSuites.h>
 #include <zorcontrolsurfacehost/ControlSurfacePluginHost.h>
 
 #include <zorui/OS_Window.h>
@@ -540,11 +541,7 @@ int RefApplication::Run()
     ControlSurfacePluginHost& registry = ControlSurfacePluginHost::GetInstance();
     registry.Initialize(kHostID, PKBroker_GetBasicSuite(), zorcore::Dir(pluginFolder_),
                         [this](const RefHost::PluginList& active) { OnActivePluginsChanged(active); });
-    zorcontrolsurfacehost::ControlSurfaceHostBase::RegisterSuite();
-    zorcontrolsurfacehost::ControlSurfaceHostTransportBase::RegisterSuite();
-    zorcontrolsurfacehost::ControlSurfaceHostMixerBase::RegisterSuite();
-    zorcontrolsurfacehost::ControlSurfaceHostCommandBase::RegisterSuite();
-    zorcontrolsurfacehost::ControlSurfaceHostMarkerBase::RegisterSuite();
+    zorcontrolsurfacehost::RegisterHostSuites();
     pendingDeviceSettings_ = options_.deviceSettings;
     registry.LoadSettings();
     const HeldStopWatch heldStop;
