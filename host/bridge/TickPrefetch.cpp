@@ -33,7 +33,7 @@ TickPrefetch::TickPrefetch(WireReader in) : changesAtStart_(gChanges.load(std::m
     tCurrent = this;
     lastCallNs_ = NowNs();
     const std::uint32_t count = in.U32();
-    if (!in.Ok() || count == 0 || count > kMaxRun)
+    if (!in.Ok() || count == 0 || count > HostCallBatcher::kMaxRun)
         return;
     prefetched_.resize(count);
     for (Query& query : prefetched_) {
@@ -99,7 +99,7 @@ void TickPrefetch::Note(std::uint32_t op, const WireWriter& args, bool taken)
         runEnded_ = true;
         return;
     }
-    if (runEnded_ || runCount_ >= kMaxRun) {
+    if (runEnded_ || runCount_ >= HostCallBatcher::kMaxRun) {
         runEnded_ = true;
         return;
     }

@@ -32,9 +32,6 @@ public:
     // answers, into reply; else it is noted and crosses.
     static bool Answer(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply);
 
-    // Queries a run holds at most (the host takes no more in one message).
-    static constexpr std::uint32_t kMaxRun = 512;
-
 private:
     struct Query {
         std::uint32_t op;
