@@ -1,6 +1,7 @@
 #include "BridgeServer.h"
 
 #include "HostCallBatcher.h"
+#include "TickPrefetch.h"
 
 #include "BridgeMarshal.h"
 
@@ -62,6 +63,8 @@ struct BridgePolicy {
     static bool Exchange(const Target& target, std::uint32_t op, const WireWriter& args,
                          std::vector<std::uint8_t>& reply)
     {
+        if (TickPrefetch::Answer(op, args, reply))
+            return true;
         return HostCallBatcher::Exchange(*target.channel, op, args, reply);
     }
 };
@@ -139,6 +142,10 @@ void BridgeServer::Serve(std::uint32_t op, WireReader& in, WireWriter& out)
     bool served = false;
     switch (op >> 8) {
     case kSurfaceSuite:
+        if (IsTick(op)) {
+            ServeTick(op, in, out);
+            return;
+        }
         served = SurfaceServe<BridgePolicy>(plugin_->GetControlSurfaceSuite(), op, in, out, this);
         break;
     case kTransportSuite:
@@ -158,6 +165,17 @@ void BridgeServer::Serve(std::uint32_t op, WireReader& in, WireWriter& out)
     }
     if (!served)
         throw std::invalid_argument("no such plug-in suite entry");
+}
+
+void BridgeServer::ServeTick(std::uint32_t op, WireReader& in, WireWriter& out)
+{
+    // The host's answers follow the surface reference; they stay for this tick only.
+    WireReader answers = in;
+    (void)answers.U64();
+    const TickPrefetch prefetch(answers);
+    if (!bridge::SurfaceServe<BridgePolicy>(plugin_->GetControlSurfaceSuite(), op, in, out, this))
+        throw std::invalid_argument("no such plug-in suite entry");
+    prefetch.AppendRun(out);
 }
 
 void BridgeServer::ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter& out)

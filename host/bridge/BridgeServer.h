@@ -24,6 +24,7 @@ public:
 
 private:
     void Serve(std::uint32_t op, WireReader& in, WireWriter& out);
+    void ServeTick(std::uint32_t op, WireReader& in, WireWriter& out);
     void ServeModuleCall(std::uint32_t op, WireReader& in, WireWriter& out);
     void PublishHostSuites();
     bool RunSettingsDialog();

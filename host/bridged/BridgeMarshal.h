@@ -81,6 +81,16 @@ constexpr bool IsHostQuery(std::uint32_t op)
     }
 }
 
+// The surface suite's two ticks (OnUpdateTimer, OnControlSurfaceUpdateTimer: entries 3 and 4).
+// Their messages carry, after the surface reference, the host's answers to the queries the
+// tick of that kind asked last time (see TickPrefetch), and their answers what to prefetch next.
+constexpr std::uint32_t kTickOps[] = {Op(kSurfaceSuite, 3), Op(kSurfaceSuite, 4)};
+
+constexpr bool IsTick(std::uint32_t op)
+{
+    return op == kTickOps[0] || op == kTickOps[1];
+}
+
 enum ModuleOp : std::uint32_t {
     kLoad = Op(kModuleOps, 0),
     kGetSettings = Op(kModuleOps, 1),
@@ -137,6 +147,10 @@ constexpr MIRVASDK_Result kCallFailed = MIRVASDK_Unimplemented;
     X(GetTrackControlsMode)
 #define ZOR_HOST_COMMAND_ENTRIES(X) X(Navigate) X(GetCommandCount) X(GetCommand) X(ExecuteCommand)
 #define ZOR_HOST_MARKER_ENTRIES(X) X(GetMarkerCount) X(GetMarkerName) X(GotoMarker)
+
+static_assert(kTickOps[0] == Op(kSurfaceSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceSuite1, OnUpdateTimer)) &&
+              kTickOps[1] ==
+                  Op(kSurfaceSuite, ZOR_ENTRY_INDEX(MIRVASDK_ControlSurfaceSuite1, OnControlSurfaceUpdateTimer)));
 
 // Meter values one call carries at most (16 MB each way, well inside a message); a count past
 // it is refused with MIRVASDK_BadParameter before anything is called.

@@ -36,15 +36,8 @@ using Client = ControlSurfaceBridgeClient;
 constexpr const char* kBridgeProgramName = "zorsurfacebridge";
 
 using SurfaceTable = MIRVASDK_ControlSurfaceSuite1;
-constexpr std::uint32_t kTickOps[] = {
-    Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(SurfaceTable, OnUpdateTimer)),
-    Op(bridge::kSurfaceSuite, ZOR_ENTRY_INDEX(SurfaceTable, OnControlSurfaceUpdateTimer)),
-};
-
-constexpr bool IsTick(std::uint32_t op)
-{
-    return op == kTickOps[0] || op == kTickOps[1];
-}
+using bridge::IsTick;
+using bridge::kTickOps;
 
 // The bridge and tick kind this thread is in: what the plug-in asks of the host inside a tick
 // comes before that tick's answer, and does not undo an 'Idle' it gives (the other kind's it does).
@@ -105,8 +98,9 @@ struct HostPolicy {
     static bool Exchange(const Target& target, std::uint32_t op, const WireWriter& args,
                          std::vector<std::uint8_t>& reply)
     {
-        if (!IsTick(op))
-            target.context->Wake();
+        if (IsTick(op))
+            return target.context->ExchangeTick(op, args, reply);
+        target.context->Wake();
         return target.channel->Call(op, args, reply, Client::kCallTimeoutMs, Client::kAnswerWithinMs);
     }
 };
@@ -635,6 +629,56 @@ MIRVASDK_Result ControlSurfaceBridgeClient::Tick(std::size_t kind, const std::fu
         slot.idleAtWake.store(0, std::memory_order_release);
     }
     return result;
+}
+
+bool ControlSurfaceBridgeClient::ExchangeTick(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply)
+{
+    const std::size_t kind = op == kTickOps[0] ? 0 : 1;
+    WireWriter call = args;
+    AppendTickAnswers(kind, call);
+    if (!channel_->Call(op, call, reply, kCallTimeoutMs, kAnswerWithinMs))
+        return false;
+    // The tick's own answer (ok, result) and after it what the plug-in asked.
+    constexpr std::size_t kTickAnswerSize = 1 + 4;
+    if (reply.size() <= kTickAnswerSize || reply[0] != 1)
+        return true;
+    if (reply[kTickAnswerSize] == 1) {
+        std::vector<std::uint8_t> run(reply.begin() + kTickAnswerSize + 1, reply.end());
+        if (run.size() > kMaxTickRunBytes)
+            run.clear();
+        std::lock_guard lock(tickRunMutex_);
+        tickRuns_[kind] = std::move(run);
+    }
+    reply.resize(kTickAnswerSize);
+    return true;
+}
+
+void ControlSurfaceBridgeClient::AppendTickAnswers(std::size_t kind, WireWriter& call)
+{
+    std::vector<std::uint8_t> run;
+    {
+        std::lock_guard lock(tickRunMutex_);
+        run = tickRuns_[kind];
+    }
+    if (run.empty() || !channel_->IsOpen() || channel_->IsStalled()) {
+        call.U32(0);
+        return;
+    }
+    // Answered as the plug-in's batch of the same queries would be, on this thread, now;
+    // refused as one after Disconnect.
+    WireReader in(run);
+    WireWriter answers;
+    try {
+        ServeHostCall(bridge::kHostBatchOp, in, answers);
+    } catch (...) {
+        // Not connected, or a run the plug-in's side made up: asked afresh next time.
+        std::lock_guard lock(tickRunMutex_);
+        tickRuns_[kind].clear();
+        call.U32(0);
+        return;
+    }
+    call.Raw(run.data(), run.size());
+    call.Raw(answers.Bytes().data(), answers.Bytes().size());
 }
 
 void ControlSurfaceBridgeClient::NoteBinding(const zorcore::UString& buttonID, const zorcore::UString& data,

@@ -103,6 +103,12 @@ public:
     // Before the plug-in is connected: the clock Tick reads (tests move it).
     void SetTickClock(Clock clock) { tickClock_ = std::move(clock); }
     static constexpr std::uint32_t kIdleRecheckMs = 1000;
+    // A tick crossing (for the message code): it carries the host's answers, taken now, to the
+    // queries the plug-in asked in its last tick of that kind, so that a tick asking what it
+    // asked last time crosses once each way; its answer says what the plug-in asked this time.
+    bool ExchangeTick(std::uint32_t op, const WireWriter& args, std::vector<std::uint8_t>& reply);
+    // A tick's run of queries bigger than this is not answered in advance.
+    static constexpr std::size_t kMaxTickRunBytes = 1u << 20;
 
     // Call time limits, milliseconds.
     static constexpr std::uint32_t kCallTimeoutMs = 1000;
@@ -127,6 +133,9 @@ private:
     // A module op without arguments that answers one text, or one flag; nullopt or false when
     // the call or its answer failed.
     std::optional<std::string> CallForText(std::uint32_t op);
+    // The answers to kind's last run of queries, appended to the tick's message (a count of 0
+    // when there are none to give).
+    void AppendTickAnswers(std::size_t kind, WireWriter& call);
     bool CallForFlag(std::uint32_t op, std::uint32_t timeoutMs, const std::function<void()>& pump = {});
 
     pid_t pid_;
@@ -163,6 +172,9 @@ private:
     };
     IdleTick idleTicks_[2];
     Clock tickClock_ = [] { return std::chrono::steady_clock::now(); };
+    // Per tick kind, the queries its last crossing asked, as a batch message lists them.
+    std::mutex tickRunMutex_;
+    std::vector<std::uint8_t> tickRuns_[2];
 };
 
 } // namespace zorcontrolsurfacehost
