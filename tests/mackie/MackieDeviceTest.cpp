@@ -3,6 +3,7 @@
 // from several threads at once; ticks that say idle without a unit and come back with one.
 
 #include "EmulatedUnit.h"
+#include "Eventually.h"
 #include "LockedHost.h"
 #include "SkippingTicker.h"
 #include "UdpTestSocket.h"
@@ -59,30 +60,6 @@ std::string UdpSettings(std::uint16_t local, std::uint16_t remote)
     return "order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" + std::to_string(local) +
            ";main.remote=127.0.0.1:" + std::to_string(remote);
 }
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-// Its calls wake the ticks of a host that skips idle ones.
-class WakingHost : public LockedHost {
-public:
-    bool GetChannelCount(std::uint32_t& count) override
-    {
-        if (SkippingTicker* waking = ticker.load())
-            waking->HostCalled();
-        return LockedHost::GetChannelCount(count);
-    }
-    std::atomic<SkippingTicker*> ticker{nullptr};
-};
 
 // The unit at the far end: takes what the surface sends and answers, until the condition holds.
 bool Serve(UdpTestSocket& peer, std::uint16_t surfacePort, EmulatedUnit& unit, const std::function<bool()>& condition,
@@ -179,7 +156,7 @@ TEST(MackieDeviceTest, InputAndTicksFromSeveralThreadsAtOnce)
 
 TEST(MackieDeviceTest, TicksSleepWithoutAUnitAndAUnitThatTurnsUpBringsThemBack)
 {
-    WakingHost host;
+    WakingHost<LockedHost> host;
     Reports reports;
     zormackie::MackieDevice device(host, nullptr, [&](const std::string& line) { reports.Add(line); });
     auto blocker = std::make_unique<UdpTestSocket>(); // no port, no unit

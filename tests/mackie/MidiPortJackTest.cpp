@@ -9,6 +9,7 @@
 #include "JackMidiTransport.h"
 #include "MidiPortTransport.h"
 
+#include "Eventually.h"
 #include "LockedHost.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,6 @@ namespace zormackietest {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
 {

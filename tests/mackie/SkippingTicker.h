@@ -65,4 +65,19 @@ private:
     std::thread thread_; // last: starts once the rest is there
 };
 
+// A test host whose calls wake the ticker's ticks. One entry stands for them all: the calls
+// that bring ticks back (the cheap query once work returns, a refresh's first read) are
+// GetChannelCount.
+template <typename Host>
+class WakingHost : public Host {
+public:
+    bool GetChannelCount(std::uint32_t& count) override
+    {
+        if (SkippingTicker* waking = ticker.load())
+            waking->HostCalled();
+        return Host::GetChannelCount(count);
+    }
+    std::atomic<SkippingTicker*> ticker{nullptr};
+};
+
 } // namespace zormackietest

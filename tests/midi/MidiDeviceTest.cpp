@@ -3,6 +3,7 @@
 // idle until there is a controller with something to show.
 
 #include "FakeMidiHost.h"
+#include "Eventually.h"
 #include "SkippingTicker.h"
 #include "UdpTestSocket.h"
 
@@ -19,21 +20,11 @@ namespace zormiditest {
 namespace {
 
 using namespace std::chrono_literals;
+using zormackietest::Eventually;
 using zormackietest::FreeUdpPort;
 using zormackietest::SkippingTicker;
+using zormackietest::WakingHost;
 using zormackietest::UdpTestSocket;
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
 
 TEST(MidiDeviceTest, InputTicksAndSettingsTogether)
 {
@@ -106,18 +97,6 @@ TEST(MidiDeviceTest, APortThatCannotBeOpenedIsWaitedForAndSaidOnce)
     EXPECT_NE(lines[0].find("cannot listen"), std::string::npos) << lines[0];
 }
 
-// Its calls wake the ticks of a host that skips idle ones.
-class WakingHost : public FakeMidiHost {
-public:
-    bool GetChannelCount(std::uint32_t& count) override
-    {
-        if (SkippingTicker* waking = ticker.load())
-            waking->HostCalled();
-        return FakeMidiHost::GetChannelCount(count);
-    }
-    std::atomic<SkippingTicker*> ticker{nullptr};
-};
-
 // The controller's side: the value each CC was last sent, until the condition holds.
 bool ReceiveUntil(UdpTestSocket& controller, std::map<int, int>& cc, const std::function<bool()>& condition)
 {
@@ -139,7 +118,7 @@ TEST(MidiDeviceTest, TicksSleepUntilAControllerHasSomethingToShow)
 {
     for (const bool learn : {false, true}) {
         SCOPED_TRACE(learn ? "learned once connected" : "bound from the start");
-        WakingHost host;
+        WakingHost<FakeMidiHost> host;
         std::atomic<int> connected{0};
         zormidisurface::MidiDevice device(host, zormidisurface::MidiMapLibrary("", ""), nullptr,
                                           [&](const std::string& line) {
