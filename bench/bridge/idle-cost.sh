@@ -1,12 +1,23 @@
 #!/usr/bin/env bash
-# Idle cost of the OSC surface in process against the same surface in a process of its own:
+# Idle cost of a surface in process against the same surface in a process of its own:
 # voluntary context switches (wake-ups) per second and CPU time of zorrefapp and of its bridge
-# processes, over SECONDS after a 4 s start, without and with a feedback client (one
-# /set_surface from 127.0.0.1 asking for all feedback, sent to a UDP sink on loopback).
-# Usage: bench/bridge/idle-cost.sh [EXE (default build/default/bin/zorrefapp)] [SECONDS (20)] [OSC PORT (39231)]
+# processes, over SECONDS after a 4 s start. SURFACE osc: without and with a feedback client
+# (one /set_surface from 127.0.0.1 asking for all feedback, sent to a UDP sink on loopback).
+# SURFACE mackie: the Mackie surface's main unit on loopback UDP with no unit at the far end
+# (its port open, the unit asked for every 2 s, nothing answering).
+# Usage: bench/bridge/idle-cost.sh [EXE (default build/default/bin/zorrefapp)] [SECONDS (20)]
+#        [OSC PORT (39231)] [SURFACE (osc|mackie)]
 set -euo pipefail
-exe=${1:-build/default/bin/zorrefapp}; secs=${2:-20}; port=${3:-39231}
+exe=${1:-build/default/bin/zorrefapp}; secs=${2:-20}; port=${3:-39231}; surface=${4:-osc}
 feedbackPort=$((port + 1))
+case "$surface" in
+  osc) id=zor.osc.surface; clients=(none feedback); device=() ;;
+  mackie)
+    id=zor.mackie.surface; clients=(none)
+    device=(--activate "$id" --device-settings
+            "$id=order=main;rate=0;main.transport=udp;main.local=127.0.0.1:$((port + 2));main.remote=127.0.0.1:$((port + 3))") ;;
+  *) echo "unknown surface '$surface' (osc, mackie)" >&2; exit 2 ;;
+esac
 work=$(mktemp -d)
 sink=
 app=
@@ -33,8 +44,8 @@ snap() {
 run() { # mode client
   local mode=$1 client=$2 prefs="$work/prefs-$1-$2"
   local extra=()
-  [ "$mode" = isolated ] && extra=(--isolate zor.osc.surface)
-  "$exe" --prefs "$prefs" --osc-port "$port" --seconds $((secs + 8)) "${extra[@]}" > "$work/out" 2>&1 &
+  [ "$mode" = isolated ] && extra=(--isolate "$id")
+  "$exe" --prefs "$prefs" --osc-port "$port" --seconds $((secs + 8)) "${device[@]}" "${extra[@]}" > "$work/out" 2>&1 &
   app=$!
   sleep 2
   if [ "$client" = feedback ]; then
@@ -47,10 +58,10 @@ while True: s.recv(65536)" &
   snap "$app" > "$work/before"
   sleep "$secs"
   snap "$app" > "$work/after"
-  join "$work/before" "$work/after" | awk -v s="$secs" -v app="$app" -v label="$mode/$client" '
+  join "$work/before" "$work/after" | awk -v s="$secs" -v app="$app" -v label="$surface $mode/$client" '
     { d = $4 - $2; c = $5 - $3; total += d; cpu += c
       if ($1 == app) { ad = d; ac = c } else { bd += d; bc += c } }
-    END { printf "%-18s app %8.1f wake-ups/s %6.3f%%  bridge %8.1f wake-ups/s %6.3f%%  total %8.1f wake-ups/s %6.3f%% of one core\n",
+    END { printf "%-24s app %8.1f wake-ups/s %6.3f%%  bridge %8.1f wake-ups/s %6.3f%%  total %8.1f wake-ups/s %6.3f%% of one core\n",
                  label, ad / s, ac / 1e7 / s, bd / s, bc / 1e7 / s, total / s, cpu / 1e7 / s }'
   kill -INT "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
@@ -58,7 +69,7 @@ while True: s.recv(65536)" &
   if [ -n "$sink" ]; then kill "$sink" 2>/dev/null || true; wait "$sink" 2>/dev/null || true; sink=; fi
 }
 
-for client in none feedback; do
+for client in "${clients[@]}"; do
   run in-process "$client"
   run isolated "$client"
 done

@@ -220,6 +220,35 @@ TEST_F(MackieAppTest, MainUnitDrivesTheProjectAndFollowsIt)
     EXPECT_NE(saved.find("buttonid='zoom' name='Zoom' command='view.zoomIn'"), std::string::npos) << saved;
 }
 
+// In a process of its own, with no unit to serve, the surface's ticks say idle and stop
+// crossing; a unit that answers after a long silence gets its handshake and everything shown.
+TEST_F(MackieAppTest, AUnitAnsweringLateReachesTheSurfaceInItsOwnProcess)
+{
+    UdpUnit main(mcu::kModelMain);
+    EmulatedUnit& unit = main.unit;
+    unit.answerQueries = false;
+    StartApp({{"main", &main}}, {"--isolate", "zor.mackie.surface"});
+    // Asked for, and asked again on the keep-alive's rhythm while the ticks idle.
+    ASSERT_TRUE(main.WaitFor([&] { return unit.deviceQueries >= 3; })) << AppOutput();
+    EXPECT_FALSE(unit.handshakeOk);
+
+    unit.answerQueries = true;
+    ASSERT_TRUE(main.WaitFor([&] { return unit.handshakeOk; })) << AppOutput();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.Cell(0, 0) == "Dialg1" && unit.Cell(0, 2) == "Ambinc"; }))
+        << unit.lcd << "\n" << AppOutput();
+    ASSERT_TRUE(main.WaitFor([&] { return unit.faders[2] == Wire(0.75f) && unit.lamps[mcu::kStop] == 0x7F; }));
+    main.Send(EmulatedUnit::Press(mcu::kPlay));
+    main.Send(EmulatedUnit::Release(mcu::kPlay));
+    ASSERT_TRUE(main.WaitFor([&] { return unit.lamps[mcu::kPlay] == 0x7F; })) << AppOutput();
+    // The keep-alive goes on now that the unit is there.
+    const int queries = unit.deviceQueries;
+    EXPECT_TRUE(main.WaitFor([&] { return unit.deviceQueries > queries; }));
+    const std::string output = StopApp();
+    EXPECT_NE(output.find("Mackie surface main unit: connected on UDP"), std::string::npos) << output;
+    const std::string saved = ReadFile(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
+    EXPECT_NE(saved.find("<key>RunInOwnProcess</key>"), std::string::npos) << saved;
+}
+
 // A key profile binding runs its host command, through the settings text the application
 // gives the surface; the key's own job (Play) is replaced.
 TEST_F(MackieAppTest, AKeyProfileBindingRunsItsCommand)

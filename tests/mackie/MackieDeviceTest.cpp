@@ -1,9 +1,11 @@
 // The device thread and the transports' threads with the host's ticks: a unit whose port
 // is taken waits, says so once, and connects when the port is free; keys, faders and ticks
-// from several threads at once.
+// from several threads at once; ticks that say idle without a unit and come back with one.
 
 #include "EmulatedUnit.h"
+#include "Eventually.h"
 #include "LockedHost.h"
+#include "SkippingTicker.h"
 #include "UdpTestSocket.h"
 
 #include "MackieDevice.h"
@@ -12,6 +14,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 namespace zormackietest {
@@ -56,6 +59,24 @@ std::string UdpSettings(std::uint16_t local, std::uint16_t remote)
 {
     return "order=main;rate=0;main.transport=udp;main.local=127.0.0.1:" + std::to_string(local) +
            ";main.remote=127.0.0.1:" + std::to_string(remote);
+}
+
+// The unit at the far end: takes what the surface sends and answers, until the condition holds.
+bool Serve(UdpTestSocket& peer, std::uint16_t surfacePort, EmulatedUnit& unit, const std::function<bool()>& condition,
+           std::chrono::milliseconds timeout = 10s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        const Bytes bytes = peer.Receive(20ms);
+        if (!bytes.empty())
+            unit.Feed(bytes);
+        for (const Bytes& answer : unit.outbox)
+            peer.SendTo(surfacePort, answer);
+        unit.outbox.clear();
+    }
+    return true;
 }
 
 TEST(MackieDeviceTest, WaitsForAnAbsentPortSaysSoOnceAndConnectsWhenItAppears)
@@ -131,6 +152,48 @@ TEST(MackieDeviceTest, InputAndTicksFromSeveralThreadsAtOnce)
             EXPECT_TRUE(channel.fader >= 0.f && channel.fader <= 1.f);
         return 0;
     });
+}
+
+TEST(MackieDeviceTest, TicksSleepWithoutAUnitAndAUnitThatTurnsUpBringsThemBack)
+{
+    WakingHost<LockedHost> host;
+    Reports reports;
+    zormackie::MackieDevice device(host, nullptr, [&](const std::string& line) { reports.Add(line); });
+    auto blocker = std::make_unique<UdpTestSocket>(); // no port, no unit
+    const std::uint16_t surfacePort = blocker->Port();
+    UdpTestSocket peer;
+    device.Core().ApplySettings(UdpSettings(surfacePort, peer.Port()));
+    device.Start();
+    ASSERT_TRUE(reports.WaitForLineWith("waiting for UDP", 5s));
+    {
+        SkippingTicker ticker([&] { return device.Tick(); });
+        host.ticker = &ticker;
+        ASSERT_TRUE(Eventually([&] { return ticker.Sleeping(); })) << "a tick without a unit says idle";
+
+        // The port comes free and a unit is asked for at once; while it stays silent the
+        // ticks sleep, woken only when the next query is due.
+        EmulatedUnit unit;
+        unit.answerQueries = false;
+        blocker.reset();
+        ASSERT_TRUE(Serve(peer, surfacePort, unit, [&] { return unit.deviceQueries >= 2; }));
+        EXPECT_TRUE(Eventually([&] { return ticker.Sleeping(); })) << "an open port without a unit";
+
+        // The unit answers: handshake, everything shown, and ticks that poll the host on their
+        // own again (a motor fader and a lit meter, resent on its rhythm).
+        unit.answerQueries = true;
+        ASSERT_TRUE(Serve(peer, surfacePort, unit, [&] { return unit.handshakeOk && unit.Cell(0, 0) == "Track1"; }));
+        host.With([](FakeMackieHost& h) {
+            h.channels[0].fader = 0.3f;
+            h.channels[0].meter = 0.8f;
+            return 0;
+        });
+        ASSERT_TRUE(Serve(peer, surfacePort, unit, [&] { return unit.faders[0] == mcu::FaderToWire(0.3f); }));
+        const int meters = unit.meterMessages;
+        EXPECT_TRUE(Serve(peer, surfacePort, unit, [&] { return unit.meterMessages >= meters + 3; }));
+        EXPECT_FALSE(ticker.Sleeping());
+        device.Stop(); // no call reaches the ticker after this
+        host.ticker = nullptr;
+    }
 }
 
 } // namespace

@@ -127,6 +127,31 @@ TEST_F(MackieCoreTest, HandshakeAnswersTheChallengeAndBringsTheUnitOnline)
     EXPECT_EQ(units[0].Cell(0, 0), "Track1");
 }
 
+// Ticks have work while a unit is online, or when the query looking for one on an open port
+// is due; otherwise a host may leave them out.
+TEST_F(MackieCoreTest, TicksAreWantedWhileAUnitIsOnlineOrItsQueryIsDue)
+{
+    core.ApplySettings("order=main,ext1;rate=0");
+    units.emplace_back(mcu::kModelMain);
+    units.emplace_back(mcu::kModelExtender);
+    EXPECT_FALSE(core.WantsTicks(now)) << "no port open";
+    units[0].answerQueries = units[1].answerQueries = false;
+    core.UnitConnected(0, now);
+    Pump();
+    EXPECT_FALSE(core.WantsTicks(now)) << "just asked";
+    EXPECT_TRUE(core.WantsTicks(now + MackieSurfaceCore::kKeepAliveMs)) << "the next query due";
+    Tick(MackieSurfaceCore::kKeepAliveMs);
+    EXPECT_EQ(units[0].deviceQueries, 2);
+    EXPECT_FALSE(core.WantsTicks(now)) << "asked again";
+
+    units[0].answerQueries = true;
+    Tick(MackieSurfaceCore::kKeepAliveMs);
+    ASSERT_TRUE(core.IsUnitOnline(0));
+    EXPECT_TRUE(core.WantsTicks(now)) << "online: meters and keep-alive";
+    core.UnitDisconnected(0);
+    EXPECT_FALSE(core.WantsTicks(now)) << "its port gone, the extender's never open";
+}
+
 TEST_F(MackieCoreTest, ShortOrForeignHandshakeMessagesAreIgnored)
 {
     core.ApplySettings(kMainOnly);

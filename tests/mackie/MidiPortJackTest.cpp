@@ -8,6 +8,7 @@
 #include "JackMidiTransport.h"
 #include "MidiPortTransport.h"
 
+#include "Eventually.h"
 #include "LockedHost.h"
 #include "../support/JackServer.h"
 
@@ -30,18 +31,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using zortest::JackServer;
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 5000ms)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
-}
 
 TEST(MidiPortChoiceTest, AnExactNameOrADevicePortNeverAnotherProgramsByPart)
 {

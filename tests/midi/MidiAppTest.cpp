@@ -130,10 +130,12 @@ protected:
         fs::create_directories(dir_ / "config" / "zormidisurface" / "maps");
     }
 
-    // The transport part of the settings for a controller on UDP.
-    std::string UdpSettings(UdpController& controller)
+    // The transport part of the settings for a controller on UDP (on the surface's port given,
+    // or one free now).
+    std::string UdpSettings(UdpController& controller, std::uint16_t surfacePort = 0)
     {
-        const std::uint16_t surfacePort = FreeUdpPort();
+        if (surfacePort == 0)
+            surfacePort = FreeUdpPort();
         controller.Connect(surfacePort);
         return "transport=udp;rate=0;local=127.0.0.1:" + std::to_string(surfacePort) +
                ";remote=127.0.0.1:" + std::to_string(controller.Port());
@@ -200,6 +202,24 @@ TEST_F(MidiAppTest, LearnedControlMovesTheHostAndFollowsIt)
     const std::string output = StopApp();
     CheckLearnFollowAndBank(output);
     EXPECT_NE(output.find("MIDI surface: connected on UDP"), std::string::npos) << output;
+}
+
+// In a process of its own, the surface's ticks idle while its port is not there; the
+// controller that connects then learns and follows as in process.
+TEST_F(MidiAppTest, AControllerConnectingLateToTheSurfaceInItsOwnProcessLearnsAndFollows)
+{
+    UdpController controller;
+    auto blocker = std::make_unique<UdpTestSocket>(); // holds the surface's port
+    StartApp({UdpSettings(controller, blocker->Port()) + ";" + kBindings}, {"--isolate", "zor.midi.surface"});
+    ASSERT_TRUE(zorapptest::WaitFor([&] { return AppOutput().find("MIDI surface: waiting for UDP") != std::string::npos; }))
+        << AppOutput();
+    blocker.reset();
+    LearnFollowAndBank(controller);
+    const std::string output = StopApp();
+    CheckLearnFollowAndBank(output);
+    EXPECT_NE(output.find("MIDI surface: connected on UDP"), std::string::npos) << output;
+    const std::string saved = ReadFile(dir_ / "prefs" / "ControlSurface" / "ControlSurfaceSettings.xml");
+    EXPECT_NE(saved.find("<key>RunInOwnProcess</key>"), std::string::npos) << saved;
 }
 
 // Pan and sends are the application's components, found by name: a knob moves strip 2's pan;

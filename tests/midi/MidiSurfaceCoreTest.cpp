@@ -97,6 +97,37 @@ TEST(MidiBindingTest, TextFormReadsBackAndBadTextIsNamed)
     }
 }
 
+// Ticks have work only with a controller connected and something to show on it: what the
+// core says agrees with what a tick sends.
+TEST(MidiCoreTicksTest, AreWantedOnlyWhileSomethingIsShown)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"", false},
+        {"add=pc:1:5 command:file.save", false},
+        {"add=cc:1:16 transport.jog encoding=rel2c", false},
+        {"add=cc:1:9 strip.1.pan encoding=rel2c", false}, // an encoder without a ring
+        {"add=cc:1:0 strip.1.fader led=none", false},
+        {"add=cc:1:12 strip.1.pan encoding=rel2c led=cc:1:44", true},
+        {"add=cc:1:0 strip.1.fader", true},
+        {"add=note:1:16 strip.1.mute", true},
+        {"add=note:1:41 transport.play", true},
+        {"add=pc:1:5 command:file.save;add=cc:1:20 bank.right layer=shift;add=note:1:9 shift", true},
+    };
+    for (const auto& [bindings, wanted] : cases) {
+        FakeMidiHost host;
+        RecordingSink sink;
+        MidiSurfaceCore core(host, sink, MidiMapLibrary("", ""));
+        EXPECT_TRUE(core.ApplySettings(bindings).empty()) << bindings;
+        EXPECT_FALSE(core.WantsTicks()) << bindings << ": not connected";
+        core.Connected(0);
+        EXPECT_EQ(core.WantsTicks(), wanted) << bindings;
+        core.Tick(10);
+        EXPECT_EQ(!sink.Take().empty(), wanted) << bindings << ": what the first tick sent";
+        core.Disconnected();
+        EXPECT_FALSE(core.WantsTicks()) << bindings;
+    }
+}
+
 TEST_F(MidiCoreTest, AbsoluteSourcesOfEveryKindMoveTheFader)
 {
     struct Case {

@@ -17,7 +17,7 @@ std::string UnitTitle(const std::string& name)
 } // namespace
 
 MackieDevice::MackieDevice(mirvasdk::kit::SurfaceHost& host, TransportFactory factory, Reporter reporter)
-    : core_(host, *this), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
+    : host_(host), core_(host, *this), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
       reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {
 }
@@ -96,11 +96,27 @@ std::vector<std::string> MackieDevice::Status() const
     return status_;
 }
 
-void MackieDevice::Tick()
+mirvasdk::kit::TickResult MackieDevice::Tick()
 {
     std::lock_guard tick(tickMutex_);
-    if (running_)
-        core_.Tick(NowMs());
+    // Idle until found otherwise: work that appears meanwhile then makes sure the host hears.
+    hostIdle_ = true;
+    if (!running_)
+        return mirvasdk::kit::TickResult::kIdle;
+    const std::uint64_t now = NowMs();
+    core_.Tick(now);
+    if (!core_.WantsTicks(now))
+        return mirvasdk::kit::TickResult::kIdle;
+    hostIdle_ = false;
+    return mirvasdk::kit::TickResult::kWorked;
+}
+
+void MackieDevice::ResumeTicks()
+{
+    if (hostIdle_ && core_.WantsTicks(NowMs()) && hostIdle_.exchange(false)) {
+        std::uint32_t count = 0;
+        (void)host_.GetChannelCount(count);
+    }
 }
 
 void MackieDevice::Send(std::size_t unit, const std::uint8_t* data, std::size_t size)
@@ -123,7 +139,10 @@ void MackieDevice::PollUnits(std::vector<zormidi::MidiPortWatch>& watches)
         std::string line;
         const auto change = watches[i].Poll(
             "Mackie surface " + UnitTitle(names_[i]), *transports_[i],
-            [this, i](const std::uint8_t* data, std::size_t size) { core_.HandleInput(i, data, size, NowMs()); },
+            [this, i](const std::uint8_t* data, std::size_t size) {
+                core_.HandleInput(i, data, size, NowMs());
+                ResumeTicks();
+            },
             line);
         if (change == zormidi::MidiPortWatch::Change::None)
             continue;
@@ -136,6 +155,7 @@ void MackieDevice::PollUnits(std::vector<zormidi::MidiPortWatch>& watches)
         }
         Report(i, line);
     }
+    ResumeTicks();
 }
 
 } // namespace zormackie

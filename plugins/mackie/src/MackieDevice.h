@@ -5,6 +5,8 @@
 #include "MidiPortWatch.h"
 #include "MidiTransport.h"
 
+#include <mirvasdk/kit/PluginBase.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -19,7 +21,8 @@ namespace zormackie {
 // unit whose port is absent waits, says so once, and connects when the port appears (looked
 // for once a second; the thread sleeps on a condition variable in between). Received bytes
 // reach the core on the transports' own threads; feedback goes out at once from a feedback
-// thread woken by the core, and on the host's ticks (meters, keep-alive).
+// thread woken by the core, and on the host's ticks (meters, keep-alive). Ticks with no unit
+// to serve say idle; a host that then stops them hears from the device once there is work.
 class MackieDevice : private MackieFeedbackSink {
 public:
     static constexpr std::uint64_t kPortPollMs = 1000;
@@ -36,8 +39,8 @@ public:
     void Start();
     void Stop();
     bool IsRunning() const { return running_; }
-    // The host's update tick (any thread).
-    void Tick();
+    // The host's update tick (any thread); idle while no unit needs ticks.
+    mirvasdk::kit::TickResult Tick();
 
     MackieSurfaceCore& Core() { return core_; }
     const MackieSurfaceCore& Core() const { return core_; }
@@ -54,7 +57,11 @@ private:
     // The device thread's work: connects each unit's transport, or notices it went away.
     void PollUnits(std::vector<zormidi::MidiPortWatch>& watches);
     void Report(std::size_t unit, const std::string& line);
+    // After work came off the ticks (a unit connected or spoke, a query fell due): a host
+    // whose last tick heard 'idle' may have stopped them, and any call brings them back.
+    void ResumeTicks();
 
+    mirvasdk::kit::SurfaceHost& host_;
     MackieSurfaceCore core_;
     TransportFactory factory_;
     Reporter reporter_;
@@ -68,6 +75,7 @@ private:
     zormidi::MidiDeviceThread thread_;
     zormidi::MidiDeviceThread feedbackThread_; // woken by the core: Refresh
     std::atomic<bool> running_{false};
+    std::atomic<bool> hostIdle_{false}; // the last tick said idle
     mutable std::mutex statusMutex_;
     std::vector<std::string> status_;
 };

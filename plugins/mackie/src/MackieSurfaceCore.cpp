@@ -1246,6 +1246,14 @@ void MackieSurfaceCore::Tick(std::uint64_t nowMs)
     Update(nowMs, true);
 }
 
+bool MackieSurfaceCore::WantsTicks(std::uint64_t nowMs) const
+{
+    std::lock_guard lock(mutex_);
+    return std::any_of(units_.begin(), units_.end(), [nowMs](const auto& unit) {
+        return unit->connected && (unit->online || nowMs - unit->lastQuery >= kKeepAliveMs);
+    });
+}
+
 void MackieSurfaceCore::Refresh(std::uint64_t nowMs)
 {
     Update(nowMs, false);

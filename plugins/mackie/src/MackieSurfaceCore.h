@@ -77,6 +77,9 @@ public:
     void HandleInput(std::size_t unit, const std::uint8_t* data, std::size_t size, std::uint64_t nowMs);
     // The update tick: motor faders, lamps, displays, meters, keep-alive.
     void Tick(std::uint64_t nowMs);
+    // Whether ticks have work: a unit online (meters, motors, keep-alive) or the query that
+    // looks for a unit on an open port due. Without, a tick only repeats what a refresh sends.
+    bool WantsTicks(std::uint64_t nowMs) const;
     // Everything but meters and keep-alive, now: after FeedbackWanted.
     void Refresh(std::uint64_t nowMs);
 

@@ -73,9 +73,11 @@ void MackieSurfacePlugin::StopSurface()
     device_.Stop();
 }
 
-void MackieSurfacePlugin::OnControlSurfaceUpdateTimer()
+// Idle with no unit online and no query for one due: a bridged device's ticks then stay
+// home until a unit turns up.
+mirvasdk::kit::TickResult MackieSurfacePlugin::OnControlSurfaceUpdateTick()
 {
-    device_.Tick();
+    return device_.Tick();
 }
 
 MIRVASDK_Result MackieSurfacePlugin::OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state)

@@ -23,7 +23,7 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void OnControlSurfaceUpdateTimer() override;
+    mirvasdk::kit::TickResult OnControlSurfaceUpdateTick() override;
 
     MIRVASDK_Result OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state) override;
     MIRVASDK_Result SetTimeDisplay(MIRVASDK_U32 kind, const std::string& text) override;

@@ -447,4 +447,14 @@ int MidiBinding::Clicks(std::uint16_t raw) const
     }
 }
 
+bool MidiBinding::ShowsFeedback() const
+{
+    if (!feedback || source.kind == MidiSourceKind::Program)
+        return false;
+    // An endless encoder with no ring shows nothing.
+    if (target.IsContinuous() && target.kind != MidiTargetKind::Jog)
+        return !IsRelative() || hasLed;
+    return target.HasState();
+}
+
 } // namespace zormidisurface

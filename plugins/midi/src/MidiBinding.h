@@ -107,6 +107,8 @@ struct MidiBinding {
     int Clicks(std::uint16_t raw) const;
     bool IsRelative() const { return encoding != MidiEncoding::Absolute; }
     const MidiSource& FeedbackAddress() const { return hasLed ? led : source; }
+    // Whether the controller is sent anything for it: a value or a state, at its address.
+    bool ShowsFeedback() const;
 
     friend bool operator==(const MidiBinding&, const MidiBinding&) = default;
 };

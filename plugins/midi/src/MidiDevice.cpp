@@ -12,7 +12,8 @@ constexpr const char* kTitle = "MIDI surface";
 }
 
 MidiDevice::MidiDevice(mirvasdk::kit::SurfaceHost& host, MidiMapLibrary maps, TransportFactory factory, Reporter reporter)
-    : core_(host, *this, std::move(maps)), factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
+    : host_(host), core_(host, *this, std::move(maps)),
+      factory_(factory ? std::move(factory) : TransportFactory(DefaultTransport)),
       reporter_(zormidi::MidiPortWatch::OrStderr(std::move(reporter)))
 {
 }
@@ -55,11 +56,24 @@ void MidiDevice::Stop()
     transport_.reset();
 }
 
-void MidiDevice::Tick()
+mirvasdk::kit::TickResult MidiDevice::Tick()
 {
     std::lock_guard tick(tickMutex_);
-    if (running_)
-        core_.Tick(NowMs());
+    // Idle until found otherwise: work that appears meanwhile then makes sure the host hears.
+    hostIdle_ = true;
+    if (!running_ || !core_.WantsTicks())
+        return mirvasdk::kit::TickResult::kIdle;
+    hostIdle_ = false;
+    core_.Tick(NowMs());
+    return mirvasdk::kit::TickResult::kWorked;
+}
+
+void MidiDevice::ResumeTicks()
+{
+    if (hostIdle_ && core_.WantsTicks() && hostIdle_.exchange(false)) {
+        std::uint32_t count = 0;
+        (void)host_.GetChannelCount(count);
+    }
 }
 
 void MidiDevice::Send(const std::uint8_t* data, std::size_t size)
@@ -75,11 +89,17 @@ void MidiDevice::PollPort(zormidi::MidiPortWatch& watch)
     std::string line;
     const auto change = watch.Poll(
         kTitle, *transport_,
-        [this](const std::uint8_t* data, std::size_t size) { core_.HandleInput(data, size, NowMs()); }, line);
+        [this](const std::uint8_t* data, std::size_t size) {
+            core_.HandleInput(data, size, NowMs());
+            ResumeTicks();
+        },
+        line);
     if (change == zormidi::MidiPortWatch::Change::Lost)
         core_.Disconnected();
-    if (change == zormidi::MidiPortWatch::Change::Connected)
+    if (change == zormidi::MidiPortWatch::Change::Connected) {
         core_.Connected(NowMs());
+        ResumeTicks();
+    }
     if (change != zormidi::MidiPortWatch::Change::None)
         reporter_(line);
 }

@@ -9,6 +9,7 @@ struct MidiSurfaceCore::Table {
     std::vector<MidiBinding> bindings;
     // Source key -> indexes into bindings, in map order.
     std::unordered_map<std::uint32_t, std::vector<std::size_t>> bySource;
+    bool feedback = false; // a binding shows something on the controller
 };
 
 namespace {
@@ -52,6 +53,7 @@ void MidiSurfaceCore::Rebuild(std::vector<MidiBinding> bindings)
     for (std::size_t i = 0; i < table->bindings.size(); ++i) {
         const MidiSource& source = table->bindings[i].source;
         table->bySource[source.Key()].push_back(i);
+        table->feedback = table->feedback || table->bindings[i].ShowsFeedback();
         if (source.kind == MidiSourceKind::Cc14)
             pairs.insert(static_cast<std::uint16_t>(source.channel * 128 + source.number));
     }
@@ -563,6 +565,12 @@ void MidiSurfaceCore::Emit(const MidiSource& a, std::uint16_t raw, std::vector<s
     }
 }
 
+bool MidiSurfaceCore::WantsTicks() const
+{
+    std::lock_guard lock(mutex_);
+    return connected_ && table_ && table_->feedback;
+}
+
 void MidiSurfaceCore::Tick(std::uint64_t nowMs)
 {
     std::shared_ptr<const Table> table;
@@ -597,7 +605,7 @@ MidiSurfaceCore::Feedback MidiSurfaceCore::WantedFeedback(const Table& table, st
     const bool hasSelected = host_.GetSelectedChannel(selected);
     const MidiLayer layer = shift ? MidiLayer::Shift : MidiLayer::Base;
     for (const MidiBinding& binding : table.bindings) {
-        if (!binding.feedback || binding.source.kind == MidiSourceKind::Program)
+        if (!binding.ShowsFeedback())
             continue;
         if (binding.layer != layer && binding.target.kind != MidiTargetKind::Shift)
             continue;
@@ -605,8 +613,6 @@ MidiSurfaceCore::Feedback MidiSurfaceCore::WantedFeedback(const Table& table, st
         const MidiSource& address = binding.FeedbackAddress();
         std::optional<std::uint16_t> raw;
         if (target.IsContinuous() && target.kind != MidiTargetKind::Jog) {
-            if (binding.IsRelative() && !binding.hasLed)
-                continue; // an endless encoder with no ring shows nothing
             std::uint32_t channelID = 0;
             float value = 0.0f;
             if (!ResolveChannel(target, offset, channelID))

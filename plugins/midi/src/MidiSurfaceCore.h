@@ -56,6 +56,8 @@ public:
     void SetTransportLamp(MidiTargetKind key, bool on);
     // Sends what changed, within the feedback rate.
     void Tick(std::uint64_t nowMs);
+    // Whether ticks have work: a connected controller with something to show.
+    bool WantsTicks() const;
     // The controller (re)connected: every LED and motor is sent again.
     void Connected(std::uint64_t nowMs);
     void Disconnected();

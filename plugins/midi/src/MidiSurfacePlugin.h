@@ -23,7 +23,7 @@ public:
     void SetSettings(const std::string& settings) override;
     bool HasSettingsDialog() const override { return true; }
     bool RunSettingsDialog(MIRVASDK_PlatformWindow* parent) override;
-    void OnControlSurfaceUpdateTimer() override { device_.Tick(); }
+    mirvasdk::kit::TickResult OnControlSurfaceUpdateTick() override { return device_.Tick(); }
 
     MIRVASDK_Result OnTransportState(mirvasdk::kit::TransportLamp lamp, bool state) override;
 
