@@ -51,14 +51,14 @@ public:
         return nullptr;
     }
 
-    void Transport(zormackie::MackieTransportAction action) override
+    void Transport(mirvasdk::kit::TransportAction action) override
     {
         actions.push_back(action);
         if (!core)
             return;
-        using zormackie::MackieTransportAction;
-        if (action == MackieTransportAction::Play || action == MackieTransportAction::Stop) {
-            playing = action == MackieTransportAction::Play;
+        using mirvasdk::kit::TransportAction;
+        if (action == mirvasdk::kit::TransportAction::Play || action == mirvasdk::kit::TransportAction::Stop) {
+            playing = action == mirvasdk::kit::TransportAction::Play;
             core->SetTransportLamp(zormackie::MackieLamp::Play, playing);
             core->SetTransportLamp(zormackie::MackieLamp::Stop, !playing);
         }
@@ -254,7 +254,7 @@ public:
     float jogged = 0;
     int hostOffset = 0;
     int faderSets = 0;
-    std::vector<zormackie::MackieTransportAction> actions;
+    std::vector<mirvasdk::kit::TransportAction> actions;
     std::vector<std::pair<std::uint32_t, int>> navigations;
     std::vector<std::pair<std::string, std::string>> commands;
 

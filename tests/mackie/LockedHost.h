@@ -24,7 +24,7 @@ public:
         std::lock_guard lock(mutex_);                                                                                  \
         return host_.Name Args;                                                                                        \
     }
-    ZOR_LOCKED(void, Transport, (zormackie::MackieTransportAction a), (a))
+    ZOR_LOCKED(void, Transport, (mirvasdk::kit::TransportAction a), (a))
     ZOR_LOCKED(void, Jog, (float f), (f))
     ZOR_LOCKED(void, Navigate, (std::uint32_t k, int d), (k, d))
     ZOR_LOCKED(bool, GetTimeDisplay, (std::uint32_t k, std::string& t), (k, t))

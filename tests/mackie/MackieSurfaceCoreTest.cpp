@@ -173,15 +173,15 @@ TEST_F(MackieCoreTest, PlayKeyDrivesTheHostAndTheHostLightsTheLamp)
     Send(0, EmulatedUnit::Press(mcu::kPlay));
     Send(0, EmulatedUnit::Release(mcu::kPlay));
     ASSERT_EQ(host.actions.size(), 1u);
-    EXPECT_EQ(host.actions[0], zormackie::MackieTransportAction::Play);
+    EXPECT_EQ(host.actions[0], mirvasdk::kit::TransportAction::Play);
     EXPECT_EQ(units[0].lamps[mcu::kPlay], 0x7F);
     EXPECT_EQ(units[0].lamps[mcu::kStop], 0x00);
 
     // Wind keys are momentary: press begins, release ends.
     Send(0, EmulatedUnit::Press(mcu::kRewind));
     Send(0, {0x80, mcu::kRewind, 0x40});
-    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::EndRewind);
-    EXPECT_EQ(host.actions[host.actions.size() - 2], zormackie::MackieTransportAction::BeginRewind);
+    EXPECT_EQ(host.actions.back(), mirvasdk::kit::TransportAction::EndRewind);
+    EXPECT_EQ(host.actions[host.actions.size() - 2], mirvasdk::kit::TransportAction::BeginRewind);
 }
 
 TEST_F(MackieCoreTest, FaderMovesItsChannelAndTheMotorDoesNotFightATouchedFader)
@@ -608,7 +608,7 @@ TEST_F(MackieCoreTest, ModifierCombinationsZoomScrubAndChannelKindViews)
     Send(0, EmulatedUnit::Release(0x46));
     EXPECT_TRUE(host.channels[1].solo);
     EXPECT_FALSE(host.channels[5].solo);
-    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::GotoStart);
+    EXPECT_EQ(host.actions.back(), mirvasdk::kit::TransportAction::GotoStart);
     Send(0, EmulatedUnit::Press(0x47)); // Option + Mute 1: every channel muted
     Send(0, EmulatedUnit::Press(mcu::kMute));
     Send(0, EmulatedUnit::Release(0x47));
@@ -628,9 +628,9 @@ TEST_F(MackieCoreTest, ModifierCombinationsZoomScrubAndChannelKindViews)
     Send(0, EmulatedUnit::Press(mcu::kZoom));
     Send(0, EmulatedUnit::Press(mcu::kScrub));
     Send(0, EmulatedUnit::Turn(mcu::kJog, -1));
-    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::ShuttleLeft);
+    EXPECT_EQ(host.actions.back(), mirvasdk::kit::TransportAction::ShuttleLeft);
     Send(0, EmulatedUnit::Press(mcu::kScrub));
-    EXPECT_EQ(host.actions.back(), zormackie::MackieTransportAction::ShuttleStop);
+    EXPECT_EQ(host.actions.back(), mirvasdk::kit::TransportAction::ShuttleStop);
     EXPECT_EQ(host.jogged, 0.f);
 
     // Global View: the row picks a channel kind; one the host has none of is said so.

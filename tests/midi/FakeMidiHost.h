@@ -3,7 +3,9 @@
 // An in-memory host for the MIDI surface's core, and a sink that keeps the feedback bytes.
 
 #include "MidiFeedbackSink.h"
-#include "MidiHostTypes.h"
+
+#include <mirvasdk/kit/SurfaceHost.h>
+#include <zorrefapp/RefAppProfile.h>
 
 #include <cstdint>
 #include <map>
@@ -34,7 +36,7 @@ public:
 
     explicit FakeMidiHost(std::size_t count = 16) : channels(count) {}
 
-    void Transport(zormidisurface::MidiTransportKey key) override
+    void Transport(mirvasdk::kit::TransportAction key) override
     {
         std::lock_guard lock(mutex);
         keys.push_back(key);
@@ -185,7 +187,7 @@ public:
 
     std::mutex mutex;
     std::vector<Channel> channels;
-    std::vector<zormidisurface::MidiTransportKey> keys;
+    std::vector<mirvasdk::kit::TransportAction> keys;
     std::vector<std::pair<std::uint32_t, int>> navigations;
     std::vector<std::string> commands;
     std::uint32_t selected = 101;

@@ -255,8 +255,8 @@ TEST_F(MidiCoreTest, KeysToggleOrHoldAndTheMuteLedFollowsTheHost)
     In({0x90, 17, 0});
     EXPECT_FALSE(host.channels[1].states[ZORREFAPP_CHANNEL_STATE_MUTE]);
     In({0x90, 94, 127, 0x90, 94, 0, 0xB0, 43, 127, 0xB0, 43, 0, 0xC0, 3, 0x90, 50, 1});
-    EXPECT_EQ(host.keys, (std::vector<MidiTransportKey>{MidiTransportKey::Play, MidiTransportKey::BeginRewind,
-                                                        MidiTransportKey::EndRewind}));
+    EXPECT_EQ(host.keys, (std::vector<mirvasdk::kit::TransportAction>{mirvasdk::kit::TransportAction::Play, mirvasdk::kit::TransportAction::BeginRewind,
+                                                        mirvasdk::kit::TransportAction::EndRewind}));
     EXPECT_EQ(host.commands, std::vector<std::string>{"file.save"});
     EXPECT_EQ(host.navigations, (std::vector<std::pair<std::uint32_t, int>>{{ZORREFAPP_NAVIGATE_MARKERS, 1}}));
 
@@ -453,7 +453,7 @@ TEST_F(MidiCoreTest, ShippedMapsLoadAndADamagedMapIsRefusedKeepingTheEarlierOne)
     Apply("map=korg-nanokontrol2");
     EXPECT_EQ(core->GetSettings().bindings.size(), 51u);
     In({0xB0, 41, 127, 0xB0, 41, 0});
-    EXPECT_EQ(host.keys, std::vector<MidiTransportKey>{MidiTransportKey::Play});
+    EXPECT_EQ(host.keys, std::vector<mirvasdk::kit::TransportAction>{mirvasdk::kit::TransportAction::Play});
 
     const std::pair<const char*, const char*> damaged[] = {
         {"<midimap version='1'><binding source='cc:1:1' target='strip.1.fader'/>", "not well-formed XML"},

@@ -45,7 +45,7 @@ struct AddressCase {
     std::vector<std::string> calls;
 };
 
-// Transport actions are numbered as OscTransportAction declares them.
+// Transport actions are numbered as mirvasdk::kit::TransportAction declares them.
 TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
 {
     const std::vector<AddressCase> cases = {
@@ -138,9 +138,9 @@ TEST_F(OscSurfaceCoreTest, AddressesDriveTheHost)
 TEST_F(OscSurfaceCoreTest, WindKeysToggleWithTheHostsLamp)
 {
     Send("/ffwd");
-    core.SetTransportLamp(OscTransportLamp::Forward, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Forward, true);
     Send("/ffwd");
-    core.SetTransportLamp(OscTransportLamp::Rewind, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Rewind, true);
     Send("/rewind");
     EXPECT_EQ(host.Take(), (std::vector<std::string>{"transport 3", "transport 4", "transport 6"}));
 }
@@ -241,7 +241,7 @@ TEST_F(OscSurfaceCoreTest, HostilePacketsAreIgnored)
     }
     EXPECT_TRUE(host.Take().empty());
     EXPECT_TRUE(core.GetClients().empty());
-    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     EXPECT_TRUE(sink.Take().empty()) << "no hostile packet may make its sender the client";
 }
 
@@ -477,7 +477,7 @@ TEST_F(OscSurfaceCoreTest, FourClientsEachGetOnlyTheirOwnFeedback)
     EXPECT_EQ(sink.TakeFor(a), std::vector<std::string>{"/strip/fader if 1 0.750"});
     EXPECT_TRUE(sink.Take().empty());
 
-    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     EXPECT_EQ(sink.TakeFor(c), (std::vector<std::string>{"/transport_play i 1", "/transport_speed f 1.000"}));
     EXPECT_TRUE(sink.Take().empty()) << "transport lamps go to master-section clients only";
 }
@@ -490,18 +490,18 @@ TEST_F(OscSurfaceCoreTest, TransportPressesAreAnsweredAtOnce)
     const OscPeer a = Local(43101), b = Local(43102);
     SetUpSurface(core, a, 8, feedback::kMaster);
     SetUpSurface(core, b, 8, feedback::kMaster);
-    core.SetTransportLamp(OscTransportLamp::Stop, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Stop, true);
     sink.Take();
     ASSERT_TRUE(SendFrom(core, a, "/transport_play"));
     const std::vector<std::string> both = {"/transport_play i 1", "/transport_speed f 1.000", "/transport_stop i 0"};
     EXPECT_EQ(sink.TakeFor(a), both);
     EXPECT_EQ(sink.TakeFor(b), both) << "everyone hears it";
-    core.SetTransportLamp(OscTransportLamp::Play, true);
-    core.SetTransportLamp(OscTransportLamp::Stop, false);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Stop, false);
     EXPECT_TRUE(sink.Take().empty());
     // A report that went stale on its way (the host has moved on to playing) undoes nothing.
-    core.HostTransportLamp(OscTransportLamp::Play, false);
-    core.HostTransportLamp(OscTransportLamp::Stop, true);
+    core.HostTransportLamp(mirvasdk::kit::TransportLamp::Play, false);
+    core.HostTransportLamp(mirvasdk::kit::TransportLamp::Stop, true);
     EXPECT_TRUE(sink.Take().empty());
     ASSERT_TRUE(SendFrom(core, a, "/toggle_roll"));
     EXPECT_EQ(sink.TakeFor(a), (std::vector<std::string>{"/transport_play i 0", "/transport_speed f 0.000",
@@ -557,7 +557,7 @@ TEST_F(OscSurfaceCoreTest, AllowListDropsAndCountsEveryoneElse)
     EXPECT_EQ(host.Take(), std::vector<std::string>{"transport 0"});
 
     sink.Take();
-    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     {
         std::lock_guard lock(sink.mutex);
         ASSERT_FALSE(sink.peers.empty());
@@ -716,13 +716,13 @@ TEST_F(OscSurfaceCoreTest, OneDestinationIsOneSurface)
         onSecond += info.destination == Local(9100, 2);
     EXPECT_EQ(onSecond, 1u);
     sink.Take();
-    core.SetTransportLamp(OscTransportLamp::Cycle, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Cycle, true);
     EXPECT_EQ(sink.TakeFor(Local(9100, 2)), std::vector<std::string>{"/loop_toggle i 1"});
 }
 
 TEST_F(OscSurfaceCoreTest, NewClientsHearTheStateQueriesAreAnswered)
 {
-    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_TIMECODE, "00:00:01:02");
     core.SetTimeDisplay(ZORREFAPP_TIME_DISPLAY_SECONDS, "1.080");
     EXPECT_TRUE(sink.Take().empty()) << "nobody to tell yet";
@@ -732,7 +732,7 @@ TEST_F(OscSurfaceCoreTest, NewClientsHearTheStateQueriesAreAnswered)
     for (const char* expected : {"/transport_play i 1", "/transport_stop i 0", "/transport_speed f 1.000",
                                  "/position/smpte s 00:00:01:02"})
         EXPECT_NE(std::find(hello.begin(), hello.end(), expected), hello.end()) << expected;
-    core.SetTransportLamp(OscTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     EXPECT_TRUE(sink.Take().empty()) << "no change, no message";
 
     Send("/transport_speed");

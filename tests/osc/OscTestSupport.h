@@ -147,12 +147,12 @@ class RecordingHost : public mirvasdk::kit::SurfaceHost {
 public:
     static constexpr std::uint32_t kChannels = 20;
 
-    void Transport(OscTransportAction action) override
+    void Transport(mirvasdk::kit::TransportAction action) override
     {
         Log("transport " + std::to_string(int(action)));
         std::lock_guard lock(mutex);
-        if (playing && (action == OscTransportAction::Play || action == OscTransportAction::Stop))
-            playing = action == OscTransportAction::Play;
+        if (playing && (action == mirvasdk::kit::TransportAction::Play || action == mirvasdk::kit::TransportAction::Stop))
+            playing = action == mirvasdk::kit::TransportAction::Play;
     }
     void Jog(float delta) override { Log("jog " + Num(delta)); }
     bool GetTransportState(bool& play, bool& stop, bool& record) override

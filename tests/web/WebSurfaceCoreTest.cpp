@@ -27,7 +27,7 @@ public:
         for (std::uint32_t i = 0; i < 20; ++i)
             channels[100 + i] = {"Ch " + std::to_string(i + 1)};
     }
-    void Transport(WebTransportAction action) override { actions.push_back(action); }
+    void Transport(mirvasdk::kit::TransportAction action) override { actions.push_back(action); }
     bool GetMarkerCount(std::uint32_t& count) override { count = static_cast<std::uint32_t>(markers.size()); return true; }
     bool GetMarkerName(std::uint32_t index, std::string& name) override
     {
@@ -74,7 +74,7 @@ public:
     Channel master{"Master"};
     bool hasMaster = true, masterMute = true;
     std::vector<std::string> markers = {"Intro", "Verse"};
-    std::vector<WebTransportAction> actions;
+    std::vector<mirvasdk::kit::TransportAction> actions;
     std::vector<std::string> commands;
     std::uint32_t selected = 100;
     int gotoMarker = -1;
@@ -105,7 +105,7 @@ protected:
 TEST_F(WebSurfaceCoreTest, WholeStateOnOpenThenOnlyChanges)
 {
     ASSERT_TRUE(core.Open(1));
-    core.SetTransportLamp(WebTransportLamp::Play, true);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, true);
     core.SetTimeDisplay("00:00:01:00");
     const Json state = PollFor(1);
     ASSERT_EQ(state["type"], "state");
@@ -125,7 +125,7 @@ TEST_F(WebSurfaceCoreTest, WholeStateOnOpenThenOnlyChanges)
 
     host.channels[102].fader = 0.25f;
     host.channels[103].states[0] = true;
-    core.SetTransportLamp(WebTransportLamp::Play, false);
+    core.SetTransportLamp(mirvasdk::kit::TransportLamp::Play, false);
     const Json update = PollFor(1);
     ASSERT_EQ(update["type"], "update");
     EXPECT_EQ(update["transport"]["play"], false);
@@ -202,7 +202,7 @@ TEST_F(WebSurfaceCoreTest, MessagesDriveTheHostThroughTheClientsOwnBank)
     EXPECT_EQ(host.selected, 105u);
     EXPECT_TRUE(Say(1, R"({"type":"transport","action":"play"})"));
     EXPECT_TRUE(Say(1, R"({"type":"transport","action":"rewind_begin"})"));
-    EXPECT_EQ(host.actions, (std::vector<WebTransportAction>{WebTransportAction::Play, WebTransportAction::BeginRewind}));
+    EXPECT_EQ(host.actions, (std::vector<mirvasdk::kit::TransportAction>{mirvasdk::kit::TransportAction::Play, mirvasdk::kit::TransportAction::BeginRewind}));
     EXPECT_TRUE(Say(1, R"({"type":"marker","index":1})"));
     EXPECT_EQ(host.gotoMarker, 1);
     core.SetButton(2, {"", "transport.gotoEnd"});

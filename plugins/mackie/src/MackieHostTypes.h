@@ -10,8 +10,6 @@
 
 namespace zormackie {
 
-using MackieTransportAction = mirvasdk::kit::TransportAction;
-
 // Channel states behind the strip keys; the values are the application's state selectors.
 enum class MackieChannelState : std::uint32_t {
     Mute = ZORREFAPP_CHANNEL_STATE_MUTE,

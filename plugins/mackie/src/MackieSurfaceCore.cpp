@@ -457,7 +457,7 @@ bool MackieSurfaceCore::OnCombo(std::uint8_t note, std::uint32_t strip)
         return false;
     std::uint32_t count = 0, channel = 0;
     switch (static_cast<Combo>(row->combo)) {
-    case Combo::GotoStart: host_.Transport(MackieTransportAction::GotoStart); break;
+    case Combo::GotoStart: host_.Transport(mirvasdk::kit::TransportAction::GotoStart); break;
     case Combo::GotoEnd: host_.ExecuteCommand(std::string(), ZORREFAPP_COMMAND_GOTO_END); break;
     case Combo::ExclusiveSolo:
         // This channel soloed, every other not.
@@ -647,7 +647,7 @@ const MackieSurfaceCore::KeyJobRow& MackieSurfaceCore::JobFor(MackieKeyJob job)
     using C = MackieSurfaceCore;
     using E = const KeyEvent&;
     using J = MackieKeyJob;
-    using T = MackieTransportAction;
+    using T = mirvasdk::kit::TransportAction;
     using S = std::uint32_t;
     // In the order of MackieKeyJob, checked below.
     static constexpr KeyJobRow kJobs[] = {
@@ -792,7 +792,7 @@ void MackieSurfaceCore::SelectStrip(std::uint32_t strip)
     RequestRefresh();
 }
 
-void MackieSurfaceCore::Wind(const KeyEvent& event, MackieTransportAction begin, MackieTransportAction end)
+void MackieSurfaceCore::Wind(const KeyEvent& event, mirvasdk::kit::TransportAction begin, mirvasdk::kit::TransportAction end)
 {
     if (event.pressed && OnCombo(event.note, 0))
         return;
@@ -903,7 +903,7 @@ void MackieSurfaceCore::ToggleScrub()
         scrubMode_ = !scrubMode_;
     }
     if (was)
-        host_.Transport(MackieTransportAction::ShuttleStop);
+        host_.Transport(mirvasdk::kit::TransportAction::ShuttleStop);
 }
 
 void MackieSurfaceCore::OnViewKey(const KeyEvent& event)
@@ -1064,7 +1064,7 @@ void MackieSurfaceCore::OnJog(int ticks)
     if (zoom)
         host_.ExecuteCommand(std::string(), ticks > 0 ? ZORREFAPP_COMMAND_ZOOM_IN : ZORREFAPP_COMMAND_ZOOM_OUT);
     else if (scrub)
-        host_.Transport(ticks > 0 ? MackieTransportAction::ShuttleRight : MackieTransportAction::ShuttleLeft);
+        host_.Transport(ticks > 0 ? mirvasdk::kit::TransportAction::ShuttleRight : mirvasdk::kit::TransportAction::ShuttleLeft);
     else if (markers)
         host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, ticks > 0 ? 1 : -1);
     else

@@ -163,7 +163,7 @@ private:
     void OnTouch(const KeyEvent& event, std::size_t fader, std::uint32_t strip);
     void ToggleStripState(std::uint32_t strip, MackieChannelState state);
     void SelectStrip(std::uint32_t strip);
-    void Wind(const KeyEvent& event, MackieTransportAction begin, MackieTransportAction end);
+    void Wind(const KeyEvent& event, mirvasdk::kit::TransportAction begin, mirvasdk::kit::TransportAction end);
     void ZoomOrNavigate(int delta);
     void PageOrBank(int delta);
     void Toggle(bool& flag);

@@ -466,19 +466,19 @@ void MidiSurfaceCore::ActOnWindKey(const MidiBinding& binding, std::size_t index
         std::lock_guard lock(mutex_);
         begin = toggled_[index] = !toggled_[index];
     }
-    host_.Transport(rewind ? (begin ? MidiTransportKey::BeginRewind : MidiTransportKey::EndRewind)
-                           : (begin ? MidiTransportKey::BeginForward : MidiTransportKey::EndForward));
+    host_.Transport(rewind ? (begin ? mirvasdk::kit::TransportAction::BeginRewind : mirvasdk::kit::TransportAction::EndRewind)
+                           : (begin ? mirvasdk::kit::TransportAction::BeginForward : mirvasdk::kit::TransportAction::EndForward));
 }
 
 void MidiSurfaceCore::ActOnPress(const MidiTarget& target, std::uint32_t offset)
 {
     switch (target.kind) {
-    case MidiTargetKind::Play: host_.Transport(MidiTransportKey::Play); break;
-    case MidiTargetKind::Stop: host_.Transport(MidiTransportKey::Stop); break;
-    case MidiTargetKind::Record: host_.Transport(MidiTransportKey::Record); break;
-    case MidiTargetKind::Pause: host_.Transport(MidiTransportKey::Pause); break;
-    case MidiTargetKind::Cycle: host_.Transport(MidiTransportKey::ToggleCycle); break;
-    case MidiTargetKind::GotoStart: host_.Transport(MidiTransportKey::GotoStart); break;
+    case MidiTargetKind::Play: host_.Transport(mirvasdk::kit::TransportAction::Play); break;
+    case MidiTargetKind::Stop: host_.Transport(mirvasdk::kit::TransportAction::Stop); break;
+    case MidiTargetKind::Record: host_.Transport(mirvasdk::kit::TransportAction::Record); break;
+    case MidiTargetKind::Pause: host_.Transport(mirvasdk::kit::TransportAction::Pause); break;
+    case MidiTargetKind::Cycle: host_.Transport(mirvasdk::kit::TransportAction::ToggleCycle); break;
+    case MidiTargetKind::GotoStart: host_.Transport(mirvasdk::kit::TransportAction::GotoStart); break;
     case MidiTargetKind::GotoEnd: host_.ExecuteCommand({}, ZORREFAPP_COMMAND_GOTO_END); break;
     case MidiTargetKind::MarkerNext: host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, 1); break;
     case MidiTargetKind::MarkerPrevious: host_.Navigate(ZORREFAPP_NAVIGATE_MARKERS, -1); break;

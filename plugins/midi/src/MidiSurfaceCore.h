@@ -2,12 +2,13 @@
 
 #include "MidiEventDecoder.h"
 #include "MidiFeedbackSink.h"
-#include "MidiHostTypes.h"
 #include "MidiMapLibrary.h"
 #include "MidiParser.h"
 #include "MidiSettings.h"
 
 #include <mirvasdk/kit/ChannelComponents.h>
+#include <mirvasdk/kit/SurfaceHost.h>
+#include <zorrefapp/RefAppProfile.h>
 
 #include <cstdint>
 #include <map>

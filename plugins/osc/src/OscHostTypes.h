@@ -9,8 +9,6 @@
 
 namespace zorosc {
 
-using OscTransportAction = mirvasdk::kit::TransportAction;
-
 // Channel states the surface reads and switches. The values are the state selectors the
 // reference application understands on its mixer channel.
 enum class OscChannelState : std::uint32_t {

@@ -29,17 +29,17 @@ std::uint32_t ReadBigEndian32(const std::uint8_t* p)
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
 
-const char* LampPath(OscTransportLamp lamp)
+const char* LampPath(mirvasdk::kit::TransportLamp lamp)
 {
     switch (lamp) {
-    case OscTransportLamp::Stop: return "/transport_stop";
-    case OscTransportLamp::Play: return "/transport_play";
-    case OscTransportLamp::Record: return "/rec_enable_toggle";
-    case OscTransportLamp::Rewind: return "/rewind";
-    case OscTransportLamp::Forward: return "/ffwd";
-    case OscTransportLamp::Cycle: return "/loop_toggle";
-    case OscTransportLamp::Pause: return "/transport_pause";
-    case OscTransportLamp::Count: break;
+    case mirvasdk::kit::TransportLamp::Stop: return "/transport_stop";
+    case mirvasdk::kit::TransportLamp::Play: return "/transport_play";
+    case mirvasdk::kit::TransportLamp::Record: return "/rec_enable_toggle";
+    case mirvasdk::kit::TransportLamp::Rewind: return "/rewind";
+    case mirvasdk::kit::TransportLamp::Forward: return "/ffwd";
+    case mirvasdk::kit::TransportLamp::Cycle: return "/loop_toggle";
+    case mirvasdk::kit::TransportLamp::Pause: return "/transport_pause";
+    case mirvasdk::kit::TransportLamp::Count: break;
     }
     return nullptr;
 }
@@ -146,7 +146,7 @@ OscSurfaceCore::OscSurfaceCore(mirvasdk::kit::SurfaceHost& host, OscFeedbackSink
 void OscSurfaceCore::AddAddresses()
 {
     OscAddressTable& t = table_;
-    using A = OscTransportAction;
+    using A = mirvasdk::kit::TransportAction;
     t.Add("/transport_play", [this](const Call& c) { return PressTransport(c.args, A::Play); });
     t.Add("/transport_stop", [this](const Call& c) { return PressTransport(c.args, A::Stop); });
     t.Add("/rec_enable_toggle", [this](const Call& c) { return PressTransport(c.args, A::Record); });
@@ -416,7 +416,7 @@ bool OscSurfaceCore::Reply(const ClientPtr& client, const std::string& path, con
     return true;
 }
 
-bool OscSurfaceCore::PressTransport(const OscArgs& m, OscTransportAction action)
+bool OscSurfaceCore::PressTransport(const OscArgs& m, mirvasdk::kit::TransportAction action)
 {
     const std::optional<bool> pressed = m.Pressed();
     if (!pressed)
@@ -433,9 +433,9 @@ bool OscSurfaceCore::ToggleRoll(const OscArgs& m)
     bool rolling;
     {
         std::lock_guard lock(mutex_);
-        rolling = lamps_[static_cast<std::size_t>(OscTransportLamp::Play)];
+        rolling = lamps_[static_cast<std::size_t>(mirvasdk::kit::TransportLamp::Play)];
     }
-    return PressTransport(m, rolling ? OscTransportAction::Stop : OscTransportAction::Play);
+    return PressTransport(m, rolling ? mirvasdk::kit::TransportAction::Stop : mirvasdk::kit::TransportAction::Play);
 }
 
 // A press starts winding that way, the next press ends it.
@@ -449,12 +449,12 @@ bool OscSurfaceCore::Wind(const OscArgs& m, bool forward)
     bool running;
     {
         std::lock_guard lock(mutex_);
-        running = lamps_[static_cast<std::size_t>(forward ? OscTransportLamp::Forward : OscTransportLamp::Rewind)];
+        running = lamps_[static_cast<std::size_t>(forward ? mirvasdk::kit::TransportLamp::Forward : mirvasdk::kit::TransportLamp::Rewind)];
     }
     if (forward)
-        host_.Transport(running ? OscTransportAction::EndForward : OscTransportAction::BeginForward);
+        host_.Transport(running ? mirvasdk::kit::TransportAction::EndForward : mirvasdk::kit::TransportAction::BeginForward);
     else
-        host_.Transport(running ? OscTransportAction::EndRewind : OscTransportAction::BeginRewind);
+        host_.Transport(running ? mirvasdk::kit::TransportAction::EndRewind : mirvasdk::kit::TransportAction::BeginRewind);
     return true;
 }
 
@@ -465,13 +465,13 @@ bool OscSurfaceCore::SetTransportSpeed(const OscArgs& m)
     if (!speed || std::fabs(*speed) > 1000.0)
         return false;
     if (*speed == 0.0)
-        host_.Transport(OscTransportAction::Stop);
+        host_.Transport(mirvasdk::kit::TransportAction::Stop);
     else if (*speed < 0.0)
-        host_.Transport(OscTransportAction::BeginRewind);
+        host_.Transport(mirvasdk::kit::TransportAction::BeginRewind);
     else if (*speed > 1.0)
-        host_.Transport(OscTransportAction::BeginForward);
+        host_.Transport(mirvasdk::kit::TransportAction::BeginForward);
     else
-        host_.Transport(OscTransportAction::Play);
+        host_.Transport(mirvasdk::kit::TransportAction::Play);
     EchoTransport();
     return true;
 }
@@ -499,7 +499,7 @@ bool OscSurfaceCore::Locate(const OscArgs& m)
             host_.Jog(static_cast<float>(frames));
     }
     if (roll && *roll != 0.0)
-        host_.Transport(OscTransportAction::Play);
+        host_.Transport(mirvasdk::kit::TransportAction::Play);
     return true;
 }
 
@@ -1024,16 +1024,16 @@ bool OscSurfaceCore::EchoTransport()
     bool play = false, stop = false, record = false;
     if (!host_.GetTransportState(play, stop, record))
         return false;
-    SetTransportLamp(OscTransportLamp::Play, play);
-    SetTransportLamp(OscTransportLamp::Stop, stop);
-    SetTransportLamp(OscTransportLamp::Record, record);
+    SetTransportLamp(mirvasdk::kit::TransportLamp::Play, play);
+    SetTransportLamp(mirvasdk::kit::TransportLamp::Stop, stop);
+    SetTransportLamp(mirvasdk::kit::TransportLamp::Record, record);
     return true;
 }
 
-void OscSurfaceCore::HostTransportLamp(OscTransportLamp lamp, bool on)
+void OscSurfaceCore::HostTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on)
 {
     const bool readBack =
-        lamp == OscTransportLamp::Play || lamp == OscTransportLamp::Stop || lamp == OscTransportLamp::Record;
+        lamp == mirvasdk::kit::TransportLamp::Play || lamp == mirvasdk::kit::TransportLamp::Stop || lamp == mirvasdk::kit::TransportLamp::Record;
     if (!readBack || !EchoTransport())
         SetTransportLamp(lamp, on);
 }
@@ -1138,7 +1138,7 @@ std::uint32_t OscSurfaceCore::BankSizeLocked(const OscClientSurface& client, std
     return client.bankSize == 0 ? std::min(channelCount, kMaxBankSize) : client.bankSize;
 }
 
-void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp)
+void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, mirvasdk::kit::TransportLamp lamp)
 {
     if (const char* path = LampPath(lamp); path && client.Wants(feedback::kMaster))
         writer_.Send(client, path, {std::int32_t(lamps_[static_cast<std::size_t>(lamp)] ? 1 : 0)});
@@ -1148,7 +1148,7 @@ void OscSurfaceCore::SendTransportLocked(const OscClientSurface& client, OscTran
 void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
 {
     for (std::size_t i = 0; i < lamps_.size(); ++i)
-        SendTransportLocked(client, static_cast<OscTransportLamp>(i));
+        SendTransportLocked(client, static_cast<mirvasdk::kit::TransportLamp>(i));
     if (client.Wants(feedback::kMaster))
         writer_.Send(client, "/transport_speed", {SpeedLocked()});
     if (client.Wants(feedback::kTimecode) && !timeDisplay_.empty())
@@ -1159,12 +1159,12 @@ void OscSurfaceCore::SendGlobalsLocked(const OscClientSurface& client)
 
 float OscSurfaceCore::SpeedLocked() const
 {
-    const auto lamp = [&](OscTransportLamp l) { return lamps_[static_cast<std::size_t>(l)]; };
-    if (lamp(OscTransportLamp::Rewind))
+    const auto lamp = [&](mirvasdk::kit::TransportLamp l) { return lamps_[static_cast<std::size_t>(l)]; };
+    if (lamp(mirvasdk::kit::TransportLamp::Rewind))
         return -static_cast<float>(ZORREFAPP_WIND_SPEED);
-    if (lamp(OscTransportLamp::Forward))
+    if (lamp(mirvasdk::kit::TransportLamp::Forward))
         return static_cast<float>(ZORREFAPP_WIND_SPEED);
-    return lamp(OscTransportLamp::Play) && !lamp(OscTransportLamp::Pause) ? 1.f : 0.f;
+    return lamp(mirvasdk::kit::TransportLamp::Play) && !lamp(mirvasdk::kit::TransportLamp::Pause) ? 1.f : 0.f;
 }
 
 void OscSurfaceCore::BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args)
@@ -1174,9 +1174,9 @@ void OscSurfaceCore::BroadcastLocked(std::uint32_t bits, const std::string& path
             writer_.Send(*client, path, args);
 }
 
-void OscSurfaceCore::SetTransportLamp(OscTransportLamp lamp, bool on)
+void OscSurfaceCore::SetTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on)
 {
-    if (lamp == OscTransportLamp::Count)
+    if (lamp == mirvasdk::kit::TransportLamp::Count)
         return;
     std::lock_guard lock(mutex_);
     bool& current = lamps_[static_cast<std::size_t>(lamp)];

@@ -25,9 +25,6 @@
 
 namespace zorosc {
 
-// Transport lamps the host reports and the surface mirrors to its clients.
-using OscTransportLamp = mirvasdk::kit::TransportLamp;
-
 // The OSC protocol of the surface, without sockets or plug-in interface: reads untrusted
 // packets from the allowed clients, drives the host, keeps one surface per client (its bank,
 // strip count, feedback selection and feedback port) and builds each client's feedback.
@@ -61,10 +58,10 @@ public:
     bool HostTicks(std::uint64_t nowMs) const;
 
     // Host notifications.
-    void SetTransportLamp(OscTransportLamp lamp, bool on);
+    void SetTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on);
     // A lamp as the host reports it; play, stop and record are read back from the host as they
     // are now, so that a report that went stale on its way never undoes a newer answer.
-    void HostTransportLamp(OscTransportLamp lamp, bool on);
+    void HostTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on);
     void SetTimeDisplay(std::uint32_t kind, const std::string& text);
     // Channel layout changed: every client's strips go out again on the next tick.
     void InvalidateStrips();
@@ -123,7 +120,7 @@ private:
     bool HandleMessage(const std::uint8_t* data, std::size_t size, const OscPeer& from, std::uint64_t now);
 
     // The table's handlers, one per address or family of addresses.
-    bool PressTransport(const OscArgs& m, OscTransportAction action);
+    bool PressTransport(const OscArgs& m, mirvasdk::kit::TransportAction action);
     bool ToggleRoll(const OscArgs& m);
     bool Wind(const OscArgs& m, bool forward);
     bool SetTransportSpeed(const OscArgs& m);
@@ -181,7 +178,7 @@ private:
     bool IsOwnPortLocked(const OscPeer& peer) const;
     std::uint32_t BankSizeLocked(const OscClientSurface& client, std::uint32_t channelCount) const;
 
-    void SendTransportLocked(const OscClientSurface& client, OscTransportLamp lamp);
+    void SendTransportLocked(const OscClientSurface& client, mirvasdk::kit::TransportLamp lamp);
     void SendGlobalsLocked(const OscClientSurface& client);
     float SpeedLocked() const;
     void BroadcastLocked(std::uint32_t bits, const std::string& path, const std::vector<Arg>& args);
@@ -208,7 +205,7 @@ private:
     std::map<std::array<std::uint8_t, 16>, RefusedAddress> refused_;
     std::uint64_t refusedPackets_ = 0;
     std::function<void(const std::string&)> notice_;
-    std::array<bool, static_cast<std::size_t>(OscTransportLamp::Count)> lamps_{};
+    std::array<bool, static_cast<std::size_t>(mirvasdk::kit::TransportLamp::Count)> lamps_{};
     float lastSpeed_ = 0.f;
     std::string timeDisplay_;
     // The marker at the playhead as last told (/marker_name); looked up again after a move.

@@ -10,8 +10,6 @@
 
 namespace zorweb {
 
-using WebTransportAction = mirvasdk::kit::TransportAction;
-
 // Channel states a strip shows and switches (the reference application's selectors).
 enum class WebChannelState : std::uint32_t {
     Mute = ZORREFAPP_CHANNEL_STATE_MUTE,

@@ -58,24 +58,24 @@ struct WebSurfaceCore::Request {
 namespace {
 
 constexpr const char* kLampNames[] = {"stop", "play", "record", "rewind", "forward", "cycle", "pause"};
-static_assert(std::size(kLampNames) == static_cast<std::size_t>(WebTransportLamp::Count));
+static_assert(std::size(kLampNames) == static_cast<std::size_t>(mirvasdk::kit::TransportLamp::Count));
 
 struct TransportRow {
     const char* name;
-    WebTransportAction action;
+    mirvasdk::kit::TransportAction action;
 };
 constexpr TransportRow kTransport[] = {
-    {"play", WebTransportAction::Play},
-    {"stop", WebTransportAction::Stop},
-    {"record", WebTransportAction::Record},
-    {"rewind_begin", WebTransportAction::BeginRewind},
-    {"rewind_end", WebTransportAction::EndRewind},
-    {"forward_begin", WebTransportAction::BeginForward},
-    {"forward_end", WebTransportAction::EndForward},
-    {"start", WebTransportAction::GotoStart},
-    {"cycle", WebTransportAction::ToggleCycle},
-    {"next", WebTransportAction::GotoNext},
-    {"previous", WebTransportAction::GotoPrevious},
+    {"play", mirvasdk::kit::TransportAction::Play},
+    {"stop", mirvasdk::kit::TransportAction::Stop},
+    {"record", mirvasdk::kit::TransportAction::Record},
+    {"rewind_begin", mirvasdk::kit::TransportAction::BeginRewind},
+    {"rewind_end", mirvasdk::kit::TransportAction::EndRewind},
+    {"forward_begin", mirvasdk::kit::TransportAction::BeginForward},
+    {"forward_end", mirvasdk::kit::TransportAction::EndForward},
+    {"start", mirvasdk::kit::TransportAction::GotoStart},
+    {"cycle", mirvasdk::kit::TransportAction::ToggleCycle},
+    {"next", mirvasdk::kit::TransportAction::GotoNext},
+    {"previous", mirvasdk::kit::TransportAction::GotoPrevious},
 };
 
 constexpr const char* kRefusalNames[] = {"address", "token", "origin", "full"};
@@ -510,7 +510,7 @@ void WebSurfaceCore::Poll(std::uint64_t nowMs, std::vector<Outgoing>& out)
     }
 }
 
-void WebSurfaceCore::SetTransportLamp(WebTransportLamp lamp, bool on)
+void WebSurfaceCore::SetTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on)
 {
     std::lock_guard lock(mutex_);
     lamps_[static_cast<std::size_t>(lamp)] = on;

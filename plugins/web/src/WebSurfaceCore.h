@@ -17,9 +17,6 @@
 
 namespace zorweb {
 
-// Transport lamps the host reports and the page shows.
-using WebTransportLamp = mirvasdk::kit::TransportLamp;
-
 // Why a connection was turned away before it became a surface.
 enum class WebRefusal { Address, Token, Origin, Full, Count };
 
@@ -67,7 +64,7 @@ public:
     void Poll(std::uint64_t nowMs, std::vector<Outgoing>& out);
 
     // Host notifications.
-    void SetTransportLamp(WebTransportLamp lamp, bool on);
+    void SetTransportLamp(mirvasdk::kit::TransportLamp lamp, bool on);
     void SetTimeDisplay(const std::string& text);
     void InvalidateMarkers();
 
@@ -98,7 +95,7 @@ private:
         bool full = true;
         std::vector<Strip> strips;
         Strip master;
-        std::array<bool, static_cast<std::size_t>(WebTransportLamp::Count)> lamps{};
+        std::array<bool, static_cast<std::size_t>(mirvasdk::kit::TransportLamp::Count)> lamps{};
         std::string time;
         std::uint32_t channels = 0;
         std::uint64_t markersSerial = 0;
@@ -123,7 +120,7 @@ private:
     WebSettings settings_;
     std::map<ClientID, Client> clients_;
     Counters counters_;
-    std::array<bool, static_cast<std::size_t>(WebTransportLamp::Count)> lamps_{};
+    std::array<bool, static_cast<std::size_t>(mirvasdk::kit::TransportLamp::Count)> lamps_{};
     std::string time_;
     bool markersDirty_ = true;
     std::vector<std::string> markers_;
